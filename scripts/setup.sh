@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the suite needs to build, run and test.
+# Idempotent: does nothing when all packages are present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  libboost-context-dev
+  libsqlite3-dev sqlite3
+  libzip-dev
+  libcdio-dev
+  libicu-dev
+  googletest libgtest-dev libgmock-dev
+  libbenchmark-dev
+  fonts-liberation2 fonts-dejavu-core
+  python3 python3-aiosmtpd
+  zip unzip
+  xvfb xauth x11-apps imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
