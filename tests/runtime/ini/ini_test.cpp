@@ -1,0 +1,246 @@
+#include "runtime/ini/ini.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private current directory and settings folder for each test.
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tdp-ini-XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        cwd_ = root_ / "catalogue";
+        config_ = root_ / "config";
+        fs::create_directories(cwd_);
+        oldCwd_ = fs::current_path();
+        fs::current_path(cwd_);
+        if (const char* x = std::getenv("XDG_CONFIG_HOME"))
+            oldXdg_ = x;
+        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd_);
+        if (oldXdg_.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+        fs::remove_all(root_);
+    }
+    static void WriteFile(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::vector<std::string> Names(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    fs::path root_, cwd_, config_, oldCwd_;
+    std::string oldXdg_;
+};
+
+TEST_F(IniTest, AwkwardKeysAndValuesRoundTripWhateverTheCaseOfTheLookup) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* sectionAsRead;
+        const char* keyAsRead;
+    };
+    const Case cases[] = {
+        {"BrowseSongs", "SRCF?Browse:1", "80L(2)|M~Category~L(2)@s30@[50L|M~A~@s20@](25)",
+         "browsesongs", "srcf?BROWSE:1"},
+        {"Fonts", "FontNamePrintTUN:SongsByArtist", "Times New Roman", "FONTS",
+         "fontnameprinttun:songsbyartist"},
+        {"Settings", "GLO:Delimiter", ".", "settings", "glo:delimiter"},
+        {"Settings", "Odd Key~1", "a=b, c=d; e|f@g~h(i", "Settings", "ODD KEY~1"},
+        {"Settings", "Quoted", "\"kept with its quotes\"", "SETTINGS", "quoted"},
+        {"Global Settings", "LastDirectory", "/home/ann/Music/Björk", "global settings",
+         "lastdirectory"},
+        {"Björk Ünïcode", "ÄrtistÖ", "x", "BJÖRK ünïcode", "äRTISTö"},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(rt::PutIni(".\\POSITION.INI", c.section, c.key, c.value)) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::GetIni(".\\POSITION.INI", c.sectionAsRead, c.keyAsRead, "?"), c.value)
+            << c.key;
+    // Changing one value leaves the others alone, and changes it in place.
+    ASSERT_TRUE(rt::PutIni(".\\POSITION.INI", "SETTINGS", "glo:DELIMITER", "-"));
+    EXPECT_EQ(rt::GetIni(".\\POSITION.INI", "Settings", "GLO:Delimiter"), "-");
+    EXPECT_EQ(rt::GetIni(".\\POSITION.INI", "Settings", "Quoted"), "\"kept with its quotes\"");
+    EXPECT_NE(ReadFile(cwd_ / "POSITION.INI").find("GLO:Delimiter=-\n"), std::string::npos);
+    EXPECT_EQ(Names(cwd_), std::vector<std::string>{"POSITION.INI"}); // no temporary left
+}
+
+TEST_F(IniTest, ReadsFollowTheProfileRules) {
+    WriteFile(cwd_ / "T.INI", "Orphan=before any section\n"
+                              "; Comment=not a key\n"
+                              "[Settings]\n"
+                              "  Interface =  Explorer  \n"
+                              "Empty=\n"
+                              "NoEquals\n"
+                              "Dup=first\n"
+                              "Dup=second\n"
+                              "[ Spaced ]\n"
+                              "K=v=w\n"
+                              "[settings]\n"
+                              "Late=in a second section of the same name\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Settings", "Interface", "Explorer"}, // blanks around key and value dropped
+        {"Settings", "Empty", ""},             // present but empty: not the default
+        {"Settings", "NoEquals", "(default)"},
+        {"Settings", "; Comment", "(default)"},
+        {"Settings", "Orphan", "(default)"},
+        {"Settings", "Dup", "first"},
+        {"Spaced", "K", "v=w"},
+        {"Settings", "Late", "(default)"}, // only the first section of a name counts
+        {"Missing", "Interface", "(default)"},
+        {"Settings", "Missing", "(default)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::GetIni(".\\T.INI", c.section, c.key, "(default)"), c.expected) << c.key;
+    EXPECT_EQ(rt::GetIni(".\\NOFILE.INI", "Settings", "Interface", "Standard"), "Standard");
+    EXPECT_TRUE(Names(cwd_) == std::vector<std::string>{"T.INI"}); // a read creates nothing
+
+    // No caching: a write by someone else is seen by the next read.
+    WriteFile(cwd_ / "T.INI", "[Settings]\nInterface=Standard\n");
+    EXPECT_EQ(rt::GetIni(".\\T.INI", "Settings", "Interface"), "Standard");
+}
+
+TEST_F(IniTest, WritesKeepEveryOtherLineAndTheLineEnds) {
+    struct Case {
+        const char* name;
+        std::string eol;
+    };
+    for (const Case& c : {Case{"lf", "\n"}, Case{"crlf", "\r\n"}}) {
+        const std::string& n = c.eol;
+        const fs::path file = cwd_ / "W.INI";
+        WriteFile(file, "; settings of the catalogue" + n + "[Settings]" + n + "XPosit = 10" + n +
+                            "; keep me" + n + "YPosit=20" + n + n + "[Fonts]" + n + "A=1" + n);
+        ASSERT_TRUE(rt::PutIni(".\\W.INI", "settings", "xposit", "11"));
+        ASSERT_TRUE(rt::PutIni(".\\W.INI", "Settings", "Width", "640"));
+        ASSERT_TRUE(rt::PutIni(".\\W.INI", "New", "Key", "v"));
+        EXPECT_EQ(ReadFile(file), "; settings of the catalogue" + n + "[Settings]" + n +
+                                      "XPosit=11" + n + "; keep me" + n + "YPosit=20" + n +
+                                      "Width=640" + n + n + "[Fonts]" + n + "A=1" + n + n +
+                                      "[New]" + n + "Key=v" + n)
+            << c.name;
+    }
+}
+
+TEST_F(IniTest, NumericReads) {
+    fs::create_directories(config_ / "tunedeck");
+    WriteFile(config_ / "tunedeck" / "DIDod98.INI", "[Settings]\nSU_Songs=2\nSU_Albums=abc\n"
+                                                    "SU_Labels=\nCount=300\nNeg=-1\n"
+                                                    "Lead= 12abc\nHuge=99999999999999999999999\n");
+    struct Case {
+        const char* key;
+        long asLong;
+        int asByte;
+    };
+    const Case cases[] = {
+        {"SU_Songs", 2, 2}, {"SU_Albums", 0, 0}, {"SU_Labels", 0, 0},   {"Count", 300, 44},
+        {"Neg", -1, 255},   {"Lead", 12, 12},    {"Missing", 150, 150},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rt::GetIniLong("DIDod98.INI", "Settings", c.key, "150"), c.asLong) << c.key;
+        EXPECT_EQ(rt::GetIniByte("DIDod98.INI", "Settings", c.key, "150"), c.asByte) << c.key;
+    }
+    EXPECT_EQ(rt::GetIniLong("DIDod98.INI", "Settings", "Missing", 7), 7);
+    EXPECT_EQ(rt::GetIniByte("DIDod98.INI", "Settings", "Missing", 257), 1);
+    EXPECT_EQ(rt::GetIniLong("DIDod98.INI", "Settings", "Missing"), 0);
+    (void)rt::GetIniLong("DIDod98.INI", "Settings", "Huge"); // wraps, never undefined
+}
+
+TEST_F(IniTest, FileNamesResolveToOneFileWhateverTheCase) {
+    // A bare name lives in the settings folder, which the first write creates.
+    ASSERT_TRUE(rt::PutIni("DIDod98.INI", "Settings", "Interface", "Explorer"));
+    EXPECT_EQ(Names(config_ / "tunedeck"), std::vector<std::string>{"DIDod98.INI"});
+    EXPECT_EQ(rt::GetIni("didod98.ini", "settings", "interface"), "Explorer");
+    EXPECT_EQ(rt::GetIni(".\\DIDod98.INI", "Settings", "Interface", "none"), "none");
+
+    // ".\" names live in the current directory; the creator's spelling is
+    // kept and later spellings find the same file.
+    ASSERT_TRUE(rt::PutIni(".\\DISCAIDE.INI", "Default", "AutomaticMode", "1"));
+    ASSERT_TRUE(rt::PutIni(".\\discaide.ini", "CDDB", "Category", "rock"));
+    ASSERT_TRUE(rt::PutIni("./DiscAide.ini", "Default", "AutomaticMode", "0"));
+    EXPECT_EQ(Names(cwd_), std::vector<std::string>{"DISCAIDE.INI"});
+    EXPECT_EQ(rt::GetIni(".\\DISCAIDE.INI", "cddb", "category"), "rock");
+    EXPECT_EQ(rt::GetIni(".\\discaide.ini", "Default", "AutomaticMode"), "0");
+    EXPECT_EQ(rt::IniFilePath(".\\DiScAiDe.InI"), cwd_ / "DISCAIDE.INI");
+
+    // A file another program created in lower case serves the upper-case name.
+    WriteFile(cwd_ / "qorback.ini", "[QORBackup]\nLastWarning=tdpdata.tps\n");
+    EXPECT_EQ(rt::GetIni(".\\QORBACK.INI", "QORBackup", "LastWarning"), "tdpdata.tps");
+    ASSERT_TRUE(rt::PutIni(".\\QORBACK.INI", "QORBackup", "LastWarning", "x"));
+    EXPECT_FALSE(fs::exists(cwd_ / "QORBACK.INI"));
+    EXPECT_EQ(rt::GetIni(".\\qorback.ini", "QORBackup", "LastWarning"), "x");
+
+    // A name with a directory is used as it is; trailing blanks are ignored.
+    const std::string full = (root_ / "RD4TD.INI").string() + "   ";
+    ASSERT_TRUE(rt::PutIni(full, "Main", "XPosit", "5"));
+    EXPECT_TRUE(fs::exists(root_ / "RD4TD.INI"));
+}
+
+TEST_F(IniTest, OutsideBytesAreReadAsWindows1252AndWrittenBackAsUtf8) {
+    WriteFile(cwd_ / "OLD.INI", "[Settings]\r\nArtist=Bj\xF6rk \x80\r\n");
+    EXPECT_EQ(rt::GetIni(".\\OLD.INI", "Settings", "Artist"), "Björk €");
+    ASSERT_TRUE(rt::PutIni(".\\OLD.INI", "Settings", "Other", "é"));
+    EXPECT_EQ(ReadFile(cwd_ / "OLD.INI"), "[Settings]\r\nArtist=Björk €\r\nOther=é\r\n");
+    // A byte-order mark is not part of the first line and survives a write.
+    WriteFile(cwd_ / "BOM.INI", "\xEF\xBB\xBF[S]\nK=1\n");
+    EXPECT_EQ(rt::GetIni(".\\BOM.INI", "S", "K"), "1");
+    ASSERT_TRUE(rt::PutIni(".\\BOM.INI", "S", "K", "2"));
+    EXPECT_EQ(ReadFile(cwd_ / "BOM.INI"), "\xEF\xBB\xBF[S]\nK=2\n");
+}
+
+TEST_F(IniTest, WritesThatCannotBeStoredFailQuietlyAndChangeNothing) {
+    const std::string before = "[S]\nK=1\n";
+    WriteFile(cwd_ / "F.INI", before);
+    WriteFile(cwd_ / "plainfile", "");
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {".\\F.INI", "S", "K", "1\n[Injected]\nX=1"}, // a line break would make new keys
+        {".\\F.INI", "S\n[T]", "K", "1"},
+        {".\\F.INI", "S", "A=B", "1"},
+        {".\\F.INI", "S", "  ", "1"},
+        {".\\F.INI", "S", "[K]", "1"},
+        {".\\F.INI", "S", ";K", "1"},
+        {"", "S", "K", "1"},
+        {"./plainfile/X.INI", "S", "K", "1"}, // its folder cannot exist
+        {"./nofolder/X.INI", "S", "K", "1"},  // other folders are never created
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(rt::PutIni(c.file, c.section, c.key, c.value)) << c.key << c.value;
+    EXPECT_EQ(ReadFile(cwd_ / "F.INI"), before);
+    EXPECT_FALSE(fs::exists(cwd_ / "nofolder"));
+}
+
+} // namespace
