@@ -1,0 +1,683 @@
+#include "runtime/expr/expr.h"
+
+#include "runtime/base/text.h"
+#include "runtime/expr/node.h"
+
+#include <cmath>
+#include <limits>
+
+namespace rt {
+
+using expr_detail::Cmp;
+using expr_detail::Func;
+using expr_detail::Node;
+using expr_detail::Op;
+
+namespace {
+
+// Deep enough for any real filter, shallow enough that recursion is safe.
+constexpr int kMaxDepth = 200;
+
+enum class Tok {
+    kEnd,
+    kName,
+    kNumber,
+    kText,
+    kLParen,
+    kRParen,
+    kComma,
+    kCmp,
+    kPlus,
+    kMinus,
+    kAnd,
+    kOr,
+    kNot
+};
+
+struct Token {
+    Tok kind = Tok::kEnd;
+    std::size_t offset = 0;
+    std::string_view spelling; // as written
+    Value value;               // kNumber, kText
+    Cmp cmp = Cmp::kEq;
+};
+
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == ':';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool EqualsWord(std::string_view s, std::string_view upperWord) {
+    if (s.size() != upperWord.size())
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upperWord[i])
+            return false;
+    }
+    return true;
+}
+
+ExprError MakeError(std::string_view text, std::size_t offset, std::string what) {
+    offset = std::min(offset, text.size());
+    return ExprError{std::move(what), offset, CharCount(text.substr(0, offset)) + 1};
+}
+
+} // namespace
+
+struct ExprParser {
+    std::string_view text;
+    const Bindings& names;
+    std::size_t pos = 0;
+    Token tok;
+    std::optional<ExprError> error;
+    int depth = 0;
+    std::string_view prev; // the token before `tok`, for messages
+
+    ExprParser(std::string_view t, const Bindings& n) : text(t), names(n) {}
+
+    bool Fail(std::size_t offset, std::string what) {
+        if (!error)
+            error = MakeError(text, offset, std::move(what));
+        return false;
+    }
+
+    std::string Describe(const Token& t) const {
+        if (t.kind == Tok::kEnd)
+            return "the end of the text";
+        return "'" + std::string(t.spelling) + "'";
+    }
+
+    bool Next() {
+        prev = tok.spelling;
+        while (pos < text.size() && IsBlank(text[pos]))
+            ++pos;
+        tok = Token{};
+        tok.offset = pos;
+        if (pos >= text.size())
+            return true;
+        const std::size_t start = pos;
+        const char c = text[pos];
+        auto single = [&](Tok k) {
+            ++pos;
+            tok.kind = k;
+            tok.spelling = text.substr(start, 1);
+            return true;
+        };
+        auto cmp = [&](Cmp op, std::size_t len) {
+            pos += len;
+            tok.kind = Tok::kCmp;
+            tok.cmp = op;
+            tok.spelling = text.substr(start, len);
+            return true;
+        };
+        if (IsNameStart(c)) {
+            while (pos < text.size() && IsNameChar(text[pos]))
+                ++pos;
+            tok.spelling = text.substr(start, pos - start);
+            tok.kind = EqualsWord(tok.spelling, "AND")   ? Tok::kAnd
+                       : EqualsWord(tok.spelling, "OR")  ? Tok::kOr
+                       : EqualsWord(tok.spelling, "NOT") ? Tok::kNot
+                                                         : Tok::kName;
+            return true;
+        }
+        if (IsDigit(c))
+            return LexNumber();
+        if (c == '\'' || c == '"')
+            return LexText();
+        const char d = pos + 1 < text.size() ? text[pos + 1] : '\0';
+        switch (c) {
+        case '(':
+            return single(Tok::kLParen);
+        case ')':
+            return single(Tok::kRParen);
+        case ',':
+            return single(Tok::kComma);
+        case '+':
+            return single(Tok::kPlus);
+        case '-':
+            return single(Tok::kMinus);
+        case '=':
+            return cmp(Cmp::kEq, 1);
+        case '<':
+            return d == '>' ? cmp(Cmp::kNe, 2) : d == '=' ? cmp(Cmp::kLe, 2) : cmp(Cmp::kLt, 1);
+        case '>':
+            return d == '=' ? cmp(Cmp::kGe, 2) : cmp(Cmp::kGt, 1);
+        default:
+            break;
+        }
+        const std::size_t len = std::max<std::size_t>(1, BytesForChars(text.substr(pos), 1));
+        return Fail(start, "unexpected character '" + std::string(text.substr(start, len)) + "'");
+    }
+
+    bool LexNumber() {
+        const std::size_t start = pos;
+        while (pos < text.size() && IsDigit(text[pos]))
+            ++pos;
+        bool real = false;
+        if (pos < text.size() && text[pos] == '.') {
+            real = true;
+            ++pos;
+            while (pos < text.size() && IsDigit(text[pos]))
+                ++pos;
+        }
+        if (pos < text.size() && IsNameStart(text[pos]))
+            return Fail(start, "malformed number '" +
+                                   std::string(text.substr(start, pos - start + 1)) + "'");
+        tok.kind = Tok::kNumber;
+        tok.spelling = text.substr(start, pos - start);
+        const double v = TextToReal(tok.spelling);
+        if (!real && v < 9.2e18)
+            tok.value = Value(TextToInt(tok.spelling));
+        else
+            tok.value = Value(v);
+        return true;
+    }
+
+    bool LexText() {
+        const std::size_t start = pos;
+        const char quote = text[pos++];
+        std::string value;
+        for (;;) {
+            if (pos >= text.size())
+                return Fail(start, "text starting here has no closing quote");
+            const char c = text[pos++];
+            if (c == quote) {
+                if (pos < text.size() && text[pos] == quote) {
+                    value += quote;
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            value += c;
+        }
+        tok.kind = Tok::kText;
+        tok.spelling = text.substr(start, pos - start);
+        tok.value = Value(std::move(value));
+        return true;
+    }
+
+    std::unique_ptr<Node> MakeNode(Op op, std::size_t offset) {
+        auto n = std::make_unique<Node>();
+        n->op = op;
+        n->offset = offset;
+        return n;
+    }
+
+    // A value was expected at the current token.
+    std::unique_ptr<Node> MissingValue() {
+        if (prev.empty())
+            Fail(tok.offset, "expected a value, found " + Describe(tok));
+        else
+            Fail(tok.offset,
+                 "expected a value after '" + std::string(prev) + "', found " + Describe(tok));
+        return nullptr;
+    }
+
+    struct DepthGuard {
+        ExprParser& p;
+        bool ok;
+        explicit DepthGuard(ExprParser& parser) : p(parser), ok(++p.depth <= kMaxDepth) {
+            if (!ok)
+                p.Fail(p.tok.offset, "expression nested too deeply");
+        }
+        ~DepthGuard() { --p.depth; }
+    };
+
+    std::unique_ptr<Node> ParseOr() {
+        DepthGuard guard(*this);
+        if (!guard.ok)
+            return nullptr;
+        auto left = ParseAnd();
+        while (left && tok.kind == Tok::kOr) {
+            auto n = MakeNode(Op::kOr, tok.offset);
+            if (!Next())
+                return nullptr;
+            auto right = ParseAnd();
+            if (!right)
+                return nullptr;
+            n->args.push_back(std::move(left));
+            n->args.push_back(std::move(right));
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseAnd() {
+        auto left = ParseNot();
+        while (left && tok.kind == Tok::kAnd) {
+            auto n = MakeNode(Op::kAnd, tok.offset);
+            if (!Next())
+                return nullptr;
+            auto right = ParseNot();
+            if (!right)
+                return nullptr;
+            n->args.push_back(std::move(left));
+            n->args.push_back(std::move(right));
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseNot() {
+        if (tok.kind != Tok::kNot)
+            return ParseCompare();
+        DepthGuard guard(*this);
+        if (!guard.ok)
+            return nullptr;
+        auto n = MakeNode(Op::kNot, tok.offset);
+        if (!Next())
+            return nullptr;
+        auto operand = ParseNot();
+        if (!operand)
+            return nullptr;
+        n->args.push_back(std::move(operand));
+        return n;
+    }
+
+    std::unique_ptr<Node> ParseCompare() {
+        auto left = ParseOperand();
+        if (!left || tok.kind != Tok::kCmp)
+            return left;
+        auto n = MakeNode(Op::kCompare, tok.offset);
+        n->cmp = tok.cmp;
+        if (!Next())
+            return nullptr;
+        auto right = ParseOperand();
+        if (!right)
+            return nullptr;
+        if (tok.kind == Tok::kCmp) {
+            Fail(tok.offset, "comparisons cannot follow each other; use parentheses");
+            return nullptr;
+        }
+        n->args.push_back(std::move(left));
+        n->args.push_back(std::move(right));
+        return n;
+    }
+
+    std::unique_ptr<Node> ParseOperand() {
+        DepthGuard guard(*this);
+        if (!guard.ok)
+            return nullptr;
+        const Token t = tok;
+        switch (t.kind) {
+        case Tok::kMinus:
+        case Tok::kPlus: {
+            if (!Next())
+                return nullptr;
+            auto operand = ParseOperand();
+            if (!operand || t.kind == Tok::kPlus)
+                return operand;
+            auto n = MakeNode(Op::kNegate, t.offset);
+            n->args.push_back(std::move(operand));
+            return n;
+        }
+        case Tok::kNumber:
+        case Tok::kText: {
+            auto n = MakeNode(Op::kLiteral, t.offset);
+            n->literal = t.value;
+            if (!Next())
+                return nullptr;
+            return n;
+        }
+        case Tok::kLParen: {
+            if (!Next())
+                return nullptr;
+            auto inner = ParseOr();
+            if (!inner)
+                return nullptr;
+            if (tok.kind != Tok::kRParen) {
+                Fail(tok.offset, "expected ')' to close the '(' at character " +
+                                     std::to_string(MakeError(text, t.offset, {}).column) +
+                                     ", found " + Describe(tok));
+                return nullptr;
+            }
+            if (!Next())
+                return nullptr;
+            return inner;
+        }
+        case Tok::kName:
+            return ParseNameOrCall();
+        default:
+            return MissingValue();
+        }
+    }
+
+    std::unique_ptr<Node> ParseNameOrCall() {
+        const Token t = tok;
+        if (!Next())
+            return nullptr;
+        if (tok.kind != Tok::kLParen) {
+            auto n = MakeNode(Op::kName, t.offset);
+            n->name = std::string(t.spelling);
+            n->key = Bindings::FoldName(t.spelling);
+            if (!names.FindFolded(n->key)) {
+                Fail(t.offset, "unknown name '" + n->name + "'");
+                return nullptr;
+            }
+            return n;
+        }
+        struct FuncInfo {
+            const char* name;
+            Func func;
+            std::size_t arity;
+        };
+        static constexpr FuncInfo kFuncs[] = {{"UPPER", Func::kUpper, 1},
+                                              {"LOWER", Func::kLower, 1},
+                                              {"CONTAINS", Func::kContains, 2},
+                                              {"BEGINSWITH", Func::kBeginsWith, 2}};
+        const FuncInfo* info = nullptr;
+        for (const auto& f : kFuncs)
+            if (EqualsWord(t.spelling, f.name))
+                info = &f;
+        if (!info) {
+            Fail(t.offset, "unknown function '" + std::string(t.spelling) + "'");
+            return nullptr;
+        }
+        auto n = MakeNode(Op::kCall, t.offset);
+        n->func = info->func;
+        if (!Next())
+            return nullptr;
+        for (;;) {
+            auto arg = ParseOr();
+            if (!arg) {
+                if (!error) // ParseOr reports its own errors
+                    Fail(tok.offset, "expected an argument");
+                return nullptr;
+            }
+            n->args.push_back(std::move(arg));
+            if (tok.kind == Tok::kComma) {
+                if (!Next())
+                    return nullptr;
+                continue;
+            }
+            if (tok.kind == Tok::kRParen)
+                break;
+            Fail(tok.offset, "expected ',' or ')' in the arguments of " + std::string(info->name) +
+                                 ", found " + Describe(tok));
+            return nullptr;
+        }
+        if (n->args.size() != info->arity) {
+            Fail(t.offset, std::string(info->name) + " takes " + std::to_string(info->arity) +
+                               (info->arity == 1 ? " argument" : " arguments") + ", not " +
+                               std::to_string(n->args.size()));
+            return nullptr;
+        }
+        if (!Next())
+            return nullptr;
+        return n;
+    }
+
+    bool Start() { return Next(); }
+
+    bool AtBlank() const { return Trim(text).empty(); }
+
+    Expression Wrap(std::unique_ptr<Node> root, std::string_view source) {
+        Expression e;
+        e.root_ = std::move(root);
+        e.text_ = std::string(source);
+        return e;
+    }
+
+    void TrailingError() {
+        if (tok.kind == Tok::kRParen)
+            Fail(tok.offset, "')' has no matching '('");
+        else
+            Fail(tok.offset, "unexpected " + Describe(tok) + " after a complete expression");
+    }
+};
+
+std::string ExprError::Message() const {
+    return what + " at character " + std::to_string(column);
+}
+
+ParseResult Parse(std::string_view text, const Bindings& names) {
+    ParseResult result;
+    ExprParser p(text, names);
+    if (p.AtBlank())
+        return result;
+    std::unique_ptr<Node> root;
+    if (p.Start())
+        root = p.ParseOr();
+    if (root && p.tok.kind != Tok::kEnd)
+        p.TrailingError();
+    if (p.error) {
+        result.error = p.error;
+        return result;
+    }
+    result.expr = p.Wrap(std::move(root), text);
+    return result;
+}
+
+OrderResult ParseOrder(std::string_view text, const Bindings& names) {
+    OrderResult result;
+    ExprParser p(text, names);
+    if (p.AtBlank())
+        return result;
+    if (!p.Start()) {
+        result.error = p.error;
+        return result;
+    }
+    for (;;) {
+        OrderTerm term;
+        if (p.tok.kind == Tok::kMinus || p.tok.kind == Tok::kPlus) {
+            term.descending = p.tok.kind == Tok::kMinus;
+            if (!p.Next())
+                break;
+        }
+        const std::size_t start = p.tok.offset;
+        auto root = p.ParseOr();
+        if (!root)
+            break;
+        const std::size_t end = p.tok.offset;
+        term.expr = p.Wrap(std::move(root), Trim(text.substr(start, end - start)));
+        result.terms.push_back(std::move(term));
+        if (p.tok.kind == Tok::kEnd)
+            return result;
+        if (p.tok.kind != Tok::kComma) {
+            p.TrailingError();
+            break;
+        }
+        if (!p.Next())
+            break;
+    }
+    result.terms.clear();
+    result.error = p.error;
+    return result;
+}
+
+// ---- evaluation ----
+
+bool IsNumericText(std::string_view s) {
+    s = Trim(s);
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    return digits > 0 && i == s.size();
+}
+
+namespace {
+
+int Sign(double d) {
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+int CompareNumbers(const Value& a, const Value& b) {
+    if (a.IsInt() && b.IsInt()) {
+        const auto x = a.ToInt(), y = b.ToInt();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return Sign(a.ToReal() - b.ToReal());
+}
+
+Value NumberOfText(std::string_view s) {
+    const double d = TextToReal(s);
+    if (std::trunc(d) == d && std::fabs(d) < 9e15)
+        return Value(static_cast<std::int64_t>(d));
+    return Value(d);
+}
+
+struct Evaluator {
+    const Bindings& names;
+    std::optional<ExprError>& error;
+    const std::string& text;
+
+    Value Eval(const Node& n) {
+        switch (n.op) {
+        case Op::kLiteral:
+            return n.literal;
+        case Op::kName: {
+            const Binding* b = names.FindFolded(n.key);
+            if (!b) {
+                if (!error)
+                    error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");
+                return Value(std::string());
+            }
+            return b->get();
+        }
+        case Op::kNot:
+            return Value(IsTrue(Eval(*n.args[0])) ? 0 : 1);
+        case Op::kAnd:
+            return Value(IsTrue(Eval(*n.args[0])) && IsTrue(Eval(*n.args[1])) ? 1 : 0);
+        case Op::kOr:
+            return Value(IsTrue(Eval(*n.args[0])) || IsTrue(Eval(*n.args[1])) ? 1 : 0);
+        case Op::kCompare: {
+            const int c = CompareValues(Eval(*n.args[0]), Eval(*n.args[1]));
+            bool r = false;
+            switch (n.cmp) {
+            case Cmp::kEq:
+                r = c == 0;
+                break;
+            case Cmp::kNe:
+                r = c != 0;
+                break;
+            case Cmp::kLt:
+                r = c < 0;
+                break;
+            case Cmp::kGt:
+                r = c > 0;
+                break;
+            case Cmp::kLe:
+                r = c <= 0;
+                break;
+            case Cmp::kGe:
+                r = c >= 0;
+                break;
+            }
+            return Value(r ? 1 : 0);
+        }
+        case Op::kNegate: {
+            Value v = Eval(*n.args[0]);
+            if (v.IsText())
+                v = NumberOfText(v.Text());
+            if (v.IsInt() && v.ToInt() != std::numeric_limits<std::int64_t>::min())
+                return Value(-v.ToInt());
+            return Value(-v.ToReal());
+        }
+        case Op::kCall: {
+            const std::string a = Eval(*n.args[0]).ToText();
+            switch (n.func) {
+            case Func::kUpper:
+                return Value(Upper(a));
+            case Func::kLower:
+                return Value(Lower(a));
+            case Func::kContains: {
+                const std::string b = Eval(*n.args[1]).ToText();
+                return Value(a.find(RTrim(b)) != std::string::npos ? 1 : 0);
+            }
+            case Func::kBeginsWith: {
+                const std::string b = Eval(*n.args[1]).ToText();
+                return Value(std::string_view(a).starts_with(RTrim(b)) ? 1 : 0);
+            }
+            }
+        }
+        }
+        return Value();
+    }
+};
+
+} // namespace
+
+int CompareValues(const Value& a, const Value& b) {
+    if (a.IsText() && b.IsText())
+        return ComparePadded(a.Text(), b.Text());
+    if (a.IsNumber() && b.IsNumber())
+        return CompareNumbers(a, b);
+    const Value& t = a.IsText() ? a : b;
+    if (IsNumericText(t.Text())) {
+        const Value ta = a.IsText() ? NumberOfText(a.Text()) : a;
+        const Value tb = b.IsText() ? NumberOfText(b.Text()) : b;
+        return CompareNumbers(ta, tb);
+    }
+    return ComparePadded(a.ToText(), b.ToText());
+}
+
+bool IsTrue(const Value& v) {
+    if (v.IsText())
+        return !RTrim(v.Text()).empty();
+    return v.IsInt() ? v.ToInt() != 0 : v.ToReal() != 0;
+}
+
+Value expr_detail::EvaluateNode(const Node& node, const Bindings& names, const std::string& text,
+                                std::optional<ExprError>& error) {
+    Evaluator ev{names, error, text};
+    return ev.Eval(node);
+}
+
+EvalResult Expression::Evaluate(const Bindings& names) const {
+    EvalResult result;
+    if (!root_) {
+        result.value = Value(1);
+        return result;
+    }
+    Evaluator ev{names, result.error, text_};
+    result.value = ev.Eval(*root_);
+    return result;
+}
+
+bool Expression::Test(const Bindings& names, std::optional<ExprError>* error) const {
+    EvalResult r = Evaluate(names);
+    if (error)
+        *error = r.error;
+    return r.ok() && IsTrue(r.value);
+}
+
+std::vector<Value> OrderKey(const std::vector<OrderTerm>& terms, const Bindings& names) {
+    std::vector<Value> key;
+    key.reserve(terms.size());
+    for (const auto& t : terms)
+        key.push_back(t.expr.Evaluate(names).value);
+    return key;
+}
+
+int CompareOrderKeys(const std::vector<OrderTerm>& terms, const std::vector<Value>& a,
+                     const std::vector<Value>& b) {
+    const std::size_t n = std::min({terms.size(), a.size(), b.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = CompareValues(a[i], b[i]);
+        if (c != 0)
+            return terms[i].descending ? -c : c;
+    }
+    return 0;
+}
+
+} // namespace rt

@@ -1,0 +1,36 @@
+// The parsed form of an expression; shared by the evaluator and the SQL
+// translation, not part of the public interface.
+#pragma once
+
+#include "runtime/base/value.h"
+#include "runtime/expr/expr.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt::expr_detail {
+
+enum class Op { kLiteral, kName, kNot, kAnd, kOr, kCompare, kNegate, kCall };
+enum class Cmp { kEq, kNe, kLt, kGt, kLe, kGe };
+enum class Func { kUpper, kLower, kContains, kBeginsWith };
+
+struct Node {
+    Op op = Op::kLiteral;
+    Cmp cmp = Cmp::kEq;
+    Func func = Func::kUpper;
+    Value literal;    // kLiteral
+    std::string name; // kName: as written
+    std::string key;  // kName: folded for lookup
+    std::vector<std::unique_ptr<Node>> args;
+    std::size_t offset = 0; // where the node starts in the text
+};
+
+// Evaluates one subtree of `text`'s tree; a name no longer bound sets
+// `error` (when not set yet) and reads as blank text.
+Value EvaluateNode(const Node& node, const Bindings& names, const std::string& text,
+                   std::optional<ExprError>& error);
+
+} // namespace rt::expr_detail
