@@ -39,11 +39,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string Quoted(char c) {
-    std::string out(3, '"');
-    out[1] = c;
-    return out;
-}
 
 class Parser {
 public:
@@ -114,7 +109,7 @@ private:
 
     bool Note(ListDecor& d, char part) {
         if (d.order.find(part) != std::string::npos)
-            return Fail(Quoted(part) + " is written twice in one column");
+            return Fail("a modifier, header, picture or field number is written twice");
         d.order.push_back(part);
         return true;
     }
@@ -160,7 +155,7 @@ private:
                 ++i_;
                 column->field = n;
             } else {
-                return Fail("unexpected " + Quoted(c));
+                return Fail("a character that is not part of a column");
             }
         }
         return true;
