@@ -1,0 +1,404 @@
+#include "runtime/base/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/base/datetime.h"
+
+namespace {
+
+const rt::Date kOct31 = rt::DateFromYmd(1959, 10, 31);
+
+// The system formats are fixed so that d17/d18 and t7/t8 do not depend on
+// the machine.
+class Pictures : public testing::Test {
+protected:
+    void SetUp() override {
+        rt::SetSystemDateFormats("M/d/yyyy", "dddd, MMMM d, yyyy");
+        rt::SetSystemTimeFormats("h:mm tt", "h:mm:ss tt");
+    }
+    void TearDown() override { rt::ResetSystemFormats(); }
+};
+
+struct FormatCase {
+    const char* picture;
+    rt::Value value;
+    const char* text;
+};
+
+void ExpectFormats(const FormatCase* begin, const FormatCase* end) {
+    for (const FormatCase* c = begin; c != end; ++c)
+        EXPECT_EQ(rt::Format(c->value, c->picture), c->text)
+            << c->picture << " of " << c->value.ToText();
+}
+
+TEST_F(Pictures, EveryDateFormatWrites31October1959) {
+    const FormatCase cases[] = {
+        {"d17", kOct31, "10/31/1959"},
+        {"d4", kOct31, "October 31, 1959"},
+        {"d3", kOct31, "OCT 31,1959"},
+        {"d1", kOct31, "10/31/59"},
+        {"d2", kOct31, "10/31/1959"},
+        {"d7", kOct31, "31 OCT 59"},
+        {"d8", kOct31, "31 OCT 1959"},
+        {"d5", kOct31, "31/10/59"},
+        {"d6", kOct31, "31/10/1959"},
+        {"d15", kOct31, "59/10"},
+        {"d16", kOct31, "1959/10"},
+        {"d13", kOct31, "10/59"},
+        {"d14", kOct31, "10/1959"},
+        {"d18", kOct31, "Saturday, October 31, 1959"},
+        {"d9", kOct31, "59/10/31"},
+        {"d10", kOct31, "1959/10/31"},
+        {"d11", kOct31, "591031"},
+        {"d12", kOct31, "19591031"},
+        // Small day and month numbers, separators, blank and no date.
+        {"@D2", rt::DateFromYmd(2001, 2, 3), "02/03/2001"},
+        {"d4", rt::DateFromYmd(2001, 2, 3), "February 3, 2001"},
+        {"d17", rt::DateFromYmd(2001, 2, 3), "2/3/2001"},
+        {"d17-", kOct31, "10-31-1959"},
+        {"D15-", kOct31, "59-10"},
+        {"d6.", kOct31, "31.10.1959"},
+        {"d2_", kOct31, "10 31 1959"},
+        {"d8-", kOct31, "31 OCT 1959"},
+        {"d3b", 0, "           "},
+        {"d17b", 0, "          "},
+        {"d17-", 0, "          "},
+        {"d2", 0, "          "},
+        {"d2", rt::kLastDate + 1, "          "},
+        {"d2", rt::Value(71266.0), "02/10/1996"},
+        {"d2", "71266", "02/10/1996"},
+    };
+    ExpectFormats(std::begin(cases), std::end(cases));
+}
+
+TEST_F(Pictures, DatesReadBackWhatTheyWrite) {
+    const rt::Date dates[] = {kOct31, rt::DateFromYmd(2001, 2, 3), rt::DateFromYmd(2000, 2, 29),
+                              rt::DateFromYmd(1996, 12, 1)};
+    for (int f = 1; f <= 18; ++f) {
+        for (const char* suffix : {"", "-", "b"}) {
+            const std::string pic = "d" + std::to_string(f) + suffix;
+            for (rt::Date d : dates) {
+                const std::string text = rt::Format(d, pic);
+                const auto back = rt::Deformat(text, pic);
+                ASSERT_TRUE(back) << pic << " " << text;
+                const bool noDay = f >= 13 && f <= 16;
+                const rt::Date want = noDay ? rt::DateFromYmd(rt::YearOf(d), rt::MonthOf(d), 1) : d;
+                EXPECT_EQ(back->ToInt(), want) << pic << " " << text;
+            }
+        }
+    }
+}
+
+TEST_F(Pictures, DatesTypedByHandAreReadOrRefused) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        rt::Date day;  // -1: refused
+    };
+    const Case cases[] = {
+        {"d2", "10/31/1959", kOct31},
+        {"d2", " 10-31-59 ", kOct31},
+        {"d2", "103159", kOct31},
+        {"d2", "10311959", kOct31},
+        {"d1", "10/31/1959", kOct31},
+        {"d6", "31.10.1959", kOct31},
+        {"d8", "31 october 1959", kOct31},
+        {"d8", "31 Oct 59", kOct31},
+        {"d8", "31 10 1959", kOct31},
+        {"d3", "oct 31, 1959", kOct31},
+        {"d4", "Sept 5, 2001", rt::DateFromYmd(2001, 9, 5)},
+        {"d18", "Saturday, October 31, 1959", kOct31},
+        {"d18", "October 31, 1959", kOct31},
+        {"d10", "19591031", kOct31},
+        {"d14", "10/1959", rt::DateFromYmd(1959, 10, 1)},
+        {"d2", "", 0},
+        {"d17-", "   ", 0},
+        {"d2", "02/29/2000", rt::DateFromYmd(2000, 2, 29)},
+        {"d2", "02/29/1999", -1},
+        {"d6", "31/02/1959", -1},
+        {"d2", "13/01/1959", -1},
+        {"d2", "00/10/1959", -1},
+        {"d2", "10/31", -1},
+        {"d2", "10/31/1959/4", -1},
+        {"d2", "1031195", -1},
+        {"d2", "10/31/1800", -1},
+        {"d2", "10/31/10000", -1},
+        {"d8", "31 OCTX 1959", -1},
+        {"d8", "31 OCT NOV 1959", -1},
+        {"d2", "abc", -1},
+        {"d2", "10/31/1959x", -1},
+    };
+    for (const auto& c : cases) {
+        const auto v = rt::Deformat(c.text, c.picture);
+        if (c.day < 0) {
+            EXPECT_FALSE(v) << c.picture << " '" << c.text << "' gave " << (v ? v->ToInt() : 0);
+        } else {
+            ASSERT_TRUE(v) << c.picture << " '" << c.text << "'";
+            EXPECT_EQ(v->ToInt(), c.day) << c.picture << " '" << c.text << "'";
+        }
+    }
+}
+
+TEST_F(Pictures, SystemFormatsComeFromTheLocale) {
+    struct Case {
+        const char* locale;
+        const char* d17;
+        const char* d17dash;
+        const char* d18;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "10/31/59", "10-31-59", "October 31, 1959"},
+        {"de_DE.UTF-8", "31.10.59", "31-10-59", "31. Oktober 1959"},
+        {"en_GB.UTF-8", "31/10/1959", "31-10-1959", "31 October 1959"},
+    };
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        rt::ResetSystemFormats();
+        EXPECT_EQ(rt::Format(kOct31, "d17"), c.d17);
+        EXPECT_EQ(rt::Format(kOct31, "@d17-"), c.d17dash);
+        EXPECT_EQ(rt::Format(kOct31, "d18"), c.d18);
+        for (const char* pic : {"d17", "d17-", "d18"}) {
+            const auto back = rt::Deformat(rt::Format(kOct31, pic), pic);
+            ASSERT_TRUE(back) << pic;
+            EXPECT_EQ(back->ToInt(), kOct31) << pic;
+        }
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    rt::ResetSystemFormats();
+}
+
+TEST_F(Pictures, TimesShowTheClockTimeOfTheValue) {
+    const rt::Value pm = rt::TimeFromHms(17, 30, 5);
+    const FormatCase cases[] = {
+        {"t4", 20501, "00:03:25"},
+        {"@T4", 22501, "00:03:45"},
+        {"t4", rt::TimeFromHms(25, 10, 0), "25:10:00"},
+        {"t4", 0, "00:00:00"},
+        {"t4b", 0, "        "},
+        {"t4b", 1, "00:00:00"},
+        {"t1", pm, "17:30"},
+        {"t2", pm, "1730"},
+        {"t3", pm, "5:30PM"},
+        {"t4", pm, "17:30:05"},
+        {"t5", pm, "173005"},
+        {"t6", pm, "5:30:05PM"},
+        {"t7", pm, "5:30 PM"},
+        {"t8", pm, "5:30:05 PM"},
+        {"t3", rt::TimeFromHms(0, 5, 0), "12:05AM"},
+        {"t3", rt::TimeFromHms(12, 5, 0), "12:05PM"},
+        {"t4.", pm, "17.30.05"},
+        {"t1-", pm, "17-30"},
+    };
+    ExpectFormats(std::begin(cases), std::end(cases));
+}
+
+TEST_F(Pictures, TimesAreReadFromTheLeftOrRefused) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        rt::Time time;  // -1: refused
+    };
+    const Case cases[] = {
+        {"t4", "00:03:25", 20501},
+        {"T4", "3:45", rt::TimeFromHms(3, 45, 0)},
+        {"t4", "17:30:05", rt::TimeFromHms(17, 30, 5)},
+        {"t4", "25:10:00", rt::TimeFromHms(25, 10, 0)},
+        {"t1", "9", rt::TimeFromHms(9, 0, 0)},
+        {"t2", "1730", rt::TimeFromHms(17, 30, 0)},
+        {"t2", "930", rt::TimeFromHms(9, 30, 0)},
+        {"t5", "173005", rt::TimeFromHms(17, 30, 5)},
+        {"t3", "5:30PM", rt::TimeFromHms(17, 30, 0)},
+        {"t3", "5:30 am", rt::TimeFromHms(5, 30, 0)},
+        {"t3", "12:05AM", rt::TimeFromHms(0, 5, 0)},
+        {"t7", "5:30 p", rt::TimeFromHms(17, 30, 0)},
+        {"t4", "17.30.05", rt::TimeFromHms(17, 30, 5)},
+        {"t4b", "", 0},
+        {"t4", "3:75", -1},
+        {"t4", "1:02:60", -1},
+        {"t4", "1:2:3:4", -1},
+        {"t3", "13:00PM", -1},
+        {"t4", "12:00 XM", -1},
+        {"t4", "5:30 PM PM", -1},
+        {"t4", "abc", -1},
+        {"t2", "1234567", -1},
+    };
+    for (const auto& c : cases) {
+        const auto v = rt::Deformat(c.text, c.picture);
+        if (c.time < 0) {
+            EXPECT_FALSE(v) << c.picture << " '" << c.text << "'";
+        } else {
+            ASSERT_TRUE(v) << c.picture << " '" << c.text << "'";
+            EXPECT_EQ(v->ToInt(), c.time) << c.picture << " '" << c.text << "'";
+        }
+    }
+    for (int f = 1; f <= 8; ++f) {
+        const std::string pic = "t" + std::to_string(f);
+        const rt::Time t = rt::TimeFromHms(17, 30, f == 4 || f == 5 || f == 6 || f == 8 ? 5 : 0);
+        const auto back = rt::Deformat(rt::Format(t, pic), pic);
+        ASSERT_TRUE(back) << pic;
+        EXPECT_EQ(back->ToInt(), t) << pic;
+    }
+}
+
+TEST_F(Pictures, NumbersAreRightAlignedInTheirWidth) {
+    const FormatCase cases[] = {
+        {"n06", 42, "000042"},
+        {"@n06", -42, "-00042"},
+        {"n4b", 1998, "1998"},
+        {"n4b", 0, "    "},
+        {"n4", 0, "   0"},
+        {"@n3", 5, "  5"},
+        {"N3", 100, "100"},
+        {"n3", 1000, "1000"},
+        {"n3", -5, " -5"},
+        {"n2b", 0, "  "},
+        {"n3b", 7, "  7"},
+        {"n_4b", 120, " 120"},
+        {"n_4", 1234, "1,234"},
+        {"n_5", 12345, "12,345"},
+        {"n_9", 4550000, "4,550,000"},
+        {"n-13", -42, "          -42"},
+        {"n-13", 1000000, "      1000000"},
+        {"n9.2", -2347.254, " -2347.25"},
+        {"n_12.2", 1234567.891, "1,234,567.89"},
+        {"N30.9", 3.5, "                   3.500000000"},
+        {"n5.1", 0.04, "  0.0"},
+        {"n5.1b", 0.04, "     "},
+        {"n3", 2.5, "  3"},
+        {"n3", "12abc", " 12"},
+        {"n3", "", "  0"},
+    };
+    ExpectFormats(std::begin(cases), std::end(cases));
+}
+
+TEST_F(Pictures, NumbersAreReadBackOrRefused) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        double value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"n06", "000042", 42, true},  {"n_5", "12,345", 12345, true},  {"n-13", "   -42 ", -42, true},
+        {"n-13", "(42)", -42, true},  {"n4b", "    ", 0, true},         {"n4b", "1998", 1998, true},
+        {"N30.9", "245", 245, true},  {"N30.9", "-3.25", -3.25, true},  {"n9.2", ".5", 0.5, true},
+        {"n3", "+7", 7, true},        {"n3", "12a", 0, false},          {"n3", "3.5", 0, false},
+        {"n3", "-", 0, false},        {"n3", "1 2", 0, false},          {"n_5", ",12", 0, false},
+        {"n9.2", "1.2.3", 0, false},  {"n3", "99999999999999999999", 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto v = rt::Deformat(c.text, c.picture);
+        EXPECT_EQ(v.has_value(), c.fits) << c.picture << " '" << c.text << "'";
+        if (v && c.fits) {
+            EXPECT_DOUBLE_EQ(v->ToReal(), c.value) << c.picture << " '" << c.text << "'";
+        }
+    }
+    // Whole-number pictures give whole numbers; every formatted number reads back.
+    EXPECT_TRUE(rt::Deformat("42", "n3")->IsInt());
+    for (const char* pic : {"n06", "n_9", "n-13", "n_12.2", "n4b"}) {
+        for (double x : {0.0, 7.0, -1234.5, 987654.25}) {
+            const auto back = rt::Deformat(rt::Format(x, pic), pic);
+            ASSERT_TRUE(back) << pic << " " << x;
+            const bool whole = std::string(pic).find('.') == std::string::npos;
+            EXPECT_DOUBLE_EQ(back->ToReal(), whole ? std::round(x) : x) << pic << " " << x;
+        }
+    }
+}
+
+TEST_F(Pictures, PatternsPlaceDigitsAndLiterals) {
+    const FormatCase cases[] = {
+        {"p<<-pb", 2, " 2-"},
+        {"p<<-pb", 12, "12-"},
+        {"p<<-pb", 0, "   "},
+        {"p<<-p", 0, "  -"},
+        {"@p(<)p", 1, "(1)"},
+        {"p(<)p", 12, "(12)"},
+        {"p(<)pb", 0, "   "},
+        {"pPage <<<#p", 5, "Page    5"},
+        {"pPage <<<#p", 1234, "Page 1234"},
+        {"pPage <<<#p", 0, "Page    0"},
+        {"p(<<#)pb", 120, "(120)"},
+        {"p(<<#)pb", 5, "(  5)"},
+        {"p(<<#)pb", 0, "     "},
+        {"p###p", 7, "007"},
+        {"p<<#p", -5, "-  5"},
+    };
+    ExpectFormats(std::begin(cases), std::end(cases));
+
+    struct Case {
+        const char* picture;
+        const char* text;
+        long long value;  // -1: refused
+    };
+    const Case reads[] = {
+        {"p<<-pb", " 2-", 2}, {"p<<-pb", "   ", 0},       {"p(<)p", "(12)", 12},
+        {"p(<)p", "3", 3},     {"pPage <<<#p", "page 17", 17}, {"p(<)p", "[3]", -1},
+        {"p<<-p", "2+", -1},
+    };
+    for (const auto& c : reads) {
+        const auto v = rt::Deformat(c.text, c.picture);
+        if (c.value < 0) {
+            EXPECT_FALSE(v) << c.picture << " '" << c.text << "'";
+        } else {
+            ASSERT_TRUE(v) << c.picture << " '" << c.text << "'";
+            EXPECT_EQ(v->ToInt(), c.value) << c.picture << " '" << c.text << "'";
+        }
+    }
+}
+
+TEST_F(Pictures, TextIsCutAtCharactersAndBadPicturesFallBack) {
+    const FormatCase cases[] = {
+        {"s5", "Björkman", "Björk"},
+        {"@S3", "ab", "ab"},
+        {"s2", 123, "12"},
+        {"s255", "", ""},
+        // Unknown or malformed pictures give the value's own text.
+        {"", 42, "42"},
+        {"@", "abc", "abc"},
+        {"x9", 42, "42"},
+        {"n", 42, "42"},
+        {"n0", 42, "42"},
+        {"n3x", 42, "42"},
+        {"d19", 71266, "71266"},
+        {"d0", 71266, "71266"},
+        {"@D", 71266, "71266"},
+        {"t9", 100, "100"},
+        {"s", "abc", "abc"},
+        {"s0", "abc", "abc"},
+        {"p<<", 5, "5"},
+    };
+    ExpectFormats(std::begin(cases), std::end(cases));
+    EXPECT_EQ(rt::Deformat("Björkman", "s4")->ToText(), "Björ");
+    EXPECT_EQ(rt::Deformat("as typed", "q1")->ToText(), "as typed");
+}
+
+TEST_F(Pictures, KindAndWidth) {
+    struct Case {
+        const char* picture;
+        bool date;
+        int width;
+    };
+    const Case cases[] = {
+        {"@s30", false, 30}, {"S20", false, 20},  {"n_4b", false, 4},   {"n-13", false, 13},
+        {"@d2", true, 10},   {"D15-", true, 5},   {"d3b", true, 11},    {"d4", true, 18},
+        {"@d17-", true, 10}, {"d18", true, 29},   {"@D", true, 0},      {"t4b", false, 8},
+        {"t3", false, 7},    {"t7", false, 8},    {"pPage <<<#p", false, 9},
+        {"p<<-pb", false, 3}, {"n4b", false, 4},  {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::IsDatePicture(c.picture), c.date) << c.picture;
+        EXPECT_EQ(rt::PictureWidth(c.picture), c.width) << c.picture;
+    }
+}
+
+}  // namespace
