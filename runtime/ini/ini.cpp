@@ -12,6 +12,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -60,8 +61,13 @@ std::optional<fs::path> SpelledPath(std::string_view file) {
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty())
         return std::nullopt;
-    if (name.size() > 2 && name[0] == '.' && name[1] == '/')
-        return fs::current_path() / name.substr(2);
+    if (name.size() > 2 && name[0] == '.' && name[1] == '/') {
+        std::error_code ec;
+        const fs::path cwd = fs::current_path(ec);
+        if (ec)
+            return std::nullopt;
+        return cwd / name.substr(2);
+    }
     if (name.find('/') == std::string::npos)
         return ConfigDir() / name;
     return fs::path(name);
@@ -267,6 +273,28 @@ bool WriteAtomically(const fs::path& path, const std::string& bytes, bool existe
     return ok;
 }
 
+// Holds an advisory lock on a folder while one writer reads, changes and
+// replaces a file in it, so that two programs writing the same INI file at
+// once do not lose either change. Readers need no lock: the rename is atomic.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& dir)
+        : fd_(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -324,6 +352,14 @@ bool PutIni(std::string_view file, std::string_view section, std::string_view ke
     auto spelled = SpelledPath(file);
     if (!spelled)
         return false;
+    // Only our own settings folder is created; any other folder must exist.
+    if (spelled->parent_path() == ConfigDir()) {
+        std::error_code ec;
+        fs::create_directories(spelled->parent_path(), ec);
+        if (ec)
+            return false;
+    }
+    const FolderLock lock(spelled->parent_path());
     const fs::path path = MatchCase(*spelled);
 
     std::string bytes;
@@ -353,13 +389,6 @@ bool PutIni(std::string_view file, std::string_view section, std::string_view ke
         t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
     }
 
-    // Only our own settings folder is created; any other folder must exist.
-    if (read == ReadResult::Missing && path.parent_path() == ConfigDir()) {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        if (ec)
-            return false;
-    }
     return WriteAtomically(path, Join(t), read == ReadResult::Ok);
 }
 

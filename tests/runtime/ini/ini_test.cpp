@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +203,36 @@ TEST_F(IniTest, FileNamesResolveToOneFileWhateverTheCase) {
     const std::string full = (root_ / "RD4TD.INI").string() + "   ";
     ASSERT_TRUE(rt::PutIni(full, "Main", "XPosit", "5"));
     EXPECT_TRUE(fs::exists(root_ / "RD4TD.INI"));
+}
+
+TEST_F(IniTest, ProgramsWritingOneFileAtOnceLoseNoKey) {
+    constexpr int kPrograms = 4;
+    constexpr int kKeys = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = rt::PutIni(".\\SHARED.INI", "P" + std::to_string(p), "K" + std::to_string(k),
+                                std::to_string(p * 1000 + k)) &&
+                     ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kPrograms; ++p)
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(rt::GetIniLong(".\\SHARED.INI", "P" + std::to_string(p),
+                                     "K" + std::to_string(k), -1),
+                      p * 1000 + k);
+    EXPECT_EQ(Names(cwd_), std::vector<std::string>{"SHARED.INI"});
 }
 
 TEST_F(IniTest, OutsideBytesAreReadAsWindows1252AndWrittenBackAsUtf8) {
