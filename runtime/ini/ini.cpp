@@ -159,8 +159,8 @@ std::optional<Entry> EntryOf(std::string_view line) {
     return Entry{TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1))};
 }
 
-// Line range [first, last) of the body of the first section of that name;
-// first is npos when there is none.
+// The first section of that name: its header line and the line after its
+// last (the next header or the end); header is npos when there is none.
 struct Range {
     std::size_t header = std::string::npos;
     std::size_t end = 0;

@@ -12,9 +12,11 @@
 // - A missing file, section or key gives the default; a key present with an
 //   empty value gives "".
 // - Every call reads the file afresh, so another window's or process's
-//   write is seen at once. A write changes one line (or adds one), keeps
-//   every other line, comment and the order of the file, and replaces the
-//   file through a temporary file, so a crash never leaves half a file.
+//   write is seen at once. A write changes or adds only its own line (and
+//   the section header), keeps every other line, comment, line end and the
+//   order of the file, and replaces the file through a temporary file, so a
+//   crash never leaves half a file. Writers in one folder take turns (an
+//   advisory lock), so programs writing one file at once lose no change.
 //   A new key goes after the last line of its section, a new section at the
 //   end of the file. Writes never throw: failures return false.
 // - Files are UTF-8; a file that is not valid UTF-8 is read as
