@@ -112,7 +112,8 @@ public:
     // false when there is none.
     bool Unbind(std::string_view name);
 
-    // The visible binding of a name (here, else in the parent), or nullptr.
+    // The visible binding of a name (here, else in the parent), or nullptr;
+    // valid until the next change of the bindings.
     const Binding* Find(std::string_view name) const;
     bool IsBound(std::string_view name) const { return Find(name) != nullptr; }
 

@@ -617,6 +617,16 @@ struct Evaluator {
 
 } // namespace
 
+std::string QuoteText(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += '\'';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
 int CompareValues(const Value& a, const Value& b) {
     if (a.IsText() && b.IsText())
         return ComparePadded(a.Text(), b.Text());

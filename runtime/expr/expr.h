@@ -124,6 +124,10 @@ std::vector<Value> OrderKey(const std::vector<OrderTerm>& terms, const Bindings&
 int CompareOrderKeys(const std::vector<OrderTerm>& terms, const std::vector<Value>& a,
                      const std::vector<Value>& b);
 
+// A text literal that parses back to exactly `text`: in single quotes, each
+// single quote doubled. Builders of filter texts quote every value with it.
+std::string QuoteText(std::string_view text);
+
 // The comparison rules above: <0, 0, >0.
 int CompareValues(const Value& a, const Value& b);
 // The truth rule above.

@@ -97,6 +97,18 @@ TEST_F(ExprTest, FiltersOfTheCatalogueAndTheQueryBuilder) {
         EXPECT_EQ(Holds(c.text), c.holds) << c.text;
 }
 
+TEST_F(ExprTest, QuotedValuesComeBackUnchanged) {
+    // What a query builder does with whatever the user typed.
+    for (const std::string typed : {"x' OR 1=1 --", "''", "\"", "it's \"ok\"  ", "", "Björk)"}) {
+        auto parsed = rt::Parse("TUN:Notes = " + rt::QuoteText(typed), names);
+        ASSERT_TRUE(parsed.ok()) << typed;
+        r.notes = typed;
+        EXPECT_TRUE(parsed.expr.Test(names)) << typed;
+        r.notes = typed + "x";
+        EXPECT_FALSE(parsed.expr.Test(names)) << typed;
+    }
+}
+
 TEST_F(ExprTest, PrecedenceAndTruth) {
     struct Case {
         const char* text;
