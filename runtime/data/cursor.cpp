@@ -1,0 +1,213 @@
+#include "runtime/data/db.h"
+
+#include <cstring>
+
+namespace rt::detail {
+
+Cursor KeyCursor(const DataFile& f, int key) {
+    Cursor c;
+    if (key < 0)
+        return c;
+    const auto& k = f.Decl().keys[key];
+    for (int comp : k.components)
+        c.parts.push_back({f.SortColumn(comp, k.noCase()), false});
+    c.where = f.OptionalCondition(key);
+    return c;
+}
+
+std::vector<SqlValue> KeyValues(const DataFile& f, int key, int n) {
+    const auto& d = f.Decl();
+    const auto& k = d.keys[key];
+    if (n <= 0 || n > static_cast<int>(k.components.size()))
+        n = static_cast<int>(k.components.size());
+    std::vector<SqlValue> out;
+    for (int i = 0; i < n; ++i) {
+        const auto& fd = d.fields[k.components[i]];
+        if (fd.IsText()) {
+            std::string_view t = fd.getText(f.Buffer());
+            out.emplace_back(k.noCase() ? Fold(t) : std::string(RTrim(t)));
+        } else {
+            out.emplace_back(fd.getNumber(f.Buffer()));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The keyset condition "after (or before) the anchor in walk order".
+void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
+                     std::vector<SqlValue>& params) {
+    std::vector<OrderPart> parts(c.parts.begin(), c.parts.begin() + static_cast<long>(c.anchor.size()));
+    std::vector<SqlValue> values = c.anchor;
+    if (c.withRowid) {
+        parts.push_back({"\"_pointer\"", false});
+        values.emplace_back(c.rowid);
+    }
+    if (parts.empty())
+        return;
+    bool same = true;
+    for (const auto& p : parts)
+        if (p.desc != parts[0].desc)
+            same = false;
+    // A shorter anchor (a partial key) covers every record that shares its prefix.
+    bool inclusive = c.inclusive || !c.withRowid;
+    if (same) {
+        bool greater = forward != parts[0].desc;
+        std::string op = greater ? ">" : "<";
+        if (inclusive)
+            op += "=";
+        std::string lhs, rhs;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            lhs += (i ? ", " : "") + parts[i].expr;
+            rhs += i ? ", ?" : "?";
+        }
+        sql += parts.size() == 1 ? parts[0].expr + " " + op + " ?"
+                                 : "(" + lhs + ") " + op + " (" + rhs + ")";
+        params.insert(params.end(), values.begin(), values.end());
+        return;
+    }
+    sql += "(";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            sql += " OR ";
+        sql += "(";
+        for (std::size_t j = 0; j < i; ++j) {
+            sql += parts[j].expr + " = ? AND ";
+            params.push_back(values[j]);
+        }
+        bool greater = forward != parts[i].desc;
+        sql += parts[i].expr + (greater ? " > ?" : " < ?") + ")";
+        params.push_back(values[i]);
+    }
+    if (inclusive) {
+        sql += " OR (";
+        for (std::size_t j = 0; j < parts.size(); ++j) {
+            sql += (j ? " AND " : "") + parts[j].expr + " = ?";
+            params.push_back(values[j]);
+        }
+        sql += ")";
+    }
+    sql += ")";
+}
+
+}  // namespace
+
+int Step(DataFile& f, Cursor& c, bool forward) {
+    std::string sql = "SELECT " + f.SelectList();
+    for (const auto& p : c.parts)
+        sql += ", " + p.expr;
+    sql += " FROM " + f.Table();
+    std::vector<SqlValue> params;
+    std::string cond;
+    if (!c.where.empty()) {
+        cond = c.where;
+        params = c.whereParams;
+    }
+    if (c.state != Cursor::State::Start) {
+        std::string ks;
+        KeysetCondition(c, forward, ks, params);
+        if (!ks.empty())
+            cond = cond.empty() ? ks : "(" + cond + ") AND " + ks;
+    }
+    if (!cond.empty())
+        sql += " WHERE " + cond;
+    sql += " ORDER BY ";
+    for (const auto& p : c.parts)
+        sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
+    sql += forward ? "\"_pointer\" LIMIT 1" : "\"_pointer\" DESC LIMIT 1";
+
+    Db* db = f.Conn();
+    sqlite3_stmt* st = db->Prepare(sql);
+    if (!st) {
+        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+        return ErrDriver;
+    }
+    StmtGuard g(st);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        Bind(st, static_cast<int>(i) + 1, params[i]);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+        SetError(ErrNoRecord, 0, {}, f.Label());
+        return ErrNoRecord;
+    }
+    if (rc != SQLITE_ROW) {
+        int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
+    }
+    f.ReadRow(st, 0);
+    const int first = f.columnsPerRow();
+    c.anchor.clear();
+    for (std::size_t i = 0; i < c.parts.size(); ++i)
+        c.anchor.push_back(Column(st, first + static_cast<int>(i)));
+    c.rowid = f.Pointer();
+    c.withRowid = true;
+    c.inclusive = false;
+    c.state = Cursor::State::After;
+    ClearError();
+    return 0;
+}
+
+// Position: "K<key>;" then per value "i<number>;" or "s<bytes>:<text>", then "r<rowid>".
+std::string EncodePosition(int key, const std::vector<SqlValue>& values, std::int64_t rowid) {
+    std::string out = "K" + std::to_string(key) + ";";
+    for (const auto& v : values) {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            out += "i" + std::to_string(*i) + ";";
+        else {
+            const auto& t = std::get<std::string>(v);
+            out += "s" + std::to_string(t.size()) + ":" + t;
+        }
+    }
+    return out + "r" + std::to_string(rowid);
+}
+
+bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& values,
+                    std::int64_t& rowid) {
+    values.clear();
+    std::size_t p = 0;
+    auto number = [&](char end, std::int64_t& out) {
+        std::size_t q = pos.find(end, p);
+        if (q == std::string::npos && end != '\0')
+            return false;
+        if (end == '\0')
+            q = pos.size();
+        try {
+            out = std::stoll(pos.substr(p, q - p));
+        } catch (...) {
+            return false;
+        }
+        p = q + (end == '\0' ? 0 : 1);
+        return true;
+    };
+    if (pos.empty() || pos[0] != 'K')
+        return false;
+    p = 1;
+    std::int64_t k;
+    if (!number(';', k))
+        return false;
+    key = static_cast<int>(k);
+    while (p < pos.size()) {
+        char tag = pos[p++];
+        if (tag == 'i') {
+            std::int64_t v;
+            if (!number(';', v))
+                return false;
+            values.emplace_back(v);
+        } else if (tag == 's') {
+            std::int64_t n;
+            if (!number(':', n) || n < 0 || p + static_cast<std::size_t>(n) > pos.size())
+                return false;
+            values.emplace_back(pos.substr(p, static_cast<std::size_t>(n)));
+            p += static_cast<std::size_t>(n);
+        } else if (tag == 'r') {
+            return number('\0', rowid);
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace rt::detail

@@ -1,0 +1,402 @@
+// Keyed data files.
+//
+// The model, for everyone who builds on this layer:
+//
+// * A data file is declared once (FileDecl, built with Declare<R>): label, prefix, file
+//   name (fixed, or read from a global when the file opens), driver, structure version,
+//   owner password source, fields, memos and keys. The record buffer is a plain C++ struct
+//   (one global per file, e.g. `TUN`), and the file object (`Tunedeck`) reads into and
+//   writes from that buffer, exactly one buffer per file.
+// * On disk each file is one SQLite database ("tdpdata.tps") in rollback-journal mode with
+//   one table `records`: a column per field and per memo, `rowid` as the record pointer
+//   (AUTOINCREMENT, so never reused), `_version` bumped by every write (for Watch/89), and a
+//   folded shadow column `_f_<field>` for every text field that a case-insensitive key uses.
+//   Each key is an index over the shadow columns (unique keys unique, optional keys
+//   partial). `_meta` holds the record count, kept by triggers, so Records() is one read.
+//   Text is stored without trailing blanks. The sqlite3 tool reads every record and memo.
+// * Every open file has its own connection ("main" schema). A transaction over a list of
+//   files (BeginTransaction) runs on one process-wide transaction connection that has
+//   those files ATTACHed (at most 10); while it is open every operation on a listed file,
+//   from any fiber, goes through that connection, so all of it commits or rolls back
+//   together. Files outside the list keep their own connections. Stream()/Flush() batch the
+//   writes of one file into one transaction on its own connection.
+// * Sequential reads are keyset queries: Set/SetAt place a cursor, Next/Previous read the
+//   record after/before the last one read in key order ((key columns, rowid) compared as a
+//   row value), so writing the record being walked, even changing its key, never breaks the
+//   walk. Position() gives the key values plus rowid; Reset() restarts exactly there.
+// * Every call sets the process-wide error state: ErrorCode()/ErrorText() in the
+//   platform's numbering (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
+//   FileErrorCode()/FileErrorText() with SQLite's own code and message. 40 names the key
+//   at fault in DuplicateKeyName().
+// * SQLite has no passwords: the owner password of a declaration is accepted and held
+//   only so that callers keep presenting it; it protects nothing on disk and is never
+//   written to the file, logged or shown.
+#pragma once
+
+#include "runtime/base/text.h"
+#include "runtime/base/value.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// ---- errors ----------------------------------------------------------------------------
+
+enum FileError : int {
+    ErrNone = 0,
+    ErrNoFile = 2,          // file not found
+    ErrAccessDenied = 5,    // write on a read-only open, create over an existing file
+    ErrLocked = 32,         // file locked (busy past the timeout)
+    ErrNoRecord = 33,       // no (more) record
+    ErrNotFound = 35,       // get found no record
+    ErrInvalidFile = 36,    // not a data file of this layout family
+    ErrNotOpen = 37,        // file not open
+    ErrDuplicateKey = 40,   // a unique key refused the record
+    ErrBadKeys = 46,        // keys must be rebuilt
+    ErrBadLayout = 47,      // stored layout or version differs from the declaration
+    ErrAlreadyOpen = 52,    // file already open
+    ErrInTransaction = 56,  // a transaction is already active
+    ErrChanged = 89,        // record changed by another station
+    ErrDriver = 90,         // driver (SQLite) error; see FileErrorCode()/FileErrorText()
+    ErrNoTransaction = 91,  // commit with no transaction active
+};
+
+int ErrorCode();
+std::string ErrorText();        // text of the current code
+int FileErrorCode();            // SQLite's extended result code of the last failure, else 0
+std::string FileErrorText();    // SQLite's message of the last failure, else ""
+std::string ErrorFileLabel();   // label of the file of the last failure
+std::string DuplicateKeyName(); // "TUN:KEYID" after error 40
+std::string ErrorTextFor(int code);
+// Sets the error state; used by the layers on top (view, ASCII driver, upgrader).
+void SetError(int code, int driverCode = 0, std::string driverText = {},
+              std::string fileLabel = {});
+void ClearError();
+
+// ---- declarations ----------------------------------------------------------------------
+
+enum class FieldType { Text, Byte, Long, Decimal, Memo };
+
+struct FieldDesc {
+    std::string name;  // without prefix: "Artist"
+    FieldType type = FieldType::Text;
+    int width = 0;     // Text: characters; Decimal: digits; Memo: maximum characters
+    std::function<std::string_view(const void*)> getText;  // Text and Memo
+    std::function<void(void*, std::string_view)> setText;
+    std::function<std::int64_t(const void*)> getNumber;   // Byte, Long, Decimal
+    std::function<void(void*, std::int64_t)> setNumber;
+    bool IsText() const { return type == FieldType::Text || type == FieldType::Memo; }
+    bool IsMemo() const { return type == FieldType::Memo; }
+};
+
+enum KeyFlag : unsigned {
+    Duplicates = 0,
+    Unique = 1,
+    Optional = 2,  // leaves out records whose key fields are all blank or zero
+    Primary = 4,
+    CaseSensitive = 8,  // keys compare without letter case unless this is set
+};
+
+struct KeyDesc {
+    std::string name;             // without prefix: "SongsByArtist"
+    std::vector<int> components;  // field indexes
+    unsigned flags = Duplicates;
+    bool unique() const { return flags & Unique; }
+    bool optional() const { return flags & Optional; }
+    bool primary() const { return flags & Primary; }
+    bool noCase() const { return !(flags & CaseSensitive); }
+};
+
+struct FileDecl {
+    std::string label;   // "Tunedeck"
+    std::string prefix;  // "TUN"
+    std::string driver = "TOPSPEED";
+    std::string fileName;                    // fixed name ("tdpdata"), or
+    std::function<std::string()> nameSource; // the global that holds it, read at open
+    int version = 0;                         // structure version (PRAGMA user_version)
+    std::function<std::string()> owner;      // owner password source; never logged or shown
+    std::vector<FieldDesc> fields;           // fields in order, then memos
+    std::vector<KeyDesc> keys;
+    std::function<void(void*)> clear;
+    std::function<void(void*, const void*)> copy;
+    std::function<bool(const void*, const void*)> equal;
+    std::function<std::shared_ptr<void>()> make;
+
+    // "Artist", "TUN:Artist" (prefix checked); -1 when unknown. Case-insensitive.
+    int FieldIndex(std::string_view name) const;
+    int KeyIndex(std::string_view name) const;
+    std::string BoundName(int field) const { return prefix + ":" + fields[field].name; }
+    // File name as opened: the fixed or run-time name, ".tps" added when it has no extension.
+    std::string Path() const;
+};
+
+// Builds a declaration from member pointers of the record struct R.
+template <class R>
+class Declare {
+public:
+    Declare(std::string label, std::string prefix) {
+        d_.label = std::move(label);
+        d_.prefix = std::move(prefix);
+        d_.clear = [](void* r) { *static_cast<R*>(r) = R{}; };
+        d_.copy = [](void* dst, const void* src) {
+            *static_cast<R*>(dst) = *static_cast<const R*>(src);
+        };
+        d_.equal = [](const void* a, const void* b) {
+            return *static_cast<const R*>(a) == *static_cast<const R*>(b);
+        };
+        d_.make = [] { return std::static_pointer_cast<void>(std::make_shared<R>()); };
+    }
+    Declare& Name(std::string fixed) {
+        d_.fileName = std::move(fixed);
+        return *this;
+    }
+    Declare& NameFrom(std::function<std::string()> source) {
+        d_.nameSource = std::move(source);
+        return *this;
+    }
+    Declare& Driver(std::string driver) {
+        d_.driver = std::move(driver);
+        return *this;
+    }
+    Declare& Version(int v) {
+        d_.version = v;
+        return *this;
+    }
+    Declare& Owner(std::function<std::string()> source) {
+        d_.owner = std::move(source);
+        return *this;
+    }
+    template <std::size_t N>
+    Declare& Field(std::string name, FixedText<N> R::*m) {
+        FieldDesc f{std::move(name), FieldType::Text, static_cast<int>(N), {}, {}, {}, {}};
+        f.getText = [m](const void* r) -> std::string_view { return (static_cast<const R*>(r)->*m).str(); };
+        f.setText = [m](void* r, std::string_view v) { (static_cast<R*>(r)->*m).Assign(v); };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    Declare& Field(std::string name, Byte R::*m) {
+        return Number(std::move(name), FieldType::Byte, 3, m);
+    }
+    Declare& Field(std::string name, Long R::*m) {
+        return Number(std::move(name), FieldType::Long, 10, m);
+    }
+    template <int D>
+    Declare& Field(std::string name, Decimal<D> R::*m) {
+        FieldDesc f{std::move(name), FieldType::Decimal, D, {}, {}, {}, {}};
+        f.getNumber = [m](const void* r) { return (static_cast<const R*>(r)->*m).Scaled(); };
+        f.setNumber = [m](void* r, std::int64_t v) { (static_cast<R*>(r)->*m).SetScaled(v); };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    Declare& Memo(std::string name, std::string R::*m, int maximum) {
+        FieldDesc f{std::move(name), FieldType::Memo, maximum, {}, {}, {}, {}};
+        f.getText = [m](const void* r) -> std::string_view { return static_cast<const R*>(r)->*m; };
+        f.setText = [m, maximum](void* r, std::string_view v) {
+            static_cast<R*>(r)->*m = std::string(CutChars(v, static_cast<std::size_t>(maximum)));
+        };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // Components by field name (without prefix), in key order.
+    Declare& Key(std::string name, std::vector<std::string> components, unsigned flags) {
+        KeyDesc k{std::move(name), {}, flags};
+        for (const auto& c : components)
+            k.components.push_back(Require(c));
+        d_.keys.push_back(std::move(k));
+        return *this;
+    }
+    FileDecl Build() { return std::move(d_); }
+
+private:
+    template <class T>
+    Declare& Number(std::string name, FieldType type, int width, T R::*m) {
+        FieldDesc f{std::move(name), type, width, {}, {}, {}, {}};
+        f.getNumber = [m](const void* r) { return static_cast<std::int64_t>(static_cast<const R*>(r)->*m); };
+        f.setNumber = [m](void* r, std::int64_t v) { static_cast<R*>(r)->*m = static_cast<T>(v); };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    int Require(const std::string& field);
+    FileDecl d_;
+};
+
+// ---- files -----------------------------------------------------------------------------
+
+class DataFile;
+namespace detail {
+class Db;
+struct Cursor;
+}  // namespace detail
+
+// A key of a file, as callers name it: `TUN_SongsByArtist`.
+struct Key {
+    DataFile* file = nullptr;
+    int index = -1;
+};
+
+// Open modes of the platform; shared read/write (0x42) is what every caller passes.
+enum OpenMode : int {
+    OpenReadOnly = 0x40,   // read only, deny none
+    OpenShared = 0x42,     // read/write, deny none
+    OpenExclusive = 0x12,  // read/write, deny all (kept as shared: see OpenMode() note)
+};
+
+using ProgressFn = std::function<void(const std::string& step, int percent)>;
+
+class DataFile {
+public:
+    DataFile(FileDecl decl, void* buffer);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    const FileDecl& Decl() const { return decl_; }
+    const std::string& Label() const { return decl_.label; }
+    void* Buffer() const { return buffer_; }
+    Key KeyNamed(std::string_view name);  // "TUN:SongsByArtist" or "SongsByArtist"
+    std::string Path() const { return decl_.Path(); }
+
+    // ---- opening ----
+    // Opens the file (0 or an error). Checks the stored layout (47) and keys (46).
+    int Open(int mode = OpenShared);
+    // Creates the file empty; refuses (5) when it exists, so nothing is ever overwritten.
+    int Create();
+    int Close();
+    bool IsOpen() const;
+    int Mode() const { return mode_; }
+    // Driver strings: "Recover=10" (lock wait in seconds), "QUICKSCAN=on", "FULLBUILD=on",
+    // "IGNORESTATUS=ON" are accepted; "HELD" answers "ON" while this file is inside a
+    // transaction or a stream. Unknown strings are accepted and answer "".
+    std::string Send(std::string_view instruction);
+    // Removes every record (keeps layout and numbering).
+    int Empty();
+
+    // ---- buffer ----
+    void Clear();  // text to blanks, numbers to zero, memos empty
+
+    // ---- reading ----
+    void Set();                              // stored order from the start
+    void SetAtPointer(std::int64_t pointer); // stored order from a record pointer
+    void Set(const Key& key);                // key order: Next reads the first, Previous the last
+    // Key order from the key value in the buffer: the first `components` components (all
+    // when 0) are taken from the buffer, the others count as lowest (Next) or highest
+    // (Previous).
+    void SetAt(const Key& key, int components = 0);
+    int Next();
+    int Previous();
+    // Exact get through a key from the buffer's values (first `components`, all when 0).
+    int Get(const Key& key, int components = 0);
+    int GetPointer(std::int64_t pointer);
+    std::int64_t Pointer() const { return current_; }  // record pointer of the current record
+    // Position of the current record in a key (key values and pointer); key.index -1 =
+    // stored order. Reset() restarts the walk exactly at that record (Next reads it when it
+    // still exists, else the one after); Reget() reads exactly that record.
+    std::string Position(const Key& key) const;
+    std::string Position() const;  // stored order
+    int Reset(const Key& key, const std::string& position);
+    int Reget(const std::string& position);
+    std::int64_t Records();
+    // The next read (get, next, previous) remembers the record's version; a Put of it
+    // after another station changed it fails with 89.
+    void Watch() { watchArmed_ = true; }
+
+    // ---- writing ----
+    int Add();     // adds the buffer as a new record; it becomes the current record
+    int Put();     // writes the buffer over the current record
+    int Delete();  // deletes the current record
+
+    // ---- bulk ----
+    int Stream();  // start batching writes in one transaction
+    int Flush();   // commit the batch
+    int Build(const ProgressFn& progress = {});  // rebuild every key (shadow columns too)
+    int Pack();
+
+    // ---- field access by index (for bindings and generic code) ----
+    Value GetField(int field) const;
+    void SetField(int field, const Value& v);
+
+    // internals used by views and transactions
+    detail::Db* Conn() const;
+    std::string Schema() const;  // "main" or the attachment name in a transaction
+    std::string Table() const;   // "\"schema\".records"
+    bool ReadRow(void* stmt, int firstColumn);  // fills the buffer from a result row
+    std::string SelectList() const;             // rowid, _version, fields...
+    int columnsPerRow() const { return static_cast<int>(decl_.fields.size()) + 2; }
+    void SetCurrent(std::int64_t rowid, std::int64_t version, bool watched);
+    std::string SortColumn(int field, bool noCase) const;
+    std::string OptionalCondition(int key) const;  // "" when the key is not optional
+
+private:
+    friend struct detail::Cursor;
+    friend class Transaction;
+    int Fail(int code, detail::Db* db = nullptr);
+    int Ok();
+    int CheckOpen();
+    int Bound(void* stmt, int first, bool forInsert) const;
+    int UniqueCulprit();
+    int CursorStep(detail::Cursor& c, bool forward);
+
+    FileDecl decl_;
+    void* buffer_;
+    std::unique_ptr<detail::Db> db_;
+    int mode_ = 0;
+    std::string openedPath_;
+    std::int64_t current_ = 0;
+    std::int64_t currentVersion_ = 0;
+    bool currentWatched_ = false;
+    bool watchArmed_ = false;
+    bool streaming_ = false;
+    int lockWaitMs_ = 5000;
+    std::unique_ptr<detail::Cursor> cursor_;
+    std::vector<bool> shadowed_;  // per field: has a folded shadow column
+    std::string attachedAs_;      // schema name while inside a transaction
+};
+
+// A copy of one file's record, for compare-and-restore (forms, snapshots).
+class RecordCopy {
+public:
+    RecordCopy() = default;
+    explicit RecordCopy(const DataFile& f) { Take(f); }
+    void Take(const DataFile& f);
+    void Restore(DataFile& f) const;
+    bool SameAs(const DataFile& f) const;
+    bool empty() const { return !data_; }
+
+private:
+    const FileDecl* decl_ = nullptr;
+    std::shared_ptr<void> data_;
+};
+
+// ---- transactions over several files -----------------------------------------------------
+
+// Begins a transaction over the files (at most 10, each open), waiting at most `timeout`
+// for other stations. 0 or an error (32 on timeout, 56 when one is active).
+int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFile*>& files);
+int CommitTransaction();
+// Rolls the active transaction back; with none active it does nothing.
+void RollbackTransaction();
+bool InTransaction();
+
+// Finds a bound field among the files constructed in this process: "TUN:Artist".
+struct BoundField {
+    DataFile* file = nullptr;
+    int field = -1;
+};
+BoundField FindBoundField(std::string_view name);
+
+template <class R>
+int Declare<R>::Require(const std::string& field) {
+    for (std::size_t i = 0; i < d_.fields.size(); ++i)
+        if (EqualFolded(d_.fields[i].name, field))
+            return static_cast<int>(i);
+    throw std::logic_error("key component is not a field: " + field);
+}
+
+}  // namespace rt

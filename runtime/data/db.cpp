@@ -1,0 +1,309 @@
+#include "runtime/data/db.h"
+
+#include <set>
+
+namespace rt::detail {
+
+std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
+                             std::string& message) {
+    sqlite3* h = nullptr;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc != SQLITE_OK) {
+        message = h ? sqlite3_errmsg(h) : "out of memory";
+        if (h)
+            rc = sqlite3_extended_errcode(h);
+        sqlite3_close(h);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(h, 1);
+    std::unique_ptr<Db> db(new Db(h));
+    db->SetBusyTimeout(5000);
+    RegisterCollation(h);
+    // Touch the header now so that a file that is no database fails at open.
+    rc = db->Exec("PRAGMA cache_size=-16000");
+    if (rc == SQLITE_OK)
+        rc = db->Exec("SELECT count(*) FROM sqlite_schema");
+    if (rc != SQLITE_OK) {
+        message = db->Message();
+        return nullptr;
+    }
+    return db;
+}
+
+Db::~Db() {
+    DropStatements();
+    sqlite3_close_v2(db_);
+}
+
+void Db::DropStatements() {
+    for (auto& [sql, s] : cache_)
+        sqlite3_finalize(s);
+    cache_.clear();
+}
+
+sqlite3_stmt* Db::Prepare(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end())
+        return it->second;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    cache_.emplace(sql, s);
+    return s;
+}
+
+int Db::Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+void Bind(sqlite3_stmt* s, int index, const SqlValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(s, index, *i);
+    else {
+        const auto& t = std::get<std::string>(v);
+        sqlite3_bind_text(s, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+}
+
+SqlValue Column(sqlite3_stmt* s, int index) {
+    if (sqlite3_column_type(s, index) == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+        return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
+    }
+    return static_cast<std::int64_t>(sqlite3_column_int64(s, index));
+}
+
+std::string Quote(std::string_view id) {
+    std::string out = "\"";
+    for (char c : id) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Fold(std::string_view text) { return FoldCase(RTrim(text)); }
+
+namespace {
+
+int FoldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
+    std::string a = Fold(std::string_view(static_cast<const char*>(p1), static_cast<std::size_t>(n1)));
+    std::string b = Fold(std::string_view(static_cast<const char*>(p2), static_cast<std::size_t>(n2)));
+    int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::string TypeName(const FieldDesc& f) {
+    switch (f.type) {
+    case FieldType::Text:
+        return "TEXT(" + std::to_string(f.width) + ")";
+    case FieldType::Memo:
+        return "MEMO TEXT(" + std::to_string(f.width) + ")";
+    case FieldType::Byte:
+        return "BYTE INTEGER";
+    case FieldType::Long:
+        return "LONG INTEGER";
+    case FieldType::Decimal:
+        return "DECIMAL INTEGER(" + std::to_string(f.width) + ")";
+    }
+    return "TEXT";
+}
+
+}  // namespace
+
+void RegisterCollation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
+}
+
+std::vector<bool> ShadowedFields(const FileDecl& d) {
+    std::vector<bool> s(d.fields.size(), false);
+    for (const auto& k : d.keys)
+        if (k.noCase())
+            for (int c : k.components)
+                if (d.fields[c].type == FieldType::Text)
+                    s[c] = true;
+    return s;
+}
+
+std::string ShadowName(const FileDecl& d, int field) { return "_f_" + d.fields[field].name; }
+
+std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d) {
+    std::vector<std::pair<std::string, std::string>> cols;
+    cols.emplace_back("_pointer", "INTEGER");
+    cols.emplace_back("_version", "INTEGER");
+    for (const auto& f : d.fields)
+        cols.emplace_back(f.name, TypeName(f));
+    auto shadowed = ShadowedFields(d);
+    for (std::size_t i = 0; i < d.fields.size(); ++i)
+        if (shadowed[i])
+            cols.emplace_back(ShadowName(d, static_cast<int>(i)), "TEXT");
+    return cols;
+}
+
+std::string CreateTableSql(const FileDecl& d, const std::string& schema, const std::string& table) {
+    std::string sql = "CREATE TABLE " + Quote(schema) + "." + Quote(table) +
+                      " (\"_pointer\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "\"_version\" INTEGER NOT NULL DEFAULT 1";
+    auto cols = DeclaredColumns(d);
+    for (std::size_t i = 2; i < cols.size(); ++i) {
+        bool text = cols[i].second.find("TEXT") != std::string::npos;
+        sql += ", " + Quote(cols[i].first) + " " + cols[i].second + " NOT NULL DEFAULT " +
+               (text ? "''" : "0");
+    }
+    return sql + ")";
+}
+
+std::string IndexName(const FileDecl& d, int key) { return "k_" + d.keys[key].name; }
+
+std::string OptionalConditionSql(const FileDecl& d, int key) {
+    const auto& k = d.keys[key];
+    if (!k.optional())
+        return {};
+    std::string cond = "(";
+    for (std::size_t i = 0; i < k.components.size(); ++i) {
+        const auto& f = d.fields[k.components[i]];
+        if (i)
+            cond += " OR ";
+        cond += Quote(f.name) + (f.IsText() ? "<>''" : "<>0");
+    }
+    return cond + ")";
+}
+
+std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
+                                        const std::string& table) {
+    std::vector<std::string> out;
+    auto shadowed = ShadowedFields(d);
+    for (std::size_t k = 0; k < d.keys.size(); ++k) {
+        const auto& key = d.keys[k];
+        std::string sql = std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
+                          Quote(schema) + "." + Quote(IndexName(d, static_cast<int>(k))) +
+                          " ON " + Quote(table) + " (";
+        for (std::size_t i = 0; i < key.components.size(); ++i) {
+            int c = key.components[i];
+            if (i)
+                sql += ", ";
+            bool shadow = key.noCase() && d.fields[c].type == FieldType::Text;
+            sql += Quote(shadow ? ShadowName(d, c) : d.fields[c].name);
+        }
+        sql += ")";
+        std::string cond = OptionalConditionSql(d, static_cast<int>(k));
+        if (!cond.empty())
+            sql += " WHERE " + cond;
+        out.push_back(sql);
+    }
+    return out;
+}
+
+std::vector<std::string> CreateSupportSql(const FileDecl& d, const std::string& schema) {
+    const std::string s = Quote(schema);
+    return {
+        "CREATE TABLE IF NOT EXISTS " + s +
+            ".\"_meta\" (\"id\" INTEGER PRIMARY KEY CHECK (\"id\" = 1), "
+            "\"records\" INTEGER NOT NULL)",
+        "DELETE FROM " + s + ".\"_meta\"",
+        "INSERT INTO " + s + ".\"_meta\" VALUES (1, (SELECT count(*) FROM " + s + ".\"records\"))",
+        "DROP TRIGGER IF EXISTS " + s + ".\"_count_add\"",
+        "DROP TRIGGER IF EXISTS " + s + ".\"_count_del\"",
+        "CREATE TRIGGER " + s +
+            ".\"_count_add\" AFTER INSERT ON \"records\" BEGIN "
+            "UPDATE \"_meta\" SET \"records\" = \"records\" + 1; END",
+        "CREATE TRIGGER " + s +
+            ".\"_count_del\" AFTER DELETE ON \"records\" BEGIN "
+            "UPDATE \"_meta\" SET \"records\" = \"records\" - 1; END",
+        "PRAGMA " + s + ".user_version = " + std::to_string(d.version),
+    };
+}
+
+int CreateLayout(Db& db, const FileDecl& d) {
+    int rc = db.Exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return rc;
+    std::vector<std::string> all{CreateTableSql(d, "main", "records")};
+    for (auto& s : CreateIndexSql(d, "main", "records"))
+        all.push_back(std::move(s));
+    for (auto& s : CreateSupportSql(d, "main"))
+        all.push_back(std::move(s));
+    for (const auto& s : all) {
+        rc = db.Exec(s);
+        if (rc != SQLITE_OK) {
+            int code = db.Code();
+            db.Exec("ROLLBACK");
+            return code;
+        }
+    }
+    return db.Exec("COMMIT");
+}
+
+int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
+    const std::string s = Quote(schema);
+    // Columns and version.
+    std::vector<std::pair<std::string, std::string>> stored;
+    {
+        sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".table_info(\"records\")");
+        if (!st)
+            return db.Code() == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+        StmtGuard g(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        if (rc != SQLITE_DONE)
+            return rc == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+    }
+    if (stored != DeclaredColumns(d))
+        return ErrBadLayout;
+    {
+        sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".user_version");
+        if (!st)
+            return ErrDriver;
+        StmtGuard g(st);
+        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != d.version)
+            return ErrBadLayout;
+    }
+    // Keys and the count triggers as this declaration makes them.
+    std::set<std::pair<std::string, std::string>> want, have;
+    auto idx = CreateIndexSql(d, "main", "records");
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+        // Stored text drops the schema qualifier.
+        std::string text = idx[k];
+        const std::string q = "\"main\".";
+        auto p = text.find(q);
+        if (p != std::string::npos)
+            text.erase(p, q.size());
+        want.emplace(IndexName(d, static_cast<int>(k)), text);
+    }
+    {
+        sqlite3_stmt* st = db.Prepare("SELECT name, sql FROM " + s +
+                                      ".sqlite_schema WHERE type = 'index' AND "
+                                      "tbl_name = 'records' AND sql IS NOT NULL");
+        if (!st)
+            return ErrDriver;
+        StmtGuard g(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            have.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    if (want != have)
+        return ErrBadKeys;
+    {
+        sqlite3_stmt* st = db.Prepare("SELECT count(*) FROM " + s +
+                                      ".sqlite_schema WHERE (type = 'trigger' AND name IN "
+                                      "('_count_add', '_count_del')) OR (type = 'table' AND "
+                                      "name = '_meta')");
+        if (!st)
+            return ErrDriver;
+        StmtGuard g(st);
+        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 3)
+            return ErrBadKeys;
+    }
+    return ErrNone;
+}
+
+}  // namespace rt::detail

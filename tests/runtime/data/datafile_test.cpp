@@ -1,0 +1,483 @@
+#include "fixture.h"
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using fixture::SongRec;
+
+class DataFileTest : public fixture::TempDir {
+protected:
+    SongRec SNG;
+    rt::DataFile Songs{fixture::SongDecl(), &SNG};
+    rt::Key ByArtist{&Songs, 0}, KeyID{&Songs, 1}, ByMedia{&Songs, 2}, ByCategory{&Songs, 3},
+        ByTitle{&Songs, 4};
+
+    void Ready() {
+        ASSERT_EQ(Songs.Create(), 0) << rt::FileErrorText();
+        ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+    }
+    int AddSong(std::string artist, std::string title, int id, std::string media = "",
+                int category = 0) {
+        Songs.Clear();
+        SNG.Artist = artist;
+        SNG.Title = title;
+        SNG.ID = id;
+        SNG.Media = media;
+        SNG.CategoryID = category;
+        return Songs.Add();
+    }
+    std::vector<std::string> Walk(const rt::Key& key, bool forward = true) {
+        std::vector<std::string> out;
+        Songs.Set(key);
+        while ((forward ? Songs.Next() : Songs.Previous()) == 0)
+            out.push_back(SNG.Artist.str() + "/" + SNG.Title.str());
+        EXPECT_EQ(rt::ErrorCode(), rt::ErrNoRecord);
+        return out;
+    }
+    std::string Sql(const std::string& query) {
+        sqlite3* db = nullptr;
+        sqlite3_open(Songs.Path().c_str(), &db);
+        std::string out;
+        sqlite3_exec(
+            db, query.c_str(),
+            [](void* o, int n, char** v, char**) {
+                for (int i = 0; i < n; ++i)
+                    *static_cast<std::string*>(o) += std::string(v[i] ? v[i] : "") + (i + 1 < n ? "|" : ";");
+                return 0;
+            },
+            &out, nullptr);
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+TEST_F(DataFileTest, OpeningReportsThePlatformErrors) {
+    EXPECT_EQ(Songs.Open(), rt::ErrNoFile);
+    EXPECT_EQ(rt::ErrorText(), "File Not Found");
+    EXPECT_EQ(Songs.Create(), 0);
+    EXPECT_EQ(Songs.Create(), rt::ErrAccessDenied);  // never overwrites a file
+    EXPECT_EQ(Songs.Open(), 0);
+    EXPECT_EQ(Songs.Open(), rt::ErrAlreadyOpen);
+    EXPECT_TRUE(Songs.IsOpen());
+    EXPECT_EQ(Songs.Close(), 0);
+    EXPECT_EQ(Songs.Next(), rt::ErrNotOpen);
+
+    // An older structure version, a changed layout, missing keys, a file that is no database.
+    struct Case {
+        const char* what;
+        const char* sql;
+        int error;
+    } cases[] = {
+        {"older version", "PRAGMA user_version = 2", rt::ErrBadLayout},
+        {"extra column", "ALTER TABLE records ADD COLUMN Extra TEXT", rt::ErrBadLayout},
+        {"missing key", "DROP INDEX k_ByTitle", rt::ErrBadKeys},
+        {"missing count trigger", "DROP TRIGGER _count_add", rt::ErrBadKeys},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Songs.Path());
+        ASSERT_EQ(Songs.Create(), 0);
+        Sql(c.sql);
+        EXPECT_EQ(Songs.Open(), c.error) << c.what;
+        EXPECT_FALSE(Songs.IsOpen()) << c.what;
+    }
+    // Damaged keys rebuild on a closed file, with progress, and the file opens again.
+    std::vector<int> steps;
+    EXPECT_EQ(Songs.Build([&](const std::string&, int pct) { steps.push_back(pct); }), 0);
+    EXPECT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), 100);
+    EXPECT_EQ(Songs.Open(), 0);
+    Songs.Close();
+
+    std::filesystem::remove(Songs.Path());
+    std::ofstream(Songs.Path()) << "this is a text file, not a data file, and it is long enough "
+                                   "to have a header that SQLite rejects outright.";
+    EXPECT_EQ(Songs.Open(), rt::ErrInvalidFile);
+    EXPECT_NE(rt::FileErrorCode(), 0);
+}
+
+TEST_F(DataFileTest, KeysIgnoreLetterCaseForEveryLetter) {
+    Ready();
+    ASSERT_EQ(AddSong("björk", "Jóga", 1), 0);
+    ASSERT_EQ(AddSong("Abba", "Waterloo", 2), 0);
+    ASSERT_EQ(AddSong("Ångström", "Ö", 3), 0);
+    ASSERT_EQ(AddSong("abba", "Fernando", 4), 0);
+    ASSERT_EQ(AddSong("BJÖRK", "Army of Me", 5), 0);
+    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"abba/Fernando", "Abba/Waterloo",
+                                                         "BJÖRK/Army of Me", "björk/Jóga",
+                                                         "Ångström/Ö"}));
+    auto back = Walk(ByArtist, false);
+    EXPECT_EQ(back.front(), "Ångström/Ö");
+    EXPECT_EQ(back.size(), 5u);
+
+    // Unique keys refuse a duplicate in any letter case and name the key.
+    struct Dup {
+        const char* artist;
+        const char* title;
+        int id;
+        int error;
+        const char* key;
+    } dups[] = {
+        {"Björk", "JÓGA", 6, rt::ErrDuplicateKey, "SNG:ByTitle"},
+        {"BJÖRK", "jóga", 7, rt::ErrDuplicateKey, "SNG:ByTitle"},
+        {"y", "other", 3, rt::ErrDuplicateKey, "SNG:KeyID"},
+        {"björk", "Jóga ", 8, rt::ErrDuplicateKey, "SNG:ByTitle"},  // trailing blanks ignored
+        {"", "", 0, 0, ""},  // blank title and artist, zero id: outside the optional keys
+        {"", "", 0, 0, ""},
+    };
+    for (const auto& d : dups) {
+        EXPECT_EQ(AddSong(d.artist, d.title, d.id), d.error) << d.title;
+        if (d.error) {
+            EXPECT_EQ(rt::DuplicateKeyName(), d.key) << d.title;
+            EXPECT_EQ(rt::ErrorText(), "Creates Duplicate Key");
+        }
+    }
+    EXPECT_EQ(Songs.Records(), 7);
+    // A put that would collide is refused the same way and changes nothing.
+    SNG.ID = 4;
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    SNG.Title = "waterloo";
+    EXPECT_EQ(Songs.Put(), rt::ErrDuplicateKey);
+    EXPECT_EQ(rt::DuplicateKeyName(), "SNG:ByTitle");
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    EXPECT_EQ(SNG.Title.str(), "Fernando");
+
+    // Exact and partial gets, through folded text.
+    Songs.Clear();
+    SNG.Artist = "ABBA";
+    SNG.Title = "WATERLOO";
+    EXPECT_EQ(Songs.Get(ByArtist), 0);
+    EXPECT_EQ(SNG.ID, 2);
+    Songs.Clear();
+    SNG.Artist = "BJöRK";
+    EXPECT_EQ(Songs.Get(ByArtist, 1), 0);
+    EXPECT_EQ(SNG.Title.str(), "Army of Me");
+    SNG.Artist = "Nobody";
+    EXPECT_EQ(Songs.Get(ByArtist, 1), rt::ErrNotFound);
+}
+
+TEST_F(DataFileTest, OptionalKeysLeaveOutBlankAndZeroRecords) {
+    Ready();
+    ASSERT_EQ(AddSong("A", "t1", 1, "CD", 7), 0);
+    ASSERT_EQ(AddSong("", "", 0, "", 0), 0);   // only in ByArtist
+    ASSERT_EQ(AddSong("C", "t3", 3, "", 0), 0);
+    struct Case {
+        rt::Key key;
+        std::size_t count;
+    } cases[] = {{ByArtist, 3}, {KeyID, 2}, {ByMedia, 2}, {ByCategory, 2}, {ByTitle, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Walk(c.key).size(), c.count) << Songs.Decl().keys[c.key.index].name;
+    // Stored order sees every record.
+    Songs.Set();
+    int n = 0;
+    while (Songs.Next() == 0)
+        ++n;
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(DataFileTest, NumbersComeFromTheHighestExistingOne) {
+    Ready();
+    Songs.Set(KeyID);
+    EXPECT_EQ(Songs.Previous(), rt::ErrNoRecord);  // empty: the first number is 1
+    for (int id : {1, 5, 41})
+        ASSERT_EQ(AddSong("a", "t" + std::to_string(id), id), 0);
+    ASSERT_EQ(AddSong("a", "", 0), 0);  // a record outside the key does not count
+    for (int id : {1, 5}) {
+        SNG.ID = id;
+        ASSERT_EQ(Songs.Get(KeyID), 0);
+        ASSERT_EQ(Songs.Delete(), 0);
+    }
+    Songs.Set(KeyID);
+    ASSERT_EQ(Songs.Previous(), 0);
+    EXPECT_EQ(SNG.ID + 1, 42);
+    // Record pointers are never reused, even for the last record.
+    auto last = Songs.Pointer();
+    ASSERT_EQ(Songs.Delete(), 0);
+    ASSERT_EQ(AddSong("b", "again", 41), 0);
+    EXPECT_GT(Songs.Pointer(), last);
+}
+
+TEST_F(DataFileTest, WalkSurvivesRewritingTheKeyItWalks) {
+    Ready();
+    // Category 5 moves to 2 (before it) and 9 (after it) while walking ByCategory.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(AddSong("Artist" + std::to_string(i), "T" + std::to_string(i), i + 1, "", 5), 0);
+    ASSERT_EQ(AddSong("Zed", "Other", 20, "", 6), 0);
+    Songs.Clear();
+    SNG.CategoryID = 5;
+    Songs.SetAt(ByCategory, 1);
+    int moved = 0;
+    while (Songs.Next() == 0 && SNG.CategoryID == rt::Decimal<11>(5)) {
+        SNG.CategoryID = moved % 2 ? 2 : 9;
+        ASSERT_EQ(Songs.Put(), 0);
+        ++moved;
+    }
+    EXPECT_EQ(moved, 6);
+    EXPECT_EQ(Walk(ByCategory).size(), 7u);
+
+    // Media text rewrite walking ByMedia, letter case kept exactly.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(AddSong("M", "m" + std::to_string(i), 100 + i, i % 2 ? "lp" : "LP"), 0);
+    Songs.Clear();
+    SNG.Media = "LP";
+    Songs.SetAt(ByMedia, 1);
+    int rewritten = 0;
+    while (Songs.Next() == 0 && rt::EqualFolded(SNG.Media, "LP")) {
+        SNG.Media = "Vinyl";
+        ASSERT_EQ(Songs.Put(), 0);
+        ++rewritten;
+    }
+    EXPECT_EQ(rewritten, 4);
+}
+
+TEST_F(DataFileTest, PositionsRestartTheWalkExactly) {
+    Ready();
+    // Equal key values: the record pointer tells them apart.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(AddSong("Same", "t" + std::to_string(i), i + 1, "", 4), 0);
+    const rt::Key ByArtist = ByCategory;
+    Songs.Set(ByArtist);
+    Songs.Next();
+    Songs.Next();
+    Songs.Next();
+    auto pos = Songs.Position(ByArtist);
+    int third = SNG.ID;
+    Songs.Next();
+    ASSERT_EQ(Songs.Reset(ByArtist, pos), 0);
+    ASSERT_EQ(Songs.Next(), 0);
+    EXPECT_EQ(SNG.ID, third);
+    ASSERT_EQ(Songs.Next(), 0);
+    EXPECT_EQ(SNG.ID, third + 1);
+    // Either direction starts at the record itself.
+    ASSERT_EQ(Songs.Reset(ByArtist, pos), 0);
+    ASSERT_EQ(Songs.Previous(), 0);
+    EXPECT_EQ(SNG.ID, third);
+    ASSERT_EQ(Songs.Previous(), 0);
+    EXPECT_EQ(SNG.ID, third - 1);
+    // Reget reads the record itself; when it is gone the walk resumes after it.
+    SNG.ID = 99;
+    ASSERT_EQ(Songs.Reget(pos), 0);
+    EXPECT_EQ(SNG.ID, third);
+    ASSERT_EQ(Songs.Delete(), 0);
+    EXPECT_EQ(Songs.Reget(pos), rt::ErrNotFound);
+    ASSERT_EQ(Songs.Reset(ByArtist, pos), 0);
+    ASSERT_EQ(Songs.Next(), 0);
+    EXPECT_EQ(SNG.ID, third + 1);
+    EXPECT_EQ(Songs.Reset(ByArtist, "garbage"), rt::ErrNoRecord);
+}
+
+TEST_F(DataFileTest, RecordCopiesAndMemos) {
+    Ready();
+    ASSERT_EQ(AddSong("A", "B", 1), 0);
+    SNG.Notes = std::string(150, 'n');
+    ASSERT_EQ(Songs.Put(), 0);
+    ASSERT_EQ(Songs.GetPointer(Songs.Pointer()), 0);
+    EXPECT_EQ(SNG.Notes.size(), 100u);  // memo maximum
+    rt::RecordCopy copy(Songs);
+    EXPECT_TRUE(copy.SameAs(Songs));
+    Songs.Clear();
+    EXPECT_FALSE(copy.SameAs(Songs));
+    SNG.ID = 1;
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    EXPECT_TRUE(copy.SameAs(Songs));
+    copy.Restore(Songs);
+    EXPECT_EQ(SNG.Artist.str(), "A");
+    // Bound names and field access by index.
+    auto b = rt::FindBoundField("sng:artist");
+    ASSERT_EQ(b.file, &Songs);
+    EXPECT_EQ(Songs.GetField(b.field).ToText(), "A");
+    Songs.SetField(b.field, rt::Value("Zz"));
+    EXPECT_EQ(SNG.Artist.str(), "Zz");
+    EXPECT_EQ(rt::FindBoundField("SNG:Nope").file, nullptr);
+}
+
+TEST_F(DataFileTest, TransactionsCommitOrRollBackEveryListedFile) {
+    Ready();
+    fixture::SongRec OTH;
+    std::string otherName = dir_ + "/other";
+    auto decl = fixture::SongDecl();
+    decl.label = "Other";
+    decl.prefix = "OTH";
+    decl.nameSource = [otherName] { return otherName; };
+    rt::DataFile Other(decl, &OTH);
+    ASSERT_EQ(Other.Create(), 0);
+    ASSERT_EQ(Other.Open(), 0);
+
+    rt::RollbackTransaction();  // none open: nothing happens
+    EXPECT_EQ(rt::CommitTransaction(), rt::ErrNoTransaction);
+    ASSERT_EQ(AddSong("keep", "k", 1), 0);
+
+    for (bool commit : {false, true}) {
+        ASSERT_EQ(rt::BeginTransaction(std::chrono::seconds(2), {&Songs, &Other}), 0);
+        EXPECT_EQ(rt::BeginTransaction(std::chrono::seconds(2), {&Songs}), rt::ErrInTransaction);
+        EXPECT_EQ(Songs.Send("HELD"), "ON");
+        SNG.ID = 1;
+        ASSERT_EQ(Songs.Get(KeyID), 0);
+        ASSERT_EQ(Songs.Delete(), 0);
+        ASSERT_EQ(AddSong("new", "n", 2), 0);
+        OTH.Artist = "child";
+        OTH.ID = 9;
+        ASSERT_EQ(Other.Add(), 0);
+        EXPECT_EQ(Songs.Records(), 1);  // seen inside the transaction
+        if (commit)
+            ASSERT_EQ(rt::CommitTransaction(), 0);
+        else
+            rt::RollbackTransaction();
+        rt::RollbackTransaction();
+        EXPECT_FALSE(rt::InTransaction());
+        EXPECT_EQ(Songs.Send("HELD"), "OFF");
+        EXPECT_EQ(Walk(ByArtist), commit ? std::vector<std::string>{"new/n"}
+                                         : std::vector<std::string>{"keep/k"});
+        EXPECT_EQ(Other.Records(), commit ? 1 : 0);
+    }
+    // Another process holding the file: the transaction gives up after its timeout.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(Songs.Path().c_str(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        (void)!write(ready[1], "x", 1);
+        sleep(3);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(rt::BeginTransaction(std::chrono::milliseconds(300), {&Songs, &Other}),
+              rt::ErrLocked);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(rt::InTransaction());
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(rt::BeginTransaction(std::chrono::seconds(2), {&Songs, &Other}), 0);
+    rt::RollbackTransaction();
+}
+
+TEST_F(DataFileTest, WatchedPutFailsWhenAnotherProcessChangedTheRecord) {
+    Ready();
+    ASSERT_EQ(AddSong("A", "original", 1), 0);
+    SNG.ID = 1;
+    Songs.Watch();
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+
+    pid_t child = fork();
+    if (child == 0) {
+        SongRec mine;
+        rt::DataFile theirs(fixture::SongDecl(), &mine);
+        int rc = theirs.Open();
+        mine.ID = 1;
+        rc = rc ? rc : theirs.Get(rt::Key{&theirs, 1});
+        mine.Title = "theirs";
+        rc = rc ? rc : theirs.Put();
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    SNG.Title = "mine";
+    EXPECT_EQ(Songs.Put(), rt::ErrChanged);
+    EXPECT_EQ(rt::ErrorText(), "Record Changed By Another Station");
+    // Nothing is lost: the other station's change stands; re-read with watch, then write.
+    Songs.Watch();
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    EXPECT_EQ(SNG.Title.str(), "theirs");
+    SNG.Rating = 3;
+    EXPECT_EQ(Songs.Put(), 0);
+    EXPECT_EQ(Sql("SELECT Title, Rating, _version FROM records"), "theirs|3|3;");
+    // Without watch a put simply writes.
+    SNG.Title = "plain";
+    EXPECT_EQ(Songs.Put(), 0);
+}
+
+TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
+    Ready();
+    Songs.Close();
+    constexpr int kBatch = 500;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        SongRec mine;
+        rt::DataFile f(fixture::SongDecl(), &mine);
+        if (f.Open())
+            _exit(1);
+        for (int i = 1;; ++i) {
+            if ((i - 1) % kBatch == 0)
+                f.Stream();
+            mine.Artist = "Artist " + std::to_string(i % 97);
+            mine.Title = "Title " + std::to_string(i);
+            mine.ID = i;
+            mine.Notes = std::string(50, 'x');
+            if (f.Add())
+                _exit(2);
+            if (i % kBatch == 0) {
+                f.Flush();
+                if (i == 3 * kBatch)
+                    (void)!write(ready[1], "x", 1);
+            }
+        }
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    usleep(50000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+    auto count = Songs.Records();
+    EXPECT_GE(count, 3 * kBatch);
+    EXPECT_EQ(count % kBatch, 0);
+    EXPECT_EQ(Walk(ByArtist).size(), static_cast<std::size_t>(count));
+    Songs.Set(KeyID);
+    ASSERT_EQ(Songs.Previous(), 0);
+    EXPECT_EQ(SNG.ID, count);  // every committed record, none of the killed batch
+    EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
+    EXPECT_EQ(Sql("SELECT count(*) = (SELECT records FROM _meta) FROM records"), "1;");
+}
+
+TEST_F(DataFileTest, TheFileStaysReadableByTheSqliteTool) {
+    Ready();
+    ASSERT_EQ(AddSong("Sigur Rós", "Hoppípolla", 1), 0);
+    SNG.Notes = "memo text";
+    ASSERT_EQ(Songs.Put(), 0);
+    Songs.Close();
+    std::string cmd = "sqlite3 " + Songs.Path() + " \"SELECT Artist, Title, ID, Notes FROM records\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+    pclose(p);
+    EXPECT_STREQ(line, "Sigur Rós|Hoppípolla|1|memo text\n");
+    EXPECT_EQ(Sql("PRAGMA journal_mode"), "delete;");
+}
+
+TEST_F(DataFileTest, DriverStringsAndEmpty) {
+    Ready();
+    for (const char* s : {"Recover=10", "QUICKSCAN=on", "FULLBUILD=on", "IGNORESTATUS=ON"})
+        EXPECT_EQ(Songs.Send(s), "") << s;
+    EXPECT_EQ(Songs.Send("HELD"), "OFF");
+    ASSERT_EQ(Songs.Stream(), 0);
+    EXPECT_EQ(Songs.Send("HELD"), "ON");
+    ASSERT_EQ(AddSong("a", "b", 1), 0);
+    ASSERT_EQ(Songs.Flush(), 0);
+    ASSERT_EQ(Songs.Empty(), 0);
+    EXPECT_EQ(Songs.Records(), 0);
+    EXPECT_EQ(Songs.Pack(), 0);
+    Songs.Close();
+    ASSERT_EQ(Songs.Open(rt::OpenReadOnly), 0);
+    EXPECT_EQ(AddSong("a", "b", 1), rt::ErrAccessDenied);
+}
+
+}  // namespace
