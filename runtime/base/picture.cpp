@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -141,21 +142,33 @@ SystemFormats LoadLocaleFormats() {
 std::mutex g_formatsMutex;
 std::optional<SystemFormats> g_locale;
 std::string g_dateShort, g_dateLong, g_timeShort, g_timeLong;  // overrides
+std::shared_ptr<const SystemFormats> g_current;                 // locale + overrides
+std::map<int, int> g_widths;  // display width by picture kind and format
+unsigned g_generation = 0;    // counts changes of the system formats
 
-SystemFormats CurrentSystemFormats() {
+std::shared_ptr<const SystemFormats> CurrentSystemFormats() {
     std::lock_guard lock(g_formatsMutex);
+    if (g_current)
+        return g_current;
     if (!g_locale)
         g_locale = LoadLocaleFormats();
-    SystemFormats f = *g_locale;
+    auto f = std::make_shared<SystemFormats>(*g_locale);
     if (!g_dateShort.empty())
-        f.dateShort = g_dateShort;
+        f->dateShort = g_dateShort;
     if (!g_dateLong.empty())
-        f.dateLong = g_dateLong;
+        f->dateLong = g_dateLong;
     if (!g_timeShort.empty())
-        f.timeShort = g_timeShort;
+        f->timeShort = g_timeShort;
     if (!g_timeLong.empty())
-        f.timeLong = g_timeLong;
-    return f;
+        f->timeLong = g_timeLong;
+    g_current = f;
+    return g_current;
+}
+
+void SystemFormatsChanged() {
+    ++g_generation;
+    g_current.reset();
+    g_widths.clear();
 }
 
 // ------------------------------------------------------ format patterns
@@ -327,19 +340,20 @@ constexpr std::array<const char*, 6> kTimePatterns = {"HH:mm", "HHmm", "h:mma", 
 
 struct Layout {
     std::vector<Tok> toks;
-    Names names;
+    std::shared_ptr<const SystemFormats> system;  // keeps `names` alive
+    const Names* names = nullptr;
 };
 
 Layout DateLayout(const Picture& p) {
     Layout l;
     if (p.format <= 16) {
         l.toks = TokenizePattern(kDatePatterns[static_cast<std::size_t>(p.format - 1)]);
-        l.names = BuiltinNames();
+        l.names = &BuiltinNames();
         ApplySeparator(l.toks, p.separator, "/", IsDateNumberField);
     } else {
-        SystemFormats f = CurrentSystemFormats();
-        l.toks = TokenizePattern(p.format == 17 ? f.dateShort : f.dateLong);
-        l.names = std::move(f.names);
+        l.system = CurrentSystemFormats();
+        l.toks = TokenizePattern(p.format == 17 ? l.system->dateShort : l.system->dateLong);
+        l.names = &l.system->names;
         ApplySeparator(l.toks, p.separator, "/.-", IsDateNumberField);
     }
     return l;
@@ -349,11 +363,11 @@ Layout TimeLayout(const Picture& p) {
     Layout l;
     if (p.format <= 6) {
         l.toks = TokenizePattern(kTimePatterns[static_cast<std::size_t>(p.format - 1)]);
-        l.names = BuiltinNames();
+        l.names = &BuiltinNames();
     } else {
-        SystemFormats f = CurrentSystemFormats();
-        l.toks = TokenizePattern(p.format == 7 ? f.timeShort : f.timeLong);
-        l.names = std::move(f.names);
+        l.system = CurrentSystemFormats();
+        l.toks = TokenizePattern(p.format == 7 ? l.system->timeShort : l.system->timeLong);
+        l.names = &l.system->names;
     }
     ApplySeparator(l.toks, p.separator, ":.", IsTimeNumberField);
     return l;
@@ -593,9 +607,9 @@ std::optional<Value> DeformatDate(std::string_view text, const Picture& p) {
         const std::string w = FoldCase(tok.text);
         if (std::find(literals.begin(), literals.end(), w) != literals.end())
             continue;
-        if (IsWeekdayName(w, l.names) || IsWeekdayName(w, builtin))
+        if (IsWeekdayName(w, *l.names) || IsWeekdayName(w, builtin))
             continue;
-        int m = MatchName(w, l.names.months, l.names.monthsShort);
+        int m = MatchName(w, l.names->months, l.names->monthsShort);
         if (!m)
             m = MatchName(w, builtin.months, builtin.monthsShort);
         if (!m || month)
@@ -679,9 +693,9 @@ std::optional<Value> DeformatTime(std::string_view text, const Picture& p) {
         if (std::find(literals.begin(), literals.end(), w) != literals.end())
             continue;
         int h = 0;
-        if (MatchesMarker(w, l.names.am) || MatchesMarker(w, "AM"))
+        if (MatchesMarker(w, l.names->am) || MatchesMarker(w, "AM"))
             h = 1;
-        else if (MatchesMarker(w, l.names.pm) || MatchesMarker(w, "PM"))
+        else if (MatchesMarker(w, l.names->pm) || MatchesMarker(w, "PM"))
             h = 2;
         if (!h || half)
             return std::nullopt;
@@ -769,10 +783,15 @@ std::optional<Value> DeformatPattern(std::string_view text, const Picture& p) {
     return Value(negative ? -n : n);
 }
 
+// The picture without its '@'; the closing '@' of a picture cut from a list
+// format ("@d17-@") is dropped too.
 std::string_view StripAt(std::string_view picture) {
     std::string_view s = Trim(picture);
-    if (!s.empty() && s.front() == '@')
+    if (!s.empty() && s.front() == '@') {
         s.remove_prefix(1);
+        if (!s.empty() && s.back() == '@')
+            s.remove_suffix(1);
+    }
     return s;
 }
 
@@ -866,14 +885,14 @@ std::string Format(const Value& v, const Picture& p) {
             return Blank(PictureWidth(p));
         const Date day = static_cast<Date>(d);
         const Layout l = DateLayout(p);
-        return FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), l.names);
+        return FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), *l.names);
     }
     case PictureKind::Time: {
         const std::int64_t t = v.ToInt();
         if (t == 0 && p.blankWhenZero)
             return Blank(PictureWidth(p));
         const Layout l = TimeLayout(p);
-        return FormatTimeToks(l.toks, SplitTime(t > INT32_MAX ? 0 : static_cast<Time>(t)), l.names);
+        return FormatTimeToks(l.toks, SplitTime(t > INT32_MAX ? 0 : static_cast<Time>(t)), *l.names);
     }
     case PictureKind::Pattern: return FormatPattern(v, p);
     }
@@ -906,28 +925,50 @@ bool IsDatePicture(std::string_view picture) {
     return !s.empty() && Lower(s[0]) == 'd';
 }
 
+namespace {
+
+int MeasureWidth(const Picture& p) {
+    std::size_t w = 0;
+    if (p.kind == PictureKind::Date) {
+        // Every month, and every weekday, with a two-digit day.
+        const Layout l = DateLayout(p);
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 22; d <= 28; ++d) {
+                const Date day = DateFromYmd(2000, m, d);
+                w = std::max(w, CharCount(FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), *l.names)));
+            }
+    } else {
+        const Layout l = TimeLayout(p);
+        for (int h : {10, 11, 22, 23})
+            w = std::max(w, CharCount(FormatTimeToks(l.toks, SplitTime(TimeFromHms(h, 59, 59)), *l.names)));
+    }
+    return static_cast<int>(w);
+}
+
+}  // namespace
+
 int PictureWidth(const Picture& p) {
     switch (p.kind) {
     case PictureKind::Text:
     case PictureKind::Number: return p.width;
     case PictureKind::Pattern: return static_cast<int>(CharCount(p.pattern));
-    case PictureKind::Date: {
-        // Every month, and every weekday, with a two-digit day.
-        const Layout l = DateLayout(p);
-        std::size_t w = 0;
-        for (int m = 1; m <= 12; ++m)
-            for (int d = 22; d <= 28; ++d) {
-                const Date day = DateFromYmd(2000, m, d);
-                w = std::max(w, CharCount(FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), l.names)));
-            }
-        return static_cast<int>(w);
-    }
+    case PictureKind::Date:
     case PictureKind::Time: {
-        const Layout l = TimeLayout(p);
-        std::size_t w = 0;
-        for (int h : {10, 11, 22, 23})
-            w = std::max(w, CharCount(FormatTimeToks(l.toks, SplitTime(TimeFromHms(h, 59, 59)), l.names)));
-        return static_cast<int>(w);
+        // A one-character separator never changes the width, so the kind and
+        // the format number are the key.
+        const int key = (p.kind == PictureKind::Date ? 100 : 200) + p.format;
+        unsigned generation = 0;
+        {
+            std::lock_guard lock(g_formatsMutex);
+            if (auto it = g_widths.find(key); it != g_widths.end())
+                return it->second;
+            generation = g_generation;
+        }
+        const int w = MeasureWidth(p);
+        std::lock_guard lock(g_formatsMutex);
+        if (generation == g_generation)
+            g_widths[key] = w;
+        return w;
     }
     }
     return 0;
@@ -942,12 +983,14 @@ void SetSystemDateFormats(std::string shortPattern, std::string longPattern) {
     std::lock_guard lock(g_formatsMutex);
     g_dateShort = std::move(shortPattern);
     g_dateLong = std::move(longPattern);
+    SystemFormatsChanged();
 }
 
 void SetSystemTimeFormats(std::string shortPattern, std::string longPattern) {
     std::lock_guard lock(g_formatsMutex);
     g_timeShort = std::move(shortPattern);
     g_timeLong = std::move(longPattern);
+    SystemFormatsChanged();
 }
 
 void ResetSystemFormats() {
@@ -957,6 +1000,7 @@ void ResetSystemFormats() {
     g_timeShort.clear();
     g_timeLong.clear();
     g_locale.reset();
+    SystemFormatsChanged();
 }
 
 }  // namespace rt

@@ -30,8 +30,10 @@
 //           d17 the system short date, d18 the system long date (taken from
 //           the locale of LC_ALL / LC_TIME / LANG through ICU; see
 //           SetSystemDateFormats).
-//           Day and month numbers are always two digits ("01/05/1959"); a
-//           leading 0 in N (d02) is accepted and means the same.
+//           Day and month numbers are two digits ("01/05/1959") except the
+//           day of d4, written as people write it ("May 1, 1959"); a leading
+//           0 in N (d02) is accepted and means the same. d1-d16 use English
+//           month names; d17/d18 the locale's.
 //           s, the separator that replaces the '/' between numbers (and the
 //           single '/', '.' or '-' between numbers of d17/d18): '-' hyphen,
 //           '.' period, '_' blank, '`' comma. So d17- is the system short

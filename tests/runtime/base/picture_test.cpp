@@ -12,15 +12,30 @@ namespace {
 
 const rt::Date kOct31 = rt::DateFromYmd(1959, 10, 31);
 
-// The system formats are fixed so that d17/d18 and t7/t8 do not depend on
-// the machine.
+// The locale and the system formats are fixed so that d17/d18 and t7/t8 do
+// not depend on the machine.
 class Pictures : public testing::Test {
 protected:
     void SetUp() override {
+        const char* old = std::getenv("LC_ALL");
+        hadLocale_ = old != nullptr;
+        savedLocale_ = old ? old : "";
+        setenv("LC_ALL", "C.UTF-8", 1);
+        rt::ResetSystemFormats();
         rt::SetSystemDateFormats("M/d/yyyy", "dddd, MMMM d, yyyy");
         rt::SetSystemTimeFormats("h:mm tt", "h:mm:ss tt");
     }
-    void TearDown() override { rt::ResetSystemFormats(); }
+    void TearDown() override {
+        if (hadLocale_)
+            setenv("LC_ALL", savedLocale_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        rt::ResetSystemFormats();
+    }
+
+private:
+    bool hadLocale_ = false;
+    std::string savedLocale_;
 };
 
 struct FormatCase {
@@ -149,14 +164,13 @@ TEST_F(Pictures, SystemFormatsComeFromTheLocale) {
         const char* d17;
         const char* d17dash;
         const char* d18;
+        int d18Width;
     };
     const Case cases[] = {
-        {"C.UTF-8", "10/31/59", "10-31-59", "October 31, 1959"},
-        {"de_DE.UTF-8", "31.10.59", "31-10-59", "31. Oktober 1959"},
-        {"en_GB.UTF-8", "31/10/1959", "31-10-1959", "31 October 1959"},
+        {"C.UTF-8", "10/31/59", "10-31-59", "October 31, 1959", 18},
+        {"de_DE.UTF-8", "31.10.59", "31-10-59", "31. Oktober 1959", 18},
+        {"en_GB.UTF-8", "31/10/1959", "31-10-1959", "31 October 1959", 17},
     };
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         setenv("LC_ALL", c.locale, 1);
@@ -164,17 +178,14 @@ TEST_F(Pictures, SystemFormatsComeFromTheLocale) {
         EXPECT_EQ(rt::Format(kOct31, "d17"), c.d17);
         EXPECT_EQ(rt::Format(kOct31, "@d17-"), c.d17dash);
         EXPECT_EQ(rt::Format(kOct31, "d18"), c.d18);
+        EXPECT_EQ(rt::PictureWidth("d18"), c.d18Width);
+        EXPECT_EQ(rt::Format(0, "d18b"), std::string(static_cast<std::size_t>(c.d18Width), ' '));
         for (const char* pic : {"d17", "d17-", "d18"}) {
             const auto back = rt::Deformat(rt::Format(kOct31, pic), pic);
             ASSERT_TRUE(back) << pic;
             EXPECT_EQ(back->ToInt(), kOct31) << pic;
         }
     }
-    if (old)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
-    rt::ResetSystemFormats();
 }
 
 TEST_F(Pictures, TimesShowTheClockTimeOfTheValue) {
@@ -391,7 +402,7 @@ TEST_F(Pictures, KindAndWidth) {
     const Case cases[] = {
         {"@s30", false, 30}, {"S20", false, 20},  {"n_4b", false, 4},   {"n-13", false, 13},
         {"@d2", true, 10},   {"D15-", true, 5},   {"d3b", true, 11},    {"d4", true, 18},
-        {"@d17-", true, 10}, {"d18", true, 29},   {"@D", true, 0},      {"t4b", false, 8},
+        {"@d17-", true, 10}, {"@d17-@", true, 10}, {"d18", true, 29},   {"@D", true, 0},      {"t4b", false, 8},
         {"t3", false, 7},    {"t7", false, 8},    {"pPage <<<#p", false, 9},
         {"p<<-pb", false, 3}, {"n4b", false, 4},  {"", false, 0},
     };
