@@ -41,17 +41,18 @@ std::tm LocalNow(long* hundredths) {
     std::tm tm{};
     localtime_r(&secs, &tm);
     if (hundredths) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            now.time_since_epoch()) %
-                        1000;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
         *hundredths = static_cast<long>(ms.count() / 10);
     }
     return tm;
 }
 
-}  // namespace
+} // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -73,9 +74,8 @@ Date DateFromYmd(int year, int month, int day) {
     m0 -= (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12)) * 12;
     if (y < 1700 || y > 10100)
         return 0;
-    const std::int64_t n =
-        DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) + (static_cast<std::int64_t>(day) - 1) -
-        kEpoch;
+    const std::int64_t n = DaysFromCivil(y, static_cast<unsigned>(m0 + 1), 1) +
+                           (static_cast<std::int64_t>(day) - 1) - kEpoch;
     if (n < 1 || n > kLastDate)
         return 0;
     return static_cast<Date>(n);
@@ -87,9 +87,15 @@ Ymd SplitDate(Date d) {
     return CivilFromDays(kEpoch + d);
 }
 
-int YearOf(Date d) { return SplitDate(d).year; }
-int MonthOf(Date d) { return SplitDate(d).month; }
-int DayOf(Date d) { return SplitDate(d).day; }
+int YearOf(Date d) {
+    return SplitDate(d).year;
+}
+int MonthOf(Date d) {
+    return SplitDate(d).month;
+}
+int DayOf(Date d) {
+    return SplitDate(d).day;
+}
 
 int DayOfWeek(Date d) {
     // Day 0, 28 December 1800, was a Sunday.
@@ -104,8 +110,8 @@ Date Today() {
 }
 
 Time TimeFromHms(int hours, int minutes, int seconds, int hundredths) {
-    const std::int64_t t = ((static_cast<std::int64_t>(hours) * 60 + minutes) * 60 + seconds) * 100 +
-                           hundredths + 1;
+    const std::int64_t t =
+        ((static_cast<std::int64_t>(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths + 1;
     if (t < 1 || t > INT32_MAX)
         return 0;
     return static_cast<Time>(t);
@@ -119,10 +125,18 @@ Hms SplitTime(Time t) {
             static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
 }
 
-int HourOf(Time t) { return SplitTime(t).hours; }
-int MinuteOf(Time t) { return SplitTime(t).minutes; }
-int SecondOf(Time t) { return SplitTime(t).seconds; }
-int HundredthOf(Time t) { return SplitTime(t).hundredths; }
+int HourOf(Time t) {
+    return SplitTime(t).hours;
+}
+int MinuteOf(Time t) {
+    return SplitTime(t).minutes;
+}
+int SecondOf(Time t) {
+    return SplitTime(t).seconds;
+}
+int HundredthOf(Time t) {
+    return SplitTime(t).hundredths;
+}
 
 Time ClockNow() {
     long hund = 0;
@@ -132,10 +146,10 @@ Time ClockNow() {
 
 int ExpandTwoDigitYear(int yy, int referenceYear) {
     const int low = referenceYear - 80;
-    int year = low - ((low % 100) + 100) % 100 + yy;  // century of `low`, plus yy
+    int year = low - ((low % 100) + 100) % 100 + yy; // century of `low`, plus yy
     if (year < low)
         year += 100;
     return year;
 }
 
-}  // namespace rt
+} // namespace rt

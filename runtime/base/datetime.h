@@ -14,8 +14,8 @@
 
 namespace rt {
 
-inline constexpr Date kFirstDate = 4;        // 1 January 1801
-inline constexpr Date kLastDate = 2994626;   // 31 December 9999
+inline constexpr Date kFirstDate = 4;      // 1 January 1801
+inline constexpr Date kLastDate = 2994626; // 31 December 9999
 
 struct Ymd {
     int year = 0;
@@ -70,4 +70,4 @@ Time ClockNow();
 // reference, 45 is 2045 and 46 is 1946.
 int ExpandTwoDigitYear(int yy, int referenceYear);
 
-}  // namespace rt
+} // namespace rt

@@ -1,9 +1,7 @@
 #include "runtime/base/picture.h"
 
-#include <unicode/dtfmtsym.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
+#include "runtime/base/datetime.h"
+#include "runtime/base/text.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +12,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
 #include <vector>
-
-#include "runtime/base/datetime.h"
-#include "runtime/base/text.h"
 
 namespace rt {
 
@@ -28,7 +27,7 @@ namespace {
 struct Names {
     std::array<std::string, 12> months;
     std::array<std::string, 12> monthsShort;
-    std::array<std::string, 7> weekdays;  // Sunday first
+    std::array<std::string, 7> weekdays; // Sunday first
     std::array<std::string, 7> weekdaysShort;
     std::string am = "AM";
     std::string pm = "PM";
@@ -41,8 +40,7 @@ const Names& BuiltinNames() {
                     "July",    "August",   "September", "October", "November", "December"};
         n.monthsShort = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-        n.weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                      "Thursday", "Friday", "Saturday"};
+        n.weekdays = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
         n.weekdaysShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
         return n;
     }();
@@ -96,10 +94,14 @@ SystemFormats LoadLocaleFormats() {
     SystemFormats f;
     f.names = BuiltinNames();
     const icu::Locale loc(LocaleName().c_str());
-    std::unique_ptr<icu::DateFormat> ds(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
-    std::unique_ptr<icu::DateFormat> dl(icu::DateFormat::createDateInstance(icu::DateFormat::kLong, loc));
-    std::unique_ptr<icu::DateFormat> ts(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
-    std::unique_ptr<icu::DateFormat> tl(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, loc));
+    std::unique_ptr<icu::DateFormat> ds(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
+    std::unique_ptr<icu::DateFormat> dl(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, loc));
+    std::unique_ptr<icu::DateFormat> ts(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
+    std::unique_ptr<icu::DateFormat> tl(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, loc));
     f.dateShort = ds ? IcuPattern(ds.get()) : "";
     f.dateLong = dl ? IcuPattern(dl.get()) : "";
     f.timeShort = ts ? IcuPattern(ts.get()) : "";
@@ -117,14 +119,16 @@ SystemFormats LoadLocaleFormats() {
     icu::DateFormatSymbols sym(loc, status);
     if (U_SUCCESS(status)) {
         int32_t n = 0;
-        const icu::UnicodeString* m = sym.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+        const icu::UnicodeString* m =
+            sym.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
         for (int i = 0; i < 12 && i < n; ++i)
             f.names.months[i] = ToUtf8(m[i]);
         m = sym.getMonths(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
         for (int i = 0; i < 12 && i < n; ++i)
             f.names.monthsShort[i] = ToUtf8(m[i]);
         // Weekday arrays are indexed 1 (Sunday) .. 7.
-        const icu::UnicodeString* w = sym.getWeekdays(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+        const icu::UnicodeString* w =
+            sym.getWeekdays(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
         for (int i = 0; i < 7 && i + 1 < n; ++i)
             f.names.weekdays[i] = ToUtf8(w[i + 1]);
         w = sym.getWeekdays(n, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
@@ -141,10 +145,10 @@ SystemFormats LoadLocaleFormats() {
 
 std::mutex g_formatsMutex;
 std::optional<SystemFormats> g_locale;
-std::string g_dateShort, g_dateLong, g_timeShort, g_timeLong;  // overrides
-std::shared_ptr<const SystemFormats> g_current;                 // locale + overrides
-std::map<int, int> g_widths;  // display width by picture kind and format
-unsigned g_generation = 0;    // counts changes of the system formats
+std::string g_dateShort, g_dateLong, g_timeShort, g_timeLong; // overrides
+std::shared_ptr<const SystemFormats> g_current;               // locale + overrides
+std::map<int, int> g_widths; // display width by picture kind and format
+unsigned g_generation = 0;   // counts changes of the system formats
 
 std::shared_ptr<const SystemFormats> CurrentSystemFormats() {
     std::lock_guard lock(g_formatsMutex);
@@ -178,13 +182,17 @@ void SystemFormatsChanged() {
 // other character are literal.
 
 struct Tok {
-    char letter = 0;  // 0: literal
+    char letter = 0; // 0: literal
     int count = 0;
     std::string lit;
 };
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::vector<Tok> TokenizePattern(std::string_view p) {
     std::vector<Tok> out;
@@ -233,8 +241,8 @@ std::vector<Tok> TokenizePattern(std::string_view p) {
 }
 
 bool IsDateNumberField(const Tok& t) {
-    return (t.letter == 'd' && t.count <= 2) || ((t.letter == 'M' || t.letter == 'L') && t.count <= 2) ||
-           t.letter == 'y';
+    return (t.letter == 'd' && t.count <= 2) ||
+           ((t.letter == 'M' || t.letter == 'L') && t.count <= 2) || t.letter == 'y';
 }
 
 bool IsTimeNumberField(const Tok& t) {
@@ -244,9 +252,12 @@ bool IsTimeNumberField(const Tok& t) {
 
 char SeparatorChar(char code) {
     switch (code) {
-    case '_': return ' ';
-    case '`': return ',';
-    default: return code;  // '-' or '.'
+    case '_':
+        return ' ';
+    case '`':
+        return ',';
+    default:
+        return code; // '-' or '.'
     }
 }
 
@@ -258,8 +269,9 @@ void ApplySeparator(std::vector<Tok>& toks, char code, std::string_view replacea
         return;
     for (std::size_t i = 1; i + 1 < toks.size(); ++i) {
         Tok& t = toks[i];
-        if (t.letter == 0 && t.lit.size() == 1 && replaceable.find(t.lit[0]) != std::string_view::npos &&
-            isNumber(toks[i - 1]) && isNumber(toks[i + 1]))
+        if (t.letter == 0 && t.lit.size() == 1 &&
+            replaceable.find(t.lit[0]) != std::string_view::npos && isNumber(toks[i - 1]) &&
+            isNumber(toks[i + 1]))
             t.lit = std::string(1, SeparatorChar(code));
     }
 }
@@ -271,11 +283,14 @@ std::string Padded(long long n, int width) {
     return s;
 }
 
-std::string FormatDateToks(const std::vector<Tok>& toks, const Ymd& ymd, int weekday, const Names& names) {
+std::string FormatDateToks(const std::vector<Tok>& toks, const Ymd& ymd, int weekday,
+                           const Names& names) {
     std::string out;
     for (const Tok& t : toks) {
         switch (t.letter) {
-        case 0: out += t.lit; break;
+        case 0:
+            out += t.lit;
+            break;
         case 'd':
             if (t.count <= 2)
                 out += Padded(ymd.day, t.count);
@@ -287,7 +302,8 @@ std::string FormatDateToks(const std::vector<Tok>& toks, const Ymd& ymd, int wee
             if (t.count <= 2)
                 out += Padded(ymd.month, t.count);
             else
-                out += t.count == 3 ? names.monthsShort[ymd.month - 1] : names.months[ymd.month - 1];
+                out +=
+                    t.count == 3 ? names.monthsShort[ymd.month - 1] : names.months[ymd.month - 1];
             break;
         case 'y':
             out += t.count == 2 ? Padded(ymd.year % 100, 2) : Padded(ymd.year, t.count);
@@ -297,7 +313,8 @@ std::string FormatDateToks(const std::vector<Tok>& toks, const Ymd& ymd, int wee
         case 'e':
             out += t.count <= 3 ? names.weekdaysShort[weekday] : names.weekdays[weekday];
             break;
-        default: break;  // eras, quarters...: not shown
+        default:
+            break; // eras, quarters...: not shown
         }
     }
     return out;
@@ -309,20 +326,37 @@ std::string FormatTimeToks(const std::vector<Tok>& toks, const Hms& hms, const N
     const bool pm = hms.hours % 24 >= 12;
     for (const Tok& t : toks) {
         switch (t.letter) {
-        case 0: out += t.lit; break;
-        case 'H': out += Padded(hms.hours, t.count); break;
-        case 'k': out += Padded(hms.hours == 0 ? 24 : hms.hours, t.count); break;
-        case 'h': out += Padded(h12, t.count); break;
-        case 'K': out += Padded(hms.hours % 12, t.count); break;
-        case 'm': out += Padded(hms.minutes, t.count); break;
-        case 's': out += Padded(hms.seconds, t.count); break;
-        case 'a': out += pm ? names.pm : names.am; break;
+        case 0:
+            out += t.lit;
+            break;
+        case 'H':
+            out += Padded(hms.hours, t.count);
+            break;
+        case 'k':
+            out += Padded(hms.hours == 0 ? 24 : hms.hours, t.count);
+            break;
+        case 'h':
+            out += Padded(h12, t.count);
+            break;
+        case 'K':
+            out += Padded(hms.hours % 12, t.count);
+            break;
+        case 'm':
+            out += Padded(hms.minutes, t.count);
+            break;
+        case 's':
+            out += Padded(hms.seconds, t.count);
+            break;
+        case 'a':
+            out += pm ? names.pm : names.am;
+            break;
         case 't': {
             const std::string& ap = pm ? names.pm : names.am;
             out += t.count == 1 ? ap.substr(0, 1) : ap;
             break;
         }
-        default: break;  // time zones and fractions: not shown
+        default:
+            break; // time zones and fractions: not shown
         }
     }
     return std::string(RTrim(out));
@@ -331,16 +365,16 @@ std::string FormatTimeToks(const std::vector<Tok>& toks, const Hms& hms, const N
 // ------------------------------------------------------------- pictures
 
 constexpr std::array<const char*, 16> kDatePatterns = {
-    "MM/dd/yy",   "MM/dd/yyyy", "MMM dd,yyyy", "MMMM d, yyyy", "dd/MM/yy", "dd/MM/yyyy",
-    "dd MMM yy",  "dd MMM yyyy", "yy/MM/dd",   "yyyy/MM/dd",   "yyMMdd",   "yyyyMMdd",
-    "MM/yy",      "MM/yyyy",    "yy/MM",       "yyyy/MM"};
+    "MM/dd/yy",  "MM/dd/yyyy",  "MMM dd,yyyy", "MMMM d, yyyy", "dd/MM/yy", "dd/MM/yyyy",
+    "dd MMM yy", "dd MMM yyyy", "yy/MM/dd",    "yyyy/MM/dd",   "yyMMdd",   "yyyyMMdd",
+    "MM/yy",     "MM/yyyy",     "yy/MM",       "yyyy/MM"};
 
-constexpr std::array<const char*, 6> kTimePatterns = {"HH:mm", "HHmm", "h:mma", "HH:mm:ss",
-                                                      "HHmmss", "h:mm:ssa"};
+constexpr std::array<const char*, 6> kTimePatterns = {"HH:mm",    "HHmm",   "h:mma",
+                                                      "HH:mm:ss", "HHmmss", "h:mm:ssa"};
 
 struct Layout {
     std::vector<Tok> toks;
-    std::shared_ptr<const SystemFormats> system;  // keeps `names` alive
+    std::shared_ptr<const SystemFormats> system; // keeps `names` alive
     const Names* names = nullptr;
 };
 
@@ -373,7 +407,9 @@ Layout TimeLayout(const Picture& p) {
     return l;
 }
 
-std::string Blank(int width) { return std::string(static_cast<std::size_t>(std::max(width, 0)), ' '); }
+std::string Blank(int width) {
+    return std::string(static_cast<std::size_t>(std::max(width, 0)), ' ');
+}
 
 // Reads an unsigned decimal from s[i..]; false when there is no digit.
 bool ReadDigits(std::string_view s, std::size_t& i, std::string& digits) {
@@ -402,12 +438,13 @@ std::string GroupDigits(const std::string& digits) {
 }
 
 std::string FormatNumber(const Value& v, const Picture& p) {
-    std::string digits;  // absolute value, with the decimal point when places > 0
+    std::string digits; // absolute value, with the decimal point when places > 0
     bool negative = false;
     if (v.IsInt() && p.places == 0) {
         const std::int64_t i = v.ToInt();
         negative = i < 0;
-        const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+        const std::uint64_t a =
+            negative ? 0 - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
         digits = std::to_string(a);
     } else {
         const double d = v.ToReal();
@@ -505,7 +542,7 @@ struct TextToken {
 // Unicode blanks and punctuation of U+2000..U+206F and U+00A0.
 std::vector<TextToken> SplitText(std::string_view s) {
     std::vector<TextToken> out;
-    int kind = 0;  // 0 none, 1 number, 2 word
+    int kind = 0; // 0 none, 1 number, 2 word
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         std::size_t len = 1;
@@ -519,8 +556,8 @@ std::vector<TextToken> SplitText(std::string_view s) {
             len = std::min(len, s.size() - i);
             const std::string_view seq = s.substr(i, len);
             const bool blank = seq == "\xC2\xA0" || (len == 3 && c == 0xE2 &&
-                                                    (static_cast<unsigned char>(seq[1]) == 0x80 ||
-                                                     static_cast<unsigned char>(seq[1]) == 0x81));
+                                                     (static_cast<unsigned char>(seq[1]) == 0x80 ||
+                                                      static_cast<unsigned char>(seq[1]) == 0x81));
             k = blank ? 0 : 2;
         }
         if (k == 0) {
@@ -577,7 +614,7 @@ std::vector<std::string> LiteralWords(const std::vector<Tok>& toks) {
 enum class Part { Day, Month, Year };
 struct Field {
     Part part;
-    int width;  // digits when typed without separators
+    int width; // digits when typed without separators
     bool byName = false;
 };
 
@@ -621,8 +658,9 @@ std::optional<Value> DeformatDate(std::string_view text, const Picture& p) {
     for (const Field& f : fields)
         if (!(f.part == Part::Month && month))
             numeric.push_back(f);
-    if (numeric.empty() || (month && std::none_of(fields.begin(), fields.end(),
-                                                  [](const Field& f) { return f.part == Part::Month; })))
+    if (numeric.empty() || (month && std::none_of(fields.begin(), fields.end(), [](const Field& f) {
+                                return f.part == Part::Month;
+                            })))
         return std::nullopt;
 
     // One unbroken run of digits: cut it by the fields' widths; a four-digit
@@ -641,7 +679,8 @@ std::optional<Value> DeformatDate(std::string_view text, const Picture& p) {
         numbers.clear();
         std::size_t at = 0;
         for (const Field& f : numeric) {
-            const std::size_t w = (f.part == Part::Year && shortYear) ? 2 : static_cast<std::size_t>(f.width);
+            const std::size_t w =
+                (f.part == Part::Year && shortYear) ? 2 : static_cast<std::size_t>(f.width);
             numbers.push_back(run.substr(at, w));
             at += w;
         }
@@ -657,8 +696,12 @@ std::optional<Value> DeformatDate(std::string_view text, const Picture& p) {
             return std::nullopt;
         const int value = std::stoi(n);
         switch (numeric[i].part) {
-        case Part::Day: day = value; break;
-        case Part::Month: month = value; break;
+        case Part::Day:
+            day = value;
+            break;
+        case Part::Month:
+            month = value;
+            break;
         case Part::Year:
             hasYear = true;
             year = n.size() <= 2 ? ExpandTwoDigitYear(value, YearOf(Today())) : value;
@@ -683,7 +726,7 @@ std::optional<Value> DeformatTime(std::string_view text, const Picture& p) {
     const Layout l = TimeLayout(p);
     const std::vector<std::string> literals = LiteralWords(l.toks);
     std::vector<std::string> numbers;
-    int half = 0;  // 1 AM, 2 PM
+    int half = 0; // 1 AM, 2 PM
     for (const TextToken& tok : SplitText(text)) {
         if (tok.number) {
             numbers.push_back(tok.text);
@@ -733,10 +776,10 @@ std::string FormatPattern(const Value& v, const Picture& p) {
     if (n == 0 && p.blankWhenZero)
         return Blank(static_cast<int>(CharCount(p.pattern)));
     const bool negative = n < 0;
-    std::string digits =
-        std::to_string(negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+    std::string digits = std::to_string(negative ? 0 - static_cast<std::uint64_t>(n)
+                                                 : static_cast<std::uint64_t>(n));
     if (digits == "0")
-        digits.clear();  // no significant digit: '<' positions stay blank
+        digits.clear(); // no significant digit: '<' positions stay blank
 
     std::string out = p.pattern;
     std::size_t first = std::string::npos;
@@ -795,9 +838,11 @@ std::string_view StripAt(std::string_view picture) {
     return s;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-}  // namespace
+} // namespace
 
 std::optional<Picture> ParsePicture(std::string_view picture) {
     const std::string_view s = StripAt(picture);
@@ -871,14 +916,17 @@ std::optional<Picture> ParsePicture(std::string_view picture) {
         p.pattern = std::string(body.substr(1, body.size() - 2));
         return p;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 std::string Format(const Value& v, const Picture& p) {
     switch (p.kind) {
-    case PictureKind::Text: return std::string(CutChars(v.ToText(), static_cast<std::size_t>(p.width)));
-    case PictureKind::Number: return FormatNumber(v, p);
+    case PictureKind::Text:
+        return std::string(CutChars(v.ToText(), static_cast<std::size_t>(p.width)));
+    case PictureKind::Number:
+        return FormatNumber(v, p);
     case PictureKind::Date: {
         const std::int64_t d = v.ToInt();
         if (d < 1 || d > kLastDate)
@@ -892,9 +940,11 @@ std::string Format(const Value& v, const Picture& p) {
         if (t == 0 && p.blankWhenZero)
             return Blank(PictureWidth(p));
         const Layout l = TimeLayout(p);
-        return FormatTimeToks(l.toks, SplitTime(t > INT32_MAX ? 0 : static_cast<Time>(t)), *l.names);
+        return FormatTimeToks(l.toks, SplitTime(t > INT32_MAX ? 0 : static_cast<Time>(t)),
+                              *l.names);
     }
-    case PictureKind::Pattern: return FormatPattern(v, p);
+    case PictureKind::Pattern:
+        return FormatPattern(v, p);
     }
     return v.ToText();
 }
@@ -906,11 +956,16 @@ std::string Format(const Value& v, std::string_view picture) {
 
 std::optional<Value> Deformat(std::string_view text, const Picture& p) {
     switch (p.kind) {
-    case PictureKind::Text: return Value(CutChars(text, static_cast<std::size_t>(p.width)));
-    case PictureKind::Number: return DeformatNumber(text, p);
-    case PictureKind::Date: return DeformatDate(text, p);
-    case PictureKind::Time: return DeformatTime(text, p);
-    case PictureKind::Pattern: return DeformatPattern(text, p);
+    case PictureKind::Text:
+        return Value(CutChars(text, static_cast<std::size_t>(p.width)));
+    case PictureKind::Number:
+        return DeformatNumber(text, p);
+    case PictureKind::Date:
+        return DeformatDate(text, p);
+    case PictureKind::Time:
+        return DeformatTime(text, p);
+    case PictureKind::Pattern:
+        return DeformatPattern(text, p);
     }
     return Value(text);
 }
@@ -935,23 +990,27 @@ int MeasureWidth(const Picture& p) {
         for (int m = 1; m <= 12; ++m)
             for (int d = 22; d <= 28; ++d) {
                 const Date day = DateFromYmd(2000, m, d);
-                w = std::max(w, CharCount(FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), *l.names)));
+                w = std::max(
+                    w, CharCount(FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), *l.names)));
             }
     } else {
         const Layout l = TimeLayout(p);
         for (int h : {10, 11, 22, 23})
-            w = std::max(w, CharCount(FormatTimeToks(l.toks, SplitTime(TimeFromHms(h, 59, 59)), *l.names)));
+            w = std::max(
+                w, CharCount(FormatTimeToks(l.toks, SplitTime(TimeFromHms(h, 59, 59)), *l.names)));
     }
     return static_cast<int>(w);
 }
 
-}  // namespace
+} // namespace
 
 int PictureWidth(const Picture& p) {
     switch (p.kind) {
     case PictureKind::Text:
-    case PictureKind::Number: return p.width;
-    case PictureKind::Pattern: return static_cast<int>(CharCount(p.pattern));
+    case PictureKind::Number:
+        return p.width;
+    case PictureKind::Pattern:
+        return static_cast<int>(CharCount(p.pattern));
     case PictureKind::Date:
     case PictureKind::Time: {
         // A one-character separator never changes the width, so the kind and
@@ -1003,4 +1062,4 @@ void ResetSystemFormats() {
     SystemFormatsChanged();
 }
 
-}  // namespace rt
+} // namespace rt

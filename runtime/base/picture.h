@@ -77,11 +77,11 @@
 // text and Deformat gives the text back unchanged.
 #pragma once
 
+#include "runtime/base/value.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "runtime/base/value.h"
 
 namespace rt {
 
@@ -89,15 +89,15 @@ enum class PictureKind { Text, Number, Date, Time, Pattern };
 
 struct Picture {
     PictureKind kind = PictureKind::Text;
-    int width = 0;        // Text: characters; Number: display width
-    int format = 0;       // Date 1..18, Time 1..8
-    int places = 0;       // Number: decimal places
+    int width = 0;  // Text: characters; Number: display width
+    int format = 0; // Date 1..18, Time 1..8
+    int places = 0; // Number: decimal places
     bool blankWhenZero = false;
-    bool zeroFill = false;    // Number
-    bool grouping = false;    // Number
-    bool sign = false;        // Number ('-' given)
-    char separator = 0;       // Date/Time: replacement separator, 0 = default
-    std::string pattern;      // Pattern: text between the two 'p's
+    bool zeroFill = false; // Number
+    bool grouping = false; // Number
+    bool sign = false;     // Number ('-' given)
+    char separator = 0;    // Date/Time: replacement separator, 0 = default
+    std::string pattern;   // Pattern: text between the two 'p's
 };
 
 // Parses a picture text (leading '@' optional, surrounding blanks ignored).
@@ -129,4 +129,4 @@ void SetSystemTimeFormats(std::string shortPattern, std::string longPattern);
 // Goes back to the locale's own formats.
 void ResetSystemFormats();
 
-}  // namespace rt
+} // namespace rt

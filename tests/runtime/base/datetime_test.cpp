@@ -1,22 +1,22 @@
 #include "runtime/base/datetime.h"
 
-#include <gtest/gtest.h>
-
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 
 struct DayCase {
     rt::Date day;
-    int year, month, dayOfMonth, weekday;  // 0 = Sunday
+    int year, month, dayOfMonth, weekday; // 0 = Sunday
 };
 
 TEST(Dates, DayNumbersMatchTheCalendarBothWays) {
     const DayCase cases[] = {
-        {1, 1800, 12, 29, 1},      {4, 1801, 1, 1, 4},        {3000, 1809, 3, 16, 4},
-        {35000, 1896, 10, 25, 0},  {36161, 1899, 12, 30, 6},  {58015, 1959, 10, 31, 6},
-        {71266, 1996, 2, 10, 6},   {72475, 1999, 6, 3, 4},    {72747, 2000, 3, 1, 3},
-        {rt::kLastDate, 9999, 12, 31, 5},
+        {1, 1800, 12, 29, 1},     {4, 1801, 1, 1, 4},
+        {3000, 1809, 3, 16, 4},   {35000, 1896, 10, 25, 0},
+        {36161, 1899, 12, 30, 6}, {58015, 1959, 10, 31, 6},
+        {71266, 1996, 2, 10, 6},  {72475, 1999, 6, 3, 4},
+        {72747, 2000, 3, 1, 3},   {rt::kLastDate, 9999, 12, 31, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
@@ -40,9 +40,9 @@ TEST(Dates, MonthAndDayOverflowCarryIntoTheNeighbours) {
         int ey, em, ed;
     };
     const Case cases[] = {
-        {1959, 13, 1, 1960, 1, 1},  {1960, 3, 0, 1960, 2, 29}, {1900, 3, 0, 1900, 2, 28},
+        {1959, 13, 1, 1960, 1, 1},  {1960, 3, 0, 1960, 2, 29},   {1900, 3, 0, 1900, 2, 28},
         {1959, 1, 32, 1959, 2, 1},  {1959, 0, 15, 1958, 12, 15}, {1959, -1, 1, 1958, 11, 1},
-        {2000, 25, 1, 2002, 1, 1},  {2000, 1, 0, 1999, 12, 31}, {2000, 1, -30, 1999, 12, 1},
+        {2000, 25, 1, 2002, 1, 1},  {2000, 1, 0, 1999, 12, 31},  {2000, 1, -30, 1999, 12, 1},
         {1999, 12, 32, 2000, 1, 1},
     };
     for (const auto& c : cases) {
@@ -78,10 +78,11 @@ TEST(Dates, TwoDigitYearsFallInAHundredYearWindow) {
     struct Case {
         int yy, reference, year;
     };
-    const Case cases[] = {{45, 2026, 2045}, {46, 2026, 1946}, {0, 2026, 2000},
-                          {99, 2026, 1999}, {59, 2000, 1959}, {19, 2000, 2019}, {20, 2000, 1920}};
+    const Case cases[] = {{45, 2026, 2045}, {46, 2026, 1946}, {0, 2026, 2000}, {99, 2026, 1999},
+                          {59, 2000, 1959}, {19, 2000, 2019}, {20, 2000, 1920}};
     for (const auto& c : cases)
-        EXPECT_EQ(rt::ExpandTwoDigitYear(c.yy, c.reference), c.year) << c.yy << " in " << c.reference;
+        EXPECT_EQ(rt::ExpandTwoDigitYear(c.yy, c.reference), c.year)
+            << c.yy << " in " << c.reference;
 }
 
 TEST(Times, HundredthsPlusOneBothWays) {
@@ -90,8 +91,8 @@ TEST(Times, HundredthsPlusOneBothWays) {
         rt::Time t;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1},           {0, 3, 25, 0, 20501},      {0, 3, 45, 0, 22501},
-        {17, 30, 0, 0, 6300001},   {23, 59, 59, 99, 8640000}, {24, 0, 0, 0, 8640001},
+        {0, 0, 0, 0, 1},         {0, 3, 25, 0, 20501},      {0, 3, 45, 0, 22501},
+        {17, 30, 0, 0, 6300001}, {23, 59, 59, 99, 8640000}, {24, 0, 0, 0, 8640001},
         {1, 2, 3, 4, 372305},
     };
     for (const auto& c : cases) {
@@ -103,8 +104,8 @@ TEST(Times, HundredthsPlusOneBothWays) {
         EXPECT_EQ(hms.seconds, c.s);
         EXPECT_EQ(hms.hundredths, c.c);
     }
-    EXPECT_EQ(rt::HourOf(0), 0);  // no time
+    EXPECT_EQ(rt::HourOf(0), 0); // no time
     EXPECT_EQ(rt::MinuteOf(-7), 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,10 @@
+#include "runtime/base/datetime.h"
 #include "runtime/base/picture.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "runtime/base/datetime.h"
 
 namespace {
 
@@ -112,7 +110,7 @@ TEST_F(Pictures, DatesTypedByHandAreReadOrRefused) {
     struct Case {
         const char* picture;
         const char* text;
-        rt::Date day;  // -1: refused
+        rt::Date day; // -1: refused
     };
     const Case cases[] = {
         {"d2", "10/31/1959", kOct31},
@@ -217,7 +215,7 @@ TEST_F(Pictures, TimesAreReadFromTheLeftOrRefused) {
     struct Case {
         const char* picture;
         const char* text;
-        rt::Time time;  // -1: refused
+        rt::Time time; // -1: refused
     };
     const Case cases[] = {
         {"t4", "00:03:25", 20501},
@@ -300,12 +298,23 @@ TEST_F(Pictures, NumbersAreReadBackOrRefused) {
         bool fits;
     };
     const Case cases[] = {
-        {"n06", "000042", 42, true},  {"n_5", "12,345", 12345, true},  {"n-13", "   -42 ", -42, true},
-        {"n-13", "(42)", -42, true},  {"n4b", "    ", 0, true},         {"n4b", "1998", 1998, true},
-        {"N30.9", "245", 245, true},  {"N30.9", "-3.25", -3.25, true},  {"n9.2", ".5", 0.5, true},
-        {"n3", "+7", 7, true},        {"n3", "12a", 0, false},          {"n3", "3.5", 0, false},
-        {"n3", "-", 0, false},        {"n3", "1 2", 0, false},          {"n_5", ",12", 0, false},
-        {"n9.2", "1.2.3", 0, false},  {"n3", "99999999999999999999", 0, false},
+        {"n06", "000042", 42, true},
+        {"n_5", "12,345", 12345, true},
+        {"n-13", "   -42 ", -42, true},
+        {"n-13", "(42)", -42, true},
+        {"n4b", "    ", 0, true},
+        {"n4b", "1998", 1998, true},
+        {"N30.9", "245", 245, true},
+        {"N30.9", "-3.25", -3.25, true},
+        {"n9.2", ".5", 0.5, true},
+        {"n3", "+7", 7, true},
+        {"n3", "12a", 0, false},
+        {"n3", "3.5", 0, false},
+        {"n3", "-", 0, false},
+        {"n3", "1 2", 0, false},
+        {"n_5", ",12", 0, false},
+        {"n9.2", "1.2.3", 0, false},
+        {"n3", "99999999999999999999", 0, false},
     };
     for (const auto& c : cases) {
         const auto v = rt::Deformat(c.text, c.picture);
@@ -349,11 +358,11 @@ TEST_F(Pictures, PatternsPlaceDigitsAndLiterals) {
     struct Case {
         const char* picture;
         const char* text;
-        long long value;  // -1: refused
+        long long value; // -1: refused
     };
     const Case reads[] = {
-        {"p<<-pb", " 2-", 2}, {"p<<-pb", "   ", 0},       {"p(<)p", "(12)", 12},
-        {"p(<)p", "3", 3},     {"pPage <<<#p", "page 17", 17}, {"p(<)p", "[3]", -1},
+        {"p<<-pb", " 2-", 2}, {"p<<-pb", "   ", 0},           {"p(<)p", "(12)", 12},
+        {"p(<)p", "3", 3},    {"pPage <<<#p", "page 17", 17}, {"p(<)p", "[3]", -1},
         {"p<<-p", "2+", -1},
     };
     for (const auto& c : reads) {
@@ -400,11 +409,11 @@ TEST_F(Pictures, KindAndWidth) {
         int width;
     };
     const Case cases[] = {
-        {"@s30", false, 30}, {"S20", false, 20},  {"n_4b", false, 4},   {"n-13", false, 13},
-        {"@d2", true, 10},   {"D15-", true, 5},   {"d3b", true, 11},    {"d4", true, 18},
-        {"@d17-", true, 10}, {"@d17-@", true, 10}, {"d18", true, 29},   {"@D", true, 0},      {"t4b", false, 8},
-        {"t3", false, 7},    {"t7", false, 8},    {"pPage <<<#p", false, 9},
-        {"p<<-pb", false, 3}, {"n4b", false, 4},  {"", false, 0},
+        {"@s30", false, 30},  {"S20", false, 20},   {"n_4b", false, 4}, {"n-13", false, 13},
+        {"@d2", true, 10},    {"D15-", true, 5},    {"d3b", true, 11},  {"d4", true, 18},
+        {"@d17-", true, 10},  {"@d17-@", true, 10}, {"d18", true, 29},  {"@D", true, 0},
+        {"t4b", false, 8},    {"t3", false, 7},     {"t7", false, 8},   {"pPage <<<#p", false, 9},
+        {"p<<-pb", false, 3}, {"n4b", false, 4},    {"", false, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rt::IsDatePicture(c.picture), c.date) << c.picture;
@@ -412,4 +421,4 @@ TEST_F(Pictures, KindAndWidth) {
     }
 }
 
-}  // namespace
+} // namespace
