@@ -28,7 +28,7 @@ void SaveWindowPosition(const WindowGeometry& window, std::string_view iniFile,
     if (window.IsMinimized())
         return;
     const std::string_view s = Section(section);
-    const WindowGeometry::Rect r = window.NormalGeometry();
+    const WindowPlacement r = window.NormalGeometry();
     PutIni(iniFile, s, "Maximize", window.IsMaximized() ? "Yes" : "No");
     PutIni(iniFile, s, "XPosit", std::to_string(r.x));
     PutIni(iniFile, s, "YPosit", std::to_string(r.y));
@@ -45,7 +45,7 @@ void RestoreWindowPosition(WindowGeometry& window, std::string_view iniFile,
     if (!window.IsMaximized()) {
         const Long y = GetIniLong(iniFile, s, "YPosit", 0);
         if (y != 0) {
-            WindowGeometry::Rect r = window.NormalGeometry();
+            WindowPlacement r = window.NormalGeometry();
             if (window.IsResizable()) {
                 const Long w = GetIniLong(iniFile, s, "Width", 0);
                 const Long h = GetIniLong(iniFile, s, "Height", 0);

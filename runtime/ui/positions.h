@@ -9,21 +9,23 @@
 
 namespace rt {
 
+// A window's position and size in the window layer's own units (pixels).
+struct WindowPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+
 // What positions need of a window: implemented by the window class (and by
-// fakes in tests). Units are the window layer's own (pixels).
+// fakes in tests).
 class WindowGeometry {
 public:
-    struct Rect {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-        friend bool operator==(const Rect&, const Rect&) = default;
-    };
     virtual ~WindowGeometry() = default;
     // Position and size the window has when neither maximized nor minimized.
-    virtual Rect NormalGeometry() const = 0;
-    virtual void SetNormalGeometry(const Rect& r) = 0;
+    virtual WindowPlacement NormalGeometry() const = 0;
+    virtual void SetNormalGeometry(const WindowPlacement& r) = 0;
     virtual bool IsMaximized() const = 0;
     virtual void SetMaximized(bool on) = 0;
     virtual bool IsMinimized() const = 0;
@@ -47,8 +49,8 @@ void RestoreWindowPosition(WindowGeometry& window, std::string_view iniFile,
 // the list is to show. When the designed format differs from the one kept
 // with the user's layout (first open, a new design or a new date picture),
 // the designed format is kept as the new original, replaces the user's and
-// is shown; otherwise the
-// user's format is shown, unless it is missing or not a format.
+// is shown; otherwise the user's format is shown, unless it is missing or not
+// a format.
 std::string RestoreListFormat(std::string_view iniFile, std::string_view section,
                               std::string_view listName, std::string_view designedFormat);
 

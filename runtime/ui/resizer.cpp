@@ -85,7 +85,7 @@ void InitResizer(WindowResizer& r, const ControlLayout& window, int strategy) {
     r.CONTROLQUEUE = std::make_unique<std::vector<ResizerControl>>();
     r.ORIGWIN = window.WindowRect();
     r.PREVIOUSWIN = r.ORIGWIN;
-    for (const ControlLayout::Control& c : window.Controls()) {
+    for (const LayoutControl& c : window.Controls()) {
         if (c.type == kNoControl || c.type == kMenu || c.type == kMenuItem)
             continue;
         ResizerControl rec;
@@ -111,13 +111,13 @@ void ResizeControls(WindowResizer& r, ControlLayout& window) {
     const std::int64_t rx = Ratio(now.WIDTH, orig.WIDTH);
     const std::int64_t ry = Ratio(now.HEIGHT, orig.HEIGHT);
 
-    std::vector<ControlLayout::Move> moves;
+    std::vector<ControlMove> moves;
     moves.reserve(r.CONTROLQUEUE->size());
     for (const ResizerControl& c : *r.CONTROLQUEUE) {
         const ResizerRect& p = c.POS;
         const bool keepW = (c.RESIZESTRATEGY & kKeepWidth) != 0;
         const bool keepH = (c.RESIZESTRATEGY & kKeepHeight) != 0;
-        ControlLayout::Move m;
+        ControlMove m;
         m.id = c.ID;
         m.pos.XPOS = Whole(std::int64_t{p.XPOS} * kRatioOne * rx);
         m.pos.YPOS = Whole(std::int64_t{p.YPOS} * kRatioOne * ry);

@@ -59,27 +59,33 @@ enum Keep : std::uint16_t { kKeepWidth = 1, kKeepHeight = 2 };
 
 } // namespace resizer
 
+// A control as the window reports it to the resizer (dialog units).
+struct LayoutControl {
+    std::int32_t id = 0;
+    std::int32_t type = resizer::kNoControl;
+    ResizerRect pos;
+};
+
+// Where the resizer puts a control (dialog units).
+struct ControlMove {
+    std::int32_t id = 0;
+    ResizerRect pos;
+    bool keepWidth = false; // leave the control's present width alone
+};
+
 // What the resizer needs of a window: implemented by the window class (and by
-// fakes in tests). All values in dialog units.
+// fakes in tests). Its types are declared outside it so that they never hide
+// the implementing class's own names.
 class ControlLayout {
 public:
-    struct Control {
-        std::int32_t id = 0;
-        std::int32_t type = resizer::kNoControl;
-        ResizerRect pos;
-    };
-    struct Move {
-        std::int32_t id = 0;
-        ResizerRect pos;
-        bool keepWidth = false; // leave the control's present width alone
-    };
     virtual ~ControlLayout() = default;
+    // Position and size in dialog units.
     virtual ResizerRect WindowRect() const = 0;
     // Every control number from the first to the last, with type 0 where a
     // number has no control.
-    virtual std::vector<Control> Controls() const = 0;
+    virtual std::vector<LayoutControl> Controls() const = 0;
     // Applies all moves together, so the window is redrawn once.
-    virtual void PlaceControls(std::span<const Move> moves) = 0;
+    virtual void PlaceControls(std::span<const ControlMove> moves) = 0;
 };
 
 struct ResizerControl {

@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Rect = rt::WindowGeometry::Rect;
+using Rect = rt::WindowPlacement;
 
 constexpr const char* kIni = ".\\POSITION.INI";
 

@@ -13,17 +13,17 @@ using namespace rt::resizer;
 class FakeWindow : public rt::ControlLayout {
 public:
     ResizerRect rect{0, 0, 200, 100};
-    std::vector<Control> controls;
-    std::vector<std::vector<Move>> batches;
+    std::vector<rt::LayoutControl> controls;
+    std::vector<std::vector<rt::ControlMove>> batches;
 
     ResizerRect WindowRect() const override { return rect; }
-    std::vector<Control> Controls() const override { return controls; }
-    void PlaceControls(std::span<const Move> moves) override {
+    std::vector<rt::LayoutControl> Controls() const override { return controls; }
+    void PlaceControls(std::span<const rt::ControlMove> moves) override {
         batches.emplace_back(moves.begin(), moves.end());
     }
     std::map<int, ResizerRect> Last() const {
         std::map<int, ResizerRect> out;
-        for (const Move& m : batches.back())
+        for (const rt::ControlMove& m : batches.back())
             out[m.id] = m.pos;
         return out;
     }
