@@ -772,7 +772,9 @@ std::optional<Value> DeformatTime(std::string_view text, const Picture& p) {
 }
 
 std::string FormatPattern(const Value& v, const Picture& p) {
-    std::int64_t n = v.IsInt() ? v.ToInt() : std::llround(v.ToReal());
+    if (!v.IsInt() && !(std::fabs(v.ToReal()) < 9e18))
+        return v.ToText(); // no digits to place
+    const std::int64_t n = v.IsInt() ? v.ToInt() : std::llround(v.ToReal());
     if (n == 0 && p.blankWhenZero)
         return Blank(static_cast<int>(CharCount(p.pattern)));
     const bool negative = n < 0;
@@ -836,6 +838,15 @@ std::string_view StripAt(std::string_view picture) {
             s.remove_suffix(1);
     }
     return s;
+}
+
+// The whole number of a value; reals beyond the range of day numbers and
+// times count as 0 instead of overflowing the conversion.
+std::int64_t WholeOf(const Value& v) {
+    if (v.IsInt())
+        return v.ToInt();
+    const double d = v.ToReal();
+    return std::fabs(d) < 1e15 ? static_cast<std::int64_t>(std::trunc(d)) : 0;
 }
 
 char Lower(char c) {
@@ -928,7 +939,7 @@ std::string Format(const Value& v, const Picture& p) {
     case PictureKind::Number:
         return FormatNumber(v, p);
     case PictureKind::Date: {
-        const std::int64_t d = v.ToInt();
+        const std::int64_t d = WholeOf(v);
         if (d < 1 || d > kLastDate)
             return Blank(PictureWidth(p));
         const Date day = static_cast<Date>(d);
@@ -936,7 +947,7 @@ std::string Format(const Value& v, const Picture& p) {
         return FormatDateToks(l.toks, SplitDate(day), DayOfWeek(day), *l.names);
     }
     case PictureKind::Time: {
-        const std::int64_t t = v.ToInt();
+        const std::int64_t t = WholeOf(v);
         if (t == 0 && p.blankWhenZero)
             return Blank(PictureWidth(p));
         const Layout l = TimeLayout(p);
