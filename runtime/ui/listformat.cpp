@@ -39,7 +39,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-
 class Parser {
 public:
     Parser(std::string_view text, ListFormatError* error) : s_(text), error_(error) {}
@@ -234,6 +233,14 @@ std::string PartOrder(const ListDecor& d, const ListColumn* c) {
     return out;
 }
 
+// A header or picture typed in by a user must not end its part early: the
+// delimiter is left out, so the text always reads back as a format.
+void AppendWithout(std::string& out, std::string_view text, char delimiter) {
+    for (char ch : text)
+        if (ch != delimiter)
+            out += ch;
+}
+
 void AppendOffset(std::string& out, const std::optional<int>& n) {
     if (n)
         out += "(" + std::to_string(*n) + ")";
@@ -244,7 +251,7 @@ void AppendParts(std::string& out, const ListDecor& d, const ListColumn* c) {
         switch (p) {
         case '~':
             out += '~';
-            out += *d.header;
+            AppendWithout(out, *d.header, '~');
             out += '~';
             if (d.headerJust) {
                 out += d.headerJust;
@@ -252,7 +259,9 @@ void AppendParts(std::string& out, const ListDecor& d, const ListColumn* c) {
             }
             break;
         case '@':
-            out += '@' + *c->picture + '@';
+            out += '@';
+            AppendWithout(out, *c->picture, '@');
+            out += '@';
             break;
         case '#':
             out += '#' + std::to_string(*c->field) + '#';

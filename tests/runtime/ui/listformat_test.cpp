@@ -148,7 +148,7 @@ TEST(ListFormat, ChangedPartsKeepTheWrittenOrderAndAddNewOnesInPlace) {
     f->columns[0].field = 4;
     f->columns[0].headerJust = 'R';
     f->columns[0].headerOffset = 1;
-    f->columns[1].header = "Name";
+    f->columns[1].header = "Na~me"; // typed in: the delimiter cannot be kept
     f->columns[1].picture.reset();
     EXPECT_EQ(f->Compose(), "75L(2)F|~Artist~R(1)@s50@#4#120L(1)I~Name~#2#");
 
