@@ -38,7 +38,8 @@ namespace {
 // The keyset condition "after (or before) the anchor in walk order".
 void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
                      std::vector<SqlValue>& params) {
-    std::vector<OrderPart> parts(c.parts.begin(), c.parts.begin() + static_cast<long>(c.anchor.size()));
+    std::vector<OrderPart> parts(c.parts.begin(),
+                                 c.parts.begin() + static_cast<long>(c.anchor.size()));
     std::vector<SqlValue> values = c.anchor;
     if (c.withRowid) {
         parts.push_back({"\"_pointer\"", false});
@@ -91,7 +92,7 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
     sql += ")";
 }
 
-}  // namespace
+} // namespace
 
 int Step(DataFile& f, Cursor& c, bool forward) {
     std::string sql = "SELECT " + f.SelectList();
@@ -210,4 +211,4 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
     return false;
 }
 
-}  // namespace rt::detail
+} // namespace rt::detail

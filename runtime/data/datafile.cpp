@@ -60,14 +60,26 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace
+} // namespace
 
-int ErrorCode() { return Err().code; }
-int FileErrorCode() { return Err().driverCode; }
-std::string FileErrorText() { return Err().driverText; }
-std::string ErrorFileLabel() { return Err().label; }
-std::string DuplicateKeyName() { return Err().dupKey; }
-std::string ErrorText() { return ErrorTextFor(Err().code); }
+int ErrorCode() {
+    return Err().code;
+}
+int FileErrorCode() {
+    return Err().driverCode;
+}
+std::string FileErrorText() {
+    return Err().driverText;
+}
+std::string ErrorFileLabel() {
+    return Err().label;
+}
+std::string DuplicateKeyName() {
+    return Err().dupKey;
+}
+std::string ErrorText() {
+    return ErrorTextFor(Err().code);
+}
 
 std::string ErrorTextFor(int code) {
     switch (code) {
@@ -119,7 +131,9 @@ void SetError(int code, int driverCode, std::string driverText, std::string file
     e.dupKey.clear();
 }
 
-void ClearError() { SetError(0); }
+void ClearError() {
+    SetError(0);
+}
 
 // ---- declarations ------------------------------------------------------------------------
 
@@ -198,7 +212,7 @@ void Detach(std::size_t i) {
     t.conn->DropStatements();
 }
 
-}  // namespace
+} // namespace
 
 // ---- files -------------------------------------------------------------------------------
 
@@ -229,13 +243,21 @@ Key DataFile::KeyNamed(std::string_view name) {
     return Key{this, k};
 }
 
-bool DataFile::IsOpen() const { return db_ != nullptr; }
+bool DataFile::IsOpen() const {
+    return db_ != nullptr;
+}
 
-Db* DataFile::Conn() const { return attachedAs_.empty() ? db_.get() : Tx().conn.get(); }
+Db* DataFile::Conn() const {
+    return attachedAs_.empty() ? db_.get() : Tx().conn.get();
+}
 
-std::string DataFile::Schema() const { return attachedAs_.empty() ? "main" : attachedAs_; }
+std::string DataFile::Schema() const {
+    return attachedAs_.empty() ? "main" : attachedAs_;
+}
 
-std::string DataFile::Table() const { return Quote(Schema()) + ".\"records\""; }
+std::string DataFile::Table() const {
+    return Quote(Schema()) + ".\"records\"";
+}
 
 int DataFile::Ok() {
     ClearError();
@@ -244,8 +266,8 @@ int DataFile::Ok() {
 
 int DataFile::Fail(int code, Db* db) {
     if (db && code == ErrDriver) {
-        SetError(MapSqlite(db->Code()) == ErrDriver ? ErrDriver : MapSqlite(db->Code()),
-                 db->Code(), db->Message(), decl_.label);
+        SetError(MapSqlite(db->Code()) == ErrDriver ? ErrDriver : MapSqlite(db->Code()), db->Code(),
+                 db->Message(), decl_.label);
     } else if (db) {
         SetError(code, db->Code(), db->Message(), decl_.label);
     } else {
@@ -338,7 +360,7 @@ int DataFile::Close() {
             if (!t.active)
                 Detach(i);
             else
-                t.attached[i].file = nullptr;  // detached when the transaction ends
+                t.attached[i].file = nullptr; // detached when the transaction ends
             break;
         }
     attachedAs_.clear();
@@ -375,7 +397,9 @@ int DataFile::Empty() {
     return Ok();
 }
 
-void DataFile::Clear() { decl_.clear(buffer_); }
+void DataFile::Clear() {
+    decl_.clear(buffer_);
+}
 
 // ---- reading -----------------------------------------------------------------------------
 
@@ -405,8 +429,8 @@ bool DataFile::ReadRow(void* stmtp, int first) {
         int col = first + 2 + static_cast<int>(i);
         if (f.IsText()) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-            f.setText(buffer_, p ? std::string_view(p, static_cast<std::size_t>(
-                                                           sqlite3_column_bytes(st, col)))
+            f.setText(buffer_, p ? std::string_view(
+                                       p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))
                                  : std::string_view());
         } else {
             f.setNumber(buffer_, sqlite3_column_int64(st, col));
@@ -482,8 +506,8 @@ int DataFile::Get(const Key& key, int components) {
         }
         order += col + ", ";
     }
-    std::string sql = "SELECT " + SelectList() + " FROM " + Table() + " WHERE (" + lhs +
-                      ") = (" + rhs + ")";
+    std::string sql =
+        "SELECT " + SelectList() + " FROM " + Table() + " WHERE (" + lhs + ") = (" + rhs + ")";
     std::string cond = OptionalCondition(key.index);
     if (!cond.empty())
         sql += " AND " + cond;
@@ -507,8 +531,8 @@ int DataFile::Get(const Key& key, int components) {
 int DataFile::GetPointer(std::int64_t pointer) {
     if (int e = CheckOpen())
         return e;
-    auto* st = Conn()->Prepare("SELECT " + SelectList() + " FROM " + Table() +
-                               " WHERE \"_pointer\" = ?");
+    auto* st =
+        Conn()->Prepare("SELECT " + SelectList() + " FROM " + Table() + " WHERE \"_pointer\" = ?");
     if (!st)
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
@@ -529,7 +553,9 @@ std::string DataFile::Position(const Key& key) const {
     return detail::EncodePosition(key.index, detail::KeyValues(*this, key.index, 0), current_);
 }
 
-std::string DataFile::Position() const { return detail::EncodePosition(-1, {}, current_); }
+std::string DataFile::Position() const {
+    return detail::EncodePosition(-1, {}, current_);
+}
 
 int DataFile::Reset(const Key& key, const std::string& position) {
     int k;
@@ -579,9 +605,9 @@ int DataFile::Bound(void* stmtp, int first, bool) const {
     int i = first;
     for (const auto& f : decl_.fields) {
         if (f.IsText()) {
-            std::string_view v = f.IsMemo()
-                                     ? CutChars(f.getText(buffer_), static_cast<std::size_t>(f.width))
-                                     : RTrim(f.getText(buffer_));
+            std::string_view v =
+                f.IsMemo() ? CutChars(f.getText(buffer_), static_cast<std::size_t>(f.width))
+                           : RTrim(f.getText(buffer_));
             sqlite3_bind_text(st, i++, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         } else {
             sqlite3_bind_int64(st, i++, f.getNumber(buffer_));
@@ -617,8 +643,8 @@ int DataFile::UniqueCulprit() {
             lhs += (i ? ", " : "") + SortColumn(key.components[i], key.noCase());
             rhs += i ? ", ?" : "?";
         }
-        auto* st = Conn()->Prepare("SELECT 1 FROM " + Table() + " WHERE (" + lhs + ") = (" +
-                                   rhs + ") AND \"_pointer\" <> ? LIMIT 1");
+        auto* st = Conn()->Prepare("SELECT 1 FROM " + Table() + " WHERE (" + lhs + ") = (" + rhs +
+                                   ") AND \"_pointer\" <> ? LIMIT 1");
         if (!st)
             continue;
         StmtGuard g(st);
@@ -739,7 +765,7 @@ int DataFile::Stream() {
     if (int e = CheckOpen())
         return e;
     if (streaming_ || !attachedAs_.empty())
-        return Ok();  // already batched (or inside a transaction)
+        return Ok(); // already batched (or inside a transaction)
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
     streaming_ = true;
@@ -833,7 +859,8 @@ int DataFile::Build(const ProgressFn& progress) {
         const std::int64_t slice = 20000;
         for (std::int64_t from = 0; from < maxRow; from += slice) {
             if (progress)
-                progress("records", static_cast<int>(from * 50 / std::max<std::int64_t>(maxRow, 1)));
+                progress("records",
+                         static_cast<int>(from * 50 / std::max<std::int64_t>(maxRow, 1)));
             std::vector<std::pair<std::int64_t, std::vector<std::string>>> rows;
             {
                 sqlite3_stmt* st = db->Prepare(sel);
@@ -1038,7 +1065,7 @@ void EndTransaction() {
             Detach(i);
 }
 
-}  // namespace
+} // namespace
 
 int CommitTransaction() {
     auto& t = Tx();
@@ -1070,6 +1097,8 @@ void RollbackTransaction() {
     EndTransaction();
 }
 
-bool InTransaction() { return Tx().active; }
+bool InTransaction() {
+    return Tx().active;
+}
 
-}  // namespace rt
+} // namespace rt

@@ -51,21 +51,21 @@ namespace rt {
 
 enum FileError : int {
     ErrNone = 0,
-    ErrNoFile = 2,          // file not found
-    ErrAccessDenied = 5,    // write on a read-only open, create over an existing file
-    ErrLocked = 32,         // file locked (busy past the timeout)
-    ErrNoRecord = 33,       // no (more) record
-    ErrNotFound = 35,       // get found no record
-    ErrInvalidFile = 36,    // not a data file of this layout family
-    ErrNotOpen = 37,        // file not open
-    ErrDuplicateKey = 40,   // a unique key refused the record
-    ErrBadKeys = 46,        // keys must be rebuilt
-    ErrBadLayout = 47,      // stored layout or version differs from the declaration
-    ErrAlreadyOpen = 52,    // file already open
-    ErrInTransaction = 56,  // a transaction is already active
-    ErrChanged = 89,        // record changed by another station
-    ErrDriver = 90,         // driver (SQLite) error; see FileErrorCode()/FileErrorText()
-    ErrNoTransaction = 91,  // commit with no transaction active
+    ErrNoFile = 2,         // file not found
+    ErrAccessDenied = 5,   // write on a read-only open, create over an existing file
+    ErrLocked = 32,        // file locked (busy past the timeout)
+    ErrNoRecord = 33,      // no (more) record
+    ErrNotFound = 35,      // get found no record
+    ErrInvalidFile = 36,   // not a data file of this layout family
+    ErrNotOpen = 37,       // file not open
+    ErrDuplicateKey = 40,  // a unique key refused the record
+    ErrBadKeys = 46,       // keys must be rebuilt
+    ErrBadLayout = 47,     // stored layout or version differs from the declaration
+    ErrAlreadyOpen = 52,   // file already open
+    ErrInTransaction = 56, // a transaction is already active
+    ErrChanged = 89,       // record changed by another station
+    ErrDriver = 90,        // driver (SQLite) error; see FileErrorCode()/FileErrorText()
+    ErrNoTransaction = 91, // commit with no transaction active
 };
 
 int ErrorCode();
@@ -85,12 +85,12 @@ void ClearError();
 enum class FieldType { Text, Byte, Long, Decimal, Memo };
 
 struct FieldDesc {
-    std::string name;  // without prefix: "Artist"
+    std::string name; // without prefix: "Artist"
     FieldType type = FieldType::Text;
-    int width = 0;     // Text: characters; Decimal: digits; Memo: maximum characters
-    std::function<std::string_view(const void*)> getText;  // Text and Memo
+    int width = 0; // Text: characters; Decimal: digits; Memo: maximum characters
+    std::function<std::string_view(const void*)> getText; // Text and Memo
     std::function<void(void*, std::string_view)> setText;
-    std::function<std::int64_t(const void*)> getNumber;   // Byte, Long, Decimal
+    std::function<std::int64_t(const void*)> getNumber; // Byte, Long, Decimal
     std::function<void(void*, std::int64_t)> setNumber;
     bool IsText() const { return type == FieldType::Text || type == FieldType::Memo; }
     bool IsMemo() const { return type == FieldType::Memo; }
@@ -99,14 +99,14 @@ struct FieldDesc {
 enum KeyFlag : unsigned {
     Duplicates = 0,
     Unique = 1,
-    Optional = 2,  // leaves out records whose key fields are all blank or zero
+    Optional = 2, // leaves out records whose key fields are all blank or zero
     Primary = 4,
-    CaseSensitive = 8,  // keys compare without letter case unless this is set
+    CaseSensitive = 8, // keys compare without letter case unless this is set
 };
 
 struct KeyDesc {
-    std::string name;             // without prefix: "SongsByArtist"
-    std::vector<int> components;  // field indexes
+    std::string name;            // without prefix: "SongsByArtist"
+    std::vector<int> components; // field indexes
     unsigned flags = Duplicates;
     bool unique() const { return flags & Unique; }
     bool optional() const { return flags & Optional; }
@@ -115,8 +115,8 @@ struct KeyDesc {
 };
 
 struct FileDecl {
-    std::string label;   // "Tunedeck"
-    std::string prefix;  // "TUN"
+    std::string label;  // "Tunedeck"
+    std::string prefix; // "TUN"
     std::string driver = "TOPSPEED";
     std::string fileName;                    // fixed name ("tdpdata"), or
     std::function<std::string()> nameSource; // the global that holds it, read at open
@@ -138,8 +138,7 @@ struct FileDecl {
 };
 
 // Builds a declaration from member pointers of the record struct R.
-template <class R>
-class Declare {
+template <class R> class Declare {
 public:
     Declare(std::string label, std::string prefix) {
         d_.label = std::move(label);
@@ -173,10 +172,11 @@ public:
         d_.owner = std::move(source);
         return *this;
     }
-    template <std::size_t N>
-    Declare& Field(std::string name, FixedText<N> R::*m) {
+    template <std::size_t N> Declare& Field(std::string name, FixedText<N> R::*m) {
         FieldDesc f{std::move(name), FieldType::Text, static_cast<int>(N), {}, {}, {}, {}};
-        f.getText = [m](const void* r) -> std::string_view { return (static_cast<const R*>(r)->*m).str(); };
+        f.getText = [m](const void* r) -> std::string_view {
+            return (static_cast<const R*>(r)->*m).str();
+        };
         f.setText = [m](void* r, std::string_view v) { (static_cast<R*>(r)->*m).Assign(v); };
         d_.fields.push_back(std::move(f));
         return *this;
@@ -187,8 +187,7 @@ public:
     Declare& Field(std::string name, Long R::*m) {
         return Number(std::move(name), FieldType::Long, 10, m);
     }
-    template <int D>
-    Declare& Field(std::string name, Decimal<D> R::*m) {
+    template <int D> Declare& Field(std::string name, Decimal<D> R::*m) {
         FieldDesc f{std::move(name), FieldType::Decimal, D, {}, {}, {}, {}};
         f.getNumber = [m](const void* r) { return (static_cast<const R*>(r)->*m).Scaled(); };
         f.setNumber = [m](void* r, std::int64_t v) { (static_cast<R*>(r)->*m).SetScaled(v); };
@@ -215,10 +214,11 @@ public:
     FileDecl Build() { return std::move(d_); }
 
 private:
-    template <class T>
-    Declare& Number(std::string name, FieldType type, int width, T R::*m) {
+    template <class T> Declare& Number(std::string name, FieldType type, int width, T R::*m) {
         FieldDesc f{std::move(name), type, width, {}, {}, {}, {}};
-        f.getNumber = [m](const void* r) { return static_cast<std::int64_t>(static_cast<const R*>(r)->*m); };
+        f.getNumber = [m](const void* r) {
+            return static_cast<std::int64_t>(static_cast<const R*>(r)->*m);
+        };
         f.setNumber = [m](void* r, std::int64_t v) { static_cast<R*>(r)->*m = static_cast<T>(v); };
         d_.fields.push_back(std::move(f));
         return *this;
@@ -233,7 +233,7 @@ class DataFile;
 namespace detail {
 class Db;
 struct Cursor;
-}  // namespace detail
+} // namespace detail
 
 // A key of a file, as callers name it: `TUN_SongsByArtist`.
 struct Key {
@@ -243,9 +243,9 @@ struct Key {
 
 // Open modes of the platform; shared read/write (0x42) is what every caller passes.
 enum OpenMode : int {
-    OpenReadOnly = 0x40,   // read only, deny none
-    OpenShared = 0x42,     // read/write, deny none
-    OpenExclusive = 0x12,  // read/write, deny all (kept as shared: see OpenMode() note)
+    OpenReadOnly = 0x40,  // read only, deny none
+    OpenShared = 0x42,    // read/write, deny none
+    OpenExclusive = 0x12, // read/write, deny all (kept as shared: see OpenMode() note)
 };
 
 using ProgressFn = std::function<void(const std::string& step, int percent)>;
@@ -260,7 +260,7 @@ public:
     const FileDecl& Decl() const { return decl_; }
     const std::string& Label() const { return decl_.label; }
     void* Buffer() const { return buffer_; }
-    Key KeyNamed(std::string_view name);  // "TUN:SongsByArtist" or "SongsByArtist"
+    Key KeyNamed(std::string_view name); // "TUN:SongsByArtist" or "SongsByArtist"
     std::string Path() const { return decl_.Path(); }
 
     // ---- opening ----
@@ -279,7 +279,7 @@ public:
     int Empty();
 
     // ---- buffer ----
-    void Clear();  // text to blanks, numbers to zero, memos empty
+    void Clear(); // text to blanks, numbers to zero, memos empty
 
     // ---- reading ----
     void Set();                              // stored order from the start
@@ -294,12 +294,12 @@ public:
     // Exact get through a key from the buffer's values (first `components`, all when 0).
     int Get(const Key& key, int components = 0);
     int GetPointer(std::int64_t pointer);
-    std::int64_t Pointer() const { return current_; }  // record pointer of the current record
+    std::int64_t Pointer() const { return current_; } // record pointer of the current record
     // Position of the current record in a key (key values and pointer); key.index -1 =
     // stored order. Reset() restarts the walk exactly at that record (Next reads it when it
     // still exists, else the one after); Reget() reads exactly that record.
     std::string Position(const Key& key) const;
-    std::string Position() const;  // stored order
+    std::string Position() const; // stored order
     int Reset(const Key& key, const std::string& position);
     int Reget(const std::string& position);
     std::int64_t Records();
@@ -308,14 +308,14 @@ public:
     void Watch() { watchArmed_ = true; }
 
     // ---- writing ----
-    int Add();     // adds the buffer as a new record; it becomes the current record
-    int Put();     // writes the buffer over the current record
-    int Delete();  // deletes the current record
+    int Add();    // adds the buffer as a new record; it becomes the current record
+    int Put();    // writes the buffer over the current record
+    int Delete(); // deletes the current record
 
     // ---- bulk ----
-    int Stream();  // start batching writes in one transaction
-    int Flush();   // commit the batch
-    int Build(const ProgressFn& progress = {});  // rebuild every key (shadow columns too)
+    int Stream();                               // start batching writes in one transaction
+    int Flush();                                // commit the batch
+    int Build(const ProgressFn& progress = {}); // rebuild every key (shadow columns too)
     int Pack();
 
     // ---- field access by index (for bindings and generic code) ----
@@ -324,14 +324,14 @@ public:
 
     // internals used by views and transactions
     detail::Db* Conn() const;
-    std::string Schema() const;  // "main" or the attachment name in a transaction
-    std::string Table() const;   // "\"schema\".records"
-    bool ReadRow(void* stmt, int firstColumn);  // fills the buffer from a result row
-    std::string SelectList() const;             // rowid, _version, fields...
+    std::string Schema() const;                // "main" or the attachment name in a transaction
+    std::string Table() const;                 // "\"schema\".records"
+    bool ReadRow(void* stmt, int firstColumn); // fills the buffer from a result row
+    std::string SelectList() const;            // rowid, _version, fields...
     int columnsPerRow() const { return static_cast<int>(decl_.fields.size()) + 2; }
     void SetCurrent(std::int64_t rowid, std::int64_t version, bool watched);
     std::string SortColumn(int field, bool noCase) const;
-    std::string OptionalCondition(int key) const;  // "" when the key is not optional
+    std::string OptionalCondition(int key) const; // "" when the key is not optional
 
 private:
     friend struct detail::Cursor;
@@ -355,8 +355,8 @@ private:
     bool streaming_ = false;
     int lockWaitMs_ = 5000;
     std::unique_ptr<detail::Cursor> cursor_;
-    std::vector<bool> shadowed_;  // per field: has a folded shadow column
-    std::string attachedAs_;      // schema name while inside a transaction
+    std::vector<bool> shadowed_; // per field: has a folded shadow column
+    std::string attachedAs_;     // schema name while inside a transaction
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).
@@ -391,12 +391,11 @@ struct BoundField {
 };
 BoundField FindBoundField(std::string_view name);
 
-template <class R>
-int Declare<R>::Require(const std::string& field) {
+template <class R> int Declare<R>::Require(const std::string& field) {
     for (std::size_t i = 0; i < d_.fields.size(); ++i)
         if (EqualFolded(d_.fields[i].name, field))
             return static_cast<int>(i);
     throw std::logic_error("key component is not a field: " + field);
 }
 
-}  // namespace rt
+} // namespace rt

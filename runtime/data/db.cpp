@@ -89,13 +89,17 @@ std::string Quote(std::string_view id) {
     return out + "\"";
 }
 
-std::string Fold(std::string_view text) { return FoldCase(RTrim(text)); }
+std::string Fold(std::string_view text) {
+    return FoldCase(RTrim(text));
+}
 
 namespace {
 
 int FoldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
-    std::string a = Fold(std::string_view(static_cast<const char*>(p1), static_cast<std::size_t>(n1)));
-    std::string b = Fold(std::string_view(static_cast<const char*>(p2), static_cast<std::size_t>(n2)));
+    std::string a =
+        Fold(std::string_view(static_cast<const char*>(p1), static_cast<std::size_t>(n1)));
+    std::string b =
+        Fold(std::string_view(static_cast<const char*>(p2), static_cast<std::size_t>(n2)));
     int c = a.compare(b);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -116,7 +120,7 @@ std::string TypeName(const FieldDesc& f) {
     return "TEXT";
 }
 
-}  // namespace
+} // namespace
 
 void RegisterCollation(sqlite3* db) {
     sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
@@ -132,7 +136,9 @@ std::vector<bool> ShadowedFields(const FileDecl& d) {
     return s;
 }
 
-std::string ShadowName(const FileDecl& d, int field) { return "_f_" + d.fields[field].name; }
+std::string ShadowName(const FileDecl& d, int field) {
+    return "_f_" + d.fields[field].name;
+}
 
 std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d) {
     std::vector<std::pair<std::string, std::string>> cols;
@@ -160,7 +166,9 @@ std::string CreateTableSql(const FileDecl& d, const std::string& schema, const s
     return sql + ")";
 }
 
-std::string IndexName(const FileDecl& d, int key) { return "k_" + d.keys[key].name; }
+std::string IndexName(const FileDecl& d, int key) {
+    return "k_" + d.keys[key].name;
+}
 
 std::string OptionalConditionSql(const FileDecl& d, int key) {
     const auto& k = d.keys[key];
@@ -183,8 +191,8 @@ std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& sc
     for (std::size_t k = 0; k < d.keys.size(); ++k) {
         const auto& key = d.keys[k];
         std::string sql = std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
-                          Quote(schema) + "." + Quote(IndexName(d, static_cast<int>(k))) +
-                          " ON " + Quote(table) + " (";
+                          Quote(schema) + "." + Quote(IndexName(d, static_cast<int>(k))) + " ON " +
+                          Quote(table) + " (";
         for (std::size_t i = 0; i < key.components.size(); ++i) {
             int c = key.components[i];
             if (i)
@@ -306,4 +314,4 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
     return ErrNone;
 }
 
-}  // namespace rt::detail
+} // namespace rt::detail

@@ -4,9 +4,8 @@
 
 #include "runtime/data/datafile.h"
 
-#include <sqlite3.h>
-
 #include <map>
+#include <sqlite3.h>
 #include <string>
 #include <variant>
 
@@ -26,7 +25,7 @@ public:
     sqlite3* handle() const { return db_; }
     // A cached prepared statement, reset and cleared; nullptr on error (see Code()).
     sqlite3_stmt* Prepare(const std::string& sql);
-    int Exec(const std::string& sql);  // SQLite code
+    int Exec(const std::string& sql); // SQLite code
     int Code() const { return sqlite3_extended_errcode(db_); }
     std::string Message() const { return sqlite3_errmsg(db_); }
     void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
@@ -57,7 +56,7 @@ private:
 
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue Column(sqlite3_stmt* s, int index);
-std::string Quote(std::string_view identifier);  // "name" with inner quotes doubled
+std::string Quote(std::string_view identifier); // "name" with inner quotes doubled
 
 // Layout SQL of a declaration, for the schema "schema" and table "table".
 std::string ShadowName(const FileDecl& d, int field);
@@ -83,11 +82,11 @@ struct OrderPart {
 };
 struct Cursor {
     std::vector<OrderPart> parts;
-    std::string where;                 // "" or a condition with anonymous parameters
+    std::string where; // "" or a condition with anonymous parameters
     std::vector<SqlValue> whereParams;
     enum class State { Start, At, After } state = State::Start;
-    std::vector<SqlValue> anchor;      // values of the first anchor.size() parts
-    bool withRowid = false;            // anchor includes the rowid (after a read, a position)
+    std::vector<SqlValue> anchor; // values of the first anchor.size() parts
+    bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
 };
@@ -106,4 +105,4 @@ std::string Fold(std::string_view text);
 // The folding collation used by order expressions over unkeyed text.
 void RegisterCollation(sqlite3* db);
 
-}  // namespace rt::detail
+} // namespace rt::detail

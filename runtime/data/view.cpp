@@ -1,0 +1,289 @@
+#include "runtime/data/view.h"
+
+#include "runtime/data/db.h"
+
+namespace rt {
+
+using detail::Cursor;
+
+void BindFields(Bindings& names, DataFile& file) {
+    const auto& d = file.Decl();
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        const auto& f = d.fields[i];
+        int index = static_cast<int>(i);
+        NameKind kind = f.IsText()
+                            ? NameKind::Text(f.IsMemo() ? 0 : static_cast<std::size_t>(f.width))
+                            : NameKind::Number();
+        names.Bind(
+            d.BoundName(index), kind, [&file, index] { return file.GetField(index); },
+            [&file, index](const Value& v) { file.SetField(index, v); });
+    }
+}
+
+struct View::Impl {
+    DataFile& primary;
+    Cursor order;
+    bool badOrder = false;
+    struct JoinSpec {
+        DataFile* child;
+        int key;
+        std::vector<int> parentFields;
+        bool many;
+        Cursor walk; // one-to-many: where the walk over children stands
+        bool inside = false;
+    };
+    std::vector<JoinSpec> joins;
+    Expression filter;
+    const Bindings* names = nullptr;
+    bool badFilter = false;
+    bool open = false;
+    Cursor main;
+    std::vector<std::string> pendingChildren; // child positions of a Reset(position)
+
+    explicit Impl(DataFile& f) : primary(f), order(detail::KeyCursor(f, -1)) {}
+
+    std::vector<detail::SqlValue> LinkValues(const JoinSpec& j) {
+        // Parent values converted to the child's component types.
+        std::vector<detail::SqlValue> out;
+        const auto& cd = j.child->Decl();
+        const auto& key = cd.keys[j.key];
+        for (std::size_t i = 0; i < j.parentFields.size(); ++i) {
+            Value v = primary.GetField(j.parentFields[i]);
+            const auto& cf = cd.fields[key.components[i]];
+            if (cf.IsText())
+                out.emplace_back(key.noCase() ? detail::Fold(v.ToText())
+                                              : std::string(RTrim(v.ToText())));
+            else
+                out.emplace_back(v.ToInt());
+        }
+        return out;
+    }
+
+    // Loads the joins for the primary record just read; one-to-many starts its walk.
+    void StartJoins(bool forward) {
+        for (auto& j : joins) {
+            j.walk = detail::KeyCursor(*j.child, j.key);
+            j.walk.state = Cursor::State::At;
+            j.walk.anchor = LinkValues(j);
+            j.walk.inclusive = true;
+            j.inside = true;
+            if (!StepJoin(j, forward)) {
+                j.child->Clear();
+                j.inside = false;
+            }
+        }
+    }
+
+    // Next matching child of a join; false (buffer untouched) when the group ends.
+    bool StepJoin(JoinSpec& j, bool forward) {
+        auto want = LinkValues(j);
+        RecordCopy saved(*j.child);
+        if (detail::Step(*j.child, j.walk, forward) != 0) {
+            saved.Restore(*j.child);
+            return false;
+        }
+        auto got = detail::KeyValues(*j.child, j.key, static_cast<int>(want.size()));
+        if (got != want) {
+            saved.Restore(*j.child);
+            return false;
+        }
+        return true;
+    }
+
+    bool Passes() {
+        if (!names || !filter.root())
+            return true;
+        return filter.Test(*names);
+    }
+
+    int Step(bool forward) {
+        for (;;) {
+            // Within a one-to-many group: the next child of the same primary record.
+            JoinSpec* many = nullptr;
+            for (auto& j : joins)
+                if (j.many && j.inside)
+                    many = &j;
+            if (many) {
+                if (StepJoin(*many, forward)) {
+                    if (Passes())
+                        return Done();
+                    continue;
+                }
+                many->inside = false;
+            }
+            int rc = detail::Step(primary, main, forward);
+            if (rc != 0)
+                return rc;
+            StartJoins(forward);
+            if (!pendingChildren.empty()) {
+                std::size_t n = 0;
+                for (auto& j : joins) {
+                    if (!j.many)
+                        continue;
+                    int k;
+                    std::vector<detail::SqlValue> values;
+                    std::int64_t rowid;
+                    if (n < pendingChildren.size() &&
+                        detail::DecodePosition(pendingChildren[n], k, values, rowid)) {
+                        j.walk = detail::KeyCursor(*j.child, j.key);
+                        j.walk.state = Cursor::State::At;
+                        j.walk.anchor = values;
+                        j.walk.withRowid = true;
+                        j.walk.rowid = rowid;
+                        j.walk.inclusive = true;
+                        j.inside = StepJoin(j, forward);
+                        if (!j.inside)
+                            j.child->Clear();
+                    }
+                    ++n;
+                }
+                pendingChildren.clear();
+            }
+            // An empty one-to-many group still shows its primary record once.
+            if (Passes())
+                return Done();
+        }
+    }
+    int Done() {
+        ClearError();
+        return 0;
+    }
+};
+
+View::View(DataFile& primary) : d_(std::make_unique<Impl>(primary)) {}
+View::~View() = default;
+
+void View::Order(const Key& key) {
+    d_->order = detail::KeyCursor(*key.file, key.index);
+    d_->badOrder = false;
+}
+
+int View::Order(std::string_view text) {
+    Cursor c;
+    std::string_view rest = text;
+    while (!Trim(rest).empty()) {
+        auto comma = rest.find(',');
+        std::string_view item = Trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        bool desc = false;
+        if (!item.empty() && (item[0] == '+' || item[0] == '-')) {
+            desc = item[0] == '-';
+            item = Trim(item.substr(1));
+        }
+        int field = d_->primary.Decl().FieldIndex(item);
+        if (field < 0) {
+            d_->badOrder = true;
+            SetError(ErrInvalidFile, 0, "unknown order field: " + std::string(item),
+                     d_->primary.Label());
+            return ErrInvalidFile;
+        }
+        c.parts.push_back({d_->primary.SortColumn(field, true), desc});
+    }
+    d_->order = std::move(c);
+    d_->badOrder = false;
+    return 0;
+}
+
+void View::Join(DataFile& child, const Key& childKey, std::vector<int> parentFields,
+                bool oneToMany) {
+    d_->joins.push_back({&child, childKey.index, std::move(parentFields), oneToMany, {}, false});
+}
+
+int View::Filter(std::string_view text, const Bindings& names) {
+    auto parsed = Parse(text, names);
+    if (!parsed.ok()) {
+        d_->badFilter = true;
+        SetError(ErrInvalidFile, 0, parsed.error->Message(), d_->primary.Label());
+        return ErrInvalidFile;
+    }
+    d_->filter = parsed.expr;
+    d_->names = &names;
+    d_->badFilter = false;
+    return 0;
+}
+
+int View::Open() {
+    if (d_->badOrder || d_->badFilter) {
+        SetError(ErrInvalidFile, 0, {}, d_->primary.Label());
+        return ErrInvalidFile;
+    }
+    if (!d_->primary.IsOpen()) {
+        SetError(ErrNotOpen, 0, {}, d_->primary.Label());
+        return ErrNotOpen;
+    }
+    for (auto& j : d_->joins)
+        if (!j.child->IsOpen()) {
+            SetError(ErrNotOpen, 0, {}, j.child->Label());
+            return ErrNotOpen;
+        }
+    d_->open = true;
+    Reset();
+    ClearError();
+    return 0;
+}
+
+void View::Close() {
+    d_->open = false;
+}
+
+void View::Reset() {
+    d_->pendingChildren.clear();
+    d_->main = d_->order;
+    d_->main.state = Cursor::State::Start;
+    for (auto& j : d_->joins)
+        j.inside = false;
+}
+
+int View::Next() {
+    if (!d_->open) {
+        SetError(ErrNotOpen, 0, {}, d_->primary.Label());
+        return ErrNotOpen;
+    }
+    return d_->Step(true);
+}
+
+int View::Previous() {
+    if (!d_->open) {
+        SetError(ErrNotOpen, 0, {}, d_->primary.Label());
+        return ErrNotOpen;
+    }
+    return d_->Step(false);
+}
+
+std::string View::Position() const {
+    std::string pos = detail::EncodePosition(0, d_->main.anchor, d_->main.rowid);
+    for (const auto& j : d_->joins)
+        if (j.many)
+            pos += "\n" + (j.inside ? detail::EncodePosition(0, j.walk.anchor, j.walk.rowid)
+                                    : std::string("-"));
+    return pos;
+}
+
+int View::Reset(const std::string& position) {
+    auto nl = position.find('\n');
+    int k;
+    std::vector<detail::SqlValue> values;
+    std::int64_t rowid;
+    if (!detail::DecodePosition(position.substr(0, nl), k, values, rowid) ||
+        values.size() != d_->order.parts.size()) {
+        SetError(ErrNoRecord, 0, {}, d_->primary.Label());
+        return ErrNoRecord;
+    }
+    Reset();
+    d_->main.state = Cursor::State::At;
+    d_->main.anchor = values;
+    d_->main.withRowid = true;
+    d_->main.rowid = rowid;
+    d_->main.inclusive = true;
+    std::size_t start = nl;
+    while (start != std::string::npos) {
+        auto end = position.find('\n', start + 1);
+        d_->pendingChildren.push_back(
+            position.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+        start = end;
+    }
+    ClearError();
+    return 0;
+}
+
+} // namespace rt

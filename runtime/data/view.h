@@ -1,0 +1,53 @@
+// Views: one file walked in a key order or an order of its fields, with optional outer
+// joins to other files through their keys and an optional filter over bound names.
+//
+// A view walks with its own cursors, so it never disturbs the files' own Set/Next state,
+// and like the files it walks by keyset: writing the record it stands on (even its key)
+// never breaks the walk. An unmatched join leaves the joined file's buffer blank.
+#pragma once
+
+#include "runtime/data/datafile.h"
+#include "runtime/expr/binding.h"
+#include "runtime/expr/expr.h"
+
+#include <memory>
+
+namespace rt {
+
+// Binds every field and memo of the file under its bound name ("TUN:Artist").
+void BindFields(Bindings& names, DataFile& file);
+
+class View {
+public:
+    explicit View(DataFile& primary);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    void Order(const Key& key);
+    // "+TUN:Artist,-TUN:Title": fields of the primary file, text without letter case;
+    // 36 when a name is not a field of the file.
+    int Order(std::string_view orderText);
+    // Joins `child` through its key: the first parentFields.size() components of the key
+    // take the values of those fields of the primary file. One-to-many walks every
+    // matching child record; one-to-one reads the first.
+    void Join(DataFile& child, const Key& childKey, std::vector<int> parentFields,
+              bool oneToMany = false);
+    // Filter text over names bound in `names` (which must outlive the view); 36 when it
+    // does not parse.
+    int Filter(std::string_view text, const Bindings& names);
+
+    int Open(); // 0, 37 (a file not open) or 36 (a bad order or filter)
+    void Close();
+    void Reset(); // back to the start (Next) / end (Previous)
+    int Next();
+    int Previous();
+    std::string Position() const;
+    int Reset(const std::string& position); // Next/Previous read that row first
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace rt

@@ -1,0 +1,205 @@
+#include "runtime/upgrader/upgrader.h"
+
+#include "runtime/data/db.h"
+
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace rt {
+
+using detail::Db;
+using detail::Quote;
+using detail::StmtGuard;
+
+namespace {
+
+struct Registration {
+    std::string label;
+    std::string prefix;
+    int version = 0;
+};
+
+std::map<DataFile*, Registration>& Registered() {
+    static std::map<DataFile*, Registration> r;
+    return r;
+}
+
+std::set<std::string>& Drivers() {
+    static std::set<std::string> d;
+    return d;
+}
+
+void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string folded =
+        detail::Fold(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
+                       : std::string_view());
+    sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// The value of a stored column converted to the declared field.
+std::string Converted(const FieldDesc& f, const std::string& column) {
+    const std::string c = Quote(column);
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return "rtrim(substr(CAST(coalesce(" + c + ", '') AS TEXT), 1, " + std::to_string(f.width) +
+               "), ' ')";
+    case FieldType::Byte:
+        return "((CAST(coalesce(" + c + ", 0) AS INTEGER) % 256) + 256) % 256";
+    case FieldType::Long:
+        return "CAST(coalesce(" + c + ", 0) AS INTEGER)";
+    case FieldType::Decimal: {
+        std::string limit = "1" + std::string(static_cast<std::size_t>(f.width), '0');
+        return "CAST(coalesce(" + c + ", 0) AS INTEGER) % " + limit;
+    }
+    }
+    return c;
+}
+
+int Convert(Db& db, const FileDecl& d) {
+    // Stored columns, by folded name.
+    std::map<std::string, std::string> stored;
+    bool hasTable = false;
+    {
+        sqlite3_stmt* st = db.Prepare("PRAGMA table_info(\"records\")");
+        if (!st)
+            return ErrDriver;
+        StmtGuard g(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            stored[FoldCase(name)] = name;
+            hasTable = true;
+        }
+    }
+    std::int64_t oldSeq = 0;
+    if (hasTable) {
+        sqlite3_stmt* st =
+            db.Prepare("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'");
+        bool seqTable = false;
+        if (st) {
+            StmtGuard g(st);
+            seqTable = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        }
+        if (seqTable) {
+            sqlite3_stmt* q = db.Prepare("SELECT seq FROM sqlite_sequence WHERE name = 'records'");
+            if (q) {
+                StmtGuard g(q);
+                if (sqlite3_step(q) == SQLITE_ROW)
+                    oldSeq = sqlite3_column_int64(q, 0);
+            }
+        }
+    }
+    db.DropStatements();
+    std::vector<std::string> steps;
+    steps.push_back("DROP TABLE IF EXISTS \"records_new\"");
+    steps.push_back(detail::CreateTableSql(d, "main", "records_new"));
+    if (hasTable) {
+        std::string cols = "\"_pointer\", \"_version\"";
+        std::string vals = stored.count("_pointer") ? "\"_pointer\"" : "rowid";
+        vals += stored.count("_version") ? ", coalesce(\"_version\", 1)" : ", 1";
+        auto shadowed = detail::ShadowedFields(d);
+        for (std::size_t i = 0; i < d.fields.size(); ++i) {
+            const auto& f = d.fields[i];
+            auto it = stored.find(FoldCase(f.name));
+            if (it == stored.end())
+                continue; // a new field starts blank or zero
+            cols += ", " + Quote(f.name);
+            vals += ", " + Converted(f, it->second);
+            if (shadowed[i]) {
+                cols += ", " + Quote(detail::ShadowName(d, static_cast<int>(i)));
+                vals += ", tdp_fold(" + Converted(f, it->second) + ")";
+            }
+        }
+        steps.push_back("INSERT INTO \"records_new\" (" + cols + ") SELECT " + vals +
+                        " FROM \"records\" ORDER BY 1");
+        steps.push_back("DROP TABLE \"records\"");
+    }
+    steps.push_back("ALTER TABLE \"records_new\" RENAME TO \"records\"");
+    if (oldSeq > 0)
+        steps.push_back("UPDATE sqlite_sequence SET seq = max(seq, " + std::to_string(oldSeq) +
+                        ") WHERE name = 'records'");
+    for (auto& s : detail::CreateIndexSql(d, "main", "records"))
+        steps.push_back(std::move(s));
+    for (auto& s : detail::CreateSupportSql(d, "main"))
+        steps.push_back(std::move(s));
+
+    if (db.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return ErrDriver;
+    for (const auto& s : steps) {
+        if (db.Exec(s) != SQLITE_OK) {
+            int code = (db.Code() == SQLITE_CONSTRAINT_UNIQUE) ? ErrDuplicateKey : ErrDriver;
+            SetError(code, db.Code(), db.Message(), d.label);
+            db.Exec("ROLLBACK");
+            return code;
+        }
+    }
+    if (db.Exec("COMMIT") != SQLITE_OK) {
+        SetError(ErrDriver, db.Code(), db.Message(), d.label);
+        db.Exec("ROLLBACK");
+        return ErrDriver;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ds_AddDriver(std::string_view driver, DataFile*) {
+    if (!EqualFolded(driver, "Tps") && !EqualFolded(driver, "TOPSPEED"))
+        return 1;
+    Drivers().insert(FoldCase(driver));
+    return 0;
+}
+
+int ds_IgnoreDriver(std::string_view, int) {
+    return 0;
+}
+
+int ds_UsingFile(DataFile& file, std::string_view label, std::string_view prefix, int version) {
+    if (version != file.Decl().version)
+        return 1; // the registration must describe the declared layout
+    Registered()[&file] = {std::string(label), std::string(prefix), version};
+    return 0;
+}
+
+int ds_UpGradeFile(DataFile& file) {
+    const auto& d = file.Decl();
+    if (!Registered().count(&file))
+        return 1;
+    if (file.IsOpen()) {
+        SetError(ErrAlreadyOpen, 0, {}, d.label);
+        return ErrAlreadyOpen;
+    }
+    const std::string path = d.Path();
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        SetError(ErrNoFile, 0, {}, d.label);
+        return ErrNoFile;
+    }
+    int rc = 0;
+    std::string msg;
+    auto db = Db::Open(path, false, false, rc, msg);
+    if (!db) {
+        int code = (rc & 0xff) == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+        SetError(code, rc, msg, d.label);
+        return code;
+    }
+    int check = detail::CheckLayout(*db, d, "main");
+    if (check == 0) {
+        ClearError();
+        return 0;
+    }
+    if (check == ErrInvalidFile) {
+        SetError(check, db->Code(), db->Message(), d.label);
+        return check;
+    }
+    sqlite3_create_function(db->handle(), "tdp_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr, FoldFunction, nullptr, nullptr);
+    int result = Convert(*db, d);
+    if (result == 0)
+        ClearError();
+    return result;
+}
+
+} // namespace rt
