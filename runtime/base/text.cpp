@@ -24,45 +24,33 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+// ASCII text takes the fast path; anything else goes through ICU.
+template <class IcuOp>
+std::string MapCase(std::string_view s, char from, char to, IcuOp icuOp) {
+    if (IsAscii(s)) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= from && c <= from + 25)
+                c = static_cast<char>(c - from + to);
+        return out;
+    }
+    icu::UnicodeString u = ToIcu(s);
+    icuOp(u);
+    return FromIcu(u);
+}
+
 }  // namespace
 
 std::string FoldCase(std::string_view s) {
-    if (IsAscii(s)) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    icu::UnicodeString u = ToIcu(s);
-    u.foldCase();
-    return FromIcu(u);
+    return MapCase(s, 'A', 'a', [](icu::UnicodeString& u) { u.foldCase(); });
 }
 
 std::string Upper(std::string_view s) {
-    if (IsAscii(s)) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return out;
-    }
-    icu::UnicodeString u = ToIcu(s);
-    u.toUpper(icu::Locale::getRoot());
-    return FromIcu(u);
+    return MapCase(s, 'a', 'A', [](icu::UnicodeString& u) { u.toUpper(icu::Locale::getRoot()); });
 }
 
 std::string Lower(std::string_view s) {
-    if (IsAscii(s)) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    icu::UnicodeString u = ToIcu(s);
-    u.toLower(icu::Locale::getRoot());
-    return FromIcu(u);
+    return MapCase(s, 'A', 'a', [](icu::UnicodeString& u) { u.toLower(icu::Locale::getRoot()); });
 }
 
 std::string_view RTrim(std::string_view s) {
