@@ -1,0 +1,207 @@
+#include "runtime/ui/dialogs.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+namespace {
+
+ScriptedDialogs*& Active() {
+    static ScriptedDialogs* active = nullptr;
+    return active;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "All Files|*.*|Text|*.txt;*.text" -> Qt's "All Files (*);;Text (*.txt *.text)".
+QString QtFilter(const std::string& filter) {
+    QStringList parts = Q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == "*.*") p = "*";
+        }
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(' '));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+bool IsOpen(Window* w) {
+    for (const WindowInfo& i : OpenWindows())
+        if (i.window == w) return true;
+    return false;
+}
+
+// Shows the dialog without a nested loop; the thread's own window is held
+// still meanwhile, other threads go on. True when the dialog was accepted.
+bool Await(QDialog* dialog) {
+    Window* top = TopWindow();
+    if (top) top->Root()->setEnabled(false);
+    bool done = false;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&](int r) {
+        result = r;
+        done = true;
+        detail::Wake();
+    });
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    const Long self = Thread();
+    detail::WaitUntil([&] { return done || detail::ClosingDown(self); });
+    if (!done) dialog->reject();
+    QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
+    if (top && IsOpen(top)) top->Root()->setEnabled(true);
+    return result == QDialog::Accepted;
+}
+
+std::optional<DialogAnswer> Scripted(DialogKind kind, const std::string& title,
+                                     const std::string& value, const std::string& filter = {}) {
+    ScriptedDialogs* s = Active();
+    if (!s) return std::nullopt;
+    DialogRequest r{kind, title, value, filter};
+    return s->Answer(r);
+}
+
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs(std::vector<DialogAnswer> answers)
+    : answers_(answers.begin(), answers.end()), previous_(Active()) {
+    Active() = this;
+}
+
+ScriptedDialogs::~ScriptedDialogs() { Active() = previous_; }
+
+DialogAnswer ScriptedDialogs::Answer(const DialogRequest& r) {
+    asked_.push_back(r);
+    if (answers_.empty()) return DialogAnswer{false, {}, 0, 0, false, false};
+    DialogAnswer a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+namespace detail {
+ScriptedDialogs* ActiveScript() { return Active(); }
+}  // namespace detail
+
+bool FileDialog(const std::string& title, std::string& file, const std::string& filter,
+                bool save) {
+    if (auto a = Scripted(save ? DialogKind::FileSave : DialogKind::FileOpen, title, file, filter)) {
+        if (a->ok) file = a->value;
+        return a->ok;
+    }
+    if (Thread() == 0) return false;
+    auto* d = new QFileDialog(nullptr, Q(title));
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!filter.empty()) d->setNameFilter(QtFilter(filter));
+    if (!file.empty()) d->selectFile(Q(file));
+    const bool ok = Await(d);
+    if (ok && !d->selectedFiles().isEmpty()) file = d->selectedFiles().front().toStdString();
+    d->deleteLater();
+    return ok;
+}
+
+bool FolderDialog(const std::string& title, std::string& folder) {
+    if (auto a = Scripted(DialogKind::Folder, title, folder)) {
+        if (a->ok) folder = a->value;
+        return a->ok;
+    }
+    if (Thread() == 0) return false;
+    auto* d = new QFileDialog(nullptr, Q(title), Q(folder));
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly);
+    const bool ok = Await(d);
+    if (ok && !d->selectedFiles().isEmpty()) folder = d->selectedFiles().front().toStdString();
+    d->deleteLater();
+    return ok;
+}
+
+bool FontDialog(const std::string& title, FontChoice& font) {
+    if (auto a = Scripted(DialogKind::Font, title, font.family)) {
+        if (a->ok) {
+            font.family = a->value;
+            font.points = a->number;
+            font.colour = a->extra;
+            font.bold = a->bold;
+            font.italic = a->italic;
+        }
+        return a->ok;
+    }
+    if (Thread() == 0) return false;
+    QFont f(Q(DesignFont(font.family)));
+    f.setPointSize(font.points > 0 ? font.points : 8);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    auto* d = new QFontDialog(f);
+    d->setWindowTitle(Q(title));
+    d->setOption(QFontDialog::DontUseNativeDialog);
+    // The colour rides with the font: a button of the dialog changes it.
+    int colour = font.colour;
+    auto* colourButton = new QPushButton(QObject::tr("&Colour..."), d);
+    if (auto* box = d->findChild<QDialogButtonBox*>())
+        box->addButton(colourButton, QDialogButtonBox::ActionRole);
+    QObject::connect(colourButton, &QPushButton::clicked, d, [&colour, d] {
+        auto* c = new QColorDialog(QColor::fromRgb(QRgb(colour)), d);
+        c->setOption(QColorDialog::DontUseNativeDialog);
+        QObject::connect(c, &QColorDialog::colorSelected, d,
+                         [&colour](const QColor& q) { colour = int(q.rgb() & 0xFFFFFF); });
+        c->open();
+    });
+    const bool ok = Await(d);
+    if (ok) {
+        const QFont chosen = d->selectedFont();
+        font.family = chosen.family().toStdString();
+        font.points = chosen.pointSize();
+        font.bold = chosen.bold();
+        font.italic = chosen.italic();
+        font.colour = colour;
+    }
+    d->deleteLater();
+    return ok;
+}
+
+bool ColourDialog(const std::string& title, int& colour) {
+    if (auto a = Scripted(DialogKind::Colour, title, std::to_string(colour))) {
+        if (a->ok) colour = a->number;
+        return a->ok;
+    }
+    if (Thread() == 0) return false;
+    auto* d = new QColorDialog(QColor::fromRgb(QRgb(colour)));
+    d->setWindowTitle(Q(title));
+    d->setOption(QColorDialog::DontUseNativeDialog);
+    const bool ok = Await(d);
+    if (ok) colour = int(d->selectedColor().rgb() & 0xFFFFFF);
+    d->deleteLater();
+    return ok;
+}
+
+QPrinter& ProgramPrinter() {
+    static QPrinter printer;
+    return printer;
+}
+
+bool PrinterSetupDialog() {
+    if (auto a = Scripted(DialogKind::PrinterSetup, "Print Setup", {})) return a->ok;
+    if (Thread() == 0) return false;
+    auto* d = new QPrintDialog(&ProgramPrinter());
+    d->setWindowTitle(QObject::tr("Print Setup"));
+    const bool ok = Await(d);
+    d->deleteLater();
+    return ok;
+}
+
+}  // namespace rt

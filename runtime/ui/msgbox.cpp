@@ -1,0 +1,143 @@
+#include "runtime/ui/msgbox.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "runtime/ui/window.h"
+
+namespace rt {
+
+std::string MessageText(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '|') {
+            out += '\n';
+        } else if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<MessageButton> MessageButtons(const MessageRequest& request) {
+    std::vector<MessageButton> out;
+    if (!request.custom.empty()) {
+        std::size_t start = 0;
+        int index = 0;
+        for (;;) {
+            const std::size_t bar = request.custom.find('|', start);
+            out.push_back({request.custom.substr(start, bar == std::string::npos
+                                                            ? std::string::npos
+                                                            : bar - start),
+                           ++index});
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        return out;
+    }
+    static const std::pair<int, const char*> kStandard[] = {
+        {ButtonOk, "OK"},         {ButtonYes, "&Yes"},       {ButtonNo, "&No"},
+        {ButtonAbort, "&Abort"},  {ButtonRetry, "&Retry"},   {ButtonIgnore, "&Ignore"},
+        {ButtonCancel, "Cancel"}, {ButtonHelp, "&Help"},
+    };
+    for (auto [value, caption] : kStandard)
+        if (request.buttons & value) out.push_back({caption, value});
+    if (out.empty()) out.push_back({"OK", ButtonOk});
+    return out;
+}
+
+int ShowMessageBox(const MessageRequest& request) {
+    if (Thread() == 0 || !QApplication::instance()) return DefaultAnswer(request);
+    const std::vector<MessageButton> buttons = MessageButtons(request);
+    const std::string text = MessageText(request.text);
+
+    // Measure in the box's own dialog units.
+    Window probe("", 10, 10);
+    const QFontMetrics fm(probe.MainWindow()->font());
+    const QRect textRect = fm.boundingRect(QRect(0, 0, probe.PixelsX(300), 10000),
+                                           Qt::TextWordWrap, QString::fromStdString(text));
+    const bool hasIcon = request.icon != Icon::None;
+    const int iconW = hasIcon ? 30 : 0;
+    const int textW = std::max(probe.UnitsX(textRect.width()) + 4, 40);
+    const int textH = std::max(probe.UnitsY(textRect.height()) + 2, hasIcon ? 22 : 10);
+    const int buttonW = 50, buttonH = 14, gap = 6;
+    const int rowW = int(buttons.size()) * buttonW + int(buttons.size() - 1) * gap;
+    const int width = std::max(iconW + textW + 14, rowW + 14);
+    const int height = 7 + textH + 8 + buttonH + 7;
+
+    Window w(request.caption, width, height);
+    w.Dialog();
+    if (hasIcon) {
+        QStyle::StandardPixmap sp = QStyle::SP_MessageBoxInformation;
+        switch (request.icon) {
+        case Icon::Stop: sp = QStyle::SP_MessageBoxCritical; break;
+        case Icon::Question: sp = QStyle::SP_MessageBoxQuestion; break;
+        case Icon::Exclamation: sp = QStyle::SP_MessageBoxWarning; break;
+        default: break;
+        }
+        w.Image(kMessageIconControl, {}, {7, 7, 20, 20});
+        if (auto* l = qobject_cast<QLabel*>(w.Widget(kMessageIconControl))) {
+            const QIcon icon = QApplication::style()->standardIcon(sp);
+            l->setPixmap(icon.pixmap(w.PixelsX(20), w.PixelsY(20)));
+        }
+    }
+    w.String(kMessageTextControl, text, {7 + iconW, 7, textW, textH});
+    if (auto* l = qobject_cast<QLabel*>(w.Widget(kMessageTextControl))) l->setWordWrap(true);
+    int x = (width - rowW) / 2;
+    int defaultNumber = 1;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const int number = int(i) + 1;
+        w.Button(number, buttons[i].caption, {x, height - 7 - buttonH, buttonW, buttonH});
+        x += buttonW + gap;
+        if (request.defaultButton != 0 && buttons[i].result == request.defaultButton)
+            defaultNumber = number;
+    }
+    w.SetDefault(defaultNumber);
+    w.SetAlert(0, key::Escape);
+
+    // Closing without a button: Cancel when there is one, else the default.
+    int escape = buttons[defaultNumber - 1].result;
+    for (const MessageButton& b : buttons)
+        if (request.custom.empty() && b.result == ButtonCancel) escape = ButtonCancel;
+
+    int result = 0;
+    w.Open();
+    while (auto ev = w.Accept()) {
+        switch (ev->event) {
+        case Event::OpenWindow: w.Select(defaultNumber); break;
+        case Event::Accepted:
+            if (ev->control >= 1 && ev->control <= int(buttons.size())) {
+                result = buttons[ev->control - 1].result;
+                w.Post(Event::CloseWindow);
+            }
+            break;
+        case Event::AlertKey:
+            if (ev->keyCode == key::Escape) {
+                result = escape;
+                w.Post(Event::CloseWindow);
+            }
+            break;
+        case Event::CloseWindow:
+        case Event::CloseDown:
+            if (result == 0) result = escape;
+            break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+void InstallMessageBoxes() {
+    MessageHandler previous = SetMessageHandler(ShowMessageBox);
+    if (previous) SetMessageHandler(std::move(previous));
+}
+
+}  // namespace rt

@@ -1,0 +1,414 @@
+#include "runtime/ui/thread.h"
+
+#include "runtime/base/message.h"
+#include "runtime/ui/msgbox.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace rt {
+namespace {
+
+namespace ctx = boost::context;
+
+struct HaltUnwind {};
+
+struct ThreadRec {
+    Long number = 0;
+    std::function<void()> procedure;
+    std::size_t requested = 0;
+    std::size_t stack = 0;
+    ctx::fiber fiber;     // the thread's context while it is suspended
+    ctx::fiber scheduler; // the main fiber's context while the thread runs
+    bool started = false;
+    bool ended = false;
+    bool closingDown = false;
+    std::function<bool()> ready; // what the thread waits for
+    long long yieldedAt = -1;    // dispatch round of a Yield, -1 when not yielding
+    std::deque<detail::Queued> queue;
+};
+
+struct Scheduler {
+    std::map<Long, std::unique_ptr<ThreadRec>> threads;
+    Long lastNumber = 0;
+    ThreadRec* current = nullptr;
+    QEventLoop* loop = nullptr;
+    bool dispatching = false;
+    bool wakePending = false;
+    long long round = 0;
+    bool halted = false;
+    int haltCode = 0;
+    std::string haltText;
+    std::map<int, std::function<void(Long)>> endHooks;
+    int nextHook = 1;
+};
+
+Scheduler& S() {
+    static Scheduler s;
+    return s;
+}
+
+ThreadRec* Find(Long number) {
+    auto it = S().threads.find(number);
+    return it == S().threads.end() || it->second->ended ? nullptr : it->second.get();
+}
+
+void Suspend(ThreadRec* t) {
+    t->scheduler = std::move(t->scheduler).resume();
+}
+
+void Resume(ThreadRec* t) {
+    Scheduler& s = S();
+    ThreadRec* outer = s.current;
+    s.current = t;
+    t->ready = nullptr;
+    t->yieldedAt = -1;
+    t->fiber = std::move(t->fiber).resume();
+    s.current = outer;
+}
+
+void StartFiber(ThreadRec* t) {
+    t->started = true;
+    t->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(t->stack),
+                          [t](ctx::fiber&& scheduler) {
+                              t->scheduler = std::move(scheduler);
+                              try {
+                                  t->procedure();
+                              } catch (const HaltUnwind&) {
+                              } catch (const std::exception& e) {
+                                  std::fprintf(stderr, "thread %d ended by an exception: %s\n",
+                                               static_cast<int>(t->number), e.what());
+                              }
+                              t->ended = true;
+                              return std::move(t->scheduler);
+                          });
+    Resume(t);
+}
+
+bool Ready(ThreadRec* t) {
+    if (!t->started)
+        return true;
+    if (t->yieldedAt >= 0)
+        return t->yieldedAt < S().round;
+    return t->ready && t->ready();
+}
+
+void Reap() {
+    Scheduler& s = S();
+    for (auto it = s.threads.begin(); it != s.threads.end();) {
+        if (it->second->ended) {
+            const Long number = it->first;
+            it = s.threads.erase(it);
+            auto hooks = s.endHooks;
+            for (auto& [id, hook] : hooks)
+                hook(number);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Halt: unwind every suspended thread (destructors run, close routines do not).
+void UnwindAll() {
+    Scheduler& s = S();
+    for (auto& [number, t] : s.threads) {
+        if (t->ended)
+            continue;
+        if (t->fiber) {
+            ThreadRec* outer = s.current;
+            s.current = t.get();
+            try {
+                ctx::fiber doomed = std::move(t->fiber);
+            } catch (...) {
+            }
+            s.current = outer;
+        }
+        t->ended = true;
+    }
+    Reap();
+}
+
+void Dispatch() {
+    Scheduler& s = S();
+    if (s.dispatching || s.current)
+        return;
+    s.dispatching = true;
+    s.wakePending = false;
+    ++s.round;
+    bool again = true;
+    for (int pass = 0; again && !s.halted && pass < 1000; ++pass) {
+        again = false;
+        std::vector<Long> numbers;
+        for (auto& [n, t] : s.threads)
+            numbers.push_back(n);
+        for (Long n : numbers) {
+            ThreadRec* t = Find(n);
+            if (!t || s.halted)
+                continue;
+            if (Ready(t)) {
+                if (!t->started)
+                    StartFiber(t);
+                else
+                    Resume(t);
+                again = true;
+            }
+        }
+        Reap();
+    }
+    if (s.halted)
+        UnwindAll();
+    s.dispatching = false;
+    bool yielding = again;
+    for (auto& [n, t] : s.threads)
+        if (t->yieldedAt >= 0)
+            yielding = true;
+    if (yielding)
+        detail::Wake();
+    if (s.loop && (s.threads.empty() || s.halted))
+        s.loop->quit();
+}
+
+} // namespace
+
+namespace detail {
+
+void Wake() {
+    Scheduler& s = S();
+    if (s.wakePending || !QCoreApplication::instance())
+        return;
+    s.wakePending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { Dispatch(); });
+}
+
+void WaitUntil(const std::function<bool()>& ready) {
+    ThreadRec* t = S().current;
+    if (!t) {
+        std::fprintf(stderr, "a window or dialog waited outside every thread\n");
+        std::abort();
+    }
+    if (ready())
+        return;
+    t->ready = ready;
+    Suspend(t);
+    if (S().halted)
+        throw HaltUnwind{};
+}
+
+bool ClosingDown(Long thread) {
+    ThreadRec* t = Find(thread);
+    return t && t->closingDown;
+}
+
+void SetClosingDown(Long thread) {
+    if (ThreadRec* t = Find(thread)) {
+        t->closingDown = true;
+        Wake();
+    }
+}
+
+std::deque<Queued>* Queue(Long thread) {
+    ThreadRec* t = Find(thread);
+    return t ? &t->queue : nullptr;
+}
+
+void Enqueue(Long thread, Queued item) {
+    if (ThreadRec* t = Find(thread)) {
+        t->queue.push_back(std::move(item));
+        Wake();
+    }
+}
+
+int AddThreadEndHook(std::function<void(Long)> hook) {
+    const int id = S().nextHook++;
+    S().endHooks[id] = std::move(hook);
+    return id;
+}
+
+void RemoveThreadEndHook(int id) {
+    S().endHooks.erase(id);
+}
+
+} // namespace detail
+
+Long Start(std::function<void()> procedure, std::size_t stackBytes) {
+    Scheduler& s = S();
+    auto t = std::make_unique<ThreadRec>();
+    t->number = ++s.lastNumber;
+    t->procedure = std::move(procedure);
+    t->requested = stackBytes;
+    t->stack = std::max(stackBytes == 0 ? kDefaultStack : stackBytes, kMinimumStack);
+    const Long number = t->number;
+    s.threads[number] = std::move(t);
+    detail::Wake();
+    return number;
+}
+
+int Run(std::function<void()> main, std::size_t stackBytes) {
+    Scheduler& s = S();
+    s.halted = false;
+    s.haltCode = 0;
+    s.haltText.clear();
+    InstallMessageBoxes();
+    Start(
+        [main = std::move(main)] {
+            main();
+            CloseDownOthers();
+        },
+        stackBytes);
+    QEventLoop loop;
+    QEventLoop* outer = s.loop;
+    s.loop = &loop;
+    detail::Wake();
+    if (!s.threads.empty())
+        loop.exec();
+    s.loop = outer;
+    if (s.halted)
+        UnwindAll();
+    return s.halted ? s.haltCode : 0;
+}
+
+Long Thread() {
+    return S().current ? S().current->number : 0;
+}
+
+bool ThreadAlive(Long thread) {
+    return Find(thread) != nullptr;
+}
+
+std::size_t RequestedStack(Long thread) {
+    ThreadRec* t = Find(thread);
+    return t ? t->requested : 0;
+}
+
+std::vector<Long> Threads() {
+    std::vector<Long> out;
+    for (auto& [n, t] : S().threads)
+        if (!t->ended)
+            out.push_back(n);
+    return out;
+}
+
+void Post(const EventRecord& record, Long thread) {
+    detail::Enqueue(thread == 0 ? Thread() : thread, {record, nullptr});
+}
+
+void Post(Event event, int control, Long thread) {
+    EventRecord r;
+    r.event = event;
+    r.control = control;
+    Post(r, thread);
+}
+
+void Yield() {
+    ThreadRec* t = S().current;
+    if (!t) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    t->yieldedAt = S().round;
+    detail::Wake();
+    Suspend(t);
+    if (S().halted)
+        throw HaltUnwind{};
+}
+
+void Halt(std::string stopText, int code) {
+    Scheduler& s = S();
+    if (!stopText.empty() && s.current && !s.halted)
+        Message(stopText, "", Icon::Stop);
+    s.halted = true;
+    s.haltCode = code;
+    s.haltText = std::move(stopText);
+    detail::Wake();
+    if (!s.current)
+        std::exit(code);
+    throw HaltUnwind{};
+}
+
+bool Halted() {
+    return S().halted;
+}
+const std::string& HaltText() {
+    return S().haltText;
+}
+
+void CloseDownOthers() {
+    const Long self = Thread();
+    for (;;) {
+        Long next = 0;
+        for (Long n : Threads())
+            if (n != self) {
+                next = n;
+                break;
+            }
+        if (next == 0)
+            return;
+        detail::SetClosingDown(next);
+        detail::WaitUntil([next] { return !ThreadAlive(next); });
+    }
+}
+
+const char* EventName(Event e) {
+    switch (e) {
+    case Event::None:
+        return "None";
+    case Event::Accepted:
+        return "Accepted";
+    case Event::Selected:
+        return "Selected";
+    case Event::NewSelection:
+        return "NewSelection";
+    case Event::Rejected:
+        return "Rejected";
+    case Event::AlertKey:
+        return "AlertKey";
+    case Event::ScrollUp:
+        return "ScrollUp";
+    case Event::ScrollDown:
+        return "ScrollDown";
+    case Event::PageUp:
+        return "PageUp";
+    case Event::PageDown:
+        return "PageDown";
+    case Event::ScrollTop:
+        return "ScrollTop";
+    case Event::ScrollBottom:
+        return "ScrollBottom";
+    case Event::ScrollDrag:
+        return "ScrollDrag";
+    case Event::TabChanging:
+        return "TabChanging";
+    case Event::Drag:
+        return "Drag";
+    case Event::Drop:
+        return "Drop";
+    case Event::OpenWindow:
+        return "OpenWindow";
+    case Event::CloseWindow:
+        return "CloseWindow";
+    case Event::CloseDown:
+        return "CloseDown";
+    case Event::GainFocus:
+        return "GainFocus";
+    case Event::LoseFocus:
+        return "LoseFocus";
+    case Event::Sized:
+        return "Sized";
+    case Event::Moved:
+        return "Moved";
+    case Event::Timer:
+        return "Timer";
+    case Event::Completed:
+        return "Completed";
+    }
+    return "?";
+}
+
+} // namespace rt

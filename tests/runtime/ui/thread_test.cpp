@@ -1,0 +1,122 @@
+#include <string>
+#include <vector>
+
+#include "runtime/base/message.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+#include "ui_harness.h"
+
+using namespace rt;
+using uitest::RunProgram;
+using uitest::WaitFor;
+
+namespace {
+
+// Threads talk only by posting: a ping-pong between two threads, each with a
+// window, with per-thread storage that each thread sees on its own.
+TEST(Threads, PostingBetweenThreadsAndPerThreadStorage) {
+    std::vector<std::string> log;
+    PerThread<std::string> line;  // like the comma-separated work line
+    Long ponger = 0;
+    Long pinger = 0;
+    std::size_t askedStack = 0;
+    const int code = RunProgram([&] {
+        pinger = Thread();
+        *line = "main";
+        ponger = Start(
+            [&] {
+                *line = "ponger";
+                Window w("Ponger", 80, 40);
+                w.Open();
+                while (auto ev = w.Accept()) {
+                    if (ev->event == Event::Accepted) {
+                        log.push_back("pong " + std::to_string(ev->control) + " " + *line);
+                        Post(Event::Accepted, ev->control + 1, pinger);
+                    }
+                }
+                log.push_back("ponger closed");
+            },
+            25000);
+        askedStack = RequestedStack(ponger);
+        Window w("Pinger", 80, 40);
+        w.Open();
+        while (auto ev = w.Accept()) {
+            switch (ev->event) {
+            case Event::OpenWindow: Post(Event::Accepted, 1, ponger); break;
+            case Event::Accepted:
+                log.push_back("ping " + std::to_string(ev->control) + " " + *line);
+                if (ev->control < 4)
+                    Post(Event::Accepted, ev->control + 1, ponger);
+                else
+                    Post(Event::CloseWindow, 0, ponger);
+                break;
+            default: break;
+            }
+            if (!ThreadAlive(ponger)) w.Post(Event::CloseWindow);
+        }
+        // Posting to a thread that has ended does nothing.
+        Post(Event::Accepted, 99, ponger);
+        const Long next = Start([] {});
+        log.push_back(next > ponger ? "fresh number" : "reused number");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(askedStack, 25000u);
+    EXPECT_EQ(log, (std::vector<std::string>{"pong 1 ponger", "ping 2 main", "pong 3 ponger",
+                                             "ping 4 main", "ponger closed", "fresh number"}));
+}
+
+// Yield lets a long loop share the processor: two counting loops interleave.
+TEST(Threads, YieldInterleavesLongLoops) {
+    std::string trace;
+    RunProgram([&] {
+        const Long other = Start([&] {
+            for (int i = 0; i < 3; ++i) {
+                trace += 'b';
+                Yield();
+            }
+        });
+        for (int i = 0; i < 3; ++i) {
+            trace += 'a';
+            Yield();
+        }
+        WaitFor([&] { return !ThreadAlive(other); });
+    });
+    EXPECT_EQ(trace, "ababab");
+}
+
+// Halt ends the program at once: the stop text is shown, other threads are
+// unwound (their objects destroyed) but their close routines never run.
+TEST(Threads, HaltEndsEveryThreadWithoutCloseRoutines) {
+    ScriptedMessages messages;
+    bool closeRoutineRan = false;
+    bool windowDestroyed = false;
+    bool afterHalt = false;
+    struct Flag {
+        bool* f;
+        ~Flag() { *f = true; }
+    };
+    const int code = RunProgram([&] {
+        Start([&] {
+            Flag destroyed{&windowDestroyed};
+            Window w("Victim", 60, 30);
+            w.Open();
+            while (w.Accept()) {
+            }
+            closeRoutineRan = true;
+        });
+        WaitFor([] { return uitest::Titled("Victim") != nullptr; });
+        Halt("Cannot go on", 3);
+        afterHalt = true;
+    });
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(Halted());
+    EXPECT_EQ(HaltText(), "Cannot go on");
+    ASSERT_EQ(messages.Asked().size(), 1u);
+    EXPECT_EQ(messages.Asked()[0].icon, Icon::Stop);
+    EXPECT_FALSE(afterHalt);
+    EXPECT_FALSE(closeRoutineRan);
+    EXPECT_TRUE(windowDestroyed);
+    EXPECT_TRUE(OpenWindows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Test harness for window code: one QApplication for the program, and a
+// "user" that is just another cooperative thread clicking and typing.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+
+namespace uitest {
+
+inline QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Lets the other threads run until `ready` holds; fails the test after a
+// bounded number of rounds instead of hanging.
+inline bool WaitFor(const std::function<bool()>& ready, const char* what = "condition") {
+    for (int i = 0; i < 5000; ++i) {
+        if (ready()) return true;
+        rt::Yield();
+    }
+    ADD_FAILURE() << "timed out waiting for " << what;
+    return false;
+}
+
+inline rt::Window* Titled(const std::string& title) {
+    for (const rt::WindowInfo& i : rt::OpenWindows())
+        if (i.title == title) return i.window;
+    return nullptr;
+}
+
+inline rt::Window* WaitWindow(const std::string& title) {
+    rt::Window* w = nullptr;
+    WaitFor([&] { return (w = Titled(title)) != nullptr; }, title.c_str());
+    return w;
+}
+
+inline void Click(rt::Window* w, int control) {
+    auto* b = qobject_cast<QAbstractButton*>(w->Widget(control));
+    ASSERT_NE(b, nullptr) << "control " << control;
+    b->click();
+}
+
+// Types into an entry as a user would, then leaves it.
+inline void Type(rt::Window* w, int control, const std::string& text) {
+    auto* e = qobject_cast<QLineEdit*>(w->Widget(control));
+    ASSERT_NE(e, nullptr) << "control " << control;
+    e->setText(QString::fromStdString(text));
+    e->setModified(true);
+    emit e->editingFinished();
+}
+
+// Runs `program` as a whole program (thread 1) and returns Run's code.
+inline int RunProgram(std::function<void()> program) {
+    App();
+    return rt::Run(std::move(program));
+}
+
+}  // namespace uitest

@@ -1,0 +1,620 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/base/message.h"
+#include "runtime/base/text.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/msgbox.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+#include "ui_harness.h"
+
+using namespace rt;
+using uitest::Click;
+using uitest::RunProgram;
+using uitest::Type;
+using uitest::WaitFor;
+using uitest::WaitWindow;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The example: how a window procedure is written on this layer. A record form
+// with one entry, OK and Cancel: open routine, event loop, close routine.
+
+FixedText<30> Category;  // the record buffer field the form edits
+std::vector<std::string> FormLog;
+
+enum { kPrompt = 1, kCategory, kOk, kCancel };
+
+int UpdateCategory() {
+    int response = 2;  // cancelled unless OK completes
+    // Open routine.
+    Window w("Update Category", 168, 55);
+    w.Prompt(kPrompt, "&Category:", {4, 8, 40, 10});
+    w.Entry(kCategory, Category, "@s30", {48, 8, 110, 10});
+    w.Button(kOk, "&Ok", {60, 34, 45, 14}).Default();
+    w.Button(kCancel, "Cancel", {110, 34, 45, 14});
+    w.Open();
+    // Event loop.
+    while (auto ev = w.Accept()) {
+        switch (ev->event) {
+        case Event::OpenWindow: w.Select(kCategory); break;
+        case Event::Accepted:
+            if (ev->control == kCategory && !ev->inAcceptAll)
+                FormLog.push_back("typed " + Category.str());
+            if (ev->control == kCategory && ev->inAcceptAll && Category.empty()) {
+                FormLog.push_back("blank refused");
+                w.Select(kCategory);  // a failing check ends the pass
+            }
+            if (ev->control == kOk) w.AcceptAll();
+            if (ev->control == kCancel) w.Post(Event::CloseWindow);
+            break;
+        case Event::Rejected:
+            Beep();
+            w.Display(ev->control);
+            w.Select(ev->control);
+            break;
+        case Event::Completed:
+            FormLog.push_back("completed " + Category.str());
+            response = 1;
+            w.Post(Event::CloseWindow);
+            break;
+        default: break;
+        }
+    }
+    // Close routine.
+    FormLog.push_back("closed");
+    return response;
+}
+
+TEST(Window, ExampleProcedureOpenLoopClose) {
+    FormLog.clear();
+    Category = "Rock";
+    int first = 0, second = 0;
+    RunProgram([&] {
+        Start([&] {
+            Window* w = WaitWindow("Update Category");
+            EXPECT_EQ(w->GetText(kCategory), "Rock");
+            Type(w, kCategory, "");
+            WaitFor([] { return !FormLog.empty(); });
+            Click(w, kOk);  // the blank is refused: the form stays
+            WaitFor([] { return FormLog.size() >= 2; });
+            Type(w, kCategory, "Jazz Fusion");
+            Click(w, kOk);
+        });
+        first = UpdateCategory();
+        Start([] { Click(WaitWindow("Update Category"), kCancel); });
+        second = UpdateCategory();
+    });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(Category, "Jazz Fusion");
+    EXPECT_EQ(FormLog, (std::vector<std::string>{"typed ", "blank refused", "typed Jazz Fusion",
+                                                 "completed Jazz Fusion", "closed", "closed"}));
+}
+
+// ---------------------------------------------------------------------------
+// Controls bound to variables: the variables show on screen (display refresh)
+// and what the user does goes back into them, each kind with its own values.
+
+TEST(Window, BoundControlsRoundTrip) {
+    FixedText<10> name("Abba");
+    Long count = 42;
+    Byte flag = 1;
+    std::string yesNo = "No";
+    std::string mode = "Single Artist";
+    Byte side = 3;
+    std::string media = "LP";
+    std::string result;
+    RunProgram([&] {
+        Window w("Bound", 200, 120);
+        w.Entry(1, name, "@s10", {4, 4, 60, 10});
+        w.Entry(2, count, "@n6", {4, 16, 60, 10});
+        w.Check(3, "Flag", flag, {4, 28, 60, 10});
+        w.Check(4, "Yes?", yesNo, {4, 40, 60, 10}).Values("Yes", "No");
+        w.Option(5, "Mode", mode, {80, 4, 100, 50});
+        w.Radio(6, 5, "&Compilation", {84, 14, 80, 10});
+        w.Radio(7, 5, "&Single Artist", {84, 26, 80, 10});
+        w.Spin(8, side, 0, 99, {4, 52, 40, 10});
+        w.DropList(9, Bind(media), {4, 64, 60, 10});
+        w.SetItems(9, {"CD", "LP", "EP"});
+        w.Open();
+        Start([&] {
+            Window* x = WaitWindow("Bound");
+            WaitFor([&] { return !x->GetText(1).empty(); });
+            auto* check3 = qobject_cast<QCheckBox*>(x->Widget(3));
+            auto* check4 = qobject_cast<QCheckBox*>(x->Widget(4));
+            auto* radio6 = qobject_cast<QRadioButton*>(x->Widget(6));
+            auto* radio7 = qobject_cast<QRadioButton*>(x->Widget(7));
+            auto* spin = qobject_cast<QSpinBox*>(x->Widget(8));
+            auto* drop = qobject_cast<QComboBox*>(x->Widget(9));
+            result += x->GetText(1) + "|" + x->GetText(2) + "|";
+            result += std::string(check3->isChecked() ? "on" : "off") + "|";
+            result += std::string(check4->isChecked() ? "on" : "off") + "|";
+            result += std::string(radio7->isChecked() ? "single" : "?") + "|";
+            result += std::to_string(spin->value()) + "|" + drop->currentText().toStdString();
+            // The user changes everything.
+            Type(x, 1, "Beatles");
+            Type(x, 2, "1,234");
+            check3->click();
+            check4->click();
+            radio6->click();
+            spin->setValue(7);
+            drop->setCurrentIndex(0);
+            emit drop->activated(0);
+            x->Post(Event::CloseWindow);
+        });
+        while (auto ev = w.Accept()) {
+        }
+    });
+    EXPECT_EQ(result, "Abba|    42|on|off|single|3|LP");
+    EXPECT_EQ(name, "Beatles");
+    EXPECT_EQ(count, 1234);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(yesNo, "Yes");
+    EXPECT_EQ(mode, "Compilation");  // the radio's text without its mnemonic
+    EXPECT_EQ(side, 7);
+    EXPECT_EQ(media, "CD");
+}
+
+// An entry refuses a text its picture does not take: Rejected, and the
+// variable keeps its value.
+TEST(Window, EntryRefusesTextThatDoesNotFit) {
+    struct Case {
+        const char* picture;
+        const char* typed;
+        bool taken;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"@n6", "123", true, 123},
+        {"@n6", "12x", false, 5},
+        {"@n-7.2", "-3.5", true, -3},  // a LONG takes the whole part
+        {"@d6", "31/02/2020", false, 5},
+        {"@d6", "01/03/1959", true, 57771},
+    };
+    for (const Case& c : cases) {
+        Long v = 5;
+        std::vector<Event> events;
+        RunProgram([&] {
+            Window w("Entry", 100, 30);
+            w.Entry(1, v, c.picture, {4, 4, 60, 10});
+            w.Open();
+            Start([&] {
+                Window* x = WaitWindow("Entry");
+                Type(x, 1, c.typed);
+                x->Post(Event::CloseWindow);
+            });
+            while (auto ev = w.Accept())
+                if (ev->control == 1) events.push_back(ev->event);
+        });
+        SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], c.taken ? Event::Accepted : Event::Rejected);
+        EXPECT_EQ(v, c.value);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Threads and windows together.
+
+// Two threads with windows open at once, each waiting in a message box while
+// the other keeps working; each box holds only its own thread's window.
+TEST(Window, TwoThreadsEachWaitInAMessageBox) {
+    std::vector<std::string> log;
+    int answerA = 0, answerB = 0;
+    RunProgram([&] {
+        auto procedure = [&](std::string name, int* answer) {
+            Window w(name, 100, 40);
+            w.Button(1, "&Ask", {4, 4, 40, 14});
+            w.Open();
+            while (auto ev = w.Accept()) {
+                if (ev->Is(Event::Accepted, 1)) {
+                    MessageRequest r;
+                    r.caption = "Question " + name;
+                    r.text = "Proceed?|Really";
+                    r.icon = Icon::Question;
+                    r.custom = "&Proceed|Skip|Cancel";
+                    r.defaultButton = 2;
+                    *answer = Message(r);
+                    log.push_back(name + " answered " + std::to_string(*answer));
+                }
+                if (ev->event == Event::Timer) log.push_back(name + " tick");
+                if (ev->event == Event::Timer) w.SetTimer(0);
+            }
+        };
+        const Long a = Start([&] { procedure("A", &answerA); });
+        const Long b = Start([&] { procedure("B", &answerB); });
+        Window* wa = WaitWindow("A");
+        Window* wb = WaitWindow("B");
+        Click(wa, 1);
+        Window* boxA = WaitWindow("Question A");
+        EXPECT_FALSE(wa->Root()->isEnabled());  // modal to its thread
+        EXPECT_TRUE(wb->Root()->isEnabled());   // the other thread goes on
+        EXPECT_EQ(boxA->GetText(kMessageTextControl), "Proceed?\nReally");
+        Click(wb, 1);
+        Window* boxB = WaitWindow("Question B");
+        wa->SetTimer(1);  // A's window is held, its events wait
+        wb->SetTimer(1);
+        Click(boxB, 1);  // "&Proceed"
+        WaitFor([&] { return answerB != 0; });
+        WaitFor([&] { return log.size() >= 2; });
+        EXPECT_EQ(answerA, 0);  // A still waits in its box
+        Click(boxA, 3);         // "Cancel"
+        WaitFor([&] { return answerA != 0; });
+        WaitFor([&] { return log.size() >= 4; });
+        Post(Event::CloseWindow, 0, a);
+        Post(Event::CloseWindow, 0, b);
+        WaitFor([&] { return !ThreadAlive(a) && !ThreadAlive(b); });
+    });
+    EXPECT_EQ(answerA, 3);
+    EXPECT_EQ(answerB, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B answered 1", "B tick", "A answered 3", "A tick"}));
+}
+
+// Standard and custom button sets: captions, order and the result of each.
+TEST(Window, MessageButtonSets) {
+    struct Case {
+        int buttons;
+        const char* custom;
+        std::vector<std::string> captions;
+        std::vector<int> results;
+    };
+    const Case cases[] = {
+        {ButtonOk, "", {"OK"}, {1}},
+        {ButtonYes | ButtonNo, "", {"&Yes", "&No"}, {2, 4}},
+        {ButtonYes | ButtonNo | ButtonCancel, "", {"&Yes", "&No", "Cancel"}, {2, 4, 64}},
+        {ButtonAbort | ButtonRetry | ButtonIgnore, "", {"&Abort", "&Retry", "&Ignore"}, {8, 16, 32}},
+        {ButtonOk, "Side/Disc|File Number|Cancel", {"Side/Disc", "File Number", "Cancel"}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        MessageRequest r;
+        r.buttons = c.buttons;
+        r.custom = c.custom;
+        std::vector<std::string> captions;
+        std::vector<int> results;
+        for (const MessageButton& b : MessageButtons(r)) {
+            captions.push_back(b.caption);
+            results.push_back(b.result);
+        }
+        EXPECT_EQ(captions, c.captions) << c.custom;
+        EXPECT_EQ(results, c.results) << c.custom;
+    }
+    EXPECT_EQ(MessageText("a|b\r\nc\rd"), "a\nb\nc\nd");
+}
+
+// A called procedure runs on the caller's thread; the caller's window waits
+// (it is held) and goes on with its own events after the call returns.
+TEST(Window, NestedCallReturnsToCaller) {
+    std::vector<std::string> log;
+    RunProgram([&] {
+        Window w("Browse", 100, 40);
+        w.Button(1, "&Change", {4, 4, 40, 14});
+        w.Open();
+        Start([&] {
+            Window* browse = WaitWindow("Browse");
+            Click(browse, 1);
+            Window* form = WaitWindow("Update Category");
+            EXPECT_FALSE(browse->Root()->isEnabled());
+            browse->Post(Event::Accepted, 77);  // waits until the form has returned
+            Click(form, kCancel);
+            WaitFor([&] { return log.size() >= 3; });
+            browse->Post(Event::CloseWindow);
+        });
+        FormLog.clear();
+        while (auto ev = w.Accept()) {
+            if (ev->Is(Event::Accepted, 1)) {
+                log.push_back("call");
+                log.push_back("returned " + std::to_string(UpdateCategory()));
+            }
+            if (ev->Is(Event::Accepted, 77)) log.push_back("browse event after the call");
+        }
+        EXPECT_TRUE(w.Root()->isEnabled());
+    });
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"call", "returned 2", "browse event after the call"}));
+}
+
+// Close-down: the frame's close first closes every child thread's windows
+// (innermost first on each thread), each running its close routine, and only
+// then the frame runs its own.
+TEST(Window, CloseDownClosesEveryWindowInOrder) {
+    std::vector<std::string> log;
+    auto child = [&](std::string name, bool withForm) {
+        return [&log, name, withForm] {
+            Window w(name, 100, 40);
+            w.Open();
+            while (auto ev = w.Accept()) {
+                if (ev->event == Event::OpenWindow && withForm) {
+                    Window form(name + " form", 60, 30);
+                    form.Open();
+                    while (auto fe = form.Accept())
+                        if (fe->event == Event::CloseDown) log.push_back(name + " form close-down");
+                    log.push_back(name + " form closed");
+                }
+                if (ev->event == Event::CloseDown) log.push_back(name + " close-down");
+            }
+            log.push_back(name + " closed");
+        };
+    };
+    RunProgram([&] {
+        Window frame("Tunedeck", 300, 200);
+        frame.Frame();
+        frame.Open();
+        Start(child("Songs", true));
+        Start(child("Albums", false));
+        Start([&] {
+            WaitWindow("Songs form");
+            WaitWindow("Albums");
+            EXPECT_EQ(OpenWindows().size(), 4u);
+            EXPECT_TRUE(uitest::Titled("Songs")->Root()->parentWidget() != nullptr);  // a child
+            frame.Post(Event::CloseWindow);  // as the close box or Exit does
+        });
+        while (auto ev = frame.Accept()) {
+        }
+        log.push_back("frame closed");
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"Songs form close-down", "Songs form closed",
+                                             "Songs close-down", "Songs closed",
+                                             "Albums close-down", "Albums closed",
+                                             "frame closed"}));
+}
+
+// A timer-driven loop (a progress process) keeps every other window live.
+TEST(Window, TimerLoopKeepsOtherWindowsLive) {
+    int ticks = 0;
+    int clicks = 0;
+    std::set<int> ticksSeen;
+    RunProgram([&] {
+        const Long process = Start([&] {
+            Window w("Progress", 100, 30);
+            w.Progress(1, {4, 4, 90, 10});
+            w.SetTimer(1);
+            w.Open();
+            while (auto ev = w.Accept()) {
+                if (ev->event != Event::Timer) continue;
+                w.SetProgress(1, ++ticks);
+                if (ticks == 20) w.Post(Event::CloseWindow);
+            }
+        });
+        Window w("Other", 100, 30);
+        w.Button(1, "&Go", {4, 4, 40, 14});
+        w.Open();
+        int seenAt = -1;
+        while (auto ev = w.Accept()) {
+            if (ev->event == Event::OpenWindow) Click(&w, 1);
+            if (ev->Is(Event::Accepted, 1)) {
+                ++clicks;
+                ticksSeen.insert(ticks);
+                if (clicks == 1) seenAt = ticks;
+                if (ThreadAlive(process)) {
+                    Click(&w, 1);
+                    Yield();
+                } else {
+                    w.Post(Event::CloseWindow);
+                }
+            }
+        }
+        EXPECT_LT(seenAt, 20);
+    });
+    EXPECT_EQ(ticks, 20);
+    EXPECT_GT(ticksSeen.size(), 5u);  // clicks were handled all through the run
+}
+
+// ---------------------------------------------------------------------------
+// Menus, popups, sheets, lists.
+
+TEST(Window, PopupMenuFromTextNumbersItemsWithoutSeparators) {
+    struct Case {
+        const char* text;
+        const char* pick;  // caption to choose; null: close the menu
+        int expected;
+        bool pickable;
+    };
+    const Case cases[] = {
+        {"&Insert|&Change|&Delete|-|&Select", "&Select", 4, true},
+        {"&Insert|&Change|&Delete|-|&Select", "&Insert", 1, true},
+        {"&Insert|~&Change|~&Delete|-|~&Select", "&Change", 0, false},
+        {"&Insert|~&Change|~&Delete|-|~&Select", nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        int chosen = -1;
+        bool enabled = false;
+        RunProgram([&] {
+            Window w("Popup", 60, 30);
+            w.Open();
+            Start([&] {
+                QMenu* menu = nullptr;
+                WaitFor([&] {
+                    for (QWidget* t : QApplication::topLevelWidgets())
+                        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) menu = m;
+                    return menu != nullptr;
+                });
+                if (!menu) return;
+                for (QAction* a : menu->actions())
+                    if (c.pick && a->text() == c.pick) {
+                        enabled = a->isEnabled();
+                        if (enabled) a->trigger();
+                    }
+                menu->hide();
+            });
+            chosen = Popup(c.text);
+        });
+        EXPECT_EQ(chosen, c.expected) << c.text;
+        if (c.pick) {
+            EXPECT_EQ(enabled, c.pickable) << c.text;
+        }
+    }
+    // A script answers popups in tests of the procedures.
+    ScriptedDialogs script({DialogAnswer{true, {}, 3}});
+    int scripted = 0;
+    RunProgram([&] { scripted = Popup("&Insert|&Change|-|&Delete"); });
+    EXPECT_EQ(scripted, 3);
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].kind, DialogKind::Popup);
+}
+
+TEST(Window, MenusToolbarAndControlTypes) {
+    std::vector<int> accepted;
+    std::vector<std::pair<int, int>> types;
+    RunProgram([&] {
+        Window w("Frame", 200, 100);
+        w.Frame();
+        const int file = w.Menu(0, "&File").Number();
+        w.Item(-2, "&Setup", file).Hint("Options and settings").Shortcut("F10");
+        w.MenuSeparator(file);
+        w.Item(-26, "E&xit", file).Hint("Exit this application");
+        w.ToolButton(-77, "Songs", "NOTE.ICO");
+        w.Open();
+        for (int n : w.ControlNumbers()) types.push_back({n, static_cast<int>(w.Type(n))});
+        Start([&] {
+            Window* f = WaitWindow("Frame");
+            Post(Event::Accepted, -77, f->OwnerThread());  // as the splash posts commands
+            f->Post(Event::Accepted, -2);
+            f->Post(Event::CloseWindow);
+        });
+        while (auto ev = w.Accept())
+            if (ev->event == Event::Accepted) accepted.push_back(ev->control);
+    });
+    EXPECT_EQ(accepted, (std::vector<int>{-77, -2}));
+    EXPECT_EQ(types, (std::vector<std::pair<int, int>>{{-77, 9}, {-26, 20}, {-2, 20}}));
+}
+
+TEST(Window, SheetShowsOnlyTheCurrentTabsControls) {
+    std::vector<std::string> seen;
+    RunProgram([&] {
+        Window w("Sheet", 200, 100);
+        w.Sheet(1, {2, 2, 196, 96});
+        w.Tab(2, 1, "&General");
+        w.Tab(3, 1, "&Adding");
+        w.Button(4, "On general", {10, 20, 50, 14}).In(2);
+        w.Button(5, "On adding", {10, 20, 50, 14}).In(3);
+        w.Open();
+        auto state = [&] {
+            return std::to_string(w.Choice(1)) + (w.Hidden(4) ? "h" : "v") +
+                   (w.Hidden(5) ? "h" : "v");
+        };
+        seen.push_back(state());
+        w.SetChoice(1, 2);
+        seen.push_back(state());
+        w.SetTabBold(2, true);
+        w.SetTabCaption(2, "&Main");
+        seen.push_back(w.GetText(2));
+        w.Hide(1);
+        seen.push_back(state());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1vh", "2hv", "&Main", "2hh"}));
+}
+
+// An immediate-mode list leaves scrolling to the program: keys and the scroll
+// bar become scroll events; a right click reports a new selection with the
+// right-button flag.
+TEST(Window, ImmediateListReportsScrollEvents) {
+    std::vector<std::string> events;
+    RunProgram([&] {
+        Window w("List", 200, 100);
+        w.List(1, {2, 2, 190, 90}, "80L(2)|M~Category~L(2)@s30@").Immediate();
+        w.SetItems(1, {"Blues", "Jazz", "Rock"});
+        w.Open();
+        Start([&] {
+            Window* x = WaitWindow("List");
+            auto* view = qobject_cast<QTreeView*>(x->Widget(1));
+            for (int k : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_PageDown),
+                          int(Qt::Key_PageUp), int(Qt::Key_Home), int(Qt::Key_End)}) {
+                QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+                QApplication::sendEvent(view, &press);
+            }
+            const QRect row = view->visualRect(view->model()->index(1, 0));
+            QMouseEvent right(QEvent::MouseButtonPress, QPointF(row.center()),
+                              QPointF(view->viewport()->mapToGlobal(row.center())),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &right);
+            x->Post(Event::CloseWindow);
+        });
+        while (auto ev = w.Accept()) {
+            if (ev->control != 1 || ev->event == Event::Selected) continue;
+            std::string e = EventName(ev->event);
+            if (ev->rightButton) e += " right " + std::to_string(w.Choice(1));
+            events.push_back(e);
+        }
+        EXPECT_EQ(w.Format(1), "80L(2)|M~Category~L(2)@s30@");
+    });
+    EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
+                                                "ScrollTop", "ScrollBottom",
+                                                "NewSelection right 2"}));
+}
+
+// Songs dragged from a list on one thread onto a list on another: the source
+// gives the value on Drag, the target receives it on Drop; lists with another
+// drop id take nothing.
+TEST(Window, DragAndDropBetweenThreads) {
+    std::vector<std::string> log;
+    RunProgram([&] {
+        const Long target = Start([&] {
+            Window w("Playlist", 100, 60);
+            w.List(1, {2, 2, 90, 50}).DropId("Songs");
+            w.List(2, {2, 2, 90, 50}).DropId("Albums");
+            w.Open();
+            while (auto ev = w.Accept())
+                if (ev->event == Event::Drop)
+                    log.push_back("drop " + std::to_string(ev->control) + " " + ev->dragId + " " +
+                                  ev->text);
+        });
+        Window w("Songs", 100, 60);
+        w.List(1, {2, 2, 90, 50}).DragId("Songs");
+        w.Open();
+        Window* playlist = WaitWindow("Playlist");
+        DragBetween(w, 1, *playlist, 2);  // wrong id: nothing happens
+        DragBetween(w, 1, *playlist, 1);
+        while (auto ev = w.Accept()) {
+            if (ev->event == Event::Drag) {
+                log.push_back("drag " + ev->dragId);
+                w.SetDropValue("1234");
+                WaitFor([&] { return log.size() >= 2; });
+                Post(Event::CloseWindow, 0, target);
+                w.Post(Event::CloseWindow);
+            }
+        }
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"drag Songs", "drop 1 Songs 1234"}));
+}
+
+// Dialog units follow the window font: the design font maps to a fixed
+// substitute, and units convert to pixels and back without drift.
+TEST(Window, DialogUnitsAndPositions) {
+    EXPECT_EQ(DesignFont("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(DesignFont("Courier New"), "Liberation Mono");
+    EXPECT_EQ(DesignFont("DejaVu Sans"), "DejaVu Sans");
+    RunProgram([&] {
+        Window w("Units", 168, 115);
+        w.Resizable();
+        w.Button(1, "&Ok", {60, 34, 45, 14});
+        w.Open();
+        for (int dlu : {0, 1, 4, 45, 168, 313})
+            EXPECT_EQ(w.UnitsX(w.PixelsX(dlu)), dlu) << dlu;
+        EXPECT_EQ(w.Position(1), (Rect{60, 34, 45, 14}));
+        const Rect r = w.GetWindowRect();
+        EXPECT_EQ(r.w, 168);
+        EXPECT_EQ(r.h, 115);
+        w.SetWindowRect({10, 12, 249, 137});
+        EXPECT_EQ(w.GetWindowRect().w, 249);
+        EXPECT_EQ(w.GetWindowRect().h, 137);
+        const auto controls = w.Controls();
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(controls[0].type, 9);
+    });
+}
+
+}  // namespace
