@@ -664,17 +664,21 @@ int DataFile::Add() {
         return e;
     if (mode_ == OpenReadOnly)
         return Fail(ErrAccessDenied);
-    std::string cols, vals;
-    for (const auto& f : decl_.fields) {
-        cols += (cols.empty() ? "" : ", ") + Quote(f.name);
-        vals += vals.empty() ? "?" : ", ?";
-    }
-    for (std::size_t f = 0; f < decl_.fields.size(); ++f)
-        if (shadowed_[f]) {
-            cols += ", " + Quote(detail::ShadowName(decl_, static_cast<int>(f)));
-            vals += ", ?";
+    if (insertSchema_ != Schema()) {
+        std::string cols, vals;
+        for (const auto& f : decl_.fields) {
+            cols += (cols.empty() ? "" : ", ") + Quote(f.name);
+            vals += vals.empty() ? "?" : ", ?";
         }
-    auto* st = Conn()->Prepare("INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ")");
+        for (std::size_t f = 0; f < decl_.fields.size(); ++f)
+            if (shadowed_[f]) {
+                cols += ", " + Quote(detail::ShadowName(decl_, static_cast<int>(f)));
+                vals += ", ?";
+            }
+        insertSql_ = "INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ")";
+        insertSchema_ = Schema();
+    }
+    auto* st = Conn()->Prepare(insertSql_);
     if (!st)
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
@@ -766,6 +770,9 @@ int DataFile::Stream() {
         return e;
     if (streaming_ || !attachedAs_.empty())
         return Ok(); // already batched (or inside a transaction)
+    // A batch touches pages of every key; a large cache keeps them from spilling to the
+    // journal and the file before the commit.
+    db_->Exec("PRAGMA cache_size=-262144");
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
     streaming_ = true;
@@ -777,7 +784,9 @@ int DataFile::Flush() {
         return e;
     if (!streaming_)
         return Ok();
-    if (db_->Exec("COMMIT") != SQLITE_OK) {
+    int rc = db_->Exec("COMMIT");
+    db_->Exec("PRAGMA cache_size=-16000");
+    if (rc != SQLITE_OK) {
         int code = Fail(ErrDriver, db_.get());
         db_->Exec("ROLLBACK");
         streaming_ = false;

@@ -357,6 +357,7 @@ private:
     std::unique_ptr<detail::Cursor> cursor_;
     std::vector<bool> shadowed_; // per field: has a folded shadow column
     std::string attachedAs_;     // schema name while inside a transaction
+    std::string insertSql_, insertSchema_;
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).

@@ -24,6 +24,9 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     RegisterCollation(h);
     // Touch the header now so that a file that is no database fails at open.
     rc = db->Exec("PRAGMA cache_size=-16000");
+    // Statement journals of writes inside a batch stay in memory.
+    if (rc == SQLITE_OK)
+        rc = db->Exec("PRAGMA temp_store=MEMORY");
     if (rc == SQLITE_OK)
         rc = db->Exec("SELECT count(*) FROM sqlite_schema");
     if (rc != SQLITE_OK) {

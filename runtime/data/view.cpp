@@ -67,7 +67,8 @@ struct View::Impl {
             j.walk.anchor = LinkValues(j);
             j.walk.inclusive = true;
             j.inside = true;
-            if (!StepJoin(j, forward)) {
+            // One-to-one always takes the first match, whichever way the view moves.
+            if (!StepJoin(j, forward || !j.many)) {
                 j.child->Clear();
                 j.inside = false;
             }

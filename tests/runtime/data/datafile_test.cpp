@@ -1,10 +1,9 @@
 #include "fixture.h"
 
-#include <sqlite3.h>
-
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +48,8 @@ protected:
             db, query.c_str(),
             [](void* o, int n, char** v, char**) {
                 for (int i = 0; i < n; ++i)
-                    *static_cast<std::string*>(o) += std::string(v[i] ? v[i] : "") + (i + 1 < n ? "|" : ";");
+                    *static_cast<std::string*>(o) +=
+                        std::string(v[i] ? v[i] : "") + (i + 1 < n ? "|" : ";");
                 return 0;
             },
             &out, nullptr);
@@ -62,7 +62,7 @@ TEST_F(DataFileTest, OpeningReportsThePlatformErrors) {
     EXPECT_EQ(Songs.Open(), rt::ErrNoFile);
     EXPECT_EQ(rt::ErrorText(), "File Not Found");
     EXPECT_EQ(Songs.Create(), 0);
-    EXPECT_EQ(Songs.Create(), rt::ErrAccessDenied);  // never overwrites a file
+    EXPECT_EQ(Songs.Create(), rt::ErrAccessDenied); // never overwrites a file
     EXPECT_EQ(Songs.Open(), 0);
     EXPECT_EQ(Songs.Open(), rt::ErrAlreadyOpen);
     EXPECT_TRUE(Songs.IsOpen());
@@ -109,9 +109,9 @@ TEST_F(DataFileTest, KeysIgnoreLetterCaseForEveryLetter) {
     ASSERT_EQ(AddSong("Ångström", "Ö", 3), 0);
     ASSERT_EQ(AddSong("abba", "Fernando", 4), 0);
     ASSERT_EQ(AddSong("BJÖRK", "Army of Me", 5), 0);
-    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"abba/Fernando", "Abba/Waterloo",
-                                                         "BJÖRK/Army of Me", "björk/Jóga",
-                                                         "Ångström/Ö"}));
+    EXPECT_EQ(Walk(ByArtist),
+              (std::vector<std::string>{"abba/Fernando", "Abba/Waterloo", "BJÖRK/Army of Me",
+                                        "björk/Jóga", "Ångström/Ö"}));
     auto back = Walk(ByArtist, false);
     EXPECT_EQ(back.front(), "Ångström/Ö");
     EXPECT_EQ(back.size(), 5u);
@@ -127,8 +127,8 @@ TEST_F(DataFileTest, KeysIgnoreLetterCaseForEveryLetter) {
         {"Björk", "JÓGA", 6, rt::ErrDuplicateKey, "SNG:ByTitle"},
         {"BJÖRK", "jóga", 7, rt::ErrDuplicateKey, "SNG:ByTitle"},
         {"y", "other", 3, rt::ErrDuplicateKey, "SNG:KeyID"},
-        {"björk", "Jóga ", 8, rt::ErrDuplicateKey, "SNG:ByTitle"},  // trailing blanks ignored
-        {"", "", 0, 0, ""},  // blank title and artist, zero id: outside the optional keys
+        {"björk", "Jóga ", 8, rt::ErrDuplicateKey, "SNG:ByTitle"}, // trailing blanks ignored
+        {"", "", 0, 0, ""}, // blank title and artist, zero id: outside the optional keys
         {"", "", 0, 0, ""},
     };
     for (const auto& d : dups) {
@@ -165,7 +165,7 @@ TEST_F(DataFileTest, KeysIgnoreLetterCaseForEveryLetter) {
 TEST_F(DataFileTest, OptionalKeysLeaveOutBlankAndZeroRecords) {
     Ready();
     ASSERT_EQ(AddSong("A", "t1", 1, "CD", 7), 0);
-    ASSERT_EQ(AddSong("", "", 0, "", 0), 0);   // only in ByArtist
+    ASSERT_EQ(AddSong("", "", 0, "", 0), 0); // only in ByArtist
     ASSERT_EQ(AddSong("C", "t3", 3, "", 0), 0);
     struct Case {
         rt::Key key;
@@ -184,10 +184,10 @@ TEST_F(DataFileTest, OptionalKeysLeaveOutBlankAndZeroRecords) {
 TEST_F(DataFileTest, NumbersComeFromTheHighestExistingOne) {
     Ready();
     Songs.Set(KeyID);
-    EXPECT_EQ(Songs.Previous(), rt::ErrNoRecord);  // empty: the first number is 1
+    EXPECT_EQ(Songs.Previous(), rt::ErrNoRecord); // empty: the first number is 1
     for (int id : {1, 5, 41})
         ASSERT_EQ(AddSong("a", "t" + std::to_string(id), id), 0);
-    ASSERT_EQ(AddSong("a", "", 0), 0);  // a record outside the key does not count
+    ASSERT_EQ(AddSong("a", "", 0), 0); // a record outside the key does not count
     for (int id : {1, 5}) {
         SNG.ID = id;
         ASSERT_EQ(Songs.Get(KeyID), 0);
@@ -278,7 +278,7 @@ TEST_F(DataFileTest, RecordCopiesAndMemos) {
     SNG.Notes = std::string(150, 'n');
     ASSERT_EQ(Songs.Put(), 0);
     ASSERT_EQ(Songs.GetPointer(Songs.Pointer()), 0);
-    EXPECT_EQ(SNG.Notes.size(), 100u);  // memo maximum
+    EXPECT_EQ(SNG.Notes.size(), 100u); // memo maximum
     rt::RecordCopy copy(Songs);
     EXPECT_TRUE(copy.SameAs(Songs));
     Songs.Clear();
@@ -309,7 +309,7 @@ TEST_F(DataFileTest, TransactionsCommitOrRollBackEveryListedFile) {
     ASSERT_EQ(Other.Create(), 0);
     ASSERT_EQ(Other.Open(), 0);
 
-    rt::RollbackTransaction();  // none open: nothing happens
+    rt::RollbackTransaction(); // none open: nothing happens
     EXPECT_EQ(rt::CommitTransaction(), rt::ErrNoTransaction);
     ASSERT_EQ(AddSong("keep", "k", 1), 0);
 
@@ -324,7 +324,7 @@ TEST_F(DataFileTest, TransactionsCommitOrRollBackEveryListedFile) {
         OTH.Artist = "child";
         OTH.ID = 9;
         ASSERT_EQ(Other.Add(), 0);
-        EXPECT_EQ(Songs.Records(), 1);  // seen inside the transaction
+        EXPECT_EQ(Songs.Records(), 1); // seen inside the transaction
         if (commit)
             ASSERT_EQ(rt::CommitTransaction(), 0);
         else
@@ -332,8 +332,8 @@ TEST_F(DataFileTest, TransactionsCommitOrRollBackEveryListedFile) {
         rt::RollbackTransaction();
         EXPECT_FALSE(rt::InTransaction());
         EXPECT_EQ(Songs.Send("HELD"), "OFF");
-        EXPECT_EQ(Walk(ByArtist), commit ? std::vector<std::string>{"new/n"}
-                                         : std::vector<std::string>{"keep/k"});
+        EXPECT_EQ(Walk(ByArtist),
+                  commit ? std::vector<std::string>{"new/n"} : std::vector<std::string>{"keep/k"});
         EXPECT_EQ(Other.Records(), commit ? 1 : 0);
     }
     // Another process holding the file: the transaction gives up after its timeout.
@@ -442,7 +442,7 @@ TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
     EXPECT_EQ(Walk(ByArtist).size(), static_cast<std::size_t>(count));
     Songs.Set(KeyID);
     ASSERT_EQ(Songs.Previous(), 0);
-    EXPECT_EQ(SNG.ID, count);  // every committed record, none of the killed batch
+    EXPECT_EQ(SNG.ID, count); // every committed record, none of the killed batch
     EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
     EXPECT_EQ(Sql("SELECT count(*) = (SELECT records FROM _meta) FROM records"), "1;");
 }
@@ -453,7 +453,8 @@ TEST_F(DataFileTest, TheFileStaysReadableByTheSqliteTool) {
     SNG.Notes = "memo text";
     ASSERT_EQ(Songs.Put(), 0);
     Songs.Close();
-    std::string cmd = "sqlite3 " + Songs.Path() + " \"SELECT Artist, Title, ID, Notes FROM records\"";
+    std::string cmd =
+        "sqlite3 " + Songs.Path() + " \"SELECT Artist, Title, ID, Notes FROM records\"";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[256] = {};
@@ -480,4 +481,4 @@ TEST_F(DataFileTest, DriverStringsAndEmpty) {
     EXPECT_EQ(AddSong("a", "b", 1), rt::ErrAccessDenied);
 }
 
-}  // namespace
+} // namespace

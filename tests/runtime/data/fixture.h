@@ -3,10 +3,9 @@
 
 #include "runtime/data/datafile.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace fixture {
@@ -58,4 +57,4 @@ protected:
     std::string dir_;
 };
 
-}  // namespace fixture
+} // namespace fixture

@@ -1,0 +1,7 @@
+// The benchmark sets of tdpbench; each takes its own arguments and prints its figures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+int RunDataBench(const std::vector<std::string>& args);

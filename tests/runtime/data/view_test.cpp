@@ -1,0 +1,158 @@
+#include "fixture.h"
+#include "runtime/data/asciifile.h"
+#include "runtime/data/view.h"
+
+#include <fstream>
+
+namespace {
+
+struct EntryRec {
+    rt::Long ListID = 0;
+    rt::Decimal<11> SongID;
+    rt::FixedText<10> Note;
+    bool operator==(const EntryRec&) const = default;
+};
+
+class ViewTest : public fixture::TempDir {
+protected:
+    fixture::SongRec SNG;
+    EntryRec ENT;
+    rt::DataFile Songs{fixture::SongDecl(), &SNG};
+    std::string entriesName;
+    rt::DataFile Entries{rt::Declare<EntryRec>("Entries", "ENT")
+                             .NameFrom([this] { return entriesName; })
+                             .Field("ListID", &EntryRec::ListID)
+                             .Field("SongID", &EntryRec::SongID)
+                             .Field("Note", &EntryRec::Note)
+                             .Key("BySong", {"SongID", "ListID"}, rt::Duplicates)
+                             .Build(),
+                         &ENT};
+
+    void SetUp() override {
+        TempDir::SetUp();
+        entriesName = dir_ + "/entries";
+        ASSERT_EQ(Songs.Create(), 0);
+        ASSERT_EQ(Songs.Open(), 0);
+        ASSERT_EQ(Entries.Create(), 0);
+        ASSERT_EQ(Entries.Open(), 0);
+        const char* artists[] = {"Cé", "abba", "Björk", "ABBA"};
+        for (int i = 0; i < 4; ++i) {
+            Songs.Clear();
+            SNG.Artist = artists[i];
+            SNG.Title = "T" + std::to_string(i);
+            SNG.ID = i + 1;
+            SNG.Rating = static_cast<rt::Byte>(i);
+            ASSERT_EQ(Songs.Add(), 0);
+        }
+        for (auto [list, song] : {std::pair{1, 2}, {2, 2}, {1, 3}}) {
+            ENT.ListID = list;
+            ENT.SongID = song;
+            ASSERT_EQ(Entries.Add(), 0);
+        }
+    }
+    std::vector<std::string> Rows(rt::View& v, bool forward = true) {
+        std::vector<std::string> out;
+        while ((forward ? v.Next() : v.Previous()) == 0)
+            out.push_back(SNG.Artist.str() + ":" + std::to_string(ENT.ListID));
+        return out;
+    }
+};
+
+TEST_F(ViewTest, OrdersJoinsAndFilters) {
+    rt::Bindings names;
+    rt::BindFields(names, Songs);
+    rt::BindFields(names, Entries);
+    EXPECT_TRUE(names.IsBound("ENT:Note"));
+
+    struct Case {
+        const char* order;
+        const char* filter;
+        bool many;
+        std::vector<std::string> rows;
+    } cases[] = {
+        // One-to-one: the first entry of a song, blank when it has none.
+        {"+SNG:Artist", "", false, {"abba:1", "ABBA:0", "Björk:1", "Cé:0"}},
+        // One-to-many: every entry, a song without entries once with a blank entry.
+        {"-SNG:Rating", "", true, {"ABBA:0", "Björk:1", "abba:1", "abba:2", "Cé:0"}},
+        {"+SNG:Artist", "ENT:ListID = 1", true, {"abba:1", "Björk:1"}},
+        {"SNG:Title", "SNG:Rating > 1 AND SNG:Rating < 3", false, {"Björk:1"}},
+    };
+    for (const auto& c : cases) {
+        rt::View v(Songs);
+        ASSERT_EQ(v.Order(c.order), 0);
+        v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, c.many);
+        if (*c.filter)
+            ASSERT_EQ(v.Filter(c.filter, names), 0) << c.filter;
+        ASSERT_EQ(v.Open(), 0);
+        EXPECT_EQ(Rows(v), c.rows) << c.order << " " << c.filter;
+        v.Reset();
+        auto back = Rows(v, false);
+        std::reverse(back.begin(), back.end());
+        if (!c.many) // one-to-many groups read backwards list their entries backwards too
+            EXPECT_EQ(back, c.rows) << c.order;
+    }
+    rt::View bad(Songs);
+    EXPECT_EQ(bad.Order("+SNG:Nope"), rt::ErrInvalidFile);
+    EXPECT_EQ(bad.Filter("SNG:Artist = ", names), rt::ErrInvalidFile);
+    EXPECT_EQ(bad.Open(), rt::ErrInvalidFile);
+}
+
+TEST_F(ViewTest, PositionsRestartAViewExactlyAndWritesDoNotBreakIt) {
+    rt::View v(Songs);
+    v.Order(rt::Key{&Songs, 0});
+    v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, true);
+    ASSERT_EQ(v.Open(), 0);
+    ASSERT_EQ(v.Next(), 0);
+    ASSERT_EQ(v.Next(), 0); // abba with its second entry
+    ASSERT_EQ(SNG.Artist.str() + std::to_string(ENT.ListID), "abba2");
+    auto pos = v.Position();
+    ASSERT_EQ(v.Next(), 0);
+    ASSERT_EQ(v.Next(), 0);
+    SNG.ID = 99;
+    ASSERT_EQ(v.Reset(pos), 0);
+    ASSERT_EQ(v.Next(), 0);
+    EXPECT_EQ(SNG.ID, 2);
+    EXPECT_EQ(ENT.ListID, 2);
+    // Rewrite the key of the record the view stands on: the walk goes on after it.
+    SNG.Artist = "zzz";
+    ASSERT_EQ(Songs.Put(), 0);
+    EXPECT_EQ(Rows(v), (std::vector<std::string>{"ABBA:0", "Björk:1", "Cé:0", "zzz:1", "zzz:2"}));
+    EXPECT_EQ(v.Reset("nonsense"), rt::ErrNoRecord);
+}
+
+TEST_F(ViewTest, LineFilesReadEitherLineEndAndWriteTrimmed) {
+    struct LogRec {
+        rt::FixedText<4> A;
+        rt::FixedText<6> B;
+        bool operator==(const LogRec&) const = default;
+    } LOG;
+    std::string path = dir_ + "/event.log";
+    rt::AsciiFile log(rt::Declare<LogRec>("Log", "LOG")
+                          .Name(path)
+                          .Driver("ASCII")
+                          .Field("A", &LogRec::A)
+                          .Field("B", &LogRec::B)
+                          .Build(),
+                      &LOG);
+    EXPECT_EQ(log.Open(), rt::ErrNoFile);
+    std::ofstream(path, std::ios::binary) << "abcdefghij\r\nxy\nkl  mn   \r\ncaf\xE9"
+                                             "123";
+    ASSERT_EQ(log.Open(), 0);
+    std::vector<std::string> got;
+    while (log.Next() == 0)
+        got.push_back(LOG.A.str() + "|" + LOG.B.str());
+    EXPECT_EQ(rt::ErrorCode(), rt::ErrNoRecord);
+    EXPECT_EQ(got, (std::vector<std::string>{"abcd|efghij", "xy|", "kl|mn", "café|123"}));
+    LOG.A = "Zoë";
+    LOG.B = "";
+    ASSERT_EQ(log.Add(), 0);
+    LOG.A = "1";
+    LOG.B = "2";
+    ASSERT_EQ(log.Add(), 0);
+    log.Close();
+    std::ifstream in(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all.substr(all.size() - 14), "123Zoë\n1   2\n");
+}
+
+} // namespace
