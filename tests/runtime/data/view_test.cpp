@@ -81,15 +81,17 @@ TEST_F(ViewTest, OrdersJoinsAndFilters) {
         rt::View v(Songs);
         ASSERT_EQ(v.Order(c.order), 0);
         v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, c.many);
-        if (*c.filter)
+        if (*c.filter) {
             ASSERT_EQ(v.Filter(c.filter, names), 0) << c.filter;
+        }
         ASSERT_EQ(v.Open(), 0);
         EXPECT_EQ(Rows(v), c.rows) << c.order << " " << c.filter;
         v.Reset();
         auto back = Rows(v, false);
         std::reverse(back.begin(), back.end());
-        if (!c.many) // one-to-many groups read backwards list their entries backwards too
+        if (!c.many) { // one-to-many groups read backwards list their entries backwards too
             EXPECT_EQ(back, c.rows) << c.order;
+        }
     }
     rt::View bad(Songs);
     EXPECT_EQ(bad.Order("+SNG:Nope"), rt::ErrInvalidFile);
