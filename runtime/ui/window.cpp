@@ -49,6 +49,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/listformat.h"
+#include "runtime/ui/listmodel.h"
 
 namespace rt {
 
@@ -169,6 +170,7 @@ struct Ctl {
     std::string format;
     std::string dragId, dropId;
     QStringListModel* ownModel = nullptr;
+    ListModel* listModel = nullptr;
     // option
     QButtonGroup* group = nullptr;
     std::vector<int> radios;
@@ -1047,7 +1049,17 @@ Control Window::Tab(int n, int sheet, const std::string& caption) {
     return Control(this, n);
 }
 
+static ListModel* MakeListModel(Window* w, QObject* parent) {
+    auto* m = new ListModel([w](int dlu) { return w->PixelsX(dlu); }, parent);
+    m->SetIconLoader([](const QString& name) {
+        const std::string path = FindImage(name.toStdString());
+        return path.empty() ? QIcon() : QIcon(QString::fromStdString(path));
+    });
+    return m;
+}
+
 Control Window::List(int n, Rect r, const std::string& format) {
+    auto NewListModel = [this](QObject* parent) { return MakeListModel(this, parent); };
     auto* frame = new QWidget(d_->surface);
     auto* lay = new QHBoxLayout(frame);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -1070,8 +1082,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     Ctl& c = d_->Add(n, ControlType::List, r, frame);
     c.view = view;
     c.bar = bar;
-    c.ownModel = new QStringListModel(view);
-    view->setModel(c.ownModel);
+    c.listModel = NewListModel(view);
+    view->setModel(c.listModel);
     view->installEventFilter(d_->filter);
     view->viewport()->installEventFilter(d_->filter);
     view->setProperty("rtControl", n);
@@ -1620,7 +1632,7 @@ void Window::SetModel(int n, QAbstractItemModel* model, int column) {
     Ctl* c = d_->Find(n);
     if (!c) return;
     if (c->view) {
-        c->view->setModel(model ? model : c->ownModel);
+        c->view->setModel(model ? model : static_cast<QAbstractItemModel*>(c->listModel));
         Impl* d = d_.get();
         QTreeView* view = c->view;
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
@@ -1639,14 +1651,34 @@ void Window::SetModel(int n, QAbstractItemModel* model, int column) {
 
 void Window::SetItems(int n, const std::vector<std::string>& items) {
     Ctl* c = d_->Find(n);
-    if (!c || !c->ownModel) return;
-    QStringList list;
-    for (const auto& s : items) list << Q(s);
+    if (!c) return;
     c->programmatic = true;
-    c->ownModel->setStringList(list);
+    if (c->listModel) {
+        auto rows = std::make_shared<QueueRows>();
+        for (const auto& s : items) rows->rows.push_back({Value(s)});
+        c->listModel->SetRows(rows);
+    } else if (c->ownModel) {
+        QStringList list;
+        for (const auto& s : items) list << Q(s);
+        c->ownModel->setStringList(list);
+        if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->setModel(c->ownModel);
+    }
     c->programmatic = false;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->setModel(c->ownModel);
-    if (c->view && !c->format.empty()) SetFormat(n, c->format);
+    c->shownValid = false;
+    d_->Show(*c, false);
+}
+
+ListModel* Window::Model(int n) const {
+    const Ctl* c = d_->Find(n);
+    return c ? c->listModel : nullptr;
+}
+
+void Window::SetRows(int n, std::shared_ptr<const ListRows> rows) {
+    Ctl* c = d_->Find(n);
+    if (!c || !c->listModel) return;
+    c->programmatic = true;
+    c->listModel->SetRows(std::move(rows));
+    c->programmatic = false;
     c->shownValid = false;
     d_->Show(*c, false);
 }
@@ -1662,39 +1694,37 @@ int Window::VisibleRows(int n) const {
 
 void Window::SetFormat(int n, const std::string& format) {
     Ctl* c = d_->Find(n);
-    if (!c || !c->view) return;
+    if (!c) return;
     c->format = format;
-    auto parsed = ListFormat::Parse(format);
-    if (!parsed) return;
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
+        // A drop list with a format of its own shows its rows in columns.
+        if (!c->listModel) {
+            c->listModel = MakeListModel(this, cb);
+            auto* popup = new QTreeView;
+            popup->setRootIsDecorated(false);
+            popup->header()->hide();
+            cb->setView(popup);
+            cb->setModel(c->listModel);
+        }
+        c->listModel->SetFormat(format);
+        return;
+    }
+    if (!c->view || !c->listModel) return;
+    c->listModel->SetFormat(format);
     QHeaderView* h = c->view->header();
-    for (std::size_t i = 0; i < parsed->columns.size(); ++i) {
-        const ListColumn& col = parsed->columns[i];
-        h->resizeSection(int(i), PixelsX(col.width));
-        h->setSectionResizeMode(int(i), col.Has(kListResizable) ? QHeaderView::Interactive
-                                                                : QHeaderView::Fixed);
+    const ListFormat& f = c->listModel->Format();
+    for (std::size_t i = 0; i < f.columns.size(); ++i) {
+        h->resizeSection(int(i), c->listModel->ColumnWidthPixels(int(i)));
+        h->setSectionResizeMode(int(i), f.columns[i].Has(kListResizable) ? QHeaderView::Interactive
+                                                                         : QHeaderView::Fixed);
     }
 }
 
 std::string Window::Format(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c || !c->view) return {};
-    auto parsed = ListFormat::Parse(c->format);
-    if (!parsed) return c->format;
-    QHeaderView* h = c->view->header();
-    std::vector<ColumnPlacement> placements;
-    const int count = int(parsed->columns.size());
-    for (int visual = 0; visual < h->count(); ++visual) {
-        const int logical = h->logicalIndex(visual);
-        if (logical < 0 || logical >= count || h->isSectionHidden(logical)) continue;
-        placements.push_back({std::size_t(logical), UnitsX(h->sectionSize(logical))});
-    }
-    if (int(placements.size()) != count) return c->format;
-    bool same = true;
-    for (int i = 0; i < count; ++i)
-        if (placements[i].column != std::size_t(i) ||
-            placements[i].width != parsed->columns[i].width)
-            same = false;
-    return same ? c->format : ComposeArranged(*parsed, placements);
+    if (!c) return {};
+    if (!c->view || !c->listModel || c->view->model() != c->listModel) return c->format;
+    return c->listModel->PresentFormat(*c->view->header(), [this](int px) { return UnitsX(px); });
 }
 
 void Window::SetThumb(int n, int position) {

@@ -68,6 +68,9 @@ class QMainWindow;
 
 namespace rt {
 
+class ListModel;
+class ListRows;
+
 enum class ControlType : int {
     None = 0,
     Region = 1,
@@ -259,8 +262,13 @@ public:
     // Lists, drop lists, sheets and option groups.
     int Choice(int n) const;  // 1-based highlighted row / tab / radio; 0 none
     void SetChoice(int n, int choice);
-    void SetModel(int n, QAbstractItemModel* model, int column = 0);
-    void SetItems(int n, const std::vector<std::string>& items);  // drop lists
+    // A list (and a drop list given a format) shows its rows through the
+    // list model of listmodel.h; the program changes rows through Model(n)
+    // so the view follows.
+    ListModel* Model(int n) const;
+    void SetRows(int n, std::shared_ptr<const ListRows> rows);
+    void SetModel(int n, QAbstractItemModel* model, int column = 0);  // any other model
+    void SetItems(int n, const std::vector<std::string>& items);      // one text per row
     int VisibleRows(int n) const;  // lines a list shows at its height
     void SetFormat(int n, const std::string& format);
     std::string Format(int n) const;  // the present format, with the user's changes

@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -550,6 +553,10 @@ TEST(Window, ImmediateListReportsScrollEvents) {
             events.push_back(e);
         }
         EXPECT_EQ(w.Format(1), "80L(2)|M~Category~L(2)@s30@");
+        // The user widens the column: the present format says so.
+        auto* view = qobject_cast<QTreeView*>(w.Widget(1));
+        view->header()->resizeSection(0, w.PixelsX(100));
+        EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
     });
     EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
                                                 "ScrollTop", "ScrollBottom",
@@ -615,6 +622,82 @@ TEST(Window, DialogUnitsAndPositions) {
         ASSERT_EQ(controls.size(), 1u);
         EXPECT_EQ(controls[0].type, 9);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A standard dialog waits on its thread without a nested loop: the caller's
+// window is held, other threads go on, and the answer comes back.
+TEST(Window, FileDialogWaitsOnItsThreadOnly) {
+    std::string file = "start.txt";
+    const std::string chosen = testing::TempDir() + "chosen.csv";
+    std::fclose(std::fopen(chosen.c_str(), "w"));
+    bool ok = false;
+    int otherEvents = 0;
+    QStringList filters;
+    RunProgram([&] {
+        const Long other = Start([&] {
+            Window w("Other", 60, 30);
+            w.Open();
+            while (auto ev = w.Accept())
+                if (ev->Is(Event::Accepted, 5)) ++otherEvents;
+        });
+        Start([&] {
+            QFileDialog* dialog = nullptr;
+            WaitFor([&] {
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (auto* f = qobject_cast<QFileDialog*>(t); f && f->isVisible()) dialog = f;
+                return dialog != nullptr;
+            });
+            if (!dialog) return;
+            filters = dialog->nameFilters();
+            EXPECT_FALSE(uitest::Titled("Caller")->Root()->isEnabled());
+            Post(Event::Accepted, 5, other);
+            WaitFor([&] { return otherEvents == 1; });
+            dialog->selectFile(QString::fromStdString(chosen));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Window w("Caller", 60, 30);
+        w.Open();
+        ok = FileDialog("Choose a File", file, "All Files|*.*|Text|*.txt;*.text");
+        EXPECT_TRUE(w.Root()->isEnabled());
+        Post(Event::CloseWindow, 0, other);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(file, chosen);
+    EXPECT_EQ(otherEvents, 1);
+    EXPECT_EQ(filters, (QStringList{"All Files (*)", "Text (*.txt *.text)"}));
+}
+
+// The window list names this program's windows with their threads; the
+// clipboard carries text both ways.
+TEST(Window, WindowListAndClipboard) {
+    std::vector<std::string> listed;
+    std::string pasted;
+    Long mainThread = 0, t = 0;
+    RunProgram([&] {
+        mainThread = Thread();
+        Window w("Main", 60, 30);
+        w.Open();
+        t = Start([&] {
+            Window x("Player", 60, 30);
+            x.Open();
+            while (x.Accept()) {
+            }
+        });
+        uitest::WaitWindow("Player");
+        for (const WindowInfo& i : OpenWindows())
+            listed.push_back(i.title + "@" + std::to_string(i.thread));
+        SetClipboardText("Artist\tTitle");
+        pasted = ClipboardText();
+        Post(Event::CloseWindow, 0, t);
+        WaitFor([&] { return !ThreadAlive(t); });
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"Main@" + std::to_string(mainThread),
+                                                "Player@" + std::to_string(t)}));
+    EXPECT_EQ(pasted, "Artist\tTitle");
 }
 
 }  // namespace
