@@ -1,0 +1,860 @@
+#include "catalogue/browse_engine.h"
+
+#include "core/calling.h"
+#include "core/settings.h"
+#include "core/thumb_steps.h"
+#include "core/warnings.h"
+#include "runtime/base/text.h"
+#include "runtime/data/db.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace tdp {
+
+namespace {
+
+constexpr int kSteps = 100;
+constexpr std::size_t kLocatorChars = 30;
+
+// The first character of a text, upper-cased ("" for a blank text).
+std::string FirstUpper(std::string_view text) {
+    text = rt::LTrim(text);
+    if (text.empty())
+        return {};
+    return rt::Upper(rt::CutChars(text, 1));
+}
+
+bool IsBlank(std::string_view character) {
+    return rt::Trim(character).empty();
+}
+
+} // namespace
+
+std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat) {
+    std::string out(format);
+    std::string picture(rt::RTrim(dateFormat));
+    std::size_t from = 0;
+    for (;;) {
+        std::string upper = rt::Upper(out);
+        std::size_t at = upper.find("@D", from);
+        if (at == std::string::npos)
+            break;
+        std::size_t close = out.find('@', at + 1);
+        if (close == std::string::npos)
+            break;
+        out = out.substr(0, at + 1) + picture + out.substr(close);
+        from = at + 1 + picture.size() + 1;
+    }
+    return out;
+}
+
+// Per sort order: its view, resolved fields, step table, locator and range state.
+struct BrowseEngine::SortState {
+    const BrowseSortOrder* decl = nullptr;
+    rt::Key key;
+    std::vector<int> components; // field indexes of the key
+    int locatorField = -1;
+    int thumbField = -1;
+    std::unique_ptr<rt::View> view;
+    bool viewOk = true;
+    std::array<std::string, kSteps> textSteps{};
+    std::array<std::int64_t, kSteps> numberSteps{};
+    bool stepsBuilt = false;
+    std::string locator; // incremental locator text, at most 30 characters
+    int locatorLength = 0;
+    rt::Value savedReset;
+    bool HasSteps() const { return decl->thumb != BrowseThumb::Fixed; }
+};
+
+BrowseEngine::BrowseEngine(const BrowseMember& member, BrowseSurface& surface)
+    : m_(member), surface_(surface), file_(*member.file) {}
+
+BrowseEngine::~BrowseEngine() {
+    if (opened_)
+        Close();
+}
+
+// ---- opening and closing ----------------------------------------------------------------
+
+void BrowseEngine::Open() {
+    entryRequest_ = currentRequest_ = CallRequest;
+    response_ = ResponseCancelled;
+    CallRequest = 0;
+    CallResponse = 0;
+
+    if (m_.acquireFile) {
+        m_.acquireFile(file_);
+    } else if (!file_.IsOpen()) {
+        if (file_.Open() != 0)
+            throw std::runtime_error("browse: cannot open " + file_.Label());
+        openedFile_ = true;
+    }
+    names_ = std::make_unique<rt::Bindings>(m_.names);
+    rt::BindFields(*names_, file_);
+
+    const auto& d = file_.Decl();
+    auto field = [&](const std::string& name) {
+        int i = d.FieldIndex(name);
+        if (i < 0)
+            throw std::logic_error("browse " + m_.name + ": no field " + name);
+        return i;
+    };
+    for (const auto& f : m_.pageFields)
+        pageFields_.push_back(field(f));
+    int number = 0;
+    for (const auto& so : m_.sortOrders) {
+        auto s = std::make_unique<SortState>();
+        s->decl = &so;
+        s->key = file_.KeyNamed(so.key);
+        if (s->key.index < 0)
+            throw std::logic_error("browse " + m_.name + ": no key " + so.key);
+        s->components = d.keys[s->key.index].components;
+        if (so.locator != BrowseLocator::None)
+            s->locatorField = field(so.locatorField);
+        if (so.thumb != BrowseThumb::Fixed)
+            s->thumbField = field(so.thumbField);
+        ++number;
+        if (!so.resetName.empty()) {
+            SortState* raw = s.get();
+            names_->Bind("BRW" + std::to_string(m_.listNumber) + "::Sort" + std::to_string(number) +
+                             ":Reset:" + so.resetName,
+                         rt::NameKind::Text(), [raw] { return raw->savedReset; });
+        }
+        s->view = std::make_unique<rt::View>(file_);
+        s->view->Order(s->key);
+        if (!so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
+            s->viewOk = false;
+            ShowWarningPlain(36);
+        }
+        sorts_.push_back(std::move(s));
+    }
+    if (sorts_.empty())
+        throw std::logic_error("browse " + m_.name + ": no sort order");
+
+    format_ = ApplyDateFormat(m_.listFormat, DateFormat.str());
+    page_.clear();
+    currentRow_ = 0;
+    loadEnabled_ = true;
+    surface_.ShowSelectButton(InSelectMode());
+    opened_ = true;
+    dirty_ = true;
+}
+
+void BrowseEngine::Close() {
+    if (!opened_)
+        return;
+    opened_ = false;
+    for (auto& s : sorts_)
+        if (s->view)
+            s->view->Close();
+    if (m_.releaseFile)
+        m_.releaseFile(file_);
+    else if (openedFile_)
+        file_.Close();
+    openedFile_ = false;
+    CallResponse = response_ ? response_ : ResponseCancelled;
+    page_.clear();
+    currentRow_ = 0;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+bool BrowseEngine::ViewNext() {
+    ++reads_;
+    return sorts_[sort_]->view->Next() == 0;
+}
+
+bool BrowseEngine::ViewPrevious() {
+    ++reads_;
+    return sorts_[sort_]->view->Previous() == 0;
+}
+
+void BrowseEngine::ReadFailed() {
+    ShowWarningFor(35, m_.readErrorSubject.empty() ? file_.Label() : m_.readErrorSubject);
+    if (!closing_) {
+        closing_ = true;
+        surface_.RequestClose();
+    }
+}
+
+void BrowseEngine::ResetView() {
+    auto& v = *sorts_[sort_]->view;
+    v.Close();
+    if (v.Open() != 0)
+        ShowWarningPlain(36);
+}
+
+BrowseRow BrowseEngine::MakeRow() {
+    BrowseRow row;
+    row.values.reserve(pageFields_.size());
+    for (int f : pageFields_)
+        row.values.push_back(file_.GetField(f));
+    row.position = sorts_[sort_]->view->Position();
+    return row;
+}
+
+void BrowseEngine::CopyRowToBuffer(int row) {
+    if (row < 1 || row > static_cast<int>(page_.size()))
+        return;
+    const auto& r = page_[row - 1];
+    for (std::size_t i = 0; i < pageFields_.size(); ++i)
+        file_.SetField(pageFields_[i], r.values[i]);
+}
+
+int BrowseEngine::Load(int count, bool forward) {
+    if (count > 1 && m_.quickScan) {
+        file_.Send("QUICKSCAN=on");
+        quickScanOn_ = true;
+    }
+    auto& view = *sorts_[sort_]->view;
+    std::string edge;
+    bool skipFirst = false;
+    if (!page_.empty()) {
+        edge = forward ? page_.back().position : page_.front().position;
+        view.Reset(edge);
+        skipFirst = true;
+    }
+    const std::size_t full = static_cast<std::size_t>(std::max(1, surface_.VisibleRows()));
+    while (count > 0) {
+        bool got = forward ? ViewNext() : ViewPrevious();
+        if (!got) {
+            if (rt::ErrorCode() != rt::ErrNoRecord)
+                ReadFailed();
+            break;
+        }
+        if (skipFirst) {
+            skipFirst = false;
+            if (view.Position() == edge)
+                continue;
+        }
+        if (loadEnabled_) {
+            if (page_.size() >= full) {
+                if (forward)
+                    page_.erase(page_.begin());
+                else
+                    page_.pop_back();
+            }
+            if (forward)
+                page_.push_back(MakeRow());
+            else
+                page_.insert(page_.begin(), MakeRow());
+            dirty_ = true;
+        }
+        --count;
+    }
+    if (quickScanOn_) {
+        file_.Send("QUICKSCAN=off");
+        quickScanOn_ = false;
+    }
+    loadEnabled_ = true;
+    return count;
+}
+
+void BrowseEngine::ReloadPage(Reload mode) {
+    surface_.SetBusy(true);
+    auto& view = *sorts_[sort_]->view;
+    std::string remembered;
+    if (mode == Reload::AtViewPosition) {
+        remembered = view.Position();
+        view.Reset(remembered);
+    } else if (!page_.empty()) {
+        int at = std::clamp(currentRow_, 1, static_cast<int>(page_.size()));
+        remembered = page_[at - 1].position;
+        view.Reset(page_.front().position);
+    } else {
+        ResetView();
+    }
+    page_.clear();
+    dirty_ = true;
+    const int size = std::max(1, surface_.VisibleRows());
+    int shortfall = Load(size, mode != Reload::FromBottom);
+    if (!remembered.empty() && shortfall > 0 && !closing_) {
+        if (page_.empty())
+            ResetView();
+        Load(shortfall, false);
+    }
+    const int rows = static_cast<int>(page_.size());
+    if (!remembered.empty()) {
+        currentRow_ = rows;
+        for (int i = 0; i < rows; ++i)
+            if (page_[i].position == remembered) {
+                currentRow_ = i + 1;
+                break;
+            }
+    } else {
+        currentRow_ = mode == Reload::FromBottom ? rows : std::min(rows, 1);
+    }
+    if (rows > 0) {
+        CopyRowToBuffer(currentRow_);
+    } else {
+        file_.Clear();
+        currentRow_ = 0;
+        scrollBarVisible_ = false;
+    }
+    surface_.EnableChangeDelete(rows > 0);
+    surface_.SetBusy(false);
+}
+
+void BrowseEngine::Locate(const std::string& position) {
+    auto& view = *sorts_[sort_]->view;
+    view.Close();
+    if (view.Open() != 0 || view.Reset(position) != 0)
+        ShowWarningPlain(36);
+    page_.clear();
+    dirty_ = true;
+    loadEnabled_ = false; // the probe adds nothing to the page
+    ++reads_;
+    int rc = view.Next();
+    loadEnabled_ = true;
+    if (rc == 0)
+        ReloadPage(Reload::AtViewPosition);
+    else if (rc == rt::ErrNoRecord)
+        ReloadPage(Reload::FromBottom);
+    else
+        ReadFailed();
+    PostNewSelection();
+}
+
+// The first `components` key values from the buffer (all when 0); the rest count as lowest,
+// so the walk starts at the first record whose key is equal or greater.
+void BrowseEngine::LocateAtKeyValue(int components) {
+    const auto& s = *sorts_[sort_];
+    const auto& d = file_.Decl();
+    int n = static_cast<int>(s.components.size());
+    if (components <= 0 || components > n)
+        components = n;
+    auto values = rt::detail::KeyValues(file_, s.key.index, components);
+    for (int i = components; i < n; ++i) {
+        if (d.fields[s.components[i]].IsText())
+            values.emplace_back(std::string());
+        else
+            values.emplace_back(std::int64_t{INT64_MIN});
+    }
+    Locate(rt::detail::EncodePosition(0, values, 0));
+}
+
+// Exactly the record in the buffer (duplicates included): its key values and pointer.
+void BrowseEngine::LocateAtRecord() {
+    const auto& s = *sorts_[sort_];
+    Locate(rt::detail::EncodePosition(0, rt::detail::KeyValues(file_, s.key.index, 0),
+                                      file_.Pointer()));
+}
+
+bool BrowseEngine::ReadHighlighted() {
+    if (page_.empty())
+        return false;
+    currentRow_ = std::clamp(currentRow_, 1, static_cast<int>(page_.size()));
+    file_.Watch();
+    ++reads_;
+    if (file_.Reget(page_[currentRow_ - 1].position) == 0)
+        return true;
+    // Gone meanwhile: the row's own fields keep the key for repositioning.
+    CopyRowToBuffer(currentRow_);
+    return false;
+}
+
+void BrowseEngine::BuildThumbTable() {
+    auto& s = *sorts_[sort_];
+    if (!s.HasSteps() || closing_)
+        return;
+    rt::RecordCopy saved(file_); // the buffer keeps the highlighted record
+    std::int64_t pointer = file_.Pointer();
+    if (m_.quickScan)
+        file_.Send("QUICKSCAN=on");
+    const auto& fd = file_.Decl().fields[s.thumbField];
+    rt::Value first, last;
+    bool any = false, failed = false;
+    ResetView();
+    if (ViewPrevious()) {
+        last = file_.GetField(s.thumbField);
+        ResetView();
+        if (ViewNext()) {
+            first = file_.GetField(s.thumbField);
+            any = true;
+        } else {
+            failed = rt::ErrorCode() != rt::ErrNoRecord;
+        }
+    } else {
+        failed = rt::ErrorCode() != rt::ErrNoRecord;
+    }
+    if (m_.quickScan)
+        file_.Send("QUICKSCAN=off");
+    saved.Restore(file_);
+    file_.SetCurrent(pointer, 0, false);
+    if (failed) {
+        ReadFailed();
+        return;
+    }
+    if (!any)
+        return; // an empty file leaves the table as it was
+    if (s.decl->thumb == BrowseThumb::TextSteps) {
+        int width = s.decl->thumbWidth > 0 ? s.decl->thumbWidth : fd.width;
+        InitTextSteps(width, s.decl->thumbFlags, 0, first.ToText(), last.ToText());
+        for (auto& step : s.textSteps)
+            step = NextTextStep();
+    } else {
+        InitNumberSteps(static_cast<double>(last.ToInt()), static_cast<double>(first.ToInt()));
+        for (auto& step : s.numberSteps)
+            step = static_cast<std::int64_t>(NextNumberStep());
+    }
+    s.stepsBuilt = true;
+}
+
+void BrowseEngine::PlaceThumb() {
+    const auto& s = *sorts_[sort_];
+    if (!s.HasSteps())
+        return;
+    int found = -1;
+    if (s.decl->thumb == BrowseThumb::TextSteps) {
+        std::string key = rt::Upper(file_.GetField(s.thumbField).ToText());
+        for (int i = 0; i < kSteps && found < 0; ++i)
+            if (rt::CompareFolded(s.textSteps[i], key) >= 0)
+                found = i;
+    } else {
+        std::int64_t key = file_.GetField(s.thumbField).ToInt();
+        for (int i = 0; i < kSteps && found < 0; ++i)
+            if (s.numberSteps[i] >= key)
+                found = i;
+    }
+    thumb_ = found < 0 ? 101 : (found == 0 ? 0 : found + 1);
+}
+
+std::vector<std::string> BrowseEngine::StepTable() const {
+    std::vector<std::string> out;
+    if (sort_ < 0 || !sorts_[sort_]->HasSteps())
+        return out;
+    const auto& s = *sorts_[sort_];
+    for (int i = 0; i < kSteps; ++i)
+        out.push_back(s.decl->thumb == BrowseThumb::TextSteps
+                          ? std::string(rt::RTrim(s.textSteps[i]))
+                          : std::to_string(s.numberSteps[i]));
+    return out;
+}
+
+void BrowseEngine::ClearKeyTail(int fromComponent) {
+    const auto& s = *sorts_[sort_];
+    const auto& d = file_.Decl();
+    for (std::size_t i = static_cast<std::size_t>(fromComponent); i < s.components.size(); ++i)
+        file_.SetField(s.components[i],
+                       d.fields[s.components[i]].IsText() ? rt::Value("") : rt::Value(0));
+}
+
+// ---- display ---------------------------------------------------------------------------
+
+void BrowseEngine::PostNewSelection() {
+    newSelectionPosted_ = true;
+}
+
+void BrowseEngine::Publish() {
+    while (newSelectionPosted_ && !closing_ && opened_)
+        HandleNewSelection(false);
+    newSelectionPosted_ = false;
+    if (dirty_ || shownRow_ != currentRow_) {
+        surface_.ShowRows(page_, currentRow_);
+        shownRow_ = currentRow_;
+        dirty_ = false;
+    }
+    surface_.SetThumb(thumb_, scrollBarVisible_);
+}
+
+void BrowseEngine::HandleNewSelection(bool rightButton) {
+    newSelectionPosted_ = false;
+    if (rightButton) {
+        std::string text = PopupText();
+        if (text.empty())
+            return;
+        switch (surface_.PopupMenu(text)) {
+        case 1:
+            PressInsert();
+            break;
+        case 2:
+            PressChange();
+            break;
+        case 3:
+            PressDelete();
+            break;
+        case 4:
+            if (InSelectMode())
+                PressSelect();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (page_.empty())
+        return;
+    currentRow_ = std::clamp(currentRow_, 1, static_cast<int>(page_.size()));
+    CopyRowToBuffer(currentRow_);
+    const bool full = static_cast<int>(page_.size()) >= std::max(1, surface_.VisibleRows());
+    scrollBarVisible_ = full;
+    if (full)
+        PlaceThumb();
+    DisplayRefresh();
+}
+
+void BrowseEngine::DisplayRefresh() {
+    if (closing_)
+        return;
+    if (!m_.countTitle.empty())
+        surface_.SetTitle(m_.countTitle + std::to_string(file_.Records()) + " entries");
+    const int previous = sort_;
+    resetRequired_ = false;
+    sort_ = std::clamp(chosenTab_, 0, static_cast<int>(sorts_.size()) - 1);
+    auto& s = *sorts_[sort_];
+    const bool changed = previous != sort_;
+    const bool ranged = !s.decl->resetName.empty();
+    if (!changed && ranged && names_->Get(s.decl->resetName).ToText() != s.savedReset.ToText())
+        resetRequired_ = true;
+    if (changed && previous >= 0 && s.decl->locator == BrowseLocator::Incremental) {
+        s.locator.clear();
+        s.locatorLength = 0;
+        file_.SetField(s.locatorField, rt::Value(""));
+    }
+    if (changed || resetRequired_ || refreshForced_ || !initialised_) {
+        const bool first = !initialised_;
+        if (ranged)
+            s.savedReset = names_->Get(s.decl->resetName);
+        bool reread = ReadHighlighted();
+        ResetView();
+        if ((first && !InSelectMode()) || resetRequired_) {
+            page_.clear();
+            ReloadPage(Reload::FromTop);
+            PostNewSelection();
+        } else if (reread) {
+            // The highlighted record itself, not the first of its duplicates.
+            LocateAtRecord();
+        } else {
+            LocateAtKeyValue(0);
+        }
+        initialised_ = true;
+        if (!page_.empty())
+            CopyRowToBuffer(currentRow_);
+        BuildThumbTable();
+    } else if (!page_.empty()) {
+        CopyRowToBuffer(currentRow_);
+    }
+    if (s.decl->locator == BrowseLocator::Incremental)
+        surface_.ShowLocator(s.locator);
+    refreshForced_ = false;
+}
+
+std::string BrowseEngine::PopupText() const {
+    const std::string& update = page_.empty() ? m_.popupUpdateEmpty : m_.popupUpdate;
+    if (update.empty())
+        return {};
+    return update + (InSelectMode() ? m_.popupSelect : "~" + m_.popupSelect);
+}
+
+std::string BrowseEngine::LocatorText() const {
+    if (sort_ < 0)
+        return {};
+    return sorts_[sort_]->locator;
+}
+
+// ---- window events ------------------------------------------------------------------------
+
+void BrowseEngine::FirstDisplay() {
+    DisplayRefresh();
+    surface_.FocusList();
+}
+
+void BrowseEngine::OpenedWindow() {
+    if (!initialised_)
+        FirstDisplay();
+    Publish();
+}
+
+void BrowseEngine::GainedFocus() {
+    refreshForced_ = true;
+    if (!initialised_)
+        FirstDisplay();
+    else
+        DisplayRefresh();
+    Publish();
+}
+
+void BrowseEngine::Resized() {
+    refreshForced_ = true;
+    if (initialised_)
+        DisplayRefresh();
+    Publish();
+}
+
+void BrowseEngine::TabChosen(int sortOrder) {
+    chosenTab_ = sortOrder;
+    if (initialised_)
+        DisplayRefresh();
+    Publish();
+}
+
+void BrowseEngine::NewSelection(int row, bool rightButton) {
+    if (!page_.empty() && row >= 1)
+        currentRow_ = std::min(row, static_cast<int>(page_.size()));
+    HandleNewSelection(rightButton);
+    Publish();
+}
+
+void BrowseEngine::AfterScroll(bool shortLoad, bool lineUp) {
+    auto& s = *sorts_[sort_];
+    if (!s.HasSteps()) {
+        const bool full = static_cast<int>(page_.size()) >= std::max(1, surface_.VisibleRows());
+        thumb_ = !full ? 0 : shortLoad ? (lineUp ? 0 : 100) : 50;
+    }
+    if (s.decl->locator == BrowseLocator::Incremental) {
+        s.locator.clear();
+        s.locatorLength = 0;
+        file_.SetField(s.locatorField, rt::Value(""));
+    }
+    dirty_ = true;
+    PostNewSelection();
+}
+
+void BrowseEngine::Scroll(BrowseScroll event) {
+    if (page_.empty() || sort_ < 0 || closing_) {
+        Publish();
+        return;
+    }
+    const int size = std::max(1, surface_.VisibleRows());
+    int shortfall = 0;
+    switch (event) {
+    case BrowseScroll::LineUp:
+        if (currentRow_ > 1)
+            --currentRow_;
+        else
+            shortfall = Load(1, false);
+        break;
+    case BrowseScroll::LineDown:
+        if (currentRow_ < static_cast<int>(page_.size())) {
+            ++currentRow_;
+        } else {
+            shortfall = Load(1, true);
+            currentRow_ = static_cast<int>(page_.size());
+        }
+        break;
+    case BrowseScroll::PageUp:
+        shortfall = Load(size, false);
+        currentRow_ = std::max(1, currentRow_ - shortfall);
+        break;
+    case BrowseScroll::PageDown:
+        shortfall = Load(size, true);
+        currentRow_ = std::min(static_cast<int>(page_.size()), currentRow_ + shortfall);
+        break;
+    case BrowseScroll::Top:
+    case BrowseScroll::Bottom: {
+        page_.clear();
+        ResetView();
+        bool top = event == BrowseScroll::Top;
+        shortfall = Load(size, top);
+        currentRow_ =
+            top ? std::min(1, static_cast<int>(page_.size())) : static_cast<int>(page_.size());
+        break;
+    }
+    }
+    AfterScroll(shortfall > 0, event == BrowseScroll::LineUp);
+    Publish();
+}
+
+void BrowseEngine::ThumbDragged(int position) {
+    if (closing_ || sort_ < 0) {
+        Publish();
+        return;
+    }
+    if (position <= 1) {
+        Scroll(BrowseScroll::Top);
+        return;
+    }
+    if (position >= 100) {
+        Scroll(BrowseScroll::Bottom);
+        return;
+    }
+    auto& s = *sorts_[sort_];
+    if (s.HasSteps() && s.stepsBuilt) {
+        if (s.decl->thumb == BrowseThumb::TextSteps)
+            file_.SetField(s.thumbField, rt::Value(s.textSteps[position - 1]));
+        else
+            file_.SetField(s.thumbField, rt::Value(s.numberSteps[position - 1]));
+        LocateAtKeyValue(1);
+    }
+    Publish();
+}
+
+void BrowseEngine::Typed(std::string_view character) {
+    if (!page_.empty() && sort_ >= 0 && !closing_) {
+        switch (sorts_[sort_]->decl->locator) {
+        case BrowseLocator::Step:
+            StepLocate(character);
+            break;
+        case BrowseLocator::Incremental:
+            IncrementalLocate(character);
+            break;
+        case BrowseLocator::None:
+            break;
+        }
+        PostNewSelection();
+    }
+    Publish();
+}
+
+void BrowseEngine::StepLocate(std::string_view character) {
+    if (character == "\b" || IsBlank(character))
+        return;
+    auto& s = *sorts_[sort_];
+    const bool number = !file_.Decl().fields[s.locatorField].IsText();
+    const std::string typed = rt::Upper(rt::CutChars(character, 1));
+    auto first = [&] { return FirstUpper(file_.GetField(s.locatorField).ToText()); };
+    if (first() == typed) {
+        if (currentRow_ < static_cast<int>(page_.size())) {
+            ++currentRow_;
+        } else {
+            Load(1, true);
+            currentRow_ = static_cast<int>(page_.size());
+        }
+        CopyRowToBuffer(currentRow_);
+        dirty_ = true;
+    }
+    if (first() != typed) {
+        if (number) {
+            char c = typed.size() == 1 ? typed[0] : '\0';
+            file_.SetField(s.locatorField, rt::Value(c >= '0' && c <= '9' ? c - '0' : 0));
+        } else {
+            file_.SetField(s.locatorField, rt::Value(typed));
+        }
+        ClearKeyTail(1);
+        LocateAtKeyValue(1);
+    } else {
+        dirty_ = true; // highlight the current row
+    }
+}
+
+void BrowseEngine::IncrementalLocate(std::string_view character) {
+    auto& s = *sorts_[sort_];
+    if (character == "\b") {
+        if (s.locatorLength == 0)
+            return;
+        --s.locatorLength;
+        s.locator = std::string(rt::CutChars(s.locator, static_cast<std::size_t>(s.locatorLength)));
+    } else if (character == " ") {
+        s.locator = std::string(rt::CutChars(s.locator, static_cast<std::size_t>(s.locatorLength)));
+        s.locator = std::string(rt::CutChars(s.locator + " ", kLocatorChars));
+        ++s.locatorLength;
+    } else if (!IsBlank(character)) {
+        s.locator = std::string(rt::CutChars(s.locator, static_cast<std::size_t>(s.locatorLength)));
+        s.locator = std::string(
+            rt::CutChars(s.locator + std::string(rt::CutChars(character, 1)), kLocatorChars));
+        ++s.locatorLength;
+    } else {
+        return;
+    }
+    file_.SetField(s.locatorField, rt::Value(s.locator));
+    ClearKeyTail(1);
+    LocateAtKeyValue(1);
+}
+
+// ---- buttons and keys -------------------------------------------------------------------
+
+void BrowseEngine::CallForm(rt::Long request) {
+    if (!m_.form || closing_)
+        return;
+    if (request == InsertRequest) {
+        file_.SetCurrent(0, 0, false);
+        file_.Clear();
+    }
+    currentRequest_ = request;
+    sorts_[sort_ < 0 ? 0 : sort_]->view->Close();
+    CallRequest = request;
+    NavigationRequest = 0;
+    m_.form();
+    const rt::Long answer = CallResponse;
+    if (sort_ < 0) { // called before the first display: that display places the page
+        currentRequest_ = entryRequest_;
+        response_ = ResponseCancelled;
+        return;
+    }
+    ResetView();
+    if (answer == ResponseCompleted && request != DeleteRequest) {
+        LocateAtRecord();
+    } else {
+        if (answer == ResponseCompleted && currentRow_ >= 1 &&
+            currentRow_ <= static_cast<int>(page_.size()))
+            page_.erase(page_.begin() + (currentRow_ - 1));
+        ReloadPage(Reload::AroundCurrent);
+    }
+    dirty_ = true;
+    BuildThumbTable();
+    PostNewSelection();
+    surface_.FocusList();
+    currentRequest_ = entryRequest_;
+    response_ = ResponseCancelled;
+    DisplayRefresh();
+}
+
+void BrowseEngine::PressInsert() {
+    CallForm(InsertRequest);
+    Publish();
+}
+
+void BrowseEngine::PressChange() {
+    if (!page_.empty()) {
+        ReadHighlighted();
+        CallForm(ChangeRequest);
+    }
+    Publish();
+}
+
+void BrowseEngine::PressDelete() {
+    if (!page_.empty()) {
+        ReadHighlighted();
+        CallForm(DeleteRequest);
+    }
+    Publish();
+}
+
+void BrowseEngine::PressSelect() {
+    if (!InSelectMode() || closing_)
+        return;
+    ReadHighlighted();
+    response_ = ResponseCompleted;
+    closing_ = true;
+    surface_.RequestClose();
+}
+
+void BrowseEngine::PressClose() {
+    if (closing_)
+        return;
+    ReadHighlighted();
+    response_ = ResponseCancelled;
+    closing_ = true;
+    surface_.RequestClose();
+}
+
+void BrowseEngine::DoubleClick() {
+    if (page_.empty()) {
+        Publish();
+        return;
+    }
+    if (InSelectMode()) {
+        PressSelect();
+        return;
+    }
+    CopyRowToBuffer(currentRow_);
+    PressChange();
+}
+
+void BrowseEngine::CtrlEnter() {
+    if (!page_.empty())
+        PressChange();
+    else
+        Publish();
+}
+
+void BrowseEngine::DeleteKey() {
+    if (!page_.empty())
+        PressDelete();
+    else
+        Publish();
+}
+
+} // namespace tdp
