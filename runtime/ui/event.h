@@ -42,6 +42,10 @@ constexpr int MouseLeft = 0x7f000001;
 constexpr int MouseLeft2 = 0x7f000002;  // double click
 constexpr int MouseRight = 0x7f000003;
 constexpr int MouseRight2 = 0x7f000004;
+// Alerting this reports every typed character (no Ctrl or Alt) as AlertKey
+// with the character's code point in keyCode and its text in `text`
+// (the locator of a browse).
+constexpr int AnyCharacter = 0x7f000010;
 constexpr int Insert = 0x01000006;             // Qt::Key_Insert
 constexpr int Delete = 0x01000007;             // Qt::Key_Delete
 constexpr int Enter = 0x01000004;              // Qt::Key_Return
@@ -58,7 +62,7 @@ struct EventRecord {
     int control = 0;           // control or menu number; 0 for window events
     int keyCode = 0;           // AlertKey: the key; NewSelection of a list: the mouse code
     bool rightButton = false;  // NewSelection of a list caused by the right mouse button
-    std::string text;          // Drop: the value the source gave; Drag/Drop: the drag id in dragId
+    std::string text;          // Drop: the value the source gave; AlertKey: a typed character
     std::string dragId;
     bool inAcceptAll = false;  // Accepted produced by the accept-all pass
 

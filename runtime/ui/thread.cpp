@@ -296,8 +296,14 @@ std::vector<Long> Threads() {
 }
 
 void Post(const EventRecord& record, Long thread) {
-    detail::Enqueue(thread == 0 ? Thread() : thread, {record, nullptr});
+    if (thread == 0) thread = Thread();
+    if (record.event == Event::CloseDown)
+        detail::SetClosingDown(thread);
+    else
+        detail::Enqueue(thread, {record, nullptr});
 }
+
+bool CloseDownRequested() { return detail::ClosingDown(Thread()); }
 
 void Post(Event event, int control, Long thread) {
     EventRecord r;

@@ -49,7 +49,8 @@ std::vector<Long> Threads();
 
 // Posts an event to a thread (0: the current one). It goes to the window that
 // is uppermost on that thread when the thread takes it. Posting to a thread
-// that has ended does nothing.
+// that has ended does nothing. A posted CloseDown tells the whole thread to
+// close down: every window of it gets CloseDown, the uppermost first.
 void Post(Event event, int control = 0, Long thread = 0);
 void Post(const EventRecord& record, Long thread = 0);
 
@@ -61,6 +62,9 @@ void Yield();
 // routines; Run returns `code`.
 [[noreturn]] void Halt(std::string stopText = {}, int code = 1);
 bool Halted();
+// True once the current thread has been told to close down: a long loop
+// without a window should stop.
+bool CloseDownRequested();
 const std::string& HaltText();
 
 // Tells every thread but the current one to close down, one after another in

@@ -550,6 +550,19 @@ public:
                 }
                 break;
             }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+                int code = 0;
+                if (m->button() == Qt::LeftButton) code = dbl ? key::MouseLeft2 : key::MouseLeft;
+                if (m->button() == Qt::RightButton) code = dbl ? key::MouseRight2 : key::MouseRight;
+                if (Ctl* c = d->Find(0); c && code && c->alerts.count(code)) {
+                    d->KeyAlert(0, code);
+                    return true;
+                }
+                break;
+            }
             default: break;
             }
             return false;
@@ -571,6 +584,17 @@ public:
             const int code = k->keyCombination().toCombined();
             if (c->alerts.count(code)) {
                 d->KeyAlert(c->number, code);
+                return true;
+            }
+            if (c->alerts.count(key::AnyCharacter) && !k->text().isEmpty() &&
+                k->text()[0].isPrint() &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                EventRecord r;
+                r.event = Event::AlertKey;
+                r.control = c->number;
+                r.keyCode = static_cast<int>(k->text().toUcs4().value(0));
+                r.text = k->text().toStdString();
+                d->Queue(std::move(r));
                 return true;
             }
             if (c->view && c->immediate && o == c->view) return ImmediateKey(c, k);
@@ -1330,6 +1354,10 @@ void Window::Post(Event e, int control) {
 }
 
 void Window::Post(const EventRecord& r) {
+    if (r.event == Event::CloseDown) {
+        rt::Post(r, d_->open ? thread_ : Thread());
+        return;
+    }
     if (!d_->open) {
         detail::Enqueue(Thread(), {r, this});
         return;
@@ -1948,6 +1976,27 @@ Window* FrameWindow() {
     for (Window* w : g_windows)
         if (w->IsFrame()) return w;
     return nullptr;
+}
+
+void TileWindows() {
+    if (Window* f = FrameWindow(); f && f->impl()->mdi) f->impl()->mdi->tileSubWindows();
+}
+
+void CascadeWindows() {
+    if (Window* f = FrameWindow(); f && f->impl()->mdi) f->impl()->mdi->cascadeSubWindows();
+}
+
+void ArrangeIcons() {
+    if (Window* f = FrameWindow(); f && f->impl()->mdi) {
+        // Minimized children line up along the bottom of the frame.
+        QMdiArea* mdi = f->impl()->mdi;
+        int x = 0;
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            if (sub->isMinimized()) {
+                sub->move(x, mdi->viewport()->height() - sub->height());
+                x += sub->width();
+            }
+    }
 }
 
 void DragBetween(Window& from, int fromControl, Window& to, int toControl) {

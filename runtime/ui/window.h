@@ -339,6 +339,11 @@ Window* TopWindow(Long thread = 0);
 // The frame window, or nullptr.
 Window* FrameWindow();
 
+// The frame's Window menu: arrange the child windows.
+void TileWindows();
+void CascadeWindows();
+void ArrangeIcons();
+
 // A drag from one list onto another, as the mouse does it: the source gets
 // Drag; when it answers with SetDropValue the target gets Drop.
 void DragBetween(Window& from, int fromControl, Window& to, int toControl);

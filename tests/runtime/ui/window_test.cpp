@@ -332,47 +332,57 @@ TEST(Window, NestedCallReturnsToCaller) {
 
 // Close-down: the frame's close first closes every child thread's windows
 // (innermost first on each thread), each running its close routine, and only
-// then the frame runs its own.
+// then the frame runs its own. The same whether the user closes the frame or
+// the session ends (close-down posted to the frame's thread).
 TEST(Window, CloseDownClosesEveryWindowInOrder) {
-    std::vector<std::string> log;
-    auto child = [&](std::string name, bool withForm) {
-        return [&log, name, withForm] {
-            Window w(name, 100, 40);
-            w.Open();
-            while (auto ev = w.Accept()) {
-                if (ev->event == Event::OpenWindow && withForm) {
-                    Window form(name + " form", 60, 30);
-                    form.Open();
-                    while (auto fe = form.Accept())
-                        if (fe->event == Event::CloseDown) log.push_back(name + " form close-down");
-                    log.push_back(name + " form closed");
+    for (const bool sessionEnd : {false, true}) {
+        std::vector<std::string> log;
+        auto child = [&](std::string name, bool withForm) {
+            return [&log, name, withForm] {
+                Window w(name, 100, 40);
+                w.Open();
+                while (auto ev = w.Accept()) {
+                    if (ev->event == Event::OpenWindow && withForm) {
+                        Window form(name + " form", 60, 30);
+                        form.Open();
+                        while (auto fe = form.Accept())
+                            if (fe->event == Event::CloseDown)
+                                log.push_back(name + " form close-down");
+                        log.push_back(name + " form closed");
+                    }
+                    if (ev->event == Event::CloseDown) log.push_back(name + " close-down");
                 }
-                if (ev->event == Event::CloseDown) log.push_back(name + " close-down");
-            }
-            log.push_back(name + " closed");
+                log.push_back(name + " closed");
+            };
         };
-    };
-    RunProgram([&] {
-        Window frame("Tunedeck", 300, 200);
-        frame.Frame();
-        frame.Open();
-        Start(child("Songs", true));
-        Start(child("Albums", false));
-        Start([&] {
-            WaitWindow("Songs form");
-            WaitWindow("Albums");
-            EXPECT_EQ(OpenWindows().size(), 4u);
-            EXPECT_TRUE(uitest::Titled("Songs")->Root()->parentWidget() != nullptr);  // a child
-            frame.Post(Event::CloseWindow);  // as the close box or Exit does
+        RunProgram([&] {
+            Window frame("Tunedeck", 300, 200);
+            frame.Frame();
+            frame.Open();
+            Start(child("Songs", true));
+            Start(child("Albums", false));
+            const Long frameThread = Thread();
+            Start([&] {
+                WaitWindow("Songs form");
+                WaitWindow("Albums");
+                EXPECT_EQ(OpenWindows().size(), 4u);
+                EXPECT_TRUE(uitest::Titled("Songs")->Root()->parentWidget() != nullptr);
+                if (sessionEnd)
+                    Post(Event::CloseDown, 0, frameThread);
+                else
+                    frame.Post(Event::CloseWindow);  // as the close box or Exit does
+            });
+            while (auto ev = frame.Accept())
+                if (ev->event == Event::CloseDown) log.push_back("frame close-down");
+            log.push_back("frame closed");
         });
-        while (auto ev = frame.Accept()) {
-        }
-        log.push_back("frame closed");
-    });
-    EXPECT_EQ(log, (std::vector<std::string>{"Songs form close-down", "Songs form closed",
-                                             "Songs close-down", "Songs closed",
-                                             "Albums close-down", "Albums closed",
-                                             "frame closed"}));
+        std::vector<std::string> expected{"Songs form close-down", "Songs form closed",
+                                          "Songs close-down",      "Songs closed",
+                                          "Albums close-down",     "Albums closed"};
+        if (sessionEnd) expected.push_back("frame close-down");
+        expected.push_back("frame closed");
+        EXPECT_EQ(log, expected) << "session end " << sessionEnd;
+    }
 }
 
 // A timer-driven loop (a progress process) keeps every other window live.
@@ -528,7 +538,10 @@ TEST(Window, ImmediateListReportsScrollEvents) {
     std::vector<std::string> events;
     RunProgram([&] {
         Window w("List", 200, 100);
-        w.List(1, {2, 2, 190, 90}, "80L(2)|M~Category~L(2)@s30@").Immediate();
+        w.List(1, {2, 2, 190, 90}, "80L(2)|M~Category~L(2)@s30@")
+            .Immediate()
+            .Alert(key::AnyCharacter)
+            .Alert(key::Insert);
         w.SetItems(1, {"Blues", "Jazz", "Rock"});
         w.Open();
         Start([&] {
@@ -539,6 +552,10 @@ TEST(Window, ImmediateListReportsScrollEvents) {
                 QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
                 QApplication::sendEvent(view, &press);
             }
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
+            QApplication::sendEvent(view, &typed);
+            QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+            QApplication::sendEvent(view, &insert);
             const QRect row = view->visualRect(view->model()->index(1, 0));
             QMouseEvent right(QEvent::MouseButtonPress, QPointF(row.center()),
                               QPointF(view->viewport()->mapToGlobal(row.center())),
@@ -550,6 +567,8 @@ TEST(Window, ImmediateListReportsScrollEvents) {
             if (ev->control != 1 || ev->event == Event::Selected) continue;
             std::string e = EventName(ev->event);
             if (ev->rightButton) e += " right " + std::to_string(w.Choice(1));
+            if (ev->event == Event::AlertKey)
+                e += ev->keyCode == key::Insert ? " Insert" : " " + ev->text;
             events.push_back(e);
         }
         EXPECT_EQ(w.Format(1), "80L(2)|M~Category~L(2)@s30@");
@@ -559,8 +578,8 @@ TEST(Window, ImmediateListReportsScrollEvents) {
         EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
     });
     EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
-                                                "ScrollTop", "ScrollBottom",
-                                                "NewSelection right 2"}));
+                                                "ScrollTop", "ScrollBottom", "AlertKey r",
+                                                "AlertKey Insert", "NewSelection right 2"}));
 }
 
 // Songs dragged from a list on one thread onto a list on another: the source
