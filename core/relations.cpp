@@ -98,8 +98,7 @@ int RestrictCategoryInSongs(const RelationSnapshot&) {
 int RestrictCategoryInAlbums(const RelationSnapshot&) {
     return WalkGroup(
         Album, ALB_KEYCATEGORY, [] { ALB.CategoryID = CAT.CategoryID; },
-        [] { return ALB.CategoryID == CAT.CategoryID; },
-        [] { return Refuse(13, Album.Label()); });
+        [] { return ALB.CategoryID == CAT.CategoryID; }, [] { return Refuse(13, Album.Label()); });
 }
 
 // Album number 0 is "no album": songs holding it belong to no album and are never its.
@@ -172,9 +171,9 @@ struct Family {
     std::vector<rt::DataFile*> deleteChildren;
     std::vector<ChildRoutine> deleteRoutines;
     std::vector<rt::DataFile*> updateChildren;
-    std::function<bool(const RelationSnapshot&)> linkChanged;  // empty: no update routines
+    std::function<bool(const RelationSnapshot&)> linkChanged; // empty: no update routines
     std::vector<ChildRoutine> updateRoutines;
-    bool updateByPlace = false;  // the file has no primary key: its place in the file
+    bool updateByPlace = false; // the file has no primary key: its place in the file
 };
 
 std::vector<rt::DataFile*> Listed(rt::DataFile& file, const std::vector<rt::DataFile*>& children) {
@@ -252,8 +251,8 @@ rt::Long Update(const Family& f, const RelationSnapshot& kept, rt::Byte fromForm
 }
 
 const Family& PlaylistMasterFamily() {
-    static const Family f{PlaylistMaster, PLD_KeyPlaylistID, {&PlaylistDetails},
-                          {DeletePlaylistEntries}, {}, {}, {}};
+    static const Family f{
+        PlaylistMaster, PLD_KeyPlaylistID, {&PlaylistDetails}, {DeletePlaylistEntries}, {}, {}, {}};
     return f;
 }
 const Family& PlaylistDetailsFamily() {
@@ -261,8 +260,8 @@ const Family& PlaylistDetailsFamily() {
     return f;
 }
 const Family& TunedeckFamily() {
-    static const Family f{Tunedeck, TUN_KEYID, {&PlaylistDetails}, {RestrictSongInPlaylists},
-                          {}, {}, {}};
+    static const Family f{Tunedeck, TUN_KEYID, {&PlaylistDetails}, {RestrictSongInPlaylists}, {},
+                          {},       {}};
     return f;
 }
 const Family& MediaFamily() {
@@ -272,7 +271,7 @@ const Family& MediaFamily() {
                           {RestrictMediaInSongs},
                           {&Tunedeck},
                           [](const RelationSnapshot& k) {
-                              return MED.Media.str() != k.KeptMedia.str();  // case counts
+                              return MED.Media.str() != k.KeptMedia.str(); // case counts
                           },
                           {CascadeMediaToSongs},
                           true};
@@ -316,12 +315,18 @@ const Family& AddWizardFamily() {
     return f;
 }
 
-}  // namespace
+} // namespace
 
 void RelationSnapshotEmpty(RelationSnapshot&) {}
-void RelationSnapshotMedia(RelationSnapshot& s) { s.KeptMedia = MED.Media.str(); }
-void RelationSnapshotCategories(RelationSnapshot& s) { s.KeptCategoryID = CAT.CategoryID; }
-void RelationSnapshotAlbum(RelationSnapshot& s) { s.KeptAlbumID = ALB.AlbumID; }
+void RelationSnapshotMedia(RelationSnapshot& s) {
+    s.KeptMedia = MED.Media.str();
+}
+void RelationSnapshotCategories(RelationSnapshot& s) {
+    s.KeptCategoryID = CAT.CategoryID;
+}
+void RelationSnapshotAlbum(RelationSnapshot& s) {
+    s.KeptAlbumID = ALB.AlbumID;
+}
 
 void SaveRelationError() {
     KeptErrorCode = rt::ErrorCode();
@@ -331,16 +336,36 @@ void SaveRelationError() {
     rt::RollbackTransaction();
 }
 
-rt::Long RelationDeletePlaylistMaster() { return Delete(PlaylistMasterFamily()); }
-rt::Long RelationDeletePlaylistDetails() { return Delete(PlaylistDetailsFamily()); }
-rt::Long RelationDeleteTunedeck() { return Delete(TunedeckFamily()); }
-rt::Long RelationDeleteMedia() { return Delete(MediaFamily()); }
-rt::Long RelationDeleteTDPTips() { return Delete(TDPTipsFamily()); }
-rt::Long RelationDeleteLabels() { return Delete(LabelsFamily()); }
-rt::Long RelationDeleteFonts() { return Delete(FontsFamily()); }
-rt::Long RelationDeleteCategories() { return Delete(CategoriesFamily()); }
-rt::Long RelationDeleteAlbum() { return Delete(AlbumFamily()); }
-rt::Long RelationDeleteAddWizard() { return Delete(AddWizardFamily()); }
+rt::Long RelationDeletePlaylistMaster() {
+    return Delete(PlaylistMasterFamily());
+}
+rt::Long RelationDeletePlaylistDetails() {
+    return Delete(PlaylistDetailsFamily());
+}
+rt::Long RelationDeleteTunedeck() {
+    return Delete(TunedeckFamily());
+}
+rt::Long RelationDeleteMedia() {
+    return Delete(MediaFamily());
+}
+rt::Long RelationDeleteTDPTips() {
+    return Delete(TDPTipsFamily());
+}
+rt::Long RelationDeleteLabels() {
+    return Delete(LabelsFamily());
+}
+rt::Long RelationDeleteFonts() {
+    return Delete(FontsFamily());
+}
+rt::Long RelationDeleteCategories() {
+    return Delete(CategoriesFamily());
+}
+rt::Long RelationDeleteAlbum() {
+    return Delete(AlbumFamily());
+}
+rt::Long RelationDeleteAddWizard() {
+    return Delete(AddWizardFamily());
+}
 
 rt::Long RelationUpdatePlaylistMaster(const RelationSnapshot& k, rt::Byte fromForm) {
     return Update(PlaylistMasterFamily(), k, fromForm);
@@ -373,4 +398,4 @@ rt::Long RelationUpdateAddWizard(const RelationSnapshot& k, rt::Byte fromForm) {
     return Update(AddWizardFamily(), k, fromForm);
 }
 
-}  // namespace tdp
+} // namespace tdp

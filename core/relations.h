@@ -29,7 +29,7 @@ struct RelationSnapshot {
 };
 
 // Fill the form's snapshot from the record buffer as it stands.
-void RelationSnapshotEmpty(RelationSnapshot& snapshot);  // files without a kept value
+void RelationSnapshotEmpty(RelationSnapshot& snapshot); // files without a kept value
 void RelationSnapshotMedia(RelationSnapshot& snapshot);
 void RelationSnapshotCategories(RelationSnapshot& snapshot);
 void RelationSnapshotAlbum(RelationSnapshot& snapshot);
@@ -63,4 +63,4 @@ rt::Long RelationUpdateCategories(const RelationSnapshot& kept, rt::Byte fromFor
 rt::Long RelationUpdateAlbum(const RelationSnapshot& kept, rt::Byte fromForm);
 rt::Long RelationUpdateAddWizard(const RelationSnapshot& kept, rt::Byte fromForm);
 
-}  // namespace tdp
+} // namespace tdp

@@ -56,23 +56,29 @@ void UpgradeFile(rt::DataFile& file) {
         Upgrader().upgradeFile(file);
 }
 
-bool Opened(int error) { return error == rt::ErrNone || error == rt::ErrAlreadyOpen; }
+bool Opened(int error) {
+    return error == rt::ErrNone || error == rt::ErrAlreadyOpen;
+}
 
 // The name the warnings give: the file as it is opened, the run-time path for the files
 // whose name is set at run time.
-std::string NameOf(const rt::DataFile& file) { return file.Path(); }
+std::string NameOf(const rt::DataFile& file) {
+    return file.Path();
+}
 
 // A missing file: created empty and opened. Returns only when the file is open.
 void CreateDataFile(rt::DataFile& file, int mode) {
     if (file.Create() != 0)
-        ShowWarningFor(4, NameOf(file));  // stops
+        ShowWarningFor(4, NameOf(file)); // stops
     if (!Opened(file.Open(mode)))
-        ShowWarningFor(5, NameOf(file));  // stops
+        ShowWarningFor(5, NameOf(file)); // stops
 }
 
-}  // namespace
+} // namespace
 
-void SetMainHook(std::function<void()> main) { MainHook() = std::move(main); }
+void SetMainHook(std::function<void()> main) {
+    MainHook() = std::move(main);
+}
 
 void SetQueryWizardTextsHook(std::function<void()> hook) {
     QueryWizardTextsHook() = std::move(hook);
@@ -132,7 +138,9 @@ DataFileUpgrader SetDataFileUpgrader(DataFileUpgrader upgrader) {
     return previous;
 }
 
-rt::Long& FileUseCount(const rt::DataFile& file) { return UseCounts()[&file]; }
+rt::Long& FileUseCount(const rt::DataFile& file) {
+    return UseCounts()[&file];
+}
 
 void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
                   bool suppressCreation, bool shared) {
@@ -154,7 +162,7 @@ void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
             return;
         if (!suppressCreation) {
             if (!creationAllowed)
-                ShowWarningFor(4, NameOf(file));  // stops
+                ShowWarningFor(4, NameOf(file)); // stops
             CreateDataFile(file, mode);
             return;
         }
@@ -164,12 +172,12 @@ void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
         error = file.Open(mode);
         if (Opened(error))
             return;
-        ShowWarningFor(1, NameOf(file));  // stops
+        ShowWarningFor(1, NameOf(file)); // stops
         break;
     case rt::ErrBadKeys:
-        ShowWarningFor(2, NameOf(file));  // No stops
+        ShowWarningFor(2, NameOf(file)); // No stops
         if (file.Build() != 0)
-            ShowWarningFor(3, NameOf(file));  // stops
+            ShowWarningFor(3, NameOf(file)); // stops
         error = file.Open(mode);
         break;
     default:
@@ -211,4 +219,4 @@ void FileUse::Release() {
     opened_ = false;
 }
 
-}  // namespace tdp
+} // namespace tdp

@@ -26,10 +26,10 @@ namespace tdp {
 
 // ---- names handed out at start ------------------------------------------------------------
 
-extern std::string HelpFileName;                // "TDP.HLP"
-extern rt::FixedText<12> QueryWizardFileName;   // the query wizard's saved queries, "TPDQUERY"
-extern std::string ReportWizardFileName;        // the report wizard's file, "RptWiz.tps"
-extern rt::Byte UpgraderRegistered;             // set once the upgrader knows the files
+extern std::string HelpFileName;              // "TDP.HLP"
+extern rt::FixedText<12> QueryWizardFileName; // the query wizard's saved queries, "TPDQUERY"
+extern std::string ReportWizardFileName;      // the report wizard's file, "RptWiz.tps"
+extern rt::Byte UpgraderRegistered;           // set once the upgrader knows the files
 
 // ---- the program body ---------------------------------------------------------------------
 
@@ -91,8 +91,8 @@ public:
 
 private:
     std::vector<rt::DataFile*> files_;
-    std::size_t counted_ = 0;  // files counted up so far, from the front
+    std::size_t counted_ = 0; // files counted up so far, from the front
     bool opened_ = false;
 };
 
-}  // namespace tdp
+} // namespace tdp

@@ -28,7 +28,7 @@ struct Warning {
     rt::Icon icon;
     int buttons;
     int defaultButton;
-    const char* stopText;  // the program stops after the box (message 2: only on No)
+    const char* stopText; // the program stops after the box (message 2: only on No)
 };
 
 constexpr int kYesNo = rt::ButtonYes | rt::ButtonNo;
@@ -40,11 +40,10 @@ constexpr auto kQuest = rt::Icon::Question;
 constexpr int kOk = rt::ButtonOk;
 
 const std::array kWarnings = {
-    Warning{1, "Invalid File",
-            "Error: ({E}) accessing {S}.  Press OK to end this application.", kExcl, kOk, kOk,
-            "Invalid File!"},
-    Warning{2, "Invalid Key", "{S} key file is invalid.  Do you want to rebuild the key?",
-            kQuest, kYesNo, rt::ButtonYes, "Invalid Key!"},
+    Warning{1, "Invalid File", "Error: ({E}) accessing {S}.  Press OK to end this application.",
+            kExcl, kOk, kOk, "Invalid File!"},
+    Warning{2, "Invalid Key", "{S} key file is invalid.  Do you want to rebuild the key?", kQuest,
+            kYesNo, rt::ButtonYes, "Invalid Key!"},
     Warning{3, "Key Rebuild Error",
             "Error: ({E}) repairing key for {S}.  Press OK to end this application.", kExcl, kOk,
             kOk, "Error Rebuilding Key!"},
@@ -52,12 +51,11 @@ const std::array kWarnings = {
             "Error: ({E}) creating {S}.  Press OK to end this application.", kExcl, kOk, kOk,
             "File Creation Error!"},
     Warning{5, "File Creation Error",
-            "Error: ({E}) opening created file:{S}.  Press OK to end this application.", kExcl,
-            kOk, kOk, "File Creation Error!"},
-    Warning{10, "Range Error", "The value of {S} must be between {D}.", kExcl, kOk, kOk,
-            nullptr},
-    Warning{11, "Field Contents Error", "The value for {S} must be found in the {D} file.",
-            kExcl, kOk, kOk, nullptr},
+            "Error: ({E}) opening created file:{S}.  Press OK to end this application.", kExcl, kOk,
+            kOk, "File Creation Error!"},
+    Warning{10, "Range Error", "The value of {S} must be between {D}.", kExcl, kOk, kOk, nullptr},
+    Warning{11, "Field Contents Error", "The value for {S} must be found in the {D} file.", kExcl,
+            kOk, kOk, nullptr},
     Warning{12, "Referential Integrity Update Error",
             "This record is referenced from the file {S}.  Linking field(s) have been "
             "restricted from change and have been reset to original values.",
@@ -67,8 +65,8 @@ const std::array kWarnings = {
             "these references exist.",
             kExcl, kOk, kOk, nullptr},
     Warning{14, "Record Insert Error",
-            "An error was experienced during the update of record.  Error: {E}.", kExcl, kOk,
-            kOk, nullptr},
+            "An error was experienced during the update of record.  Error: {E}.", kExcl, kOk, kOk,
+            nullptr},
     Warning{15, "Update Operation Error",
             "An error ({E}) was experienced when attempting to update a record from the file.  "
             "Probable Cause: {S}.",
@@ -102,8 +100,8 @@ const std::array kWarnings = {
     Warning{30, "File Access Error", "File ({S}) could not be opened.  Error: {E}.", kExcl, kOk,
             kOk, nullptr},
     Warning{31, "Process DELETE Error",
-            "An error was experienced when deleting a record from the {D} file.  Error: {E}",
-            kExcl, kOk, kOk, nullptr},
+            "An error was experienced when deleting a record from the {D} file.  Error: {E}", kExcl,
+            kOk, kOk, nullptr},
     Warning{32, "Confirm Delete",
             "You've selected to delete the highlighted record.  Press OK to confirm deletion of "
             "this record.",
@@ -139,11 +137,24 @@ std::string Fill(std::string_view pattern, std::string_view subject, std::string
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}') {
             switch (pattern[i + 1]) {
-            case 'S': out += subject; i += 2; continue;
-            case 's': out += rt::Lower(subject); i += 2; continue;
-            case 'D': out += detail; i += 2; continue;
-            case 'E': out += error; i += 2; continue;
-            default: break;
+            case 'S':
+                out += subject;
+                i += 2;
+                continue;
+            case 's':
+                out += rt::Lower(subject);
+                i += 2;
+                continue;
+            case 'D':
+                out += detail;
+                i += 2;
+                continue;
+            case 'E':
+                out += error;
+                i += 2;
+                continue;
+            default:
+                break;
             }
         }
         out += pattern[i];
@@ -153,7 +164,7 @@ std::string Fill(std::string_view pattern, std::string_view subject, std::string
 
 struct ErrorText {
     std::string text;
-    int code = 0;  // the code the text was built from (kept or current)
+    int code = 0; // the code the text was built from (kept or current)
 };
 
 ErrorText BuildErrorText() {
@@ -164,8 +175,8 @@ ErrorText BuildErrorText() {
             e.text = std::string(rt::RTrim(KeptFileErrorText)) + " (" +
                      std::to_string(KeptFileErrorCode) + ")";
         else
-            e.text = std::string(rt::RTrim(KeptErrorText)) + " (" +
-                     std::to_string(KeptErrorCode) + ")";
+            e.text =
+                std::string(rt::RTrim(KeptErrorText)) + " (" + std::to_string(KeptErrorCode) + ")";
     } else {
         e.code = rt::ErrorCode();
         if (e.code == rt::ErrDriver)
@@ -182,9 +193,11 @@ StopHandler& Handler() {
     return handler;
 }
 
-}  // namespace
+} // namespace
 
-std::string WarningErrorText() { return BuildErrorText().text; }
+std::string WarningErrorText() {
+    return BuildErrorText().text;
+}
 
 rt::Long ShowWarning(rt::Long n, std::string_view detailIn, std::string_view subjectIn) {
     const ErrorText error = BuildErrorText();
@@ -195,7 +208,7 @@ rt::Long ShowWarning(rt::Long n, std::string_view detailIn, std::string_view sub
 
     const Warning* w = Find(n);
     if (!w)
-        return 0;  // no such message: nothing to show
+        return 0; // no such message: nothing to show
     const std::string_view subject = rt::RTrim(subjectIn);
     const std::string_view detail = rt::RTrim(detailIn);
 
@@ -219,9 +232,13 @@ rt::Long ShowWarning(rt::Long n, std::string_view detailIn, std::string_view sub
     return answer;
 }
 
-rt::Long ShowWarningFor(rt::Long n, std::string_view subject) { return ShowWarning(n, {}, subject); }
+rt::Long ShowWarningFor(rt::Long n, std::string_view subject) {
+    return ShowWarning(n, {}, subject);
+}
 
-rt::Long ShowWarningPlain(rt::Long n) { return ShowWarning(n, {}, {}); }
+rt::Long ShowWarningPlain(rt::Long n) {
+    return ShowWarning(n, {}, {});
+}
 
 void StopProgram(const std::string& stopText) {
     if (Handler())
@@ -235,4 +252,4 @@ StopHandler SetStopHandler(StopHandler handler) {
     return previous;
 }
 
-}  // namespace tdp
+} // namespace tdp

@@ -47,4 +47,4 @@ std::string WarningErrorText();
 using StopHandler = std::function<void(const std::string& stopText)>;
 StopHandler SetStopHandler(StopHandler handler);
 
-}  // namespace tdp
+} // namespace tdp

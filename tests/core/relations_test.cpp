@@ -1,5 +1,4 @@
 #include "core/relations.h"
-
 #include "start_fixture.h"
 
 #include <map>
@@ -78,10 +77,15 @@ protected:
             f.Watch();
         ASSERT_EQ(f.Get(key), 0) << f.Label();
     }
-    void ReadAlbum(int id) { Read(Album, ALB_KEYALBUMID, [&] { ALB.AlbumID = id; }); }
-    void ReadSong(int id) { Read(Tunedeck, TUN_KEYID, [&] { TUN.ID = id; }); }
+    void ReadAlbum(int id) {
+        Read(Album, ALB_KEYALBUMID, [&] { ALB.AlbumID = id; });
+    }
+    void ReadSong(int id) {
+        Read(Tunedeck, TUN_KEYID, [&] { TUN.ID = id; });
+    }
     void ReadCategory(int id, bool watch = false) {
-        Read(Categories, CAT_KeyCategoryID, [&] { CAT.CategoryID = id; }, watch);
+        Read(
+            Categories, CAT_KeyCategoryID, [&] { CAT.CategoryID = id; }, watch);
     }
     void ReadMedia(const std::string& name) {
         Read(Media, MED_KeyMedia, [&] { MED.Media = name; });
@@ -120,7 +124,7 @@ TEST_F(RelationsTest, DeletingAnAlbumTakesItsSongsUnlessOneIsInAPlaylist) {
         AddSong(10 + t, 1, t);
     AddSong(21, 2, 1);
     AddSong(22, 2, 2);
-    AddSong(30, 0, 0);  // a song of no album
+    AddSong(30, 0, 0); // a song of no album
     AddPlaylist(1, {13});
     const auto before = Songs();
 
@@ -138,8 +142,8 @@ TEST_F(RelationsTest, DeletingAnAlbumTakesItsSongsUnlessOneIsInAPlaylist) {
     ReadAlbum(2);
     EXPECT_EQ(tdp::RelationDeleteAlbum(), 0);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(Songs(), (std::vector<std::string>{"11:1/0/CD", "12:1/0/CD", "13:1/0/CD",
-                                                 "14:1/0/CD", "30:0/0/CD"}));
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"11:1/0/CD", "12:1/0/CD", "13:1/0/CD", "14:1/0/CD",
+                                                 "30:0/0/CD"}));
     EXPECT_EQ(Count(Album), 1);
     // The child files the delete opened are given back.
     EXPECT_EQ(tdp::FileUseCount(PlaylistDetails), 0);
@@ -149,7 +153,7 @@ TEST_F(RelationsTest, DeletingAnAlbumTakesItsSongsUnlessOneIsInAPlaylist) {
 
     // An album record numbered 0 never takes the songs of no album with it.
     AddAlbum(0, "Unnumbered");
-    ReadAlbum(1);  // leave the buffer on another record first
+    ReadAlbum(1); // leave the buffer on another record first
     Album.Clear();
     ALB.Album = "Unnumbered";
     ALB.Artist = "Artist";
@@ -190,14 +194,14 @@ TEST_F(RelationsTest, CategoriesInUseCannotGoAndTheirIdChangesAreCheckedAndCasca
     AddCategory(3, "Jazz");
     AddCategory(4, "Folk");
     AddAlbum(1, "Rock album", 1);
-    AddSong(1, 1, 1, 1);  // category 1: an album and a song
-    AddSong(2, 0, 0, 2);  // category 2: songs only
+    AddSong(1, 1, 1, 1); // category 1: an album and a song
+    AddSong(2, 0, 0, 2); // category 2: songs only
     AddSong(3, 0, 0, 2);
 
     struct Case {
         int id;
         int result;
-        const char* names;  // the file named by the refusal
+        const char* names; // the file named by the refusal
     } cases[] = {{1, 1, "Album"}, {2, 1, "Tunedeck"}, {3, 0, nullptr}};
     for (const auto& c : cases) {
         ReadCategory(c.id);
@@ -246,7 +250,7 @@ TEST_F(RelationsTest, CategoriesInUseCannotGoAndTheirIdChangesAreCheckedAndCasca
     // A write the file refuses: warning 15 with the kept error, nothing changed.
     ReadCategory(4);
     tdp::RelationSnapshotCategories(form);
-    CAT.Category = "pop";  // unique, whatever the letter case
+    CAT.Category = "pop"; // unique, whatever the letter case
     EXPECT_EQ(tdp::RelationUpdateCategories(form, 1), 1);
     EXPECT_EQ(Shown(),
               (std::vector<std::string>{"Update Operation Error: An error (" +
@@ -264,13 +268,13 @@ TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
     AddAlbum(2, "Tape album", 0, "Tape");
     AddSong(1, 0, 0, 0, "LP");
     AddSong(2, 0, 0, 0, "LP");
-    AddSong(3, 0, 0, 0, "lp");  // another name in letter case: not this media's song
+    AddSong(3, 0, 0, 0, "lp"); // another name in letter case: not this media's song
     AddSong(4, 0, 0, 0, "CD");
     AddSong(5, 0, 0, 0, "md");
 
     struct Step {
         const char* media;
-        const char* renameTo;  // nullptr: delete
+        const char* renameTo; // nullptr: delete
         int result;
         std::vector<std::string> songs;
     } steps[] = {
@@ -299,7 +303,7 @@ TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
     }
     ReadAlbum(1);
     EXPECT_EQ(ALB.Media.str(), "LP");
-    EXPECT_EQ(Count(Media), 2);  // VINYL, CD
+    EXPECT_EQ(Count(Media), 2); // VINYL, CD
 
     // A song with the exact text behind one in another letter case still holds the media.
     AddMedia("DAT");
@@ -345,7 +349,7 @@ TEST_F(RelationsTest, EachFormCascadesOnlyFromTheAlbumItLoaded) {
 TEST_F(RelationsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
     AddCategory(1, "Rock");
     CategoriesRecord theirs;
-    rt::DataFile other(Categories.Decl(), &theirs);  // another station's view of the file
+    rt::DataFile other(Categories.Decl(), &theirs); // another station's view of the file
     ASSERT_EQ(other.Open(), 0);
 
     struct Case {
@@ -370,7 +374,7 @@ TEST_F(RelationsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
         CAT.Category = "Mine";
         EXPECT_EQ(tdp::RelationUpdateCategories(form, c.fromForm), 2);
         EXPECT_EQ(Shown(), (std::vector<std::string>{c.shown}));
-        EXPECT_EQ(CAT.Category.str(), stationName);  // the buffer shows their version
+        EXPECT_EQ(CAT.Category.str(), stationName); // the buffer shows their version
         EXPECT_EQ(tdp::KeptErrorCode, 0);
     }
     // The re-read record is watched again: saving it now goes through.
@@ -438,4 +442,4 @@ TEST_F(RelationsTest, FilesWithoutChildrenSaveAndDeleteAlone) {
     EXPECT_TRUE(Shown().empty());
 }
 
-}  // namespace
+} // namespace

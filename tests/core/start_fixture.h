@@ -8,12 +8,11 @@
 #include "core/warnings.h"
 #include "runtime/base/message.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 
@@ -75,4 +74,4 @@ protected:
     std::unique_ptr<rt::ScriptedMessages> messages_;
 };
 
-}  // namespace fixture
+} // namespace fixture

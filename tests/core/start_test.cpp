@@ -37,44 +37,89 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
     const std::string E36 = rt::ErrorTextFor(rt::ErrInvalidFile);
     struct Case {
         const char* what;
-        std::function<void(StartTest&)> prepare;  // leaves TDPCAT.tps in some state
+        std::function<void(StartTest&)> prepare; // leaves TDPCAT.tps in some state
         std::vector<int> answers;
         bool creationAllowed, suppress;
-        const char* stop;              // nullptr: the file ends up open
-        std::int64_t records;          // when open
+        const char* stop;     // nullptr: the file ends up open
+        std::int64_t records; // when open
         std::vector<std::string> captions;
-        int upgrades;                  // calls of the upgrader
+        int upgrades; // calls of the upgrader
     } cases[] = {
         {"missing: created empty", [](StartTest&) {}, {}, true, false, nullptr, 0, {}, 1},
-        {"missing, creation not allowed", [](StartTest&) {}, {}, false, false,
-         "File Creation Error!", 0, {"File Creation Error"}, 1},
-        {"missing, creation suppressed", [](StartTest&) {}, {}, true, true, "Disk Error", 0,
-         {"File Access Error"}, 1},
-        {"healthy", [](StartTest& t) { t.MakeCategories({1, 2}); }, {}, true, false, nullptr, 2,
-         {}, 0},
+        {"missing, creation not allowed",
+         [](StartTest&) {},
+         {},
+         false,
+         false,
+         "File Creation Error!",
+         0,
+         {"File Creation Error"},
+         1},
+        {"missing, creation suppressed",
+         [](StartTest&) {},
+         {},
+         true,
+         true,
+         "Disk Error",
+         0,
+         {"File Access Error"},
+         1},
+        {"healthy",
+         [](StartTest& t) {
+             t.MakeCategories({1, 2});
+         },
+         {},
+         true,
+         false,
+         nullptr,
+         2,
+         {},
+         0},
         {"damaged keys, rebuilt on Yes",
          [](StartTest& t) {
              t.MakeCategories({1, 2, 3});
              Sql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
          },
-         {rt::ButtonYes}, true, false, nullptr, 3, {"Invalid Key"}, 0},
+         {rt::ButtonYes},
+         true,
+         false,
+         nullptr,
+         3,
+         {"Invalid Key"},
+         0},
         {"damaged keys, No stops",
          [](StartTest& t) {
              t.MakeCategories({1});
              Sql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
          },
-         {rt::ButtonNo}, true, false, "Invalid Key!", 0, {"Invalid Key"}, 0},
+         {rt::ButtonNo},
+         true,
+         false,
+         "Invalid Key!",
+         0,
+         {"Invalid Key"},
+         0},
         {"older layout the upgrader cannot convert",
          [](StartTest& t) {
              t.MakeCategories({1});
              Sql("TDPCAT.tps", "PRAGMA user_version = 0");
          },
-         {}, true, false, "Invalid File!", 0, {"Invalid File"}, 1},
+         {},
+         true,
+         false,
+         "Invalid File!",
+         0,
+         {"Invalid File"},
+         1},
         {"not a data file",
-         [](StartTest&) {
-             std::ofstream("TDPCAT.tps") << std::string(2000, 'x');
-         },
-         {}, true, false, "Disk Error", 0, {"File Access Error"}, 1},
+         [](StartTest&) { std::ofstream("TDPCAT.tps") << std::string(2000, 'x'); },
+         {},
+         true,
+         false,
+         "Disk Error",
+         0,
+         {"File Access Error"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,8 +156,8 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
     Messages().ClearAsked();
     Open(Categories);
     ASSERT_EQ(Messages().Asked().size(), 1u);
-    EXPECT_EQ(Messages().Asked()[0].text.rfind("File (TDPCAT.tps) could not be opened.  Error: ", 0),
-              0u)
+    EXPECT_EQ(
+        Messages().Asked()[0].text.rfind("File (TDPCAT.tps) could not be opened.  Error: ", 0), 0u)
         << Messages().Asked()[0].text;
 
     // An upgrader that can convert the file lets it open without a word.
@@ -135,7 +180,7 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
 }
 
 TEST_F(StartTest, AnOlderFileIsConvertedByTheUpgraderWithEveryRecord) {
-    tdp::SetDataFileUpgrader(upgrader_);  // the runtime's own
+    tdp::SetDataFileUpgrader(upgrader_); // the runtime's own
     tdp::UpgraderRegistered = 0;
     tdp::CatalogueStart();
     // A categories file of an older structure: a version behind and one field short.
@@ -156,7 +201,8 @@ TEST_F(StartTest, AFileThatCannotBeCreatedStopsTheProgramNamingItsPath) {
     ASSERT_EQ(Messages().Asked().size(), 1u);
     const std::string& text = Messages().Asked()[0].text;
     EXPECT_EQ(text.rfind("Error: (", 0), 0u) << text;
-    EXPECT_NE(text.find(") creating " + dir_ + "/no such folder/tdpdata.tps.  Press OK to end "
+    EXPECT_NE(text.find(") creating " + dir_ +
+                        "/no such folder/tdpdata.tps.  Press OK to end "
                         "this application."),
               std::string::npos)
         << text;
@@ -165,7 +211,7 @@ TEST_F(StartTest, AFileThatCannotBeCreatedStopsTheProgramNamingItsPath) {
 TEST_F(StartTest, UseCountsKeepAFileOpenWhileAnyProcedureUsesIt) {
     {
         tdp::FileUse browse{&Album, &Tunedeck};
-        tdp::FileUse release;  // never opened: releasing it does nothing
+        tdp::FileUse release; // never opened: releasing it does nothing
         release.Add(Album);
         release.Release();
         browse.Open();
@@ -220,21 +266,20 @@ TEST_F(StartTest, CatalogueStartRegistersOnceAndRunsTheFrameLast) {
         EXPECT_EQ(tdp::ReportWizardFileName, "RptWiz.tps");
     });
     tdp::CatalogueStart();
-    tdp::CatalogueStart();  // a second start in the same process registers nothing
+    tdp::CatalogueStart(); // a second start in the same process registers nothing
     tdp::SetMainHook({});
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(tdp::UpgraderRegistered, 1);
     EXPECT_EQ(calls,
-              (std::vector<std::string>{"driver Tps", "ignore AllFiles 1", "AddWizard AW 2",
-                                        "Album ALB 4", "Categories CAT 1", "Configuration CF 1",
-                                        "Fonts FON 1", "ImportAlbums IA 4", "ImportSongs IS 8",
-                                        "Labels LAB 2", "TDPTips TIP 0", "Media MED 1",
-                                        "Tunedeck TUN 8", "PlaylistDetails PLA 2",
-                                        "PlaylistMaster PLD 1"}));
+              (std::vector<std::string>{
+                  "driver Tps", "ignore AllFiles 1", "AddWizard AW 2", "Album ALB 4",
+                  "Categories CAT 1", "Configuration CF 1", "Fonts FON 1", "ImportAlbums IA 4",
+                  "ImportSongs IS 8", "Labels LAB 2", "TDPTips TIP 0", "Media MED 1",
+                  "Tunedeck TUN 8", "PlaylistDetails PLA 2", "PlaylistMaster PLD 1"}));
 }
 
 TEST_F(StartTest, InitGlobalDataClearsBuffersAndNamesAndRunsTheHooks) {
-    static std::vector<bool> hookCalls;  // hooks stay for the whole test program
+    static std::vector<bool> hookCalls; // hooks stay for the whole test program
     hookCalls.clear();
     tdp::AddGlobalDataHook([](bool ending) { hookCalls.push_back(ending); });
     TUN.Artist = "Abba";
@@ -258,4 +303,4 @@ TEST_F(StartTest, InitGlobalDataClearsBuffersAndNamesAndRunsTheHooks) {
     EXPECT_EQ(hookCalls, (std::vector<bool>{false, true}));
 }
 
-}  // namespace
+} // namespace

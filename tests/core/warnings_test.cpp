@@ -1,10 +1,8 @@
 #include "core/warnings.h"
-
 #include "runtime/base/message.h"
 #include "runtime/data/datafile.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -64,25 +62,25 @@ TEST_F(WarningsTest, EveryMessageHasItsCaptionTextButtonsAndResult) {
         rt::Icon icon;
         int buttons;
         int defaultButton;
-        const char* stop;  // the stop text when the default answer ends the program
+        const char* stop; // the stop text when the default answer ends the program
     } cases[] = {
         {1, "", "tdpdata.tps   ", "Invalid File",
-         "Error: (" + E + ") accessing tdpdata.tps.  Press OK to end this application.", X, Ok,
-         Ok, "Invalid File!"},
+         "Error: (" + E + ") accessing tdpdata.tps.  Press OK to end this application.", X, Ok, Ok,
+         "Invalid File!"},
         {2, "", "tdpalbum.tps", "Invalid Key",
          "tdpalbum.tps key file is invalid.  Do you want to rebuild the key?", Q, Yes | No, Yes,
          nullptr},
         {3, "", "TDPCAT.tps", "Key Rebuild Error",
-         "Error: (" + E + ") repairing key for TDPCAT.tps.  Press OK to end this application.",
-         X, Ok, Ok, "Error Rebuilding Key!"},
+         "Error: (" + E + ") repairing key for TDPCAT.tps.  Press OK to end this application.", X,
+         Ok, Ok, "Error Rebuilding Key!"},
         {4, "", "tdpmedia.tps", "File Creation Error",
-         "Error: (" + E + ") creating tdpmedia.tps.  Press OK to end this application.", X, Ok,
-         Ok, "File Creation Error!"},
+         "Error: (" + E + ") creating tdpmedia.tps.  Press OK to end this application.", X, Ok, Ok,
+         "File Creation Error!"},
         {5, "", "tdpfont.tps", "File Creation Error",
          "Error: (" + E + ") opening created file:tdpfont.tps.  Press OK to end this application.",
          X, Ok, Ok, "File Creation Error!"},
-        {10, "0 and 99", "Track", "Range Error", "The value of Track must be between 0 and 99.",
-         X, Ok, Ok, nullptr},
+        {10, "0 and 99", "Track", "Range Error", "The value of Track must be between 0 and 99.", X,
+         Ok, Ok, nullptr},
         {11, "Media", "Media", "Field Contents Error",
          "The value for Media must be found in the Media file.", X, Ok, Ok, nullptr},
         {12, "", "Album", "Referential Integrity Update Error",
@@ -105,8 +103,9 @@ TEST_F(WarningsTest, EveryMessageHasItsCaptionTextButtonsAndResult) {
          "An error was experienced changing this record.  Do you want to try to save again?", X,
          Yes | No | Cancel, Cancel, nullptr},
         {17, "", "Album", "Delete Operation Error",
-         "An error (" + E + ") was experienced when attempting to delete a record from the file "
-         "Album.",
+         "An error (" + E +
+             ") was experienced when attempting to delete a record from the file "
+             "Album.",
          X, Ok, Ok, nullptr},
         {18, "", "", "Record Update Error",
          "An error was experienced deleting this record.  Do you want to try to save again?", X,
@@ -130,27 +129,29 @@ TEST_F(WarningsTest, EveryMessageHasItsCaptionTextButtonsAndResult) {
         {30, "", "tdppldet.tps", "File Access Error",
          "File (tdppldet.tps) could not be opened.  Error: " + E + ".", X, Ok, Ok, nullptr},
         {31, "Process:View", "Put", "Process PUT Error",
-         "An error was experienced when making changes to the Process:View file.  Error: " + E,
-         X, Ok, Ok, nullptr},
+         "An error was experienced when making changes to the Process:View file.  Error: " + E, X,
+         Ok, Ok, nullptr},
         {31, "Process:View", "put", "Process DELETE Error",
-         "An error was experienced when deleting a record from the Process:View file.  Error: " +
-             E,
+         "An error was experienced when deleting a record from the Process:View file.  Error: " + E,
          X, Ok, Ok, nullptr},
         {32, "", "", "Confirm Delete",
          "You've selected to delete the highlighted record.  Press OK to confirm deletion of "
          "this record.",
          Q, Ok | Cancel, Cancel, nullptr},
         {34, "Album", "Delete", "Transaction Framing Error",
-         "Error: (" + E + ") attempting to frame the delete transaction on Album.  Delete "
-         "transaction cancelled.",
+         "Error: (" + E +
+             ") attempting to frame the delete transaction on Album.  Delete "
+             "transaction cancelled.",
          X, Ok, Ok, nullptr},
         {35, "", "Categories", "Record Retrieval Error",
-         "Error: (" + E + ") attempting to access a record from the Categories file.  Returning "
-         "to previous window.",
+         "Error: (" + E +
+             ") attempting to access a record from the Categories file.  Returning "
+             "to previous window.",
          X, Ok, Ok, nullptr},
         {36, "", "", "View Open Error",
-         "Error: (" + E + ") attempting to open the current VIEW. Filter and Range Limits "
-         "ignored.",
+         "Error: (" + E +
+             ") attempting to open the current VIEW. Filter and Range Limits "
+             "ignored.",
          X, Ok, Ok, nullptr},
         {38, "", "", "Record Was Not Updated",
          "This record was changed by another station. Those changes will now be displayed. Use "
@@ -169,7 +170,7 @@ TEST_F(WarningsTest, EveryMessageHasItsCaptionTextButtonsAndResult) {
             EXPECT_EQ(s.stop, c.stop) << c.n;
         } else {
             EXPECT_FALSE(s.stop) << c.n;
-            EXPECT_EQ(s.result, c.defaultButton) << c.n;  // the default answer comes back
+            EXPECT_EQ(s.result, c.defaultButton) << c.n; // the default answer comes back
         }
     }
     // 35 for a failed read at the end of the file reads exactly as the user sees it.
@@ -212,7 +213,7 @@ TEST_F(WarningsTest, AKeptErrorIsShownByExactlyOneMessage) {
     tdp::KeptErrorText = "Creates Duplicate Key   ";
     tdp::KeptFileErrorCode = 2067;
     tdp::KeptFileErrorText = "UNIQUE constraint failed";
-    EXPECT_EQ(tdp::WarningErrorText(), "Creates Duplicate Key (40)");  // looking keeps it
+    EXPECT_EQ(tdp::WarningErrorText(), "Creates Duplicate Key (40)"); // looking keeps it
     EXPECT_EQ(Show(17, "", "Album").request.text,
               "An error (Creates Duplicate Key (40)) was experienced when attempting to delete "
               "a record from the file Album.");
@@ -253,15 +254,12 @@ TEST_F(WarningsTest, AKeptErrorIsShownByExactlyOneMessage) {
 TEST_F(WarningsTest, ChangedByAnotherStationHasItsOwnUpdateText) {
     const std::string changed = "This record was changed by another station.";
     struct Case {
-        int keptCode;     // 0: none kept
-        int currentCode;  // the file layer's error
+        int keptCode;    // 0: none kept
+        int currentCode; // the file layer's error
         bool shortText;
     } cases[] = {
-        {0, rt::ErrChanged, true},
-        {rt::ErrChanged, rt::ErrNoRecord, true},
-        {0, 0, true},
-        {0, rt::ErrAccessDenied, false},
-        {rt::ErrAccessDenied, rt::ErrChanged, false},
+        {0, rt::ErrChanged, true},       {rt::ErrChanged, rt::ErrNoRecord, true},      {0, 0, true},
+        {0, rt::ErrAccessDenied, false}, {rt::ErrAccessDenied, rt::ErrChanged, false},
     };
     for (const auto& c : cases) {
         rt::SetError(c.currentCode);
@@ -290,4 +288,4 @@ TEST_F(WarningsTest, InsertedTextsAreShownAsTyped) {
                   "transaction cancelled.");
 }
 
-}  // namespace
+} // namespace
