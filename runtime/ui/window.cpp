@@ -76,6 +76,7 @@ std::vector<std::string>& ImageFolders() {
 }
 
 int g_beeps = 0;
+int g_keyCode = 0;
 int g_autoMenu = 0;
 std::vector<Window*> g_windows;  // open windows in opening order
 
@@ -1033,6 +1034,10 @@ Control Window::DropCombo(int n, Binding b, Rect r) {
     return MakeCombo(this, d_.get(), n, std::move(b), r, true, ControlType::DropCombo);
 }
 
+Control Window::Combo(int n, Binding b, Rect r) {
+    return MakeCombo(this, d_.get(), n, std::move(b), r, true, ControlType::Combo);
+}
+
 Control Window::Button(int n, const std::string& text, Rect r) {
     auto* b = new QPushButton(Q(text), d_->surface);
     b->setAutoDefault(false);
@@ -1172,6 +1177,14 @@ Control Window::Box(int n, Rect r) {
     f->setFrameShape(QFrame::Box);
     d_->Add(n, ControlType::Box, r, f);
     f->lower();
+    return Control(this, n);
+}
+
+Control Window::Line(int n, Rect r) {
+    auto* f = new QFrame(d_->surface);
+    f->setFrameShape(r.w >= r.h ? QFrame::HLine : QFrame::VLine);
+    f->setFrameShadow(QFrame::Sunken);
+    d_->Add(n, ControlType::Line, r, f);
     return Control(this, n);
 }
 
@@ -1316,6 +1329,7 @@ std::optional<EventRecord> Window::Accept() {
             r = d->TakeQueued();
         }
         if (!r) continue;
+        if (r->keyCode != 0) g_keyCode = r->keyCode;
         switch (r->event) {
         case Event::Accepted:
             if (Ctl* c = d->Find(r->control); c && !r->inAcceptAll && d->IsEditable(*c))
@@ -2082,6 +2096,9 @@ int Popup(const std::string& text) {
     const int chosen = state->chosen;
     return chosen;
 }
+
+int KeyCode() { return g_keyCode; }
+void SetKeyCode(int code) { g_keyCode = code; }
 
 void Beep() {
     ++g_beeps;

@@ -32,21 +32,45 @@
 //   the next event of this window and lets every other thread run meanwhile.
 //   Calling another window procedure from inside the loop is a plain call: the
 //   callee's window is modal on this thread only, other threads stay live.
+//   rt::Start(Procedure, 25000) runs a procedure on a thread of its own; while
+//   a frame window is open (Frame()), windows of other threads open inside it.
 // - The first event is OpenWindow. After CloseWindow or CloseDown has been
 //   handed out, the next Accept() ends the loop (KeepOpen() cancels that for
-//   CloseWindow). A frame window (Frame()) closes every other thread first.
+//   CloseWindow). CloseDown reaches every window of a thread, uppermost first;
+//   a frame, before it takes CloseWindow or CloseDown, closes every other
+//   thread down one after another and waits until each has ended.
 // - Controls bound to variables: before each wait the window shows every
 //   variable whose value changed (a display refresh); Display() forces it.
 //   When a control is completed (Accepted) its text has already gone into the
 //   variable through the picture; a text the picture does not take gives
-//   Rejected instead and leaves the variable alone.
+//   Rejected instead and leaves the variable alone. An entry for text never
+//   takes more characters than its picture and its variable hold.
+// - AcceptAll() (a form's OK) hands out Accepted (inAcceptAll set) for every
+//   visible, enabled editable control in declaration order, then Completed.
+//   A check that fails calls Select() on its control: that ends the pass.
+//   No display refresh happens while the pass runs.
+// - Events: w.Post() queues an event for this window; rt::Post(event,
+//   control, thread) for whichever window is uppermost on a thread (the
+//   frame's menu commands are posted this way). Timer events come every
+//   SetTimer() hundredths; Sized, GainFocus, Moved when the user does so.
+//   Alerted keys come as AlertKey with ev->keyCode (event.h: key::...).
+// - Lists show rows through the list model (listmodel.h) in a list format;
+//   Immediate() lists leave scrolling to the program (ScrollUp ... ScrollDrag,
+//   SetThumb, VisibleRows, SetChoice). A right click gives NewSelection with
+//   rightButton set; Popup("&Insert|~&Change|-|&Select") returns 1..n or 0.
+// - Messages go through rt::Message (runtime/base/message.h): on screen a
+//   window of our own, modal to the calling thread only. Standard dialogs
+//   (dialogs.h) wait the same way. Tests answer both from scripts
+//   (ScriptedMessages, ScriptedDialogs), or press the real buttons.
 // - Sizes and positions are dialog units of the window font. The design font
 //   "MS Sans Serif" 8 is drawn as "Liberation Sans" 8 (see DesignFont), and a
 //   horizontal unit is a quarter of the font's average character width, a
 //   vertical unit an eighth of its height, as the designs assume.
 // - Control numbers are the designs' equates; menu items and toolbar buttons
 //   take negative numbers. ControlType gives the type numbers the resizer and
-//   the control enumeration report.
+//   the control enumeration report. The window is the ControlLayout of the
+//   resizer (resizer.h) and the WindowGeometry of the position store
+//   (positions.h): InitResizer(r, w, 2); RestoreWindowPosition(w, ini, sect).
 #pragma once
 
 #include <memory>
@@ -177,6 +201,7 @@ public:
     Control Spin(int n, Binding b, int low, int high, Rect r, int step = 1);
     Control DropList(int n, Binding b, Rect r);
     Control DropCombo(int n, Binding b, Rect r);
+    Control Combo(int n, Binding b, Rect r);  // an entry with a list to pick from
     Control Button(int n, const std::string& text, Rect r);
     Control Sheet(int n, Rect r, bool wizard = false);  // wizard: tabs hidden
     Control Tab(int n, int sheet, const std::string& caption);
@@ -184,6 +209,7 @@ public:
     Control Progress(int n, Rect r, Binding b = {});
     Control Image(int n, const std::string& file, Rect r);
     Control Box(int n, Rect r);
+    Control Line(int n, Rect r);  // horizontal when wider than high
     Control Group(int n, const std::string& caption, Rect r);
     Control Region(int n, Rect r);
     // Menus: parent 0 is the menu bar. A menu number of 0 gets one of its own.
@@ -351,6 +377,12 @@ void DragBetween(Window& from, int fromControl, Window& to, int toControl);
 // Popup menu from text: "&Insert|~&Change|-|&Select" ("~" greyed, "-" a
 // separator). Returns the chosen item counted without separators, 0 for none.
 int Popup(const std::string& text);
+
+// The key code of the last key or mouse event any window reported (AlertKey,
+// a right-button NewSelection); SetKeyCode(0) forgets it, so that a click
+// meant for one window is not taken up by the next.
+int KeyCode();
+void SetKeyCode(int code);
 
 // Sounds the bell; Beeps() counts them (tests).
 void Beep();

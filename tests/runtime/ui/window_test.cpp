@@ -19,6 +19,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/msgbox.h"
+#include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
@@ -717,6 +718,38 @@ TEST(Window, WindowListAndClipboard) {
     EXPECT_EQ(listed, (std::vector<std::string>{"Main@" + std::to_string(mainThread),
                                                 "Player@" + std::to_string(t)}));
     EXPECT_EQ(pasted, "Artist\tTitle");
+}
+
+}  // namespace
+
+namespace {
+
+// The window is what the resizer works on: doubling a form's width with the
+// default strategies widens the entry in proportion and keeps the button's
+// size and its distance from the nearer (right) edge; back at the designed
+// size everything is where it was designed.
+TEST(Window, ResizerMovesTheWindowsControls) {
+    RunProgram([] {
+        std::string text;
+        Window w("Form", 200, 100);
+        w.Resizable();
+        w.Entry(1, text, "@s20", {10, 10, 100, 10});
+        w.Button(2, "&Ok", {150, 80, 40, 14});
+        w.Check(3, "Flag", text, {10, 40, 40, 10});
+        w.Open();
+        WindowResizer r;
+        InitResizer(r, w, 2);
+        w.SetWindowRect({0, 0, 400, 100});
+        ResizeControls(r, w);
+        EXPECT_EQ(w.Position(1), (Rect{20, 10, 200, 10}));
+        EXPECT_EQ(w.Position(2), (Rect{350, 80, 40, 14}));
+        EXPECT_EQ(w.Position(3), (Rect{20, 40, 40, 10}));
+        w.SetWindowRect({0, 0, 200, 100});
+        ResizeControls(r, w);
+        EXPECT_EQ(w.Position(1), (Rect{10, 10, 100, 10}));
+        EXPECT_EQ(w.Position(2), (Rect{150, 80, 40, 14}));
+        FreeResizer(r);
+    });
 }
 
 }  // namespace
