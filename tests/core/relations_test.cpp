@@ -387,6 +387,31 @@ TEST_F(RelationsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
     EXPECT_EQ(theirs.Category.str(), "Mine");
 }
 
+TEST_F(RelationsTest, ARecordDeletedByAnotherStationIsReportedAndNothingElseGoes) {
+    AddSong(1, 0, 0);
+    AddSong(2, 0, 0);
+    AddPlaylist(1, {1});
+    AddPlaylist(2, {2});
+    PlaylistMasterRecord theirs;
+    rt::DataFile other(PlaylistMaster.Decl(), &theirs);
+    ASSERT_EQ(other.Open(), 0);
+
+    Read(PlaylistMaster, PLD_KeyPlaylistID, [] { PLD.PlaylistID = 1; });
+    theirs.PlaylistID = 1;
+    ASSERT_EQ(other.Get(PLD_KeyPlaylistID), 0);
+    ASSERT_EQ(other.Delete(), 0);
+
+    EXPECT_EQ(tdp::RelationDeletePlaylistMaster(), 1);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Delete Operation Error: An error (" + rt::ErrorTextFor(rt::ErrNoRecord) +
+                            " (33)) was experienced when attempting to delete a record from the "
+                            "file PlaylistMaster.");
+    // The entries the cascade had deleted came back; the other playlist is untouched.
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"1.1=1", "2.1=2"}));
+    EXPECT_EQ(Count(PlaylistMaster), 1);
+}
+
 TEST_F(RelationsTest, ATransactionThatCannotBeginChangesNothing) {
     AddCategory(1, "Rock");
     ReadCategory(1);
