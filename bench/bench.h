@@ -5,3 +5,4 @@
 #include <vector>
 
 int RunDataBench(const std::vector<std::string>& args);
+int RunBrowseBench(const std::vector<std::string>& args);

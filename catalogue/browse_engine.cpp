@@ -117,10 +117,14 @@ void BrowseEngine::Open() {
             s->thumbField = field(so.thumbField);
         ++number;
         if (!so.resetName.empty()) {
+            // The saved value has the kind of the name it copies.
             SortState* raw = s.get();
+            const rt::Binding* watched = names_->Find(so.resetName);
+            rt::NameKind kind = watched ? watched->kind : rt::NameKind::Text();
+            raw->savedReset = kind.IsText() ? rt::Value("") : rt::Value(0);
             names_->Bind("BRW" + std::to_string(m_.listNumber) + "::Sort" + std::to_string(number) +
                              ":Reset:" + so.resetName,
-                         rt::NameKind::Text(), [raw] { return raw->savedReset; });
+                         kind, [raw] { return raw->savedReset; });
         }
         s->view = std::make_unique<rt::View>(file_);
         s->view->Order(s->key);

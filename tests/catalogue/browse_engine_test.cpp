@@ -557,3 +557,108 @@ TEST(BrowseFormat, DatePicturesTakeTheSetting) {
 }
 
 } // namespace
+
+namespace {
+
+struct SongRec {
+    rt::FixedText<20> Artist;
+    rt::FixedText<20> Title;
+    rt::Long CategoryID = 0;
+    bool operator==(const SongRec&) const = default;
+};
+
+SongRec SNG;
+rt::Long category = 0; // a window local that a range limit follows
+
+rt::DataFile& Songs() {
+    static rt::DataFile f(rt::Declare<SongRec>("Songs", "SNG")
+                              .NameFrom([] { return catName + "-songs"; })
+                              .Field("Artist", &SongRec::Artist)
+                              .Field("Title", &SongRec::Title)
+                              .Field("CategoryID", &SongRec::CategoryID)
+                              .Key("ByArtist", {"Artist", "Title"}, rt::Duplicates)
+                              .Key("ByCategory", {"CategoryID", "Artist"}, rt::Duplicates)
+                              .Build(),
+                          &SNG);
+    return f;
+}
+
+struct TitledList : FakeList {
+    std::string title, locator;
+    void SetTitle(const std::string& t) override { title = t; }
+    void ShowLocator(const std::string& t) override { locator = t; }
+};
+
+TEST_F(Browse, TabsIncrementalLocatorRangeLimitAndCountTitle) {
+    ASSERT_EQ(Songs().Create(), 0);
+    ASSERT_EQ(Songs().Open(), 0);
+    const std::vector<std::tuple<const char*, const char*, int>> songs = {
+        {"Abba", "Waterloo", 1}, {"Beatles", "Help", 2},    {"Bowie", "Heroes", 1},
+        {"Cher", "Believe", 2},  {"Dylan", "Hurricane", 1}, {"Eno", "Ascent", 2}};
+    for (const auto& [artist, title, cat] : songs) {
+        Songs().Clear();
+        SNG.Artist = artist;
+        SNG.Title = title;
+        SNG.CategoryID = cat;
+        ASSERT_EQ(Songs().Add(), 0);
+    }
+    rt::Bindings locals;
+    locals.Bind("GLO:Category", category);
+    tdp::BrowseMember m;
+    m.name = "SongsByTab";
+    m.file = &Songs();
+    m.countTitle = "Songs - ";
+    m.sortOrders = {{"Artist", "SNG:ByArtist", "", "", tdp::BrowseLocator::Incremental,
+                     "SNG:Artist", tdp::BrowseThumb::Fixed, "", 0, 0},
+                    {"Category", "SNG:ByCategory",
+                     "SNG:CategoryID = BRW1::Sort2:Reset:GLO:Category", "GLO:Category",
+                     tdp::BrowseLocator::None, "", tdp::BrowseThumb::Fixed, "", 0, 0}};
+    m.pageFields = {"SNG:Artist", "SNG:CategoryID"};
+    m.names = &locals;
+    TitledList list;
+    list.visible = 3;
+    tdp::CallRequest = 0;
+    tdp::BrowseEngine e(m, list);
+    e.Open();
+    e.OpenedWindow();
+    auto page = [&] {
+        std::string out;
+        for (const auto& r : e.Rows())
+            out += (out.empty() ? "" : "|") + std::string(rt::RTrim(r.values[0].ToText()));
+        return out + " @" + std::to_string(e.CurrentRow());
+    };
+    EXPECT_EQ(list.title, "Songs - 6 entries");
+    EXPECT_EQ(page(), "Abba|Beatles|Bowie @1");
+
+    e.Typed("b");
+    EXPECT_EQ(page(), "Beatles|Bowie|Cher @1");
+    e.Typed("O");
+    EXPECT_EQ(page(), "Bowie|Cher|Dylan @1");
+    EXPECT_EQ(list.locator, "bO");
+    e.Typed("\b");
+    EXPECT_EQ(page(), "Beatles|Bowie|Cher @1");
+    EXPECT_EQ(e.LocatorText(), "b");
+    e.Scroll(BrowseScroll::Bottom); // every scroll clears the locator
+    EXPECT_EQ(e.LocatorText(), "");
+    EXPECT_EQ(page(), "Cher|Dylan|Eno @3");
+    EXPECT_EQ(e.Thumb(), 50);
+    e.Scroll(BrowseScroll::LineDown); // nothing follows: the fixed thumb goes to the end
+    EXPECT_EQ(e.Thumb(), 100);
+
+    // The second tab shows only the category the window local names.
+    category = 1;
+    e.TabChosen(1);
+    EXPECT_EQ(e.SortOrder(), 1);
+    EXPECT_EQ(page(), "Abba|Bowie|Dylan @3");
+    // The local changes: the next refresh starts the range again from its top.
+    category = 2;
+    e.NewSelection(2);
+    EXPECT_EQ(page(), "Beatles|Cher|Eno @1");
+    EXPECT_EQ(list.title, "Songs - 6 entries") << "the file's count, not the range's";
+    e.TabChosen(0);
+    EXPECT_EQ(page(), "Beatles|Bowie|Cher @1") << "the highlighted record stays highlighted";
+    e.Close();
+    Songs().Close();
+}
+
+} // namespace
