@@ -48,7 +48,7 @@ bool IsOpen(Window* w) {
 // still meanwhile, other threads go on. True when the dialog was accepted.
 bool Await(QDialog* dialog) {
     Window* top = TopWindow();
-    if (top) top->Root()->setEnabled(false);
+    if (top) top->SetHeld(true);
     bool done = false;
     int result = QDialog::Rejected;
     QObject::connect(dialog, &QDialog::finished, dialog, [&](int r) {
@@ -62,7 +62,7 @@ bool Await(QDialog* dialog) {
     detail::WaitUntil([&] { return done || detail::ClosingDown(self); });
     if (!done) dialog->reject();
     QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
-    if (top && IsOpen(top)) top->Root()->setEnabled(true);
+    if (top && IsOpen(top)) top->SetHeld(false);
     return result == QDialog::Accepted;
 }
 

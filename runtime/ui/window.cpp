@@ -200,6 +200,7 @@ struct Window::Impl {
     bool open = false, ready = false, ended = false;
     bool endPending = false, keepOpen = false, gotCloseDown = false;
     Window* below = nullptr;  // the window of this thread that this one made modal
+    int held = 0;             // windows and dialogs above this one on its thread
     std::map<int, Ctl> ctls;
     std::vector<int> order;  // declaration order
     int pendingBuddy = 0;
@@ -1266,7 +1267,7 @@ void Window::Open() {
     if (d->open) return;
     thread_ = Thread();
     d->below = TopWindow(thread_);
-    if (d->below && d->below != this) d->below->Root()->setEnabled(false);
+    if (d->below && d->below != this) d->below->SetHeld(true);
     Window* frame = FrameWindow();
     g_windows.push_back(this);
     d->open = true;
@@ -1298,6 +1299,22 @@ void Window::Open() {
 }
 
 bool Window::IsOpen() const { return d_->open && !d_->ended; }
+
+void Window::SetHeld(bool held) {
+    Impl* d = d_.get();
+    d->held += held ? 1 : -1;
+    const bool on = d->held <= 0;
+    if (d->mdi) {
+        // A frame holds its own menu and tools only: the child windows in it
+        // belong to other threads and go on working.
+        d->main->menuBar()->setEnabled(on);
+        for (QToolBar* t : d->main->findChildren<QToolBar*>()) t->setEnabled(on);
+    } else {
+        d->Outer()->setEnabled(on);
+    }
+}
+
+bool Window::Held() const { return d_->held > 0; }
 
 std::optional<EventRecord> Window::Accept() {
     Impl* d = d_.get();
@@ -1382,6 +1399,21 @@ void Window::Post(const EventRecord& r) {
 void Window::AcceptAll() { d_->StartPass(); }
 bool Window::InAcceptAll() const { return d_->passActive; }
 
+// Takes a child window out of the frame's workspace; it goes on as a window
+// of its own when it is still open.
+static void Detach(Window::Impl* d, bool keepOpen) {
+    if (!d->sub) return;
+    d->sub->removeEventFilter(d->filter);
+    if (QMdiArea* area = d->sub->mdiArea()) area->removeSubWindow(d->sub);
+    d->main->setParent(nullptr);
+    delete d->sub;
+    d->sub = nullptr;
+    if (keepOpen) {
+        d->main->installEventFilter(d->filter);
+        d->main->show();
+    }
+}
+
 void Window::Close() {
     Impl* d = d_.get();
     if (!d->open) return;
@@ -1391,15 +1423,12 @@ void Window::Close() {
     d->DropQueued();
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), this), g_windows.end());
     if (g_drop.source == this || g_drop.target == this) g_drop = {};
-    if (d->below && IsOpenWindow(d->below)) d->below->Root()->setEnabled(true);
-    if (d->sub) {
-        d->sub->removeEventFilter(d->filter);
-        if (Window* frame = FrameWindow(); frame && frame->impl()->mdi)
-            frame->impl()->mdi->removeSubWindow(d->sub);
-        d->main->setParent(nullptr);
-        delete d->sub;
-        d->sub = nullptr;
-    }
+    if (d->below && IsOpenWindow(d->below)) d->below->SetHeld(false);
+    if (d->mdi)
+        for (Window* other : g_windows)
+            if (other->impl()->sub && other->impl()->sub->mdiArea() == d->mdi)
+                Detach(other->impl(), true);
+    Detach(d, false);
     d->main->removeEventFilter(d->filter);
     d->main->hide();
 }

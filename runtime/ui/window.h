@@ -255,6 +255,10 @@ public:
     bool InAcceptAll() const;
     void Close();  // also done by the destructor
     bool IsOpen() const;
+    // A window is held (takes no input) while a window or dialog above it on
+    // its thread is open. A held frame keeps its child windows live.
+    void SetHeld(bool held);
+    bool Held() const;
 
     // ---- controls at run time ----
     void Display(int n = 0);  // variables to controls (0: all)

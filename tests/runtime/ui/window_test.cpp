@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -245,8 +247,8 @@ TEST(Window, TwoThreadsEachWaitInAMessageBox) {
         Window* wb = WaitWindow("B");
         Click(wa, 1);
         Window* boxA = WaitWindow("Question A");
-        EXPECT_FALSE(wa->Root()->isEnabled());  // modal to its thread
-        EXPECT_TRUE(wb->Root()->isEnabled());   // the other thread goes on
+        EXPECT_TRUE(wa->Held());  // modal to its thread
+        EXPECT_FALSE(wb->Held());  // the other thread goes on
         EXPECT_EQ(boxA->GetText(kMessageTextControl), "Proceed?\nReally");
         Click(wb, 1);
         Window* boxB = WaitWindow("Question B");
@@ -311,7 +313,7 @@ TEST(Window, NestedCallReturnsToCaller) {
             Window* browse = WaitWindow("Browse");
             Click(browse, 1);
             Window* form = WaitWindow("Update Category");
-            EXPECT_FALSE(browse->Root()->isEnabled());
+            EXPECT_TRUE(browse->Held());
             browse->Post(Event::Accepted, 77);  // waits until the form has returned
             Click(form, kCancel);
             WaitFor([&] { return log.size() >= 3; });
@@ -325,7 +327,7 @@ TEST(Window, NestedCallReturnsToCaller) {
             }
             if (ev->Is(Event::Accepted, 77)) log.push_back("browse event after the call");
         }
-        EXPECT_TRUE(w.Root()->isEnabled());
+        EXPECT_FALSE(w.Held());
     });
     EXPECT_EQ(log,
               (std::vector<std::string>{"call", "returned 2", "browse event after the call"}));
@@ -577,6 +579,8 @@ TEST(Window, ImmediateListReportsScrollEvents) {
         auto* view = qobject_cast<QTreeView*>(w.Widget(1));
         view->header()->resizeSection(0, w.PixelsX(100));
         EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
+        w.SetItems(1, {"Soul"});  // a reload keeps what the user did
+        EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
     });
     EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
                                                 "ScrollTop", "ScrollBottom", "AlertKey r",
@@ -673,7 +677,7 @@ TEST(Window, FileDialogWaitsOnItsThreadOnly) {
             });
             if (!dialog) return;
             filters = dialog->nameFilters();
-            EXPECT_FALSE(uitest::Titled("Caller")->Root()->isEnabled());
+            EXPECT_TRUE(uitest::Titled("Caller")->Held());
             Post(Event::Accepted, 5, other);
             WaitFor([&] { return otherEvents == 1; });
             dialog->selectFile(QString::fromStdString(chosen));
@@ -682,7 +686,7 @@ TEST(Window, FileDialogWaitsOnItsThreadOnly) {
         Window w("Caller", 60, 30);
         w.Open();
         ok = FileDialog("Choose a File", file, "All Files|*.*|Text|*.txt;*.text");
-        EXPECT_TRUE(w.Root()->isEnabled());
+        EXPECT_FALSE(w.Held());
         Post(Event::CloseWindow, 0, other);
     });
     EXPECT_TRUE(ok);
@@ -750,6 +754,47 @@ TEST(Window, ResizerMovesTheWindowsControls) {
         EXPECT_EQ(w.Position(2), (Rect{150, 80, 40, 14}));
         FreeResizer(r);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A message box on the frame's thread holds the frame's menu, not the child
+// windows inside it: they belong to other threads and keep working.
+TEST(Window, BoxOnTheFrameLeavesChildWindowsLive) {
+    int childEvents = 0;
+    int answer = 0;
+    RunProgram([&] {
+        Window frame("Frame", 300, 200);
+        frame.Frame();
+        const int file = frame.Menu(0, "&File").Number();
+        frame.Item(-26, "E&xit", file);
+        frame.Open();
+        const Long child = Start([&] {
+            Window w("Child", 100, 40);
+            w.Open();
+            while (auto ev = w.Accept())
+                if (ev->Is(Event::Accepted, 9)) ++childEvents;
+        });
+        Start([&] {
+            Window* box = WaitWindow("Housekeeping");
+            Window* c = WaitWindow("Child");
+            EXPECT_TRUE(frame.Held());
+            EXPECT_FALSE(frame.MainWindow()->menuBar()->isEnabled());
+            EXPECT_TRUE(c->Root()->isEnabled());
+            EXPECT_TRUE(c->Root()->isEnabledTo(frame.MainWindow()));
+            Post(Event::Accepted, 9, child);
+            WaitFor([&] { return childEvents == 1; });
+            Click(box, 2);  // "&No"
+        });
+        answer = Message("Are you sure?", "Housekeeping", Icon::Question, ButtonYes | ButtonNo,
+                         ButtonNo);
+        EXPECT_FALSE(frame.Held());
+        EXPECT_TRUE(frame.MainWindow()->menuBar()->isEnabled());
+    });
+    EXPECT_EQ(answer, ButtonNo);
+    EXPECT_EQ(childEvents, 1);
 }
 
 }  // namespace
