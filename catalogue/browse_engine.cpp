@@ -469,7 +469,10 @@ void BrowseEngine::HandleNewSelection(bool rightButton) {
         std::string text = PopupText();
         if (text.empty())
             return;
-        switch (surface_.PopupMenu(text)) {
+        const int item = surface_.PopupMenu(text);
+        if (item == 0 || (m_.popupChoice && m_.popupChoice(item)))
+            return;
+        switch (item) {
         case 1:
             PressInsert();
             break;

@@ -91,6 +91,10 @@ struct BrowseMember {
     std::string popupUpdate = "&Insert|&Change|&Delete|-|";
     std::string popupUpdateEmpty = "&Insert|~&Change|~&Delete|-|";
     std::string popupSelect = "&Select";
+    // Members with popup items of their own see the chosen item first (1-based, separators
+    // not counted); true when they handled it. Otherwise 1 Insert, 2 Change, 3 Delete,
+    // 4 Select.
+    std::function<bool(int item)> popupChoice;
     // The record form, called with CallRequest set; it reports through CallResponse.
     std::function<void()> form;
     bool quickScan = false;

@@ -408,7 +408,8 @@ TEST_F(Browse, SelectAndCloseAnswerTheCaller) {
     EXPECT_EQ(e.PopupText(), "&Insert|&Change|&Delete|-|&Select");
     e.NewSelection(2);
     CAT.Category = "scribbled";
-    e.DoubleClick(); // select mode: double click selects
+    list_.popupAnswer = 4; // the popup's Select
+    e.RightClick();
     EXPECT_TRUE(list_.closeRequested);
     e.Close();
     EXPECT_EQ(tdp::CallResponse, tdp::ResponseCompleted);
@@ -420,7 +421,13 @@ TEST_F(Browse, SelectAndCloseAnswerTheCaller) {
     EXPECT_FALSE(e2.InSelectMode());
     e2.NewSelection(3);
     e2.PressSelect(); // no Select outside select mode
-    EXPECT_FALSE(list_.closeRequested);
+    list_.popupAnswer = 4;
+    e2.RightClick();
+    EXPECT_EQ(list_.popupText, "&Insert|&Change|&Delete|-|~&Select");
+    EXPECT_FALSE(list_.closeRequested) << "a greyed Select does nothing";
+    e2.DoubleClick(); // outside select mode: double click changes
+    EXPECT_EQ(form_.requests, std::vector<rt::Long>{tdp::ChangeRequest});
+    EXPECT_EQ(e2.CurrentRow(), 3);
     e2.PressClose();
     EXPECT_TRUE(list_.closeRequested);
     e2.Close();
