@@ -798,3 +798,53 @@ TEST(Window, BoxOnTheFrameLeavesChildWindowsLive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse: pressing on a list that drags "Songs", moving and letting go over
+// a list on another thread's window that takes "Songs" drops there.
+TEST(Window, MouseDragBetweenWindows) {
+    std::string dropped;
+    RunProgram([&] {
+        const Long target = Start([&] {
+            Window w("Playlist", 100, 60);
+            w.List(1, {2, 2, 90, 50}).DropId("Songs");
+            w.Open();
+            w.SetWindowRect({300, 10, 100, 60});
+            while (auto ev = w.Accept())
+                if (ev->event == Event::Drop) dropped = ev->text;
+        });
+        Window w("Songs", 100, 60);
+        w.List(1, {2, 2, 90, 50}).DragId("Songs");
+        w.SetItems(1, {"1234", "5678"});
+        w.Open();
+        w.SetWindowRect({10, 10, 100, 60});
+        Window* playlist = WaitWindow("Playlist");
+        WaitFor([&] { return playlist->GetWindowRect().x == 300; });
+        auto* from = qobject_cast<QTreeView*>(w.Widget(1))->viewport();
+        QWidget* to = qobject_cast<QTreeView*>(playlist->Widget(1))->viewport();
+        const QPoint start(5, 5);
+        const QPoint end = to->mapToGlobal(to->rect().center());
+        auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(from->mapFromGlobal(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(from, &e);
+        };
+        send(QEvent::MouseButtonPress, from->mapToGlobal(start), Qt::LeftButton);
+        send(QEvent::MouseMove, from->mapToGlobal(start + QPoint(30, 0)), Qt::LeftButton);
+        send(QEvent::MouseMove, end, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+        while (auto ev = w.Accept()) {
+            if (ev->event == Event::Drag) {
+                w.SetDropValue("1234");
+                WaitFor([&] { return !dropped.empty(); });
+                Post(Event::CloseWindow, 0, target);
+                w.Post(Event::CloseWindow);
+            }
+        }
+    });
+    EXPECT_EQ(dropped, "1234");
+}
+
+}  // namespace
