@@ -435,6 +435,22 @@ TEST_F(Browse, SelectAndCloseAnswerTheCaller) {
     EXPECT_EQ(CAT.Category.str(), "Rock");
 }
 
+TEST_F(Browse, RefreshKeepsTheHighlightedDuplicate) {
+    Fill({"Folk", "Pop", "Pop", "Pop", "Pop", "Pop", "Rock"});
+    list_.visible = 4;
+    auto& e = Start(CategoriesMember());
+    e.NewSelection(4); // the third "Pop", number 4
+    e.GainedFocus();
+    EXPECT_EQ(e.CurrentRow(), 1) << "the highlighted record becomes the top row";
+    EXPECT_EQ(e.Rows()[0].values[1].ToInt(), 4);
+    EXPECT_EQ(CAT.CategoryID.Scaled(), 4) << "not the first record of the same key";
+    form_.does = FakeForm::Does::Cancel;
+    e.PressChange();
+    EXPECT_EQ(form_.requests, std::vector<rt::Long>{tdp::ChangeRequest});
+    EXPECT_EQ(e.Rows()[0].values[1].ToInt(), 4);
+    EXPECT_EQ(CAT.CategoryID.Scaled(), 4);
+}
+
 TEST_F(Browse, ThumbFollowsTheStepsAndDragsToThem) {
     std::vector<std::string> names; // "Aa".."Xe": letters only, as the steps count them
     for (char a = 'A'; a <= 'X'; ++a)
