@@ -70,8 +70,18 @@ std::string StripMnemonic(const std::string& s) {
     return out;
 }
 
+// The program's own directory and its "art" folder come first; programs and
+// tests add others.
 std::vector<std::string>& ImageFolders() {
-    static std::vector<std::string> folders;
+    static std::vector<std::string> folders = [] {
+        std::vector<std::string> f;
+        if (QCoreApplication::instance()) {
+            const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+            f.push_back(dir);
+            f.push_back(dir + "/art");
+        }
+        return f;
+    }();
     return folders;
 }
 

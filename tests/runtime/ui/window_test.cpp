@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -845,6 +846,52 @@ TEST(Window, MouseDragBetweenWindows) {
         }
     });
     EXPECT_EQ(dropped, "1234");
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures and icons named as the designs name them ("close.ico", "LOGO.GIF",
+// "FINISH.BMP") are found whatever the case of the file; a picture can be
+// changed at run time and clicked.
+TEST(Window, ImagesFromFileNamesAtRunTime) {
+    const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
+    AddImageFolder(std::string(source ? source : ".") + "/art");
+    std::vector<int> accepted;
+    bool logo = false, bitmap = false, icon = false, missing = true;
+    RunProgram([&] {
+        Window w("Splash", 200, 100);
+        w.Image(1, "logo.gif", {0, 0, 100, 60});
+        w.Button(2, "Cl&ose", {120, 70, 50, 14}).Icon("CLOSE.ICO");
+        w.Image(3, "no such picture.gif", {120, 0, 20, 20});
+        w.Open();
+        auto pixmapOf = [&](int n) {
+            auto* l = qobject_cast<QLabel*>(w.Widget(n));
+            return l && !l->pixmap().isNull();
+        };
+        logo = pixmapOf(1);
+        missing = pixmapOf(3);
+        w.SetImage(1, "finish.bmp");
+        bitmap = pixmapOf(1);
+        icon = !qobject_cast<QAbstractButton*>(w.Widget(2))->icon().isNull();
+        Start([&] {
+            Window* x = WaitWindow("Splash");
+            QWidget* image = x->Widget(1);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                              QPointF(image->mapToGlobal(QPoint(5, 5))), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &press);
+            x->Post(Event::CloseWindow);
+        });
+        while (auto ev = w.Accept())
+            if (ev->event == Event::Accepted) accepted.push_back(ev->control);
+    });
+    EXPECT_TRUE(logo);
+    EXPECT_TRUE(bitmap);
+    EXPECT_TRUE(icon);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(accepted, (std::vector<int>{1}));
 }
 
 }  // namespace
