@@ -5,6 +5,8 @@
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
+#include <QWidget>
+
 namespace tdp {
 
 CompileInfoRecord CompileInfo;
@@ -28,7 +30,10 @@ void AboutBox() {
     w.Image(kAboutPicture, "tdp2000a.gif", {4, 4, 208, 39});
     w.SetAlert(kAboutPicture, rt::key::MouseLeft);
     // Declared after the picture so that it is drawn over it.
-    w.String(kAboutVersion, rt::Bind(VersionText), "@s40", {10, 32, 150, 9});
+    w.String(kAboutVersion, rt::Bind(VersionText), "@s40", {86, 32, 124, 9});
+    // Light on the picture's dark band, so that it reads over it.
+    if (QWidget* text = w.Widget(kAboutVersion))
+        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     w.String(kAboutLine1, "Tunedeck Pro keeps the catalogue of your music collection.",
              {8, 50, 200, 10});
     w.String(kAboutLine2, "Click the picture above for the compile information.",
@@ -51,9 +56,9 @@ void AboutBox() {
 
 void CompileDate() {
     ProcedureScope scope;
-    rt::Window w("Compile Information", 160, 118);
+    rt::Window w("Compile Information", 184, 118);
     w.SetFont("MS Sans Serif", 8);
-    const int px = 8, vx = 70, vw = 84;
+    const int px = 8, vx = 70, vw = 108;
     w.Prompt(kCompileVersionPrompt, "Version", {px, 6, 60, 10});
     w.String(kCompileVersion, rt::Bind(VersionText), "@s40", {vx, 6, vw, 10});
     w.Prompt(kCompileApplicationPrompt, "Application", {px, 18, 60, 10});
@@ -68,7 +73,7 @@ void CompileDate() {
     w.Prompt(kCompileChangeTimePrompt, "Change Time:", {px, 66, 60, 10});
     w.String(kCompileChangeTime, rt::Bind(CompileInfo.ChangeTime), "@t4", {vx, 66, vw, 10});
     w.Check(kCompile32Bit, "32-bit", rt::Bind(CompileInfo.Is32Bit), {px, 80, 60, 10}).Disable();
-    w.Button(kCompileClose, "Cl&ose", {58, 98, 45, 14}).Default();
+    w.Button(kCompileClose, "Cl&ose", {70, 98, 45, 14}).Default();
     w.Open();
     rt::RestoreWindowPosition(w, PositionFileName.str(), "CompileDate");
     while (auto ev = w.Accept()) {
