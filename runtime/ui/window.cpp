@@ -117,6 +117,38 @@ QKeySequence ShortcutSequence(const std::string& text) {
     return QKeySequence(Q(out + t));
 }
 
+// The key code of a key press; the keypad's Enter counts as Enter.
+int KeyCodeOf(const QKeyEvent* k) {
+    const int key = k->key() == Qt::Key_Enter ? int(Qt::Key_Return) : k->key();
+    return key | int(k->modifiers() & ~Qt::KeypadModifier);
+}
+
+// A spin box that shows and reads its value through a picture.
+class PictureSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    std::string picture;
+    void Refresh() { lineEdit()->setText(textFromValue(value())); }
+
+protected:
+    QString textFromValue(int value) const override {
+        if (picture.empty()) return QSpinBox::textFromValue(value);
+        return Q(std::string(Trim(Format(Value(value), picture))));
+    }
+    int valueFromText(const QString& text) const override {
+        if (picture.empty()) return QSpinBox::valueFromText(text);
+        auto v = Deformat(S(text), picture);
+        return v ? static_cast<int>(v->ToInt()) : value();
+    }
+    QValidator::State validate(QString& text, int&) const override {
+        if (picture.empty()) {
+            int pos = 0;
+            return QSpinBox::validate(text, pos);
+        }
+        return Deformat(S(text), picture) ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+};
+
 bool IsOnValue(const Value& v, const std::string& on, const std::string& off) {
     const std::string text = v.IsText() ? std::string(RTrim(v.Text())) : v.ToText();
     if (on == "1" && off == "0") return !text.empty() && text != "0";
@@ -555,7 +587,7 @@ public:
             case QEvent::WindowDeactivate: d->Queue(Event::LoseFocus, 0, true); break;
             case QEvent::KeyPress: {
                 auto* k = static_cast<QKeyEvent*>(e);
-                const int code = k->keyCombination().toCombined();
+                const int code = KeyCodeOf(k);
                 if (Ctl* c = d->Find(0); c && c->alerts.count(code)) {
                     d->KeyAlert(0, code);
                     return true;
@@ -593,7 +625,7 @@ public:
         switch (e->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            const int code = k->keyCombination().toCombined();
+            const int code = KeyCodeOf(k);
             if (c->alerts.count(code)) {
                 d->KeyAlert(c->number, code);
                 return true;
@@ -1003,7 +1035,7 @@ Control Window::Radio(int n, int option, const std::string& text, Rect r) {
 }
 
 Control Window::Spin(int n, Binding b, int low, int high, Rect r, int step) {
-    auto* s = new QSpinBox(d_->surface);
+    auto* s = new PictureSpin(d_->surface);
     s->setRange(low, high);
     s->setSingleStep(step);
     Ctl& c = d_->Add(n, ControlType::Spin, r, s);
@@ -1554,6 +1586,10 @@ void Window::SetPicture(int n, const std::string& picture) {
     Ctl* c = d_->Find(n);
     if (!c) return;
     c->picture = picture;
+    if (auto* spin = dynamic_cast<PictureSpin*>(c->widget)) {
+        spin->picture = picture;
+        spin->Refresh();
+    }
     if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
         int width = c->binding.width;
         if (auto p = ParsePicture(picture); p && p->kind == PictureKind::Text)

@@ -134,7 +134,7 @@ TEST(Window, BoundControlsRoundTrip) {
         w.Option(5, "Mode", mode, {80, 4, 100, 50});
         w.Radio(6, 5, "&Compilation", {84, 14, 80, 10});
         w.Radio(7, 5, "&Single Artist", {84, 26, 80, 10});
-        w.Spin(8, side, 0, 99, {4, 52, 40, 10});
+        w.Spin(8, side, 0, 99, {4, 52, 40, 10}).Picture("@n02");
         w.DropList(9, Bind(media), {4, 64, 60, 10});
         w.SetItems(9, {"CD", "LP", "EP"});
         w.Open();
@@ -151,7 +151,7 @@ TEST(Window, BoundControlsRoundTrip) {
             result += std::string(check3->isChecked() ? "on" : "off") + "|";
             result += std::string(check4->isChecked() ? "on" : "off") + "|";
             result += std::string(radio7->isChecked() ? "single" : "?") + "|";
-            result += std::to_string(spin->value()) + "|" + drop->currentText().toStdString();
+            result += spin->text().toStdString() + "|" + drop->currentText().toStdString();
             // The user changes everything.
             Type(x, 1, "Beatles");
             Type(x, 2, "1,234");
@@ -166,7 +166,7 @@ TEST(Window, BoundControlsRoundTrip) {
         while (auto ev = w.Accept()) {
         }
     });
-    EXPECT_EQ(result, "Abba|    42|on|off|single|3|LP");
+    EXPECT_EQ(result, "Abba|    42|on|off|single|03|LP");
     EXPECT_EQ(name, "Beatles");
     EXPECT_EQ(count, 1234);
     EXPECT_EQ(flag, 0);
