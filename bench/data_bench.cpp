@@ -102,9 +102,18 @@ int RunDataBench(const std::vector<std::string>& args) {
         if (i % batch == 0 || i == rows)
             Tunedeck.Flush();
     }
-    double load = std::chrono::duration<double>(Clock::now() - t0).count();
+    auto rowsDone = Clock::now();
+    // The load is done when every key is usable, so keys put off by the load count too.
+    if (Tunedeck.SettleKeys()) {
+        std::fprintf(stderr, "tdpbench: building keys failed: %s\n", rt::FileErrorText().c_str());
+        return 1;
+    }
+    auto keysDone = Clock::now();
+    double load = std::chrono::duration<double>(keysDone - t0).count();
     std::printf("load_rows: %ld rows\n", rows);
     std::printf("load_time: %.2f s\n", load);
+    std::printf("load_keys_time: %.2f s\n",
+                std::chrono::duration<double>(keysDone - rowsDone).count());
     std::printf("file_size: %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size("tdpdata.tps")) / 1e6);
     Tunedeck.Close();

@@ -8,6 +8,7 @@ Cursor KeyCursor(const DataFile& f, int key) {
     Cursor c;
     if (key < 0)
         return c;
+    c.key = key;
     const auto& k = f.Decl().keys[key];
     for (int comp : k.components)
         c.parts.push_back({f.SortColumn(comp, k.noCase()), false});

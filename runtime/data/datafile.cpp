@@ -354,6 +354,8 @@ int DataFile::Close() {
         return Fail(ErrNotOpen);
     if (streaming_)
         Flush();
+    // A load's keys are built before anyone else can open the file and miss them.
+    int settled = attachedAs_.empty() ? SettleKeys() : 0;
     auto& t = Tx();
     for (std::size_t i = 0; i < t.attached.size(); ++i)
         if (t.attached[i].file == this) {
@@ -365,8 +367,9 @@ int DataFile::Close() {
         }
     attachedAs_.clear();
     db_.reset();
+    deferredKeys_.clear();
     current_ = 0;
-    return Ok();
+    return settled ? settled : Ok();
 }
 
 std::string DataFile::Send(std::string_view instruction) {
@@ -462,11 +465,13 @@ void DataFile::SetAtPointer(std::int64_t pointer) {
 }
 
 void DataFile::Set(const Key& key) {
+    SettleFor(key.index);
     *cursor_ = detail::KeyCursor(*this, key.index);
     ClearError();
 }
 
 void DataFile::SetAt(const Key& key, int components) {
+    SettleFor(key.index);
     *cursor_ = detail::KeyCursor(*this, key.index);
     int n = static_cast<int>(decl_.keys[key.index].components.size());
     if (components <= 0 || components > n)
@@ -480,18 +485,21 @@ void DataFile::SetAt(const Key& key, int components) {
 int DataFile::Next() {
     if (int e = CheckOpen())
         return e;
+    SettleFor(cursor_->key);
     return detail::Step(*this, *cursor_, true);
 }
 
 int DataFile::Previous() {
     if (int e = CheckOpen())
         return e;
+    SettleFor(cursor_->key);
     return detail::Step(*this, *cursor_, false);
 }
 
 int DataFile::Get(const Key& key, int components) {
     if (int e = CheckOpen())
         return e;
+    SettleFor(key.index);
     const auto& k = decl_.keys[key.index];
     int n = static_cast<int>(k.components.size());
     if (components <= 0 || components > n)
@@ -563,6 +571,7 @@ int DataFile::Reset(const Key& key, const std::string& position) {
     std::int64_t rowid;
     if (!detail::DecodePosition(position, k, values, rowid) || k != key.index)
         return Fail(ErrNoRecord);
+    SettleFor(key.index);
     *cursor_ = detail::KeyCursor(*this, key.index);
     cursor_->state = detail::Cursor::State::At;
     cursor_->anchor = std::move(values);
@@ -776,7 +785,94 @@ int DataFile::Stream() {
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
     streaming_ = true;
+    if (mode_ != OpenReadOnly && deferredKeys_.empty()) {
+        // Into an empty file, keeping every key up to date row by row costs far more than
+        // building it once at the end. The drops commit with the first batch, so a load
+        // killed later leaves committed rows without those keys: Open then answers 46.
+        auto* st = db_->Prepare("SELECT NOT EXISTS (SELECT 1 FROM \"records\")");
+        bool empty = false;
+        if (st) {
+            StmtGuard g(st);
+            empty = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        }
+        for (std::size_t k = 0; empty && k < decl_.keys.size(); ++k) {
+            if (decl_.keys[k].unique())
+                continue;
+            if (db_->Exec("DROP INDEX \"main\"." +
+                          Quote(detail::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
+                break;
+            deferredKeys_.push_back(static_cast<int>(k));
+        }
+    }
     return Ok();
+}
+
+std::vector<int> DataFile::MissingKeys() {
+    std::vector<int> missing;
+    auto* st = db_->Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?");
+    if (!st)
+        return missing;
+    for (std::size_t k = 0; k < decl_.keys.size(); ++k) {
+        StmtGuard g(st);
+        std::string name = detail::IndexName(decl_, static_cast<int>(k));
+        sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_DONE)
+            missing.push_back(static_cast<int>(k));
+    }
+    return missing;
+}
+
+void DataFile::SettleFor(int key) {
+    if (key >= 0 && std::find(deferredKeys_.begin(), deferredKeys_.end(), key) !=
+                        deferredKeys_.end())
+        SettleKeys();
+}
+
+int DataFile::SettleKeys() {
+    if (deferredKeys_.empty())
+        return 0;
+    if (!db_ || !attachedAs_.empty())
+        return 0; // settled before a transaction attaches the file, so never here
+    // Outside a batch the index sorter gets what makes it fast: temporary files (with
+    // memory temp storage it sorts in one thread with an allocation per row), helper
+    // threads, and a small page cache (a large one makes every index build slower).
+    // Temp storage cannot change inside a transaction, so a build inside a batch does
+    // without.
+    const bool own = !streaming_;
+    if (own) {
+        db_->Exec("PRAGMA temp_store=DEFAULT");
+        db_->Exec("PRAGMA cache_size=-2000");
+    }
+    db_->Exec("PRAGMA threads=4");
+    auto restore = [&] {
+        db_->Exec("PRAGMA threads=0");
+        if (own) {
+            db_->Exec("PRAGMA temp_store=MEMORY");
+            db_->Exec("PRAGMA cache_size=-16000");
+        }
+    };
+    if (own && db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        int code = Fail(ErrDriver, db_.get());
+        restore();
+        return code;
+    }
+    auto idx = detail::CreateIndexSql(decl_, "main", "records");
+    int rc = SQLITE_OK;
+    for (int k : deferredKeys_)
+        if ((rc = db_->Exec(idx[static_cast<std::size_t>(k)])) != SQLITE_OK)
+            break;
+    if (rc == SQLITE_OK && own)
+        rc = db_->Exec("COMMIT");
+    if (rc != SQLITE_OK) {
+        int code = Fail(ErrDriver, db_.get());
+        if (own)
+            db_->Exec("ROLLBACK");
+        restore();
+        return code;
+    }
+    restore();
+    deferredKeys_.clear();
+    return 0;
 }
 
 int DataFile::Flush() {
@@ -790,6 +886,9 @@ int DataFile::Flush() {
         int code = Fail(ErrDriver, db_.get());
         db_->Exec("ROLLBACK");
         streaming_ = false;
+        // The rollback may have brought back keys this load had dropped, or dropped again
+        // keys built inside the batch.
+        deferredKeys_ = MissingKeys();
         return code;
     }
     streaming_ = false;
@@ -924,6 +1023,8 @@ int DataFile::Build(const ProgressFn& progress) {
     if (db->Exec("COMMIT") != SQLITE_OK)
         return fail();
     db->DropStatements();
+    if (db == db_.get())
+        deferredKeys_.clear();
     if (progress)
         progress("", 100);
     return Ok();
@@ -934,6 +1035,8 @@ int DataFile::Pack() {
         return e;
     if (!attachedAs_.empty() || streaming_)
         return Fail(ErrInTransaction);
+    if (int e = SettleKeys())
+        return e;
     db_->DropStatements();
     if (db_->Exec("VACUUM") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
@@ -1016,8 +1119,11 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
         }
     }
     // A batch of a listed file would hold the lock this transaction needs.
-    for (DataFile* f : files)
+    for (DataFile* f : files) {
         f->Flush();
+        if (int e = f->SettleKeys())
+            return e;
+    }
     // Only the listed files stay attached: BEGIN IMMEDIATE locks every attached one.
     for (std::size_t i = t.attached.size(); i-- > 0;) {
         const auto& a = t.attached[i];

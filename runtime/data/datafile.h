@@ -313,8 +313,15 @@ public:
     int Delete(); // deletes the current record
 
     // ---- bulk ----
-    int Stream();                               // start batching writes in one transaction
-    int Flush();                                // commit the batch
+    // Start batching writes in one transaction. On a file that holds no record, the keys
+    // that allow duplicates are dropped for the load and built in one pass by SettleKeys();
+    // unique keys stay, so Add still refuses duplicates at once.
+    int Stream();
+    int Flush(); // commit the batch
+    // Builds the keys that a load into an empty file put off. Every read through such a
+    // key, a view's Open, Close, Pack and a transaction over the file do it first; a file
+    // left without them by a killed load opens with 46 and Build() restores them.
+    int SettleKeys();
     int Build(const ProgressFn& progress = {}); // rebuild every key (shadow columns too)
     int Pack();
 
@@ -342,6 +349,8 @@ private:
     int Bound(void* stmt, int first, bool forInsert) const;
     int UniqueCulprit();
     int CursorStep(detail::Cursor& c, bool forward);
+    void SettleFor(int key);
+    std::vector<int> MissingKeys();
 
     FileDecl decl_;
     void* buffer_;
@@ -358,6 +367,7 @@ private:
     std::vector<bool> shadowed_; // per field: has a folded shadow column
     std::string attachedAs_;     // schema name while inside a transaction
     std::string insertSql_, insertSchema_;
+    std::vector<int> deferredKeys_; // keys dropped for a load into an empty file
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).

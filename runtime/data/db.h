@@ -81,6 +81,7 @@ struct OrderPart {
     bool desc = false;
 };
 struct Cursor {
+    int key = -1; // the key it walks, -1 for stored order or an order expression
     std::vector<OrderPart> parts;
     std::string where; // "" or a condition with anonymous parameters
     std::vector<SqlValue> whereParams;

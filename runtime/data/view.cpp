@@ -217,6 +217,12 @@ int View::Open() {
             SetError(ErrNotOpen, 0, {}, j.child->Label());
             return ErrNotOpen;
         }
+    // Keys a load put off are built before the view walks them.
+    if (int e = d_->primary.SettleKeys())
+        return e;
+    for (auto& j : d_->joins)
+        if (int e = j.child->SettleKeys())
+            return e;
     d_->open = true;
     Reset();
     ClearError();

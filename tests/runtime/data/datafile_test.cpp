@@ -400,51 +400,120 @@ TEST_F(DataFileTest, WatchedPutFailsWhenAnotherProcessChangedTheRecord) {
 }
 
 TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
-    Ready();
-    Songs.Close();
-    constexpr int kBatch = 500;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        SongRec mine;
-        rt::DataFile f(fixture::SongDecl(), &mine);
-        if (f.Open())
-            _exit(1);
-        for (int i = 1;; ++i) {
-            if ((i - 1) % kBatch == 0)
-                f.Stream();
-            mine.Artist = "Artist " + std::to_string(i % 97);
-            mine.Title = "Title " + std::to_string(i);
-            mine.ID = i;
-            mine.Notes = std::string(50, 'x');
-            if (f.Add())
-                _exit(2);
-            if (i % kBatch == 0) {
-                f.Flush();
-                if (i == 3 * kBatch)
-                    (void)!write(ready[1], "x", 1);
+    // A load into an empty file puts its duplicate keys off, so the killed load leaves
+    // committed rows without them: the file opens with 46 and Build restores them. A load
+    // into a file that already holds records keeps every key as it goes.
+    struct Case {
+        int existing;
+        int openError;
+    } cases[] = {{0, rt::ErrBadKeys}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing);
+        std::filesystem::remove(Songs.Path());
+        Ready();
+        for (int i = 1; i <= c.existing; ++i)
+            ASSERT_EQ(AddSong("Before " + std::to_string(i), "Old " + std::to_string(i), i), 0);
+        Songs.Close();
+        constexpr int kBatch = 500;
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            SongRec mine;
+            rt::DataFile f(fixture::SongDecl(), &mine);
+            if (f.Open())
+                _exit(1);
+            for (int i = c.existing + 1;; ++i) {
+                if ((i - c.existing - 1) % kBatch == 0)
+                    f.Stream();
+                mine.Artist = "Artist " + std::to_string(i % 97);
+                mine.Title = "Title " + std::to_string(i);
+                mine.Media = i % 3 ? "CD" : "";
+                mine.ID = i;
+                mine.Notes = std::string(50, 'x');
+                if (f.Add())
+                    _exit(2);
+                if ((i - c.existing) % kBatch == 0) {
+                    f.Flush();
+                    if (i - c.existing == 3 * kBatch)
+                        (void)!write(ready[1], "x", 1);
+                }
             }
         }
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    usleep(50000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        char ch;
+        ASSERT_EQ(read(ready[0], &ch, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        usleep(50000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
 
-    ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
-    auto count = Songs.Records();
-    EXPECT_GE(count, 3 * kBatch);
-    EXPECT_EQ(count % kBatch, 0);
-    EXPECT_EQ(Walk(ByArtist).size(), static_cast<std::size_t>(count));
-    Songs.Set(KeyID);
-    ASSERT_EQ(Songs.Previous(), 0);
-    EXPECT_EQ(SNG.ID, count); // every committed record, none of the killed batch
-    EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
-    EXPECT_EQ(Sql("SELECT count(*) = (SELECT records FROM _meta) FROM records"), "1;");
+        EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
+        ASSERT_EQ(Songs.Open(), c.openError) << rt::FileErrorText();
+        if (c.openError) {
+            ASSERT_EQ(Songs.Build(), 0) << rt::FileErrorText();
+            ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+        }
+        auto count = Songs.Records();
+        EXPECT_GE(count, 3 * kBatch + c.existing);
+        EXPECT_EQ((count - c.existing) % kBatch, 0);
+        EXPECT_EQ(Walk(ByArtist).size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(Walk(ByMedia).size(), static_cast<std::size_t>(count));
+        Songs.Set(KeyID);
+        ASSERT_EQ(Songs.Previous(), 0);
+        EXPECT_EQ(SNG.ID, count); // every committed record, none of the killed batch
+        EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
+        EXPECT_EQ(Sql("SELECT count(*) = (SELECT records FROM _meta) FROM records"), "1;");
+        Songs.Close();
+    }
+}
+
+TEST_F(DataFileTest, LoadIntoAnEmptyFileBuildsItsKeysWhenTheyAreRead) {
+    // The same rows loaded into an empty file and added one by one walk alike in every key,
+    // and a unique key refuses a duplicate during the load as it does outside one.
+    auto load = [&](bool streamed) {
+        std::filesystem::remove(Songs.Path());
+        Ready();
+        if (streamed)
+            EXPECT_EQ(Songs.Stream(), 0);
+        const char* artists[] = {"Émile", "abba", "ÉMILE", "Zoë", "ABBA", "zoë", "Ærø"};
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(AddSong(artists[i % 7], "T" + std::to_string(i), i + 1,
+                              i % 4 ? "LP" : "", i % 6),
+                      0);
+        EXPECT_EQ(AddSong("dup", "dup", 7), rt::ErrDuplicateKey);
+        EXPECT_EQ(rt::DuplicateKeyName(), "SNG:KeyID");
+        if (streamed)
+            EXPECT_EQ(Songs.Send("HELD"), "ON");
+        std::vector<std::vector<std::string>> walks;
+        // The first read through a put-off key builds them inside the batch.
+        for (const auto* key : {&ByArtist, &ByMedia, &ByCategory, &KeyID, &ByTitle}) {
+            walks.push_back(Walk(*key));
+            walks.push_back(Walk(*key, false));
+        }
+        if (streamed)
+            EXPECT_EQ(Songs.Flush(), 0);
+        Songs.Close();
+        EXPECT_EQ(Songs.Open(), 0) << "every key is in place after the load";
+        Songs.Close();
+        return walks;
+    };
+    auto plain = load(false);
+    EXPECT_EQ(load(true), plain);
+
+    // Closing after the load builds the keys too.
+    std::filesystem::remove(Songs.Path());
+    Ready();
+    ASSERT_EQ(Songs.Stream(), 0);
+    ASSERT_EQ(AddSong("a", "b", 1, "CD", 2), 0);
+    ASSERT_EQ(Songs.Flush(), 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'k_%'"),
+              "2;"); // the unique keys stayed
+    ASSERT_EQ(Songs.Close(), 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'k_%'"),
+              "5;");
 }
 
 TEST_F(DataFileTest, TheFileStaysReadableByTheSqliteTool) {
