@@ -1,12 +1,12 @@
 // Binding a control to the program variable it shows and edits.
 #pragma once
 
+#include "runtime/base/text.h"
+#include "runtime/base/value.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "runtime/base/text.h"
-#include "runtime/base/value.h"
 
 namespace rt {
 
@@ -14,7 +14,7 @@ struct Binding {
     std::function<Value()> get;
     std::function<void(const Value&)> set;
     bool numeric = false;
-    int width = 0;  // characters a text variable holds; 0 = no limit
+    int width = 0; // characters a text variable holds; 0 = no limit
     explicit operator bool() const { return static_cast<bool>(get); }
 };
 
@@ -22,8 +22,7 @@ inline Binding Bind(std::string& v) {
     return {[&v] { return Value(v); }, [&v](const Value& x) { v = x.ToText(); }, false, 0};
 }
 
-template <std::size_t N>
-Binding Bind(FixedText<N>& v) {
+template <std::size_t N> Binding Bind(FixedText<N>& v) {
     return {[&v] { return Value(v.str()); }, [&v](const Value& x) { v = x.ToText(); }, false,
             static_cast<int>(N)};
 }
@@ -47,8 +46,7 @@ inline Binding Bind(double& v) {
     return {[&v] { return Value(v); }, [&v](const Value& x) { v = x.ToReal(); }, true, 0};
 }
 
-template <int D, int P>
-Binding Bind(Decimal<D, P>& v) {
+template <int D, int P> Binding Bind(Decimal<D, P>& v) {
     if constexpr (P == 0)
         return {[&v] { return Value(v.Scaled()); },
                 [&v](const Value& x) { v = Decimal<D, P>::FromScaled(x.ToInt()); }, true, 0};
@@ -57,4 +55,4 @@ Binding Bind(Decimal<D, P>& v) {
                 [&v](const Value& x) { v = Decimal<D, P>::FromDouble(x.ToReal()); }, true, 0};
 }
 
-}  // namespace rt
+} // namespace rt

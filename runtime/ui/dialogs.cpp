@@ -1,5 +1,8 @@
 #include "runtime/ui/dialogs.h"
 
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,9 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-
-#include "runtime/ui/thread.h"
-#include "runtime/ui/window.h"
 
 namespace rt {
 
@@ -21,7 +21,9 @@ ScriptedDialogs*& Active() {
     return active;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // "All Files|*.*|Text|*.txt;*.text" -> Qt's "All Files (*);;Text (*.txt *.text)".
 QString QtFilter(const std::string& filter) {
@@ -31,7 +33,8 @@ QString QtFilter(const std::string& filter) {
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
         for (QString& p : patterns) {
             p = p.trimmed();
-            if (p == "*.*") p = "*";
+            if (p == "*.*")
+                p = "*";
         }
         out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(' '));
     }
@@ -40,7 +43,8 @@ QString QtFilter(const std::string& filter) {
 
 bool IsOpen(Window* w) {
     for (const WindowInfo& i : OpenWindows())
-        if (i.window == w) return true;
+        if (i.window == w)
+            return true;
     return false;
 }
 
@@ -48,7 +52,8 @@ bool IsOpen(Window* w) {
 // still meanwhile, other threads go on. True when the dialog was accepted.
 bool Await(QDialog* dialog) {
     Window* top = TopWindow();
-    if (top) top->SetHeld(true);
+    if (top)
+        top->SetHeld(true);
     bool done = false;
     int result = QDialog::Rejected;
     QObject::connect(dialog, &QDialog::finished, dialog, [&](int r) {
@@ -60,72 +65,88 @@ bool Await(QDialog* dialog) {
     dialog->show();
     const Long self = Thread();
     detail::WaitUntil([&] { return done || detail::ClosingDown(self); });
-    if (!done) dialog->reject();
+    if (!done)
+        dialog->reject();
     QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
-    if (top && IsOpen(top)) top->SetHeld(false);
+    if (top && IsOpen(top))
+        top->SetHeld(false);
     return result == QDialog::Accepted;
 }
 
 std::optional<DialogAnswer> Scripted(DialogKind kind, const std::string& title,
                                      const std::string& value, const std::string& filter = {}) {
     ScriptedDialogs* s = Active();
-    if (!s) return std::nullopt;
+    if (!s)
+        return std::nullopt;
     DialogRequest r{kind, title, value, filter};
     return s->Answer(r);
 }
 
-}  // namespace
+} // namespace
 
 ScriptedDialogs::ScriptedDialogs(std::vector<DialogAnswer> answers)
     : answers_(answers.begin(), answers.end()), previous_(Active()) {
     Active() = this;
 }
 
-ScriptedDialogs::~ScriptedDialogs() { Active() = previous_; }
+ScriptedDialogs::~ScriptedDialogs() {
+    Active() = previous_;
+}
 
 DialogAnswer ScriptedDialogs::Answer(const DialogRequest& r) {
     asked_.push_back(r);
-    if (answers_.empty()) return DialogAnswer{false, {}, 0, 0, false, false};
+    if (answers_.empty())
+        return DialogAnswer{false, {}, 0, 0, false, false};
     DialogAnswer a = answers_.front();
     answers_.pop_front();
     return a;
 }
 
 namespace detail {
-ScriptedDialogs* ActiveScript() { return Active(); }
-}  // namespace detail
+ScriptedDialogs* ActiveScript() {
+    return Active();
+}
+} // namespace detail
 
-bool FileDialog(const std::string& title, std::string& file, const std::string& filter,
-                bool save) {
-    if (auto a = Scripted(save ? DialogKind::FileSave : DialogKind::FileOpen, title, file, filter)) {
-        if (a->ok) file = a->value;
+bool FileDialog(const std::string& title, std::string& file, const std::string& filter, bool save) {
+    if (auto a =
+            Scripted(save ? DialogKind::FileSave : DialogKind::FileOpen, title, file, filter)) {
+        if (a->ok)
+            file = a->value;
         return a->ok;
     }
-    if (Thread() == 0) return false;
+    if (Thread() == 0)
+        return false;
     auto* d = new QFileDialog(nullptr, Q(title));
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!filter.empty()) d->setNameFilter(QtFilter(filter));
-    if (!file.empty()) d->selectFile(Q(file));
+    if (!filter.empty())
+        d->setNameFilter(QtFilter(filter));
+    if (!file.empty())
+        d->selectFile(Q(file));
     const bool ok = Await(d);
-    if (ok && !d->selectedFiles().isEmpty()) file = d->selectedFiles().front().toStdString();
+    if (ok && !d->selectedFiles().isEmpty())
+        file = d->selectedFiles().front().toStdString();
     d->deleteLater();
     return ok;
 }
 
 bool FolderDialog(const std::string& title, std::string& folder) {
     if (auto a = Scripted(DialogKind::Folder, title, folder)) {
-        if (a->ok) folder = a->value;
+        if (a->ok)
+            folder = a->value;
         return a->ok;
     }
-    if (Thread() == 0) return false;
+    if (Thread() == 0)
+        return false;
     auto* d = new QFileDialog(nullptr, Q(title), Q(folder));
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setFileMode(QFileDialog::Directory);
     d->setOption(QFileDialog::ShowDirsOnly);
     const bool ok = Await(d);
-    if (ok && !d->selectedFiles().isEmpty()) folder = d->selectedFiles().front().toStdString();
+    if (ok && !d->selectedFiles().isEmpty())
+        folder = d->selectedFiles().front().toStdString();
     d->deleteLater();
     return ok;
 }
@@ -141,7 +162,8 @@ bool FontDialog(const std::string& title, FontChoice& font) {
         }
         return a->ok;
     }
-    if (Thread() == 0) return false;
+    if (Thread() == 0)
+        return false;
     QFont f(Q(DesignFont(font.family)));
     f.setPointSize(font.points > 0 ? font.points : 8);
     f.setBold(font.bold);
@@ -176,15 +198,18 @@ bool FontDialog(const std::string& title, FontChoice& font) {
 
 bool ColourDialog(const std::string& title, int& colour) {
     if (auto a = Scripted(DialogKind::Colour, title, std::to_string(colour))) {
-        if (a->ok) colour = a->number;
+        if (a->ok)
+            colour = a->number;
         return a->ok;
     }
-    if (Thread() == 0) return false;
+    if (Thread() == 0)
+        return false;
     auto* d = new QColorDialog(QColor::fromRgb(QRgb(colour)));
     d->setWindowTitle(Q(title));
     d->setOption(QColorDialog::DontUseNativeDialog);
     const bool ok = Await(d);
-    if (ok) colour = int(d->selectedColor().rgb() & 0xFFFFFF);
+    if (ok)
+        colour = int(d->selectedColor().rgb() & 0xFFFFFF);
     d->deleteLater();
     return ok;
 }
@@ -195,8 +220,10 @@ QPrinter& ProgramPrinter() {
 }
 
 bool PrinterSetupDialog() {
-    if (auto a = Scripted(DialogKind::PrinterSetup, "Print Setup", {})) return a->ok;
-    if (Thread() == 0) return false;
+    if (auto a = Scripted(DialogKind::PrinterSetup, "Print Setup", {}))
+        return a->ok;
+    if (Thread() == 0)
+        return false;
     auto* d = new QPrintDialog(&ProgramPrinter());
     d->setWindowTitle(QObject::tr("Print Setup"));
     const bool ok = Await(d);
@@ -204,4 +231,4 @@ bool PrinterSetupDialog() {
     return ok;
 }
 
-}  // namespace rt
+} // namespace rt

@@ -17,15 +17,15 @@ enum class DialogKind { FileOpen, FileSave, Folder, Font, Colour, PrinterSetup, 
 struct DialogRequest {
     DialogKind kind = DialogKind::FileOpen;
     std::string title;
-    std::string value;   // file name, folder, font family, popup text
-    std::string filter;  // file dialogs: "All Files|*.*|Text|*.txt"
+    std::string value;  // file name, folder, font family, popup text
+    std::string filter; // file dialogs: "All Files|*.*|Text|*.txt"
 };
 
 struct DialogAnswer {
     bool ok = true;
-    std::string value;  // file name, folder, font family
-    int number = 0;     // popup: the item chosen; font: points; colour: 0xRRGGBB
-    int extra = 0;      // font: colour 0xRRGGBB
+    std::string value; // file name, folder, font family
+    int number = 0;    // popup: the item chosen; font: points; colour: 0xRRGGBB
+    int extra = 0;     // font: colour 0xRRGGBB
     bool bold = false, italic = false;
 };
 
@@ -41,7 +41,7 @@ bool FolderDialog(const std::string& title, std::string& folder);
 struct FontChoice {
     std::string family;
     int points = 8;
-    int colour = 0;  // 0xRRGGBB
+    int colour = 0; // 0xRRGGBB
     bool bold = false;
     bool italic = false;
 };
@@ -75,4 +75,4 @@ namespace detail {
 ScriptedDialogs* ActiveScript();
 }
 
-}  // namespace rt
+} // namespace rt

@@ -1,13 +1,12 @@
 #include "runtime/ui/msgbox.h"
 
+#include "runtime/ui/window.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
-
 #include <algorithm>
-
-#include "runtime/ui/window.h"
 
 namespace rt {
 
@@ -19,7 +18,8 @@ std::string MessageText(const std::string& text) {
             out += '\n';
         } else if (c == '\r') {
             out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else {
             out += c;
         }
@@ -34,36 +34,39 @@ std::vector<MessageButton> MessageButtons(const MessageRequest& request) {
         int index = 0;
         for (;;) {
             const std::size_t bar = request.custom.find('|', start);
-            out.push_back({request.custom.substr(start, bar == std::string::npos
-                                                            ? std::string::npos
-                                                            : bar - start),
+            out.push_back({request.custom.substr(start, bar == std::string::npos ? std::string::npos
+                                                                                 : bar - start),
                            ++index});
-            if (bar == std::string::npos) break;
+            if (bar == std::string::npos)
+                break;
             start = bar + 1;
         }
         return out;
     }
     static const std::pair<int, const char*> kStandard[] = {
-        {ButtonOk, "OK"},         {ButtonYes, "&Yes"},       {ButtonNo, "&No"},
-        {ButtonAbort, "&Abort"},  {ButtonRetry, "&Retry"},   {ButtonIgnore, "&Ignore"},
+        {ButtonOk, "OK"},         {ButtonYes, "&Yes"},     {ButtonNo, "&No"},
+        {ButtonAbort, "&Abort"},  {ButtonRetry, "&Retry"}, {ButtonIgnore, "&Ignore"},
         {ButtonCancel, "Cancel"}, {ButtonHelp, "&Help"},
     };
     for (auto [value, caption] : kStandard)
-        if (request.buttons & value) out.push_back({caption, value});
-    if (out.empty()) out.push_back({"OK", ButtonOk});
+        if (request.buttons & value)
+            out.push_back({caption, value});
+    if (out.empty())
+        out.push_back({"OK", ButtonOk});
     return out;
 }
 
 int ShowMessageBox(const MessageRequest& request) {
-    if (Thread() == 0 || !QApplication::instance()) return DefaultAnswer(request);
+    if (Thread() == 0 || !QApplication::instance())
+        return DefaultAnswer(request);
     const std::vector<MessageButton> buttons = MessageButtons(request);
     const std::string text = MessageText(request.text);
 
     // Measure in the box's own dialog units.
     Window probe("", 10, 10);
     const QFontMetrics fm(probe.MainWindow()->font());
-    const QRect textRect = fm.boundingRect(QRect(0, 0, probe.PixelsX(300), 10000),
-                                           Qt::TextWordWrap, QString::fromStdString(text));
+    const QRect textRect = fm.boundingRect(QRect(0, 0, probe.PixelsX(300), 10000), Qt::TextWordWrap,
+                                           QString::fromStdString(text));
     const bool hasIcon = request.icon != Icon::None;
     const int iconW = hasIcon ? 30 : 0;
     const int textW = std::max(probe.UnitsX(textRect.width()) + 4, 40);
@@ -78,10 +81,17 @@ int ShowMessageBox(const MessageRequest& request) {
     if (hasIcon) {
         QStyle::StandardPixmap sp = QStyle::SP_MessageBoxInformation;
         switch (request.icon) {
-        case Icon::Stop: sp = QStyle::SP_MessageBoxCritical; break;
-        case Icon::Question: sp = QStyle::SP_MessageBoxQuestion; break;
-        case Icon::Exclamation: sp = QStyle::SP_MessageBoxWarning; break;
-        default: break;
+        case Icon::Stop:
+            sp = QStyle::SP_MessageBoxCritical;
+            break;
+        case Icon::Question:
+            sp = QStyle::SP_MessageBoxQuestion;
+            break;
+        case Icon::Exclamation:
+            sp = QStyle::SP_MessageBoxWarning;
+            break;
+        default:
+            break;
         }
         w.Image(kMessageIconControl, {}, {7, 7, 20, 20});
         if (auto* l = qobject_cast<QLabel*>(w.Widget(kMessageIconControl))) {
@@ -90,7 +100,8 @@ int ShowMessageBox(const MessageRequest& request) {
         }
     }
     w.String(kMessageTextControl, text, {7 + iconW, 7, textW, textH});
-    if (auto* l = qobject_cast<QLabel*>(w.Widget(kMessageTextControl))) l->setWordWrap(true);
+    if (auto* l = qobject_cast<QLabel*>(w.Widget(kMessageTextControl)))
+        l->setWordWrap(true);
     int x = (width - rowW) / 2;
     int defaultNumber = 1;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -106,13 +117,16 @@ int ShowMessageBox(const MessageRequest& request) {
     // Closing without a button: Cancel when there is one, else the default.
     int escape = buttons[defaultNumber - 1].result;
     for (const MessageButton& b : buttons)
-        if (request.custom.empty() && b.result == ButtonCancel) escape = ButtonCancel;
+        if (request.custom.empty() && b.result == ButtonCancel)
+            escape = ButtonCancel;
 
     int result = 0;
     w.Open();
     while (auto ev = w.Accept()) {
         switch (ev->event) {
-        case Event::OpenWindow: w.Select(defaultNumber); break;
+        case Event::OpenWindow:
+            w.Select(defaultNumber);
+            break;
         case Event::Accepted:
             if (ev->control >= 1 && ev->control <= int(buttons.size())) {
                 result = buttons[ev->control - 1].result;
@@ -127,9 +141,11 @@ int ShowMessageBox(const MessageRequest& request) {
             break;
         case Event::CloseWindow:
         case Event::CloseDown:
-            if (result == 0) result = escape;
+            if (result == 0)
+                result = escape;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return result;
@@ -137,7 +153,8 @@ int ShowMessageBox(const MessageRequest& request) {
 
 void InstallMessageBoxes() {
     MessageHandler previous = SetMessageHandler(ShowMessageBox);
-    if (previous) SetMessageHandler(std::move(previous));
+    if (previous)
+        SetMessageHandler(std::move(previous));
 }
 
-}  // namespace rt
+} // namespace rt

@@ -30,4 +30,4 @@ std::string MessageText(const std::string& text);
 constexpr int kMessageTextControl = 100;
 constexpr int kMessageIconControl = 101;
 
-}  // namespace rt
+} // namespace rt

@@ -296,14 +296,17 @@ std::vector<Long> Threads() {
 }
 
 void Post(const EventRecord& record, Long thread) {
-    if (thread == 0) thread = Thread();
+    if (thread == 0)
+        thread = Thread();
     if (record.event == Event::CloseDown)
         detail::SetClosingDown(thread);
     else
         detail::Enqueue(thread, {record, nullptr});
 }
 
-bool CloseDownRequested() { return detail::ClosingDown(Thread()); }
+bool CloseDownRequested() {
+    return detail::ClosingDown(Thread());
+}
 
 void Post(Event event, int control, Long thread) {
     EventRecord r;

@@ -13,15 +13,15 @@
 // the caller's fiber, and the caller's window waits until they return.
 #pragma once
 
+#include "runtime/base/value.h"
+#include "runtime/ui/event.h"
+
 #include <cstddef>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "runtime/base/value.h"
-#include "runtime/ui/event.h"
 
 namespace rt {
 
@@ -76,13 +76,11 @@ void CloseDownOthers();
 namespace detail {
 int AddThreadEndHook(std::function<void(Long)> hook);
 void RemoveThreadEndHook(int id);
-}  // namespace detail
+} // namespace detail
 
-template <class T>
-class PerThread {
+template <class T> class PerThread {
 public:
-    PerThread()
-        : hook_(detail::AddThreadEndHook([this](Long t) { values_.erase(t); })) {}
+    PerThread() : hook_(detail::AddThreadEndHook([this](Long t) { values_.erase(t); })) {}
     ~PerThread() { detail::RemoveThreadEndHook(hook_); }
     PerThread(const PerThread&) = delete;
     PerThread& operator=(const PerThread&) = delete;
@@ -111,8 +109,8 @@ struct Queued {
     EventRecord record;
     const void* window = nullptr;
 };
-std::deque<Queued>* Queue(Long thread);  // null when the thread has ended
-void Enqueue(Long thread, Queued item);  // no-op when the thread has ended
-}  // namespace detail
+std::deque<Queued>* Queue(Long thread); // null when the thread has ended
+void Enqueue(Long thread, Queued item); // no-op when the thread has ended
+} // namespace detail
 
-}  // namespace rt
+} // namespace rt

@@ -1,5 +1,11 @@
 #include "runtime/ui/window.h"
 
+#include "runtime/base/picture.h"
+#include "runtime/base/text.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/listmodel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -36,7 +42,6 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,24 +50,23 @@
 #include <memory>
 #include <set>
 
-#include "runtime/base/picture.h"
-#include "runtime/base/text.h"
-#include "runtime/ui/dialogs.h"
-#include "runtime/ui/listformat.h"
-#include "runtime/ui/listmodel.h"
-
 namespace rt {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+std::string S(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 std::string StripMnemonic(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&') {
-            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
+            if (i + 1 < s.size() && s[i + 1] == '&')
+                out += '&', ++i;
             continue;
         }
         out += s[i];
@@ -88,7 +92,7 @@ std::vector<std::string>& ImageFolders() {
 int g_beeps = 0;
 int g_keyCode = 0;
 int g_autoMenu = 0;
-std::vector<Window*> g_windows;  // open windows in opening order
+std::vector<Window*> g_windows; // open windows in opening order
 
 struct PendingDrop {
     Window* source = nullptr;
@@ -132,11 +136,13 @@ public:
 
 protected:
     QString textFromValue(int value) const override {
-        if (picture.empty()) return QSpinBox::textFromValue(value);
+        if (picture.empty())
+            return QSpinBox::textFromValue(value);
         return Q(std::string(Trim(Format(Value(value), picture))));
     }
     int valueFromText(const QString& text) const override {
-        if (picture.empty()) return QSpinBox::valueFromText(text);
+        if (picture.empty())
+            return QSpinBox::valueFromText(text);
         auto v = Deformat(S(text), picture);
         return v ? static_cast<int>(v->ToInt()) : value();
     }
@@ -151,34 +157,42 @@ protected:
 
 bool IsOnValue(const Value& v, const std::string& on, const std::string& off) {
     const std::string text = v.IsText() ? std::string(RTrim(v.Text())) : v.ToText();
-    if (on == "1" && off == "0") return !text.empty() && text != "0";
+    if (on == "1" && off == "0")
+        return !text.empty() && text != "0";
     return EqualPadded(text, on);
 }
 
-}  // namespace
+} // namespace
 
 std::string DesignFont(const std::string& family) {
     const std::string f = FoldCase(family);
     if (f == "ms sans serif" || f == "arial" || f == "helvetica" || f == "tahoma" ||
         f == "microsoft sans serif" || f.empty())
         return "Liberation Sans";
-    if (f == "times new roman" || f == "times" || f == "ms serif") return "Liberation Serif";
-    if (f == "courier new" || f == "courier") return "Liberation Mono";
+    if (f == "times new roman" || f == "times" || f == "ms serif")
+        return "Liberation Serif";
+    if (f == "courier new" || f == "courier")
+        return "Liberation Mono";
     return family;
 }
 
-void AddImageFolder(const std::string& folder) { ImageFolders().push_back(folder); }
+void AddImageFolder(const std::string& folder) {
+    ImageFolders().push_back(folder);
+}
 
 std::string FindImage(const std::string& name) {
     namespace fs = std::filesystem;
-    if (name.empty()) return {};
+    if (name.empty())
+        return {};
     std::error_code ec;
-    if (fs::exists(name, ec)) return name;
+    if (fs::exists(name, ec))
+        return name;
     const std::string folded = FoldCase(fs::path(name).filename().string());
     for (const std::string& dir : ImageFolders()) {
         for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
              it.increment(ec))
-            if (FoldCase(it->path().filename().string()) == folded) return it->path().string();
+            if (FoldCase(it->path().filename().string()) == folded)
+                return it->path().string();
     }
     return {};
 }
@@ -189,18 +203,18 @@ struct Ctl {
     int number = 0;
     ControlType type = ControlType::None;
     Rect rect;
-    QWidget* widget = nullptr;  // the placed widget (a list: its frame)
+    QWidget* widget = nullptr; // the placed widget (a list: its frame)
     Binding binding;
     std::string picture;
-    std::string shown;  // what the last display refresh showed
+    std::string shown; // what the last display refresh showed
     bool shownValid = false;
-    int parent = 0;  // tab, option or sheet
+    int parent = 0; // tab, option or sheet
     bool hidden = false;
     bool autoNumber = false;
-    std::string on = "1", off = "0";  // check box
-    std::string value;                // radio
-    std::string caption;              // tab
-    QAction* action = nullptr;        // menu item, menu, tool button
+    std::string on = "1", off = "0"; // check box
+    std::string value;               // radio
+    std::string caption;             // tab
+    QAction* action = nullptr;       // menu item, menu, tool button
     QMenu* menu = nullptr;
     QLabel* toolImage = nullptr;
     bool toolbar = false;
@@ -241,10 +255,10 @@ struct Window::Impl {
     bool dialog = false, resizable = false, centered = false;
     bool open = false, ready = false, ended = false;
     bool endPending = false, keepOpen = false, gotCloseDown = false;
-    Window* below = nullptr;  // the window of this thread that this one made modal
-    int held = 0;             // windows and dialogs above this one on its thread
+    Window* below = nullptr; // the window of this thread that this one made modal
+    int held = 0;            // windows and dialogs above this one on its thread
     std::map<int, Ctl> ctls;
-    std::vector<int> order;  // declaration order
+    std::vector<int> order; // declaration order
     int pendingBuddy = 0;
     // accept-all pass
     bool passActive = false;
@@ -264,7 +278,8 @@ struct Window::Impl {
     QWidget* Client() const { return mdi ? static_cast<QWidget*>(mdi) : surface; }
 
     void Queue(EventRecord r, bool coalesce = false) {
-        if (!ready || ended) return;
+        if (!ready || ended)
+            return;
         if (coalesce) {
             if (auto* q = detail::Queue(w->thread_))
                 for (auto& item : *q)
@@ -297,7 +312,8 @@ struct Window::Impl {
             if (pendingBuddy) {
                 if (Ctl* p = Find(pendingBuddy))
                     if (auto* label = qobject_cast<QLabel*>(p->widget))
-                        if (widget->focusPolicy() != Qt::NoFocus) label->setBuddy(widget);
+                        if (widget->focusPolicy() != Qt::NoFocus)
+                            label->setBuddy(widget);
                 pendingBuddy = 0;
             }
         }
@@ -305,21 +321,27 @@ struct Window::Impl {
     }
 
     void Place(Ctl& c) {
-        if (!c.widget || c.toolbar) return;
+        if (!c.widget || c.toolbar)
+            return;
         const int wpx = c.rect.w > 0 ? w->PixelsX(c.rect.w) : c.widget->sizeHint().width();
         const int hpx = c.rect.h > 0 ? w->PixelsY(c.rect.h) : c.widget->sizeHint().height();
         c.widget->setGeometry(w->PixelsX(c.rect.x), w->PixelsY(c.rect.y), wpx, hpx);
     }
 
     bool EffectivelyHidden(const Ctl& c) const {
-        if (c.hidden) return true;
-        if (!c.parent) return false;
+        if (c.hidden)
+            return true;
+        if (!c.parent)
+            return false;
         const Ctl* p = Find(c.parent);
-        if (!p) return false;
+        if (!p)
+            return false;
         if (p->type == ControlType::Tab) {
             const Ctl* sheet = Find(p->parent);
-            if (!sheet || !sheet->tabs) return p->hidden;
-            if (p->hidden || EffectivelyHidden(*sheet)) return true;
+            if (!sheet || !sheet->tabs)
+                return p->hidden;
+            if (p->hidden || EffectivelyHidden(*sheet))
+                return true;
             return sheet->tabs->currentIndex() != p->tabIndex;
         }
         return EffectivelyHidden(*p);
@@ -336,28 +358,37 @@ struct Window::Impl {
                 c.action->setVisible(!c.hidden);
                 continue;
             }
-            if (c.widget) c.widget->setVisible(!EffectivelyHidden(c));
+            if (c.widget)
+                c.widget->setVisible(!EffectivelyHidden(c));
         }
     }
 
     // The text a control shows for its variable.
     std::string DisplayText(const Ctl& c) const {
         const Value v = c.binding.get();
-        if (c.picture.empty()) return v.ToText();
+        if (c.picture.empty())
+            return v.ToText();
         return rt::Format(v, c.picture);
     }
 
     void Show(Ctl& c, bool force) {
-        if (!c.binding) return;
+        if (!c.binding)
+            return;
         std::string text;
         switch (c.type) {
-        case ControlType::Check: text.assign(1, IsOnValue(c.binding.get(), c.on, c.off) ? '1' : '0'); break;
+        case ControlType::Check:
+            text.assign(1, IsOnValue(c.binding.get(), c.on, c.off) ? '1' : '0');
+            break;
         case ControlType::Option:
         case ControlType::Spin:
-        case ControlType::Progress: text = c.binding.get().ToText(); break;
-        default: text = DisplayText(c);
+        case ControlType::Progress:
+            text = c.binding.get().ToText();
+            break;
+        default:
+            text = DisplayText(c);
         }
-        if (!force && c.shownValid && text == c.shown) return;
+        if (!force && c.shownValid && text == c.shown)
+            return;
         c.shown = text;
         c.shownValid = true;
         c.programmatic = true;
@@ -369,7 +400,8 @@ struct Window::Impl {
             }
             break;
         case ControlType::String:
-            if (auto* l = qobject_cast<QLabel*>(c.widget)) l->setText(Q(text));
+            if (auto* l = qobject_cast<QLabel*>(c.widget))
+                l->setText(Q(text));
             break;
         case ControlType::Text:
             if (auto* t = qobject_cast<QPlainTextEdit*>(c.widget)) {
@@ -378,7 +410,8 @@ struct Window::Impl {
             }
             break;
         case ControlType::Check:
-            if (auto* b = qobject_cast<QCheckBox*>(c.widget)) b->setChecked(text == "1");
+            if (auto* b = qobject_cast<QCheckBox*>(c.widget))
+                b->setChecked(text == "1");
             break;
         case ControlType::Option: {
             const Value v = c.binding.get();
@@ -392,7 +425,8 @@ struct Window::Impl {
             break;
         }
         case ControlType::Spin:
-            if (auto* s = qobject_cast<QSpinBox*>(c.widget)) s->setValue(c.binding.get().ToInt());
+            if (auto* s = qobject_cast<QSpinBox*>(c.widget))
+                s->setValue(c.binding.get().ToInt());
             break;
         case ControlType::Progress:
             if (auto* p = qobject_cast<QProgressBar*>(c.widget))
@@ -409,19 +443,22 @@ struct Window::Impl {
                     cb->setCurrentIndex(i);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         c.programmatic = false;
     }
 
     void Refresh(bool force, int only = 0) {
         for (auto& [n, c] : ctls)
-            if (only == 0 || only == n) Show(c, force);
+            if (only == 0 || only == n)
+                Show(c, force);
     }
 
     // Control to variable. False when the picture refuses the text.
     bool Commit(Ctl& c) {
-        if (!c.binding) return true;
+        if (!c.binding)
+            return true;
         std::optional<Value> v;
         switch (c.type) {
         case ControlType::Entry: {
@@ -430,7 +467,8 @@ struct Window::Impl {
             if (c.binding.width > 0 && CharCount(RTrim(text)) > std::size_t(c.binding.width))
                 return false;
             v = c.picture.empty() ? std::optional<Value>(Value(text)) : Deformat(text, c.picture);
-            if (!v) return false;
+            if (!v)
+                return false;
             e->setModified(false);
             break;
         }
@@ -445,7 +483,8 @@ struct Window::Impl {
             v = Value(std::string());
             for (int r : c.radios)
                 if (Ctl* rc = Find(r))
-                    if (qobject_cast<QRadioButton*>(rc->widget)->isChecked()) v = Value(rc->value);
+                    if (qobject_cast<QRadioButton*>(rc->widget)->isChecked())
+                        v = Value(rc->value);
             break;
         }
         case ControlType::Spin: {
@@ -460,10 +499,12 @@ struct Window::Impl {
             auto* cb = qobject_cast<QComboBox*>(c.widget);
             const std::string text = S(cb->currentText());
             v = c.picture.empty() ? std::optional<Value>(Value(text)) : Deformat(text, c.picture);
-            if (!v) return false;
+            if (!v)
+                return false;
             break;
         }
-        default: return true;
+        default:
+            return true;
         }
         if (c.binding.numeric && v->IsText()) {
             const std::string t(Trim(v->Text()));
@@ -485,8 +526,10 @@ struct Window::Impl {
         case ControlType::Spin:
         case ControlType::DropList:
         case ControlType::DropCombo:
-        case ControlType::Combo: return true;
-        default: return false;
+        case ControlType::Combo:
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -496,19 +539,23 @@ struct Window::Impl {
     }
 
     bool HasWork() const {
-        if (detail::ClosingDown(w->thread_) && !gotCloseDown) return true;
-        if (passActive) return true;
+        if (detail::ClosingDown(w->thread_) && !gotCloseDown)
+            return true;
+        if (passActive)
+            return true;
         if (auto* q = detail::Queue(w->thread_)) {
             const bool top = IsTop();
             for (auto& item : *q)
-                if (item.window == w || (!item.window && top)) return true;
+                if (item.window == w || (!item.window && top))
+                    return true;
         }
         return false;
     }
 
     std::optional<EventRecord> TakeQueued() {
         auto* q = detail::Queue(w->thread_);
-        if (!q) return std::nullopt;
+        if (!q)
+            return std::nullopt;
         const bool top = IsTop();
         for (auto it = q->begin(); it != q->end(); ++it)
             if (it->window == w || (!it->window && top)) {
@@ -542,7 +589,8 @@ struct Window::Impl {
         r.inAcceptAll = true;
         while (passNext < passOrder.size()) {
             Ctl* c = Find(passOrder[passNext++]);
-            if (!c) continue;
+            if (!c)
+                continue;
             r.control = c->number;
             if (!Commit(*c)) {
                 passActive = false;
@@ -577,14 +625,23 @@ public:
         if (o == d->Outer()) {
             switch (e->type()) {
             case QEvent::Close:
-                if (d->ended) return false;
+                if (d->ended)
+                    return false;
                 e->ignore();
                 d->Queue(Event::CloseWindow, 0, true);
                 return true;
-            case QEvent::Resize: d->Queue(Event::Sized, 0, true); break;
-            case QEvent::Move: d->Queue(Event::Moved, 0, true); break;
-            case QEvent::WindowActivate: d->Queue(Event::GainFocus, 0, true); break;
-            case QEvent::WindowDeactivate: d->Queue(Event::LoseFocus, 0, true); break;
+            case QEvent::Resize:
+                d->Queue(Event::Sized, 0, true);
+                break;
+            case QEvent::Move:
+                d->Queue(Event::Moved, 0, true);
+                break;
+            case QEvent::WindowActivate:
+                d->Queue(Event::GainFocus, 0, true);
+                break;
+            case QEvent::WindowDeactivate:
+                d->Queue(Event::LoseFocus, 0, true);
+                break;
             case QEvent::KeyPress: {
                 auto* k = static_cast<QKeyEvent*>(e);
                 const int code = KeyCodeOf(k);
@@ -599,29 +656,35 @@ public:
                 auto* m = static_cast<QMouseEvent*>(e);
                 const bool dbl = e->type() == QEvent::MouseButtonDblClick;
                 int code = 0;
-                if (m->button() == Qt::LeftButton) code = dbl ? key::MouseLeft2 : key::MouseLeft;
-                if (m->button() == Qt::RightButton) code = dbl ? key::MouseRight2 : key::MouseRight;
+                if (m->button() == Qt::LeftButton)
+                    code = dbl ? key::MouseLeft2 : key::MouseLeft;
+                if (m->button() == Qt::RightButton)
+                    code = dbl ? key::MouseRight2 : key::MouseRight;
                 if (Ctl* c = d->Find(0); c && code && c->alerts.count(code)) {
                     d->KeyAlert(0, code);
                     return true;
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(o);
-        if (!widget) return false;
+        if (!widget)
+            return false;
         QVariant prop = widget->property("rtControl");
         QWidget* carrier = widget;
         while (!prop.isValid() && carrier->parentWidget()) {
             carrier = carrier->parentWidget();
             prop = carrier->property("rtControl");
         }
-        if (!prop.isValid()) return false;
+        if (!prop.isValid())
+            return false;
         Ctl* c = d->Find(prop.toInt());
-        if (!c) return false;
+        if (!c)
+            return false;
         switch (e->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -641,11 +704,13 @@ public:
                 d->Queue(std::move(r));
                 return true;
             }
-            if (c->view && c->immediate && o == c->view) return ImmediateKey(c, k);
+            if (c->view && c->immediate && o == c->view)
+                return ImmediateKey(c, k);
             break;
         }
         case QEvent::FocusIn:
-            if (d->IsEditable(*c) || c->view) d->Queue(Event::Selected, c->number, true);
+            if (d->IsEditable(*c) || c->view)
+                d->Queue(Event::Selected, c->number, true);
             break;
         case QEvent::FocusOut:
             if (c->type == ControlType::Text)
@@ -654,17 +719,22 @@ public:
                     d->Queue(Event::Accepted, c->number, true);
             break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: return Mouse(c, o, static_cast<QMouseEvent*>(e));
-        case QEvent::MouseMove: return MouseMove(c, static_cast<QMouseEvent*>(e));
-        case QEvent::MouseButtonRelease: return MouseRelease(c, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonDblClick:
+            return Mouse(c, o, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseMove:
+            return MouseMove(c, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonRelease:
+            return MouseRelease(c, static_cast<QMouseEvent*>(e));
         case QEvent::Wheel:
             if (c->view && c->immediate) {
                 const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
-                if (dy != 0) d->Queue(dy > 0 ? Event::ScrollUp : Event::ScrollDown, c->number);
+                if (dy != 0)
+                    d->Queue(dy > 0 ? Event::ScrollUp : Event::ScrollDown, c->number);
                 return true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }
@@ -674,13 +744,26 @@ private:
         Event ev = Event::None;
         const bool ctrl = k->modifiers() & Qt::ControlModifier;
         switch (k->key()) {
-        case Qt::Key_Up: ev = Event::ScrollUp; break;
-        case Qt::Key_Down: ev = Event::ScrollDown; break;
-        case Qt::Key_PageUp: ev = ctrl ? Event::ScrollTop : Event::PageUp; break;
-        case Qt::Key_PageDown: ev = ctrl ? Event::ScrollBottom : Event::PageDown; break;
-        case Qt::Key_Home: ev = Event::ScrollTop; break;
-        case Qt::Key_End: ev = Event::ScrollBottom; break;
-        default: return false;
+        case Qt::Key_Up:
+            ev = Event::ScrollUp;
+            break;
+        case Qt::Key_Down:
+            ev = Event::ScrollDown;
+            break;
+        case Qt::Key_PageUp:
+            ev = ctrl ? Event::ScrollTop : Event::PageUp;
+            break;
+        case Qt::Key_PageDown:
+            ev = ctrl ? Event::ScrollBottom : Event::PageDown;
+            break;
+        case Qt::Key_Home:
+            ev = Event::ScrollTop;
+            break;
+        case Qt::Key_End:
+            ev = Event::ScrollBottom;
+            break;
+        default:
+            return false;
         }
         d_->Queue(ev, c->number);
         return true;
@@ -689,8 +772,10 @@ private:
     bool Mouse(Ctl* c, QObject* o, QMouseEvent* m) {
         const bool dbl = m->type() == QEvent::MouseButtonDblClick;
         int code = 0;
-        if (m->button() == Qt::LeftButton) code = dbl ? key::MouseLeft2 : key::MouseLeft;
-        if (m->button() == Qt::RightButton) code = dbl ? key::MouseRight2 : key::MouseRight;
+        if (m->button() == Qt::LeftButton)
+            code = dbl ? key::MouseLeft2 : key::MouseLeft;
+        if (m->button() == Qt::RightButton)
+            code = dbl ? key::MouseRight2 : key::MouseRight;
         if (c->view && o == c->view->viewport()) {
             const QModelIndex at = c->view->indexAt(m->position().toPoint());
             if (m->button() == Qt::RightButton) {
@@ -719,7 +804,8 @@ private:
                 pressing_ = c->number;
                 dragging_ = false;
             }
-            if (c->alerts.count(code)) d_->KeyAlert(c->number, code);
+            if (c->alerts.count(code))
+                d_->KeyAlert(c->number, code);
             return false;
         }
         if (code && c->alerts.count(code)) {
@@ -747,16 +833,19 @@ private:
     bool MouseRelease(Ctl* c, QMouseEvent* m) {
         const bool was = dragging_ && pressing_ == c->number;
         pressing_ = 0;
-        if (!was) return false;
+        if (!was)
+            return false;
         dragging_ = false;
         QApplication::restoreOverrideCursor();
         QWidget* under = QApplication::widgetAt(m->globalPosition().toPoint());
         for (Window* target : g_windows) {
             Window::Impl* td = target->impl();
-            if (!under || !td->surface->isAncestorOf(under)) continue;
+            if (!under || !td->surface->isAncestorOf(under))
+                continue;
             for (QWidget* x = under; x; x = x->parentWidget()) {
                 QVariant p = x->property("rtControl");
-                if (!p.isValid()) continue;
+                if (!p.isValid())
+                    continue;
                 Ctl* tc = td->Find(p.toInt());
                 if (tc && tc->dropId == c->dragId)
                     DragBetween(*d_->w, c->number, *target, tc->number);
@@ -775,25 +864,48 @@ private:
 // ---------------------------------------------------------------------------
 // Control handle
 
-ControlType Control::Type() const { return w_->Type(n_); }
-QWidget* Control::Widget() const { return w_->Widget(n_); }
-Control& Control::Text(const std::string& t) { return w_->SetText(n_, t), *this; }
-Control& Control::Icon(const std::string& f) { return w_->SetIcon(n_, f), *this; }
+ControlType Control::Type() const {
+    return w_->Type(n_);
+}
+QWidget* Control::Widget() const {
+    return w_->Widget(n_);
+}
+Control& Control::Text(const std::string& t) {
+    return w_->SetText(n_, t), *this;
+}
+Control& Control::Icon(const std::string& f) {
+    return w_->SetIcon(n_, f), *this;
+}
 Control& Control::Default(bool on) {
-    if (on) w_->SetDefault(n_);
+    if (on)
+        w_->SetDefault(n_);
     return *this;
 }
-Control& Control::Hide(bool h) { return w_->Hide(n_, h), *this; }
-Control& Control::Disable(bool d) { return w_->Enable(n_, !d), *this; }
-Control& Control::ReadOnly(bool on) { return w_->SetReadOnly(n_, on), *this; }
-Control& Control::Font(const std::string& f, int p, bool b) { return w_->SetFont(n_, f, p, b), *this; }
-Control& Control::Picture(const std::string& p) { return w_->SetPicture(n_, p), *this; }
-Control& Control::Alert(int code) { return w_->SetAlert(n_, code), *this; }
+Control& Control::Hide(bool h) {
+    return w_->Hide(n_, h), *this;
+}
+Control& Control::Disable(bool d) {
+    return w_->Enable(n_, !d), *this;
+}
+Control& Control::ReadOnly(bool on) {
+    return w_->SetReadOnly(n_, on), *this;
+}
+Control& Control::Font(const std::string& f, int p, bool b) {
+    return w_->SetFont(n_, f, p, b), *this;
+}
+Control& Control::Picture(const std::string& p) {
+    return w_->SetPicture(n_, p), *this;
+}
+Control& Control::Alert(int code) {
+    return w_->SetAlert(n_, code), *this;
+}
 
 Control& Control::Tip(const std::string& tip) {
     if (Ctl* c = w_->impl()->Find(n_)) {
-        if (c->action) c->action->setToolTip(Q(tip));
-        if (c->widget) c->widget->setToolTip(Q(tip));
+        if (c->action)
+            c->action->setToolTip(Q(tip));
+        if (c->widget)
+            c->widget->setToolTip(Q(tip));
     }
     return *this;
 }
@@ -804,7 +916,8 @@ Control& Control::Range(int low, int high, int step) {
             s->setRange(low, high);
             s->setSingleStep(step);
         }
-        if (auto* p = qobject_cast<QProgressBar*>(c->widget)) p->setRange(low, high);
+        if (auto* p = qobject_cast<QProgressBar*>(c->widget))
+            p->setRange(low, high);
         c->shownValid = false;
     }
     return *this;
@@ -822,7 +935,8 @@ Control& Control::Values(std::string on, std::string off) {
 Control& Control::Value(std::string value) {
     if (Ctl* c = w_->impl()->Find(n_)) {
         c->value = std::move(value);
-        if (Ctl* o = w_->impl()->Find(c->parent)) o->shownValid = false;
+        if (Ctl* o = w_->impl()->Find(c->parent))
+            o->shownValid = false;
     }
     return *this;
 }
@@ -838,7 +952,8 @@ Control& Control::Hint(const std::string& hint) {
 Control& Control::Shortcut(const std::string& text) {
     if (Ctl* c = w_->impl()->Find(n_); c && c->action) {
         const QKeySequence seq = ShortcutSequence(text);
-        if (!seq.isEmpty()) c->action->setShortcut(seq);
+        if (!seq.isEmpty())
+            c->action->setShortcut(seq);
         c->action->setShortcutContext(Qt::WindowShortcut);
     }
     return *this;
@@ -857,19 +972,22 @@ Control& Control::In(int parent) {
     Window::Impl* d = w_->impl();
     if (Ctl* c = d->Find(n_)) {
         c->parent = parent;
-        if (c->widget) c->widget->raise();
+        if (c->widget)
+            c->widget->raise();
         d->UpdateVisibility();
     }
     return *this;
 }
 
 Control& Control::DragId(const std::string& id) {
-    if (Ctl* c = w_->impl()->Find(n_)) c->dragId = id;
+    if (Ctl* c = w_->impl()->Find(n_))
+        c->dragId = id;
     return *this;
 }
 
 Control& Control::DropId(const std::string& id) {
-    if (Ctl* c = w_->impl()->Find(n_)) c->dropId = id;
+    if (Ctl* c = w_->impl()->Find(n_))
+        c->dropId = id;
     return *this;
 }
 
@@ -890,8 +1008,7 @@ Window::Window(std::string title, int width, int height)
     d->filter->setParent(d->main);
     d->main->installEventFilter(d->filter);
     d->timer = new QTimer(d->main);
-    QObject::connect(d->timer, &QTimer::timeout, d->main,
-                     [d] { d->Queue(Event::Timer, 0, true); });
+    QObject::connect(d->timer, &QTimer::timeout, d->main, [d] { d->Queue(Event::Timer, 0, true); });
     SetFont("MS Sans Serif", 8);
 }
 
@@ -903,8 +1020,8 @@ Window::~Window() {
 Window& Window::Frame() {
     frame_ = true;
     d_->mdi = new QMdiArea;
-    d_->main->setCentralWidget(d_->mdi);  // deletes the plain surface
-    d_->surface = new QWidget(d_->main);  // keeps the control API valid
+    d_->main->setCentralWidget(d_->mdi); // deletes the plain surface
+    d_->surface = new QWidget(d_->main); // keeps the control API valid
     d_->surface->hide();
     return *this;
 }
@@ -935,19 +1052,34 @@ Window& Window::SetFont(const std::string& family, int points) {
     d->baseY = fm.height();
     d->surface->setFont(d->font);
     d->main->setFont(d->font);
-    for (auto& [n, c] : d->ctls) d->Place(c);
+    for (auto& [n, c] : d->ctls)
+        d->Place(c);
     return *this;
 }
 
-int Window::PixelsX(int dlu) const { return static_cast<int>(std::lround(dlu * d_->baseX / 4.0)); }
-int Window::PixelsY(int dlu) const { return static_cast<int>(std::lround(dlu * d_->baseY / 8.0)); }
-int Window::UnitsX(int px) const { return static_cast<int>(std::lround(px * 4.0 / d_->baseX)); }
-int Window::UnitsY(int px) const { return static_cast<int>(std::lround(px * 8.0 / d_->baseY)); }
+int Window::PixelsX(int dlu) const {
+    return static_cast<int>(std::lround(dlu * d_->baseX / 4.0));
+}
+int Window::PixelsY(int dlu) const {
+    return static_cast<int>(std::lround(dlu * d_->baseY / 8.0));
+}
+int Window::UnitsX(int px) const {
+    return static_cast<int>(std::lround(px * 4.0 / d_->baseX));
+}
+int Window::UnitsY(int px) const {
+    return static_cast<int>(std::lround(px * 8.0 / d_->baseY));
+}
 
-QWidget* Window::Root() const { return d_->Outer(); }
-QMainWindow* Window::MainWindow() const { return d_->main; }
+QWidget* Window::Root() const {
+    return d_->Outer();
+}
+QMainWindow* Window::MainWindow() const {
+    return d_->main;
+}
 
-bool Window::Has(int n) const { return d_->Find(n) != nullptr; }
+bool Window::Has(int n) const {
+    return d_->Find(n) != nullptr;
+}
 
 Control Window::Prompt(int n, const std::string& text, Rect r) {
     auto* l = new QLabel(Q(text), d_->surface);
@@ -982,7 +1114,8 @@ Control Window::Entry(int n, Binding b, const std::string& picture, Rect r) {
     e->installEventFilter(d_->filter);
     Impl* d = d_.get();
     QObject::connect(e, &QLineEdit::editingFinished, e, [d, n, e] {
-        if (e->isModified()) d->Queue(Event::Accepted, n, true);
+        if (e->isModified())
+            d->Queue(Event::Accepted, n, true);
     });
     d_->Show(c, true);
     return Control(this, n);
@@ -1044,7 +1177,8 @@ Control Window::Spin(int n, Binding b, int low, int high, Rect r, int step) {
     Impl* d = d_.get();
     QObject::connect(s, &QSpinBox::valueChanged, s, [d, n](int) {
         Ctl* c = d->Find(n);
-        if (c && !c->programmatic) d->Queue(Event::NewSelection, n, true);
+        if (c && !c->programmatic)
+            d->Queue(Event::NewSelection, n, true);
     });
     QObject::connect(s, &QSpinBox::editingFinished, s,
                      [d, n] { d->Queue(Event::Accepted, n, true); });
@@ -1095,15 +1229,16 @@ Control Window::Sheet(int n, Rect r, bool wizard) {
     auto* t = new QTabWidget(d_->surface);
     Ctl& c = d_->Add(n, ControlType::Sheet, r, t);
     c.tabs = t;
-    if (wizard) t->tabBar()->hide();
+    if (wizard)
+        t->tabBar()->hide();
     Impl* d = d_.get();
-    QObject::connect(t, &QTabWidget::tabBarClicked, t, [d, n](int) {
-        d->Queue(Event::TabChanging, n, true);
-    });
+    QObject::connect(t, &QTabWidget::tabBarClicked, t,
+                     [d, n](int) { d->Queue(Event::TabChanging, n, true); });
     QObject::connect(t, &QTabWidget::currentChanged, t, [d, n](int) {
         d->UpdateVisibility();
         Ctl* c = d->Find(n);
-        if (c && !c->programmatic) d->Queue(Event::NewSelection, n, true);
+        if (c && !c->programmatic)
+            d->Queue(Event::NewSelection, n, true);
     });
     return Control(this, n);
 }
@@ -1164,23 +1299,38 @@ Control Window::List(int n, Rect r, const std::string& format) {
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                          [d, n](const QModelIndex&, const QModelIndex&) {
                              Ctl* c = d->Find(n);
-                             if (c && !c->programmatic) d->Queue(Event::NewSelection, n, true);
+                             if (c && !c->programmatic)
+                                 d->Queue(Event::NewSelection, n, true);
                          });
     };
     connectSelection();
     view->setProperty("rtConnect", true);
     QObject::connect(bar, &QScrollBar::actionTriggered, bar, [d, n](int action) {
         Ctl* c = d->Find(n);
-        if (!c) return;
+        if (!c)
+            return;
         Event e = Event::None;
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: e = Event::ScrollDown; break;
-        case QAbstractSlider::SliderSingleStepSub: e = Event::ScrollUp; break;
-        case QAbstractSlider::SliderPageStepAdd: e = Event::PageDown; break;
-        case QAbstractSlider::SliderPageStepSub: e = Event::PageUp; break;
-        case QAbstractSlider::SliderToMinimum: e = Event::ScrollTop; break;
-        case QAbstractSlider::SliderToMaximum: e = Event::ScrollBottom; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepAdd:
+            e = Event::ScrollDown;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            e = Event::ScrollUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            e = Event::PageDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            e = Event::PageUp;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            e = Event::ScrollTop;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            e = Event::ScrollBottom;
+            break;
+        default:
+            return;
         }
         d->Queue(e, n);
         // The program places the thumb itself.
@@ -1188,11 +1338,13 @@ Control Window::List(int n, Rect r, const std::string& format) {
     });
     QObject::connect(bar, &QScrollBar::sliderReleased, bar, [d, n] {
         Ctl* c = d->Find(n);
-        if (!c) return;
+        if (!c)
+            return;
         c->thumb = c->bar->value();
         d->Queue(Event::ScrollDrag, n);
     });
-    if (!format.empty()) SetFormat(n, format);
+    if (!format.empty())
+        SetFormat(n, format);
     return Control(this, n);
 }
 
@@ -1247,7 +1399,8 @@ Control Window::Region(int n, Rect r) {
 }
 
 Control Window::Menu(int n, const std::string& caption, int parent) {
-    if (n == 0) n = -1000000 - (++g_autoMenu);
+    if (n == 0)
+        n = -1000000 - (++g_autoMenu);
     QMenu* m = nullptr;
     if (parent == 0) {
         m = d_->main->menuBar()->addMenu(Q(caption));
@@ -1265,7 +1418,8 @@ Control Window::Menu(int n, const std::string& caption, int parent) {
 
 Control Window::Item(int n, const std::string& caption, int parent) {
     QMenu* m = nullptr;
-    if (Ctl* p = d_->Find(parent); p && p->menu) m = p->menu;
+    if (Ctl* p = d_->Find(parent); p && p->menu)
+        m = p->menu;
     QAction* a = m ? m->addAction(Q(caption)) : d_->main->menuBar()->addAction(Q(caption));
     Ctl& c = d_->Add(n, ControlType::Item, {}, nullptr);
     c.action = a;
@@ -1275,23 +1429,27 @@ Control Window::Item(int n, const std::string& caption, int parent) {
 }
 
 void Window::MenuSeparator(int parent) {
-    if (Ctl* p = d_->Find(parent); p && p->menu) p->menu->addSeparator();
+    if (Ctl* p = d_->Find(parent); p && p->menu)
+        p->menu->addSeparator();
 }
 
 Control Window::ToolButton(int n, const std::string& text, const std::string& icon) {
-    if (!d_->toolbar) d_->toolbar = d_->main->addToolBar(QStringLiteral("Tools"));
+    if (!d_->toolbar)
+        d_->toolbar = d_->main->addToolBar(QStringLiteral("Tools"));
     QAction* a = d_->toolbar->addAction(Q(StripMnemonic(text)));
     Ctl& c = d_->Add(n, ControlType::Button, {}, nullptr);
     c.action = a;
     c.toolbar = true;
     Impl* d = d_.get();
     QObject::connect(a, &QAction::triggered, a, [d, n] { d->Queue(Event::Accepted, n); });
-    if (!icon.empty()) SetIcon(n, icon);
+    if (!icon.empty())
+        SetIcon(n, icon);
     return Control(this, n);
 }
 
 Control Window::ToolImage(int n, const std::string& file) {
-    if (!d_->toolbar) d_->toolbar = d_->main->addToolBar(QStringLiteral("Tools"));
+    if (!d_->toolbar)
+        d_->toolbar = d_->main->addToolBar(QStringLiteral("Tools"));
     auto* l = new QLabel;
     QAction* a = d_->toolbar->addWidget(l);
     Ctl& c = d_->Add(n, ControlType::Image, {}, nullptr);
@@ -1306,10 +1464,12 @@ Control Window::ToolImage(int n, const std::string& file) {
 
 void Window::Open() {
     Impl* d = d_.get();
-    if (d->open) return;
+    if (d->open)
+        return;
     thread_ = Thread();
     d->below = TopWindow(thread_);
-    if (d->below && d->below != this) d->below->SetHeld(true);
+    if (d->below && d->below != this)
+        d->below->SetHeld(true);
     Window* frame = FrameWindow();
     g_windows.push_back(this);
     d->open = true;
@@ -1322,25 +1482,32 @@ void Window::Open() {
                          [d] { d->Queue(Event::GainFocus, 0, true); });
         d->sub->show();
     } else {
-        if (d->below) d->main->setWindowModality(Qt::NonModal);
+        if (d->below)
+            d->main->setWindowModality(Qt::NonModal);
         d->main->show();
     }
     SetWindowRect({0, 0, d->design.w, d->design.h});
     if (d->centered || (!d->sub && !frame_)) {
         QWidget* outer = d->Outer();
-        QRect area = outer->screen() ? outer->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        if (d->below) area = d->below->Root()->frameGeometry();
+        QRect area =
+            outer->screen() ? outer->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (d->below)
+            area = d->below->Root()->frameGeometry();
         outer->move(area.center() - QPoint(outer->width() / 2, outer->height() / 2));
     }
-    if (!d->resizable && !frame_) d->Outer()->setFixedSize(d->Outer()->size());
+    if (!d->resizable && !frame_)
+        d->Outer()->setFixedSize(d->Outer()->size());
     d->Refresh(true);
     d->UpdateVisibility();
     d->ready = true;
     d->Queue(Event::OpenWindow);
-    if (timer_ > 0) d->timer->start(timer_ * 10);
+    if (timer_ > 0)
+        d->timer->start(timer_ * 10);
 }
 
-bool Window::IsOpen() const { return d_->open && !d_->ended; }
+bool Window::IsOpen() const {
+    return d_->open && !d_->ended;
+}
 
 void Window::SetHeld(bool held) {
     Impl* d = d_.get();
@@ -1350,18 +1517,23 @@ void Window::SetHeld(bool held) {
         // A frame holds its own menu and tools only: the child windows in it
         // belong to other threads and go on working.
         d->main->menuBar()->setEnabled(on);
-        for (QToolBar* t : d->main->findChildren<QToolBar*>()) t->setEnabled(on);
+        for (QToolBar* t : d->main->findChildren<QToolBar*>())
+            t->setEnabled(on);
     } else {
         d->Outer()->setEnabled(on);
     }
 }
 
-bool Window::Held() const { return d_->held > 0; }
+bool Window::Held() const {
+    return d_->held > 0;
+}
 
 std::optional<EventRecord> Window::Accept() {
     Impl* d = d_.get();
-    if (!d->open) Open();
-    if (d->ended) return std::nullopt;
+    if (!d->open)
+        Open();
+    if (d->ended)
+        return std::nullopt;
     if (d->endPending) {
         if (d->keepOpen) {
             d->endPending = d->keepOpen = false;
@@ -1372,13 +1544,15 @@ std::optional<EventRecord> Window::Accept() {
         }
     }
     for (;;) {
-        if (!d->passActive) d->Refresh(false);
+        if (!d->passActive)
+            d->Refresh(false);
         detail::WaitUntil([d] { return d->HasWork(); });
         std::optional<EventRecord> r;
         if (detail::ClosingDown(thread_) && !d->gotCloseDown) {
             d->gotCloseDown = true;
             d->passActive = false;
-            if (frame_) CloseDownOthers();
+            if (frame_)
+                CloseDownOthers();
             EventRecord cd;
             cd.event = Event::CloseDown;
             r = cd;
@@ -1387,12 +1561,15 @@ std::optional<EventRecord> Window::Accept() {
         } else {
             r = d->TakeQueued();
         }
-        if (!r) continue;
-        if (r->keyCode != 0) g_keyCode = r->keyCode;
+        if (!r)
+            continue;
+        if (r->keyCode != 0)
+            g_keyCode = r->keyCode;
         switch (r->event) {
         case Event::Accepted:
             if (Ctl* c = d->Find(r->control); c && !r->inAcceptAll && d->IsEditable(*c))
-                if (!d->Commit(*c)) r->event = Event::Rejected;
+                if (!d->Commit(*c))
+                    r->event = Event::Rejected;
             break;
         case Event::NewSelection:
             if (Ctl* c = d->Find(r->control);
@@ -1400,7 +1577,8 @@ std::optional<EventRecord> Window::Accept() {
                 d->Commit(*c);
             break;
         case Event::CloseWindow:
-            if (frame_) CloseDownOthers();
+            if (frame_)
+                CloseDownOthers();
             d->endPending = true;
             d->keepOpen = false;
             break;
@@ -1409,14 +1587,16 @@ std::optional<EventRecord> Window::Accept() {
             d->endPending = true;
             d->keepOpen = false;
             break;
-        default: break;
+        default:
+            break;
         }
         return r;
     }
 }
 
 void Window::KeepOpen() {
-    if (!d_->gotCloseDown) d_->keepOpen = true;
+    if (!d_->gotCloseDown)
+        d_->keepOpen = true;
 }
 
 void Window::Post(Event e, int control) {
@@ -1438,15 +1618,21 @@ void Window::Post(const EventRecord& r) {
     detail::Enqueue(thread_, {r, this});
 }
 
-void Window::AcceptAll() { d_->StartPass(); }
-bool Window::InAcceptAll() const { return d_->passActive; }
+void Window::AcceptAll() {
+    d_->StartPass();
+}
+bool Window::InAcceptAll() const {
+    return d_->passActive;
+}
 
 // Takes a child window out of the frame's workspace; it goes on as a window
 // of its own when it is still open.
 static void Detach(Window::Impl* d, bool keepOpen) {
-    if (!d->sub) return;
+    if (!d->sub)
+        return;
     d->sub->removeEventFilter(d->filter);
-    if (QMdiArea* area = d->sub->mdiArea()) area->removeSubWindow(d->sub);
+    if (QMdiArea* area = d->sub->mdiArea())
+        area->removeSubWindow(d->sub);
     d->main->setParent(nullptr);
     delete d->sub;
     d->sub = nullptr;
@@ -1458,14 +1644,17 @@ static void Detach(Window::Impl* d, bool keepOpen) {
 
 void Window::Close() {
     Impl* d = d_.get();
-    if (!d->open) return;
+    if (!d->open)
+        return;
     d->ended = true;
     d->open = false;
     d->timer->stop();
     d->DropQueued();
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), this), g_windows.end());
-    if (g_drop.source == this || g_drop.target == this) g_drop = {};
-    if (d->below && IsOpenWindow(d->below)) d->below->SetHeld(false);
+    if (g_drop.source == this || g_drop.target == this)
+        g_drop = {};
+    if (d->below && IsOpenWindow(d->below))
+        d->below->SetHeld(false);
     if (d->mdi)
         for (Window* other : g_windows)
             if (other->impl()->sub && other->impl()->sub->mdiArea() == d->mdi)
@@ -1477,11 +1666,14 @@ void Window::Close() {
 
 // ---- run-time control access ----
 
-void Window::Display(int n) { d_->Refresh(true, n); }
+void Window::Display(int n) {
+    d_->Refresh(true, n);
+}
 
 void Window::Update(int n) {
     for (auto& [k, c] : d_->ctls)
-        if (n == 0 || n == k) d_->Commit(c);
+        if (n == 0 || n == k)
+            d_->Commit(c);
 }
 
 void Window::Select(int n) {
@@ -1493,10 +1685,12 @@ void Window::Select(int n) {
         }
         QWidget* target = c->view ? c->view : c->widget;
         if (c->type == ControlType::Option && !c->radios.empty())
-            if (Ctl* r = d_->Find(c->radios.front())) target = r->widget;
+            if (Ctl* r = d_->Find(c->radios.front()))
+                target = r->widget;
         if (target) {
             target->setFocus(Qt::OtherFocusReason);
-            if (auto* e = qobject_cast<QLineEdit*>(target)) e->selectAll();
+            if (auto* e = qobject_cast<QLineEdit*>(target))
+                e->selectAll();
         }
     }
 }
@@ -1505,7 +1699,8 @@ int Window::Focus() const {
     QWidget* f = QApplication::focusWidget();
     for (QWidget* x = f; x; x = x->parentWidget()) {
         QVariant p = x->property("rtControl");
-        if (p.isValid() && d_->surface->isAncestorOf(x)) return p.toInt();
+        if (p.isValid() && d_->surface->isAncestorOf(x))
+            return p.toInt();
     }
     return 0;
 }
@@ -1524,27 +1719,35 @@ bool Window::Hidden(int n) const {
 
 void Window::Enable(int n, bool on) {
     if (Ctl* c = d_->Find(n)) {
-        if (c->action) c->action->setEnabled(on);
-        if (c->widget) c->widget->setEnabled(on);
+        if (c->action)
+            c->action->setEnabled(on);
+        if (c->widget)
+            c->widget->setEnabled(on);
         if (c->type == ControlType::Option)
             for (int r : c->radios)
-                if (Ctl* rc = d_->Find(r)) rc->widget->setEnabled(on);
+                if (Ctl* rc = d_->Find(r))
+                    rc->widget->setEnabled(on);
         if (c->type == ControlType::Tab)
-            if (Ctl* s = d_->Find(c->parent); s && s->tabs) s->tabs->setTabEnabled(c->tabIndex, on);
+            if (Ctl* s = d_->Find(c->parent); s && s->tabs)
+                s->tabs->setTabEnabled(c->tabIndex, on);
     }
 }
 
 bool Window::Disabled(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return true;
-    if (c->action) return !c->action->isEnabled();
-    if (c->widget) return !c->widget->isEnabled();
+    if (!c)
+        return true;
+    if (c->action)
+        return !c->action->isEnabled();
+    if (c->widget)
+        return !c->widget->isEnabled();
     return false;
 }
 
 void Window::SetText(int n, const std::string& text) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     if (c->type == ControlType::Tab) {
         SetTabCaption(n, text);
         return;
@@ -1553,38 +1756,53 @@ void Window::SetText(int n, const std::string& text) {
         c->action->setText(Q(c->toolbar ? StripMnemonic(text) : text));
         return;
     }
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) b->setText(Q(text));
-    else if (auto* l = qobject_cast<QLabel*>(c->widget)) l->setText(Q(text));
+    if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
+        b->setText(Q(text));
+    else if (auto* l = qobject_cast<QLabel*>(c->widget))
+        l->setText(Q(text));
     else if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
         e->setText(Q(text));
         e->setModified(true);
-    } else if (auto* g = qobject_cast<QGroupBox*>(c->widget)) g->setTitle(Q(text));
+    } else if (auto* g = qobject_cast<QGroupBox*>(c->widget))
+        g->setTitle(Q(text));
     else if (auto* t = qobject_cast<QPlainTextEdit*>(c->widget)) {
         t->setPlainText(Q(text));
         t->document()->setModified(true);
     } else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        if (cb->isEditable()) cb->setEditText(Q(text));
-        else cb->setCurrentIndex(cb->findText(Q(text)));
+        if (cb->isEditable())
+            cb->setEditText(Q(text));
+        else
+            cb->setCurrentIndex(cb->findText(Q(text)));
     }
 }
 
 std::string Window::GetText(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return {};
-    if (c->type == ControlType::Tab) return c->caption;
-    if (c->action && !c->toolImage) return S(c->action->text());
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) return S(b->text());
-    if (auto* l = qobject_cast<QLabel*>(c->widget)) return S(l->text());
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) return S(e->text());
-    if (auto* g = qobject_cast<QGroupBox*>(c->widget)) return S(g->title());
-    if (auto* t = qobject_cast<QPlainTextEdit*>(c->widget)) return S(t->toPlainText());
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return S(cb->currentText());
+    if (!c)
+        return {};
+    if (c->type == ControlType::Tab)
+        return c->caption;
+    if (c->action && !c->toolImage)
+        return S(c->action->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
+        return S(b->text());
+    if (auto* l = qobject_cast<QLabel*>(c->widget))
+        return S(l->text());
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget))
+        return S(e->text());
+    if (auto* g = qobject_cast<QGroupBox*>(c->widget))
+        return S(g->title());
+    if (auto* t = qobject_cast<QPlainTextEdit*>(c->widget))
+        return S(t->toPlainText());
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget))
+        return S(cb->currentText());
     return {};
 }
 
 void Window::SetPicture(int n, const std::string& picture) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     c->picture = picture;
     if (auto* spin = dynamic_cast<PictureSpin*>(c->widget)) {
         spin->picture = picture;
@@ -1607,41 +1825,54 @@ std::string Window::GetPicture(int n) const {
 
 void Window::SetDefault(int n) {
     for (auto& [k, c] : d_->ctls)
-        if (auto* b = qobject_cast<QPushButton*>(c.widget)) b->setDefault(k == n);
+        if (auto* b = qobject_cast<QPushButton*>(c.widget))
+            b->setDefault(k == n);
 }
 
 void Window::SetIcon(int n, const std::string& file) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     const QIcon icon(Q(FindImage(file)));
-    if (c->action) c->action->setIcon(icon);
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) b->setIcon(icon);
+    if (c->action)
+        c->action->setIcon(icon);
+    if (auto* b = qobject_cast<QAbstractButton*>(c->widget))
+        b->setIcon(icon);
 }
 
 void Window::SetImage(int n, const std::string& file) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     QLabel* l = c->toolImage ? c->toolImage : qobject_cast<QLabel*>(c->widget);
-    if (!l) return;
+    if (!l)
+        return;
     const std::string path = FindImage(file);
     QPixmap pm;
-    if (!path.empty()) pm.load(Q(path));
+    if (!path.empty())
+        pm.load(Q(path));
     l->setPixmap(pm);
     l->setProperty("rtImage", Q(file));
-    if (!c->toolbar && (c->rect.w <= 0 || c->rect.h <= 0) && !pm.isNull()) l->resize(pm.size());
+    if (!c->toolbar && (c->rect.w <= 0 || c->rect.h <= 0) && !pm.isNull())
+        l->resize(pm.size());
 }
 
 void Window::SetReadOnly(int n, bool on) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) e->setReadOnly(on);
-    if (auto* t = qobject_cast<QPlainTextEdit*>(c->widget)) t->setReadOnly(on);
-    if (auto* s = qobject_cast<QSpinBox*>(c->widget)) s->setReadOnly(on);
+    if (!c)
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget))
+        e->setReadOnly(on);
+    if (auto* t = qobject_cast<QPlainTextEdit*>(c->widget))
+        t->setReadOnly(on);
+    if (auto* s = qobject_cast<QSpinBox*>(c->widget))
+        s->setReadOnly(on);
 }
 
 void Window::SetFont(int n, const std::string& family, int points, bool bold) {
     Ctl* c = d_->Find(n);
-    if (!c || !c->widget) return;
+    if (!c || !c->widget)
+        return;
     QFont f(Q(DesignFont(family)));
     f.setPointSize(points);
     f.setBold(bold);
@@ -1650,7 +1881,8 @@ void Window::SetFont(int n, const std::string& family, int points, bool bold) {
 
 void Window::SetProgress(int n, int value) {
     if (Ctl* c = d_->Find(n))
-        if (auto* p = qobject_cast<QProgressBar*>(c->widget)) p->setValue(value);
+        if (auto* p = qobject_cast<QProgressBar*>(c->widget))
+            p->setValue(value);
 }
 
 int Window::GetProgress(int n) const {
@@ -1666,7 +1898,8 @@ ControlType Window::Type(int n) const {
 
 Rect Window::Position(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return {};
+    if (!c)
+        return {};
     if (c->widget && !c->toolbar) {
         const QRect g = c->widget->geometry();
         return {UnitsX(g.x()), UnitsY(g.y()), UnitsX(g.width()), UnitsY(g.height())};
@@ -1684,47 +1917,58 @@ void Window::SetPosition(int n, Rect r) {
 std::vector<int> Window::ControlNumbers() const {
     std::vector<int> out;
     for (auto& [n, c] : d_->ctls)
-        if (!c.autoNumber) out.push_back(n);
+        if (!c.autoNumber)
+            out.push_back(n);
     return out;
 }
 
 QWidget* Window::Widget(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return nullptr;
-    if (c->view) return c->view;
-    if (c->toolImage) return c->toolImage;
+    if (!c)
+        return nullptr;
+    if (c->view)
+        return c->view;
+    if (c->toolImage)
+        return c->toolImage;
     return c->widget;
 }
 
 void Window::SetAlert(int n, int keyCode, bool on) {
-    Ctl& c = d_->ctls[n];  // n = 0: the window; made on demand
-    if (n == 0) c.number = 0;
+    Ctl& c = d_->ctls[n]; // n = 0: the window; made on demand
+    if (n == 0)
+        c.number = 0;
     if (on)
         c.alerts.insert(keyCode);
     else
         c.alerts.erase(keyCode);
-    if (c.widget) c.widget->installEventFilter(d_->filter);
+    if (c.widget)
+        c.widget->installEventFilter(d_->filter);
 }
 
 int Window::Choice(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return 0;
+    if (!c)
+        return 0;
     if (c->view) {
         const QModelIndex i = c->view->currentIndex();
         return i.isValid() ? i.row() + 1 : 0;
     }
-    if (c->tabs) return c->tabs->currentIndex() + 1;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->currentIndex() + 1;
+    if (c->tabs)
+        return c->tabs->currentIndex() + 1;
+    if (auto* cb = qobject_cast<QComboBox*>(c->widget))
+        return cb->currentIndex() + 1;
     if (c->type == ControlType::Option)
         for (std::size_t i = 0; i < c->radios.size(); ++i)
             if (const Ctl* r = d_->Find(c->radios[i]))
-                if (qobject_cast<QRadioButton*>(r->widget)->isChecked()) return int(i) + 1;
+                if (qobject_cast<QRadioButton*>(r->widget)->isChecked())
+                    return int(i) + 1;
     return 0;
 }
 
 void Window::SetChoice(int n, int choice) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     c->programmatic = true;
     if (c->view && c->view->model()) {
         QAbstractItemModel* m = c->view->model();
@@ -1737,8 +1981,7 @@ void Window::SetChoice(int n, int choice) {
         d_->UpdateVisibility();
     } else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
         cb->setCurrentIndex(choice - 1);
-    } else if (c->type == ControlType::Option && choice >= 1 &&
-               choice <= int(c->radios.size())) {
+    } else if (c->type == ControlType::Option && choice >= 1 && choice <= int(c->radios.size())) {
         if (Ctl* r = d_->Find(c->radios[choice - 1]))
             qobject_cast<QRadioButton*>(r->widget)->setChecked(true);
     }
@@ -1747,7 +1990,8 @@ void Window::SetChoice(int n, int choice) {
 
 void Window::SetModel(int n, QAbstractItemModel* model, int column) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     if (c->view) {
         c->view->setModel(model ? model : static_cast<QAbstractItemModel*>(c->listModel));
         Impl* d = d_.get();
@@ -1755,9 +1999,11 @@ void Window::SetModel(int n, QAbstractItemModel* model, int column) {
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                          [d, n](const QModelIndex&, const QModelIndex&) {
                              Ctl* c = d->Find(n);
-                             if (c && !c->programmatic) d->Queue(Event::NewSelection, n, true);
+                             if (c && !c->programmatic)
+                                 d->Queue(Event::NewSelection, n, true);
                          });
-        if (!c->format.empty()) SetFormat(n, c->format);
+        if (!c->format.empty())
+            SetFormat(n, c->format);
     } else if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
         cb->setModel(model ? model : c->ownModel);
         cb->setModelColumn(column);
@@ -1768,17 +2014,21 @@ void Window::SetModel(int n, QAbstractItemModel* model, int column) {
 
 void Window::SetItems(int n, const std::vector<std::string>& items) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     c->programmatic = true;
     if (c->listModel) {
         auto rows = std::make_shared<QueueRows>();
-        for (const auto& s : items) rows->rows.push_back({Value(s)});
+        for (const auto& s : items)
+            rows->rows.push_back({Value(s)});
         c->listModel->SetRows(rows);
     } else if (c->ownModel) {
         QStringList list;
-        for (const auto& s : items) list << Q(s);
+        for (const auto& s : items)
+            list << Q(s);
         c->ownModel->setStringList(list);
-        if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->setModel(c->ownModel);
+        if (auto* cb = qobject_cast<QComboBox*>(c->widget))
+            cb->setModel(c->ownModel);
     }
     c->programmatic = false;
     c->shownValid = false;
@@ -1792,7 +2042,8 @@ ListModel* Window::Model(int n) const {
 
 void Window::SetRows(int n, std::shared_ptr<const ListRows> rows) {
     Ctl* c = d_->Find(n);
-    if (!c || !c->listModel) return;
+    if (!c || !c->listModel)
+        return;
     c->programmatic = true;
     c->listModel->SetRows(std::move(rows));
     c->programmatic = false;
@@ -1802,16 +2053,19 @@ void Window::SetRows(int n, std::shared_ptr<const ListRows> rows) {
 
 int Window::VisibleRows(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c || !c->view) return 0;
+    if (!c || !c->view)
+        return 0;
     int rowHeight = c->view->sizeHintForRow(0);
-    if (rowHeight <= 0) rowHeight = QFontMetrics(c->view->font()).height() + 2;
+    if (rowHeight <= 0)
+        rowHeight = QFontMetrics(c->view->font()).height() + 2;
     const int height = c->view->viewport()->height();
     return std::max(1, height / rowHeight);
 }
 
 void Window::SetFormat(int n, const std::string& format) {
     Ctl* c = d_->Find(n);
-    if (!c) return;
+    if (!c)
+        return;
     c->format = format;
     if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
         // A drop list with a format of its own shows its rows in columns.
@@ -1826,7 +2080,8 @@ void Window::SetFormat(int n, const std::string& format) {
         c->listModel->SetFormat(format);
         return;
     }
-    if (!c->view || !c->listModel) return;
+    if (!c->view || !c->listModel)
+        return;
     c->listModel->SetFormat(format);
     QHeaderView* h = c->view->header();
     const ListFormat& f = c->listModel->Format();
@@ -1839,8 +2094,10 @@ void Window::SetFormat(int n, const std::string& format) {
 
 std::string Window::Format(int n) const {
     const Ctl* c = d_->Find(n);
-    if (!c) return {};
-    if (!c->view || !c->listModel || c->view->model() != c->listModel) return c->format;
+    if (!c)
+        return {};
+    if (!c->view || !c->listModel || c->view->model() != c->listModel)
+        return c->format;
     return c->listModel->PresentFormat(*c->view->header(), [this](int px) { return UnitsX(px); });
 }
 
@@ -1861,16 +2118,19 @@ void Window::ShowScrollBar(int n, bool on) {
         if (c->immediate)
             c->bar->setVisible(on);
         else
-            c->view->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            c->view->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded
+                                                   : Qt::ScrollBarAlwaysOff);
     }
 }
 
 void Window::SetTabCaption(int tab, const std::string& caption) {
     Ctl* c = d_->Find(tab);
-    if (!c || c->type != ControlType::Tab) return;
+    if (!c || c->type != ControlType::Tab)
+        return;
     c->caption = caption;
     Ctl* s = d_->Find(c->parent);
-    if (!s || !s->tabs) return;
+    if (!s || !s->tabs)
+        return;
     QTabBar* bar = s->tabs->tabBar();
     if (auto* l = qobject_cast<QLabel*>(bar->tabButton(c->tabIndex, QTabBar::LeftSide)))
         l->setText(Q(StripMnemonic(caption)));
@@ -1880,9 +2140,11 @@ void Window::SetTabCaption(int tab, const std::string& caption) {
 
 void Window::SetTabBold(int tab, bool bold) {
     Ctl* c = d_->Find(tab);
-    if (!c || c->type != ControlType::Tab) return;
+    if (!c || c->type != ControlType::Tab)
+        return;
     Ctl* s = d_->Find(c->parent);
-    if (!s || !s->tabs) return;
+    if (!s || !s->tabs)
+        return;
     QTabBar* bar = s->tabs->tabBar();
     QWidget* old = bar->tabButton(c->tabIndex, QTabBar::LeftSide);
     if (bold) {
@@ -1903,7 +2165,8 @@ void Window::SetTabBold(int tab, bool bold) {
 }
 
 void Window::SetDropValue(const std::string& value) {
-    if (g_drop.source != this || !g_drop.target || !IsOpenWindow(g_drop.target)) return;
+    if (g_drop.source != this || !g_drop.target || !IsOpenWindow(g_drop.target))
+        return;
     EventRecord r;
     r.event = Event::Drop;
     r.control = g_drop.targetControl;
@@ -1919,13 +2182,15 @@ void Window::SetDropValue(const std::string& value) {
 void Window::SetTitle(const std::string& title) {
     title_ = title;
     d_->main->setWindowTitle(Q(title));
-    if (d_->sub) d_->sub->setWindowTitle(Q(title));
+    if (d_->sub)
+        d_->sub->setWindowTitle(Q(title));
 }
 
 void Window::SetWindowIcon(const std::string& file) {
     const QIcon icon(Q(FindImage(file)));
     d_->main->setWindowIcon(icon);
-    if (d_->sub) d_->sub->setWindowIcon(icon);
+    if (d_->sub)
+        d_->sub->setWindowIcon(icon);
 }
 
 void Window::SetMinimumSize(int width, int height) {
@@ -1952,16 +2217,20 @@ void Window::SetWindowRect(Rect r) {
     Impl* d = d_.get();
     QWidget* outer = d->Outer();
     QWidget* client = d->Client();
-    if (d->main->layout()) d->main->layout()->activate();
+    if (d->main->layout())
+        d->main->layout()->activate();
     QSize extra = outer->size() - client->size();
-    if (!outer->isVisible() || client->width() <= 0) extra = QSize(0, 0);
-    if (extra.width() < 0 || extra.height() < 0) extra = QSize(0, 0);
+    if (!outer->isVisible() || client->width() <= 0)
+        extra = QSize(0, 0);
+    if (extra.width() < 0 || extra.height() < 0)
+        extra = QSize(0, 0);
     const QSize want(PixelsX(r.w) + extra.width(), PixelsY(r.h) + extra.height());
     if (!d->resizable && !frame_ && d->open && outer->minimumSize() == outer->maximumSize())
         outer->setFixedSize(want);
     else
         outer->resize(want);
-    if (d->main->layout()) d->main->layout()->activate();
+    if (d->main->layout())
+        d->main->layout()->activate();
     // A second pass corrects for menu and tool bars laid out only now.
     const QSize diff(PixelsX(r.w) - client->width(), PixelsY(r.h) - client->height());
     if (outer->isVisible() && (diff.width() != 0 || diff.height() != 0)) {
@@ -1974,8 +2243,12 @@ void Window::SetWindowRect(Rect r) {
     outer->move(PixelsX(r.x), PixelsY(r.y));
 }
 
-bool Window::Maximized() const { return d_->Outer()->isMaximized(); }
-bool Window::Minimized() const { return d_->Outer()->isMinimized(); }
+bool Window::Maximized() const {
+    return d_->Outer()->isMaximized();
+}
+bool Window::Minimized() const {
+    return d_->Outer()->isMinimized();
+}
 
 void Window::SetMaximized(bool on) {
     if (on)
@@ -1998,9 +2271,13 @@ void Window::SetNormalGeometry(const WindowPlacement& r) {
     outer->setGeometry(r.x, r.y, r.width, r.height);
 }
 
-bool Window::IsResizable() const { return d_->resizable || frame_; }
+bool Window::IsResizable() const {
+    return d_->resizable || frame_;
+}
 
-void Window::SetDeferMoves(int count) { defer_ = count; }
+void Window::SetDeferMoves(int count) {
+    defer_ = count;
+}
 
 ResizerRect Window::WindowRect() const {
     const Rect r = GetWindowRect();
@@ -2010,7 +2287,8 @@ ResizerRect Window::WindowRect() const {
 std::vector<LayoutControl> Window::Controls() const {
     std::vector<LayoutControl> out;
     const std::vector<int> numbers = ControlNumbers();
-    if (numbers.empty()) return out;
+    if (numbers.empty())
+        return out;
     for (int n = numbers.front(); n <= numbers.back(); ++n) {
         LayoutControl c;
         c.id = n;
@@ -2029,9 +2307,11 @@ void Window::PlaceControls(std::span<const ControlMove> moves) {
     d_->surface->setUpdatesEnabled(false);
     for (const ControlMove& m : moves) {
         Ctl* c = d_->Find(m.id);
-        if (!c || !c->widget) continue;
+        if (!c || !c->widget)
+            continue;
         Rect r{m.pos.XPOS, m.pos.YPOS, m.pos.WIDTH, m.pos.HEIGHT};
-        if (m.keepWidth) r.w = UnitsX(c->widget->width());
+        if (m.keepWidth)
+            r.w = UnitsX(c->widget->width());
         c->rect = r;
         d_->Place(*c);
     }
@@ -2055,24 +2335,29 @@ std::vector<WindowInfo> OpenWindows() {
 }
 
 Window* TopWindow(Long thread) {
-    if (thread == 0) thread = Thread();
+    if (thread == 0)
+        thread = Thread();
     for (auto it = g_windows.rbegin(); it != g_windows.rend(); ++it)
-        if ((*it)->OwnerThread() == thread) return *it;
+        if ((*it)->OwnerThread() == thread)
+            return *it;
     return nullptr;
 }
 
 Window* FrameWindow() {
     for (Window* w : g_windows)
-        if (w->IsFrame()) return w;
+        if (w->IsFrame())
+            return w;
     return nullptr;
 }
 
 void TileWindows() {
-    if (Window* f = FrameWindow(); f && f->impl()->mdi) f->impl()->mdi->tileSubWindows();
+    if (Window* f = FrameWindow(); f && f->impl()->mdi)
+        f->impl()->mdi->tileSubWindows();
 }
 
 void CascadeWindows() {
-    if (Window* f = FrameWindow(); f && f->impl()->mdi) f->impl()->mdi->cascadeSubWindows();
+    if (Window* f = FrameWindow(); f && f->impl()->mdi)
+        f->impl()->mdi->cascadeSubWindows();
 }
 
 void ArrangeIcons() {
@@ -2091,7 +2376,8 @@ void ArrangeIcons() {
 void DragBetween(Window& from, int fromControl, Window& to, int toControl) {
     const Ctl* src = from.impl()->Find(fromControl);
     const Ctl* dst = to.impl()->Find(toControl);
-    if (!src || !dst || src->dragId.empty() || src->dragId != dst->dropId) return;
+    if (!src || !dst || src->dragId.empty() || src->dragId != dst->dropId)
+        return;
     g_drop = {&from, &to, toControl, src->dragId};
     EventRecord r;
     r.event = Event::Drag;
@@ -2109,8 +2395,8 @@ int Popup(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = text.find('|', start);
-        std::string item = text.substr(start, bar == std::string::npos ? std::string::npos
-                                                                        : bar - start);
+        std::string item =
+            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         Entry e;
         if (item == "-") {
             e.separator = true;
@@ -2121,8 +2407,10 @@ int Popup(const std::string& text) {
             }
             e.caption = item;
         }
-        if (!(item.empty() && bar == std::string::npos && !entries.empty())) entries.push_back(e);
-        if (bar == std::string::npos) break;
+        if (!(item.empty() && bar == std::string::npos && !entries.empty()))
+            entries.push_back(e);
+        if (bar == std::string::npos)
+            break;
         start = bar + 1;
     }
     if (ScriptedDialogs* script = detail::ActiveScript()) {
@@ -2172,18 +2460,28 @@ int Popup(const std::string& text) {
     return chosen;
 }
 
-int KeyCode() { return g_keyCode; }
-void SetKeyCode(int code) { g_keyCode = code; }
+int KeyCode() {
+    return g_keyCode;
+}
+void SetKeyCode(int code) {
+    g_keyCode = code;
+}
 
 void Beep() {
     ++g_beeps;
     QApplication::beep();
 }
 
-int Beeps() { return g_beeps; }
+int Beeps() {
+    return g_beeps;
+}
 
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+BusyCursor::~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 std::string ClipboardText() {
     const QString t = QGuiApplication::clipboard()->text();
@@ -2195,14 +2493,16 @@ void SetClipboardText(const std::string& text) {
 }
 
 namespace {
-template <class F>
-void OnFocused(F f) {
+template <class F> void OnFocused(F f) {
     QWidget* w = QApplication::focusWidget();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) f(e);
-    else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) f(t);
-    else if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) f(cb->lineEdit());
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        f(e);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        f(t);
+    else if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit())
+        f(cb->lineEdit());
 }
-}  // namespace
+} // namespace
 
 void EditCut() {
     OnFocused([](auto* e) { e->cut(); });
@@ -2214,4 +2514,4 @@ void EditPaste() {
     OnFocused([](auto* e) { e->paste(); });
 }
 
-}  // namespace rt
+} // namespace rt

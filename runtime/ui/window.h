@@ -20,8 +20,8 @@
 //                 if (ev->control == 4) w.Post(rt::Event::CloseWindow);
 //                 break;
 //             case rt::Event::Completed: ... write ...; w.Post(rt::Event::CloseWindow); break;
-//             case rt::Event::Rejected: rt::Beep(); w.Display(ev->control); w.Select(ev->control); break;
-//             default: break;
+//             case rt::Event::Rejected: rt::Beep(); w.Display(ev->control); w.Select(ev->control);
+//             break; default: break;
 //             }
 //         }
 //         // close routine: save the position, release files ...
@@ -73,18 +73,18 @@
 //   (positions.h): InitResizer(r, w, 2); RestoreWindowPosition(w, ini, sect).
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
-
 #include "runtime/base/value.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 class QWidget;
 class QAbstractItemModel;
@@ -151,16 +151,16 @@ public:
     Control& ReadOnly(bool on = true);
     Control& Font(const std::string& family, int points, bool bold = false);
     Control& Picture(const std::string& picture);
-    Control& Range(int low, int high, int step = 1);   // spin, progress
-    Control& Values(std::string on, std::string off);  // check box: values it stores
-    Control& Value(std::string value);                 // radio: value it stands for
-    Control& Hint(const std::string& hint);            // menu item: status-bar text
-    Control& Shortcut(const std::string& text);        // menu item: "Ctrl-S", "F10"
-    Control& Immediate(bool on = true);                // list: the program scrolls it
-    Control& In(int parent);                           // put on a tab (or in an option)
-    Control& Alert(int keyCode);                       // report this key as AlertKey
-    Control& DragId(const std::string& id);            // list: drags carry this id
-    Control& DropId(const std::string& id);            // list: takes drops of this id
+    Control& Range(int low, int high, int step = 1);  // spin, progress
+    Control& Values(std::string on, std::string off); // check box: values it stores
+    Control& Value(std::string value);                // radio: value it stands for
+    Control& Hint(const std::string& hint);           // menu item: status-bar text
+    Control& Shortcut(const std::string& text);       // menu item: "Ctrl-S", "F10"
+    Control& Immediate(bool on = true);               // list: the program scrolls it
+    Control& In(int parent);                          // put on a tab (or in an option)
+    Control& Alert(int keyCode);                      // report this key as AlertKey
+    Control& DragId(const std::string& id);           // list: drags carry this id
+    Control& DropId(const std::string& id);           // list: takes drops of this id
 
 private:
     Window* w_;
@@ -171,7 +171,7 @@ struct WindowInfo {
     Long thread = 0;
     std::string title;
     bool frame = false;
-    bool modal = false;  // a dialog over another window of its thread
+    bool modal = false; // a dialog over another window of its thread
     Window* window = nullptr;
 };
 
@@ -184,8 +184,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // ---- declaration (before or after Open) ----
-    Window& Frame();       // the application frame: child windows of other threads live in it
-    Window& Dialog();      // a top-level dialog, never a child of the frame
+    Window& Frame();  // the application frame: child windows of other threads live in it
+    Window& Dialog(); // a top-level dialog, never a child of the frame
     Window& Resizable(bool on = true);
     Window& SetFont(const std::string& family, int points);
     Window& Centered();
@@ -194,22 +194,22 @@ public:
     Control String(int n, const std::string& text, Rect r);
     Control String(int n, Binding b, const std::string& picture, Rect r);
     Control Entry(int n, Binding b, const std::string& picture, Rect r);
-    Control TextBox(int n, Binding b, Rect r);  // multi-line text
+    Control TextBox(int n, Binding b, Rect r); // multi-line text
     Control Check(int n, const std::string& text, Binding b, Rect r);
     Control Option(int n, const std::string& caption, Binding b, Rect r);
     Control Radio(int n, int option, const std::string& text, Rect r);
     Control Spin(int n, Binding b, int low, int high, Rect r, int step = 1);
     Control DropList(int n, Binding b, Rect r);
     Control DropCombo(int n, Binding b, Rect r);
-    Control Combo(int n, Binding b, Rect r);  // an entry with a list to pick from
+    Control Combo(int n, Binding b, Rect r); // an entry with a list to pick from
     Control Button(int n, const std::string& text, Rect r);
-    Control Sheet(int n, Rect r, bool wizard = false);  // wizard: tabs hidden
+    Control Sheet(int n, Rect r, bool wizard = false); // wizard: tabs hidden
     Control Tab(int n, int sheet, const std::string& caption);
     Control List(int n, Rect r, const std::string& format = {});
     Control Progress(int n, Rect r, Binding b = {});
     Control Image(int n, const std::string& file, Rect r);
     Control Box(int n, Rect r);
-    Control Line(int n, Rect r);  // horizontal when wider than high
+    Control Line(int n, Rect r); // horizontal when wider than high
     Control Group(int n, const std::string& caption, Rect r);
     Control Region(int n, Rect r);
     // Menus: parent 0 is the menu bar. A menu number of 0 gets one of its own.
@@ -218,26 +218,19 @@ public:
     void MenuSeparator(int parent);
     Control ToolButton(int n, const std::string& text, const std::string& icon = {});
     Control ToolImage(int n, const std::string& file);
-    template <class T>
-    Control Entry(int n, T& var, const std::string& picture, Rect r) {
+    template <class T> Control Entry(int n, T& var, const std::string& picture, Rect r) {
         return Entry(n, Bind(var), picture, r);
     }
-    template <class T>
-    Control Check(int n, const std::string& text, T& var, Rect r) {
+    template <class T> Control Check(int n, const std::string& text, T& var, Rect r) {
         return Check(n, text, Bind(var), r);
     }
-    template <class T>
-    Control Option(int n, const std::string& caption, T& var, Rect r) {
+    template <class T> Control Option(int n, const std::string& caption, T& var, Rect r) {
         return Option(n, caption, Bind(var), r);
     }
-    template <class T>
-    Control Spin(int n, T& var, int low, int high, Rect r, int step = 1) {
+    template <class T> Control Spin(int n, T& var, int low, int high, Rect r, int step = 1) {
         return Spin(n, Bind(var), low, high, r, step);
     }
-    template <class T>
-    Control TextBox(int n, T& var, Rect r) {
-        return TextBox(n, Bind(var), r);
-    }
+    template <class T> Control TextBox(int n, T& var, Rect r) { return TextBox(n, Bind(var), r); }
 
     Control operator[](int n) { return Control(this, n); }
     bool Has(int n) const;
@@ -245,7 +238,7 @@ public:
     // ---- the event loop ----
     void Open();
     std::optional<EventRecord> Accept();
-    void KeepOpen();            // while handling CloseWindow: stay open
+    void KeepOpen(); // while handling CloseWindow: stay open
     void Post(Event e, int control = 0);
     void Post(const EventRecord& r);
     // Runs the accepted handling of every entry-like control in turn; the
@@ -253,7 +246,7 @@ public:
     // pass; Completed follows when all passed.
     void AcceptAll();
     bool InAcceptAll() const;
-    void Close();  // also done by the destructor
+    void Close(); // also done by the destructor
     bool IsOpen() const;
     // A window is held (takes no input) while a window or dialog above it on
     // its thread is open. A held frame keeps its child windows live.
@@ -261,17 +254,17 @@ public:
     bool Held() const;
 
     // ---- controls at run time ----
-    void Display(int n = 0);  // variables to controls (0: all)
-    void Update(int n = 0);   // controls to variables (0: all)
-    void Select(int n);       // focus
-    int Focus() const;        // number of the focused control, 0 none
+    void Display(int n = 0); // variables to controls (0: all)
+    void Update(int n = 0);  // controls to variables (0: all)
+    void Select(int n);      // focus
+    int Focus() const;       // number of the focused control, 0 none
     void Hide(int n, bool hidden = true);
     void Unhide(int n) { Hide(n, false); }
     bool Hidden(int n) const;
     void Enable(int n, bool on = true);
     void Disable(int n) { Enable(n, false); }
     bool Disabled(int n) const;
-    void SetText(int n, const std::string& text);  // caption, or an entry's shown text
+    void SetText(int n, const std::string& text); // caption, or an entry's shown text
     std::string GetText(int n) const;
     void SetPicture(int n, const std::string& picture);
     std::string GetPicture(int n) const;
@@ -285,24 +278,24 @@ public:
     ControlType Type(int n) const;
     Rect Position(int n) const;
     void SetPosition(int n, Rect r);
-    std::vector<int> ControlNumbers() const;  // ascending
+    std::vector<int> ControlNumbers() const; // ascending
     QWidget* Widget(int n) const;
-    void SetAlert(int n, int keyCode, bool on = true);  // n = 0: the window itself
+    void SetAlert(int n, int keyCode, bool on = true); // n = 0: the window itself
 
     // Lists, drop lists, sheets and option groups.
-    int Choice(int n) const;  // 1-based highlighted row / tab / radio; 0 none
+    int Choice(int n) const; // 1-based highlighted row / tab / radio; 0 none
     void SetChoice(int n, int choice);
     // A list (and a drop list given a format) shows its rows through the
     // list model of listmodel.h; the program changes rows through Model(n)
     // so the view follows.
     ListModel* Model(int n) const;
     void SetRows(int n, std::shared_ptr<const ListRows> rows);
-    void SetModel(int n, QAbstractItemModel* model, int column = 0);  // any other model
-    void SetItems(int n, const std::vector<std::string>& items);      // one text per row
-    int VisibleRows(int n) const;  // lines a list shows at its height
+    void SetModel(int n, QAbstractItemModel* model, int column = 0); // any other model
+    void SetItems(int n, const std::vector<std::string>& items);     // one text per row
+    int VisibleRows(int n) const; // lines a list shows at its height
     void SetFormat(int n, const std::string& format);
-    std::string Format(int n) const;  // the present format, with the user's changes
-    void SetThumb(int n, int position);  // immediate list: 0..100
+    std::string Format(int n) const;    // the present format, with the user's changes
+    void SetThumb(int n, int position); // immediate list: 0..100
     int Thumb(int n) const;
     void ShowScrollBar(int n, bool on);
     void SetTabCaption(int tab, const std::string& caption);
@@ -317,14 +310,14 @@ public:
     void SetHelp(const std::string& keyword) { help_ = keyword; }
     const std::string& Help() const { return help_; }
     void SetMinimumSize(int width, int height);
-    void SetTimer(int hundredths);  // 0 stops it
+    void SetTimer(int hundredths); // 0 stops it
     int TimerInterval() const { return timer_; }
     Rect GetWindowRect() const;
     void SetWindowRect(Rect r);
     bool Maximized() const;
     void SetMaximized(bool on) override;
     bool Minimized() const;
-    void SetDeferMoves(int count);  // > 0: moves are applied together; < 0 or 0: at once
+    void SetDeferMoves(int count); // > 0: moves are applied together; < 0 or 0: at once
     int DeferMoves() const { return defer_; }
     Long OwnerThread() const { return thread_; }
     bool IsFrame() const { return frame_; }
@@ -412,4 +405,4 @@ void EditPaste();
 void AddImageFolder(const std::string& folder);
 std::string FindImage(const std::string& name);
 
-}  // namespace rt
+} // namespace rt

@@ -1,10 +1,10 @@
-#include <string>
-#include <vector>
-
 #include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
+
+#include <string>
+#include <vector>
 
 using namespace rt;
 using uitest::RunProgram;
@@ -16,7 +16,7 @@ namespace {
 // window, with per-thread storage that each thread sees on its own.
 TEST(Threads, PostingBetweenThreadsAndPerThreadStorage) {
     std::vector<std::string> log;
-    PerThread<std::string> line;  // like the comma-separated work line
+    PerThread<std::string> line; // like the comma-separated work line
     Long ponger = 0;
     Long pinger = 0;
     std::size_t askedStack = 0;
@@ -42,7 +42,9 @@ TEST(Threads, PostingBetweenThreadsAndPerThreadStorage) {
         w.Open();
         while (auto ev = w.Accept()) {
             switch (ev->event) {
-            case Event::OpenWindow: Post(Event::Accepted, 1, ponger); break;
+            case Event::OpenWindow:
+                Post(Event::Accepted, 1, ponger);
+                break;
             case Event::Accepted:
                 log.push_back("ping " + std::to_string(ev->control) + " " + *line);
                 if (ev->control < 4)
@@ -50,9 +52,11 @@ TEST(Threads, PostingBetweenThreadsAndPerThreadStorage) {
                 else
                     Post(Event::CloseWindow, 0, ponger);
                 break;
-            default: break;
+            default:
+                break;
             }
-            if (!ThreadAlive(ponger)) w.Post(Event::CloseWindow);
+            if (!ThreadAlive(ponger))
+                w.Post(Event::CloseWindow);
         }
         // Posting to a thread that has ended does nothing.
         Post(Event::Accepted, 99, ponger);
@@ -119,4 +123,4 @@ TEST(Threads, HaltEndsEveryThreadWithoutCloseRoutines) {
     EXPECT_TRUE(OpenWindows().empty());
 }
 
-}  // namespace
+} // namespace

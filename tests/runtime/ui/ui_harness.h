@@ -2,17 +2,15 @@
 // "user" that is just another cooperative thread clicking and typing.
 #pragma once
 
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-
 #include <functional>
-#include <string>
-
 #include <gtest/gtest.h>
-
-#include "runtime/ui/thread.h"
-#include "runtime/ui/window.h"
+#include <string>
 
 namespace uitest {
 
@@ -20,7 +18,8 @@ inline QApplication& App() {
     static int argc = 1;
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
@@ -29,7 +28,8 @@ inline QApplication& App() {
 // bounded number of rounds instead of hanging.
 inline bool WaitFor(const std::function<bool()>& ready, const char* what = "condition") {
     for (int i = 0; i < 5000; ++i) {
-        if (ready()) return true;
+        if (ready())
+            return true;
         rt::Yield();
     }
     ADD_FAILURE() << "timed out waiting for " << what;
@@ -38,7 +38,8 @@ inline bool WaitFor(const std::function<bool()>& ready, const char* what = "cond
 
 inline rt::Window* Titled(const std::string& title) {
     for (const rt::WindowInfo& i : rt::OpenWindows())
-        if (i.title == title) return i.window;
+        if (i.title == title)
+            return i.window;
     return nullptr;
 }
 
@@ -69,4 +70,4 @@ inline int RunProgram(std::function<void()> program) {
     return rt::Run(std::move(program));
 }
 
-}  // namespace uitest
+} // namespace uitest

@@ -1,23 +1,3 @@
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QMenu>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTreeView>
-
-#include <cstdio>
-#include <cstdlib>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"
@@ -26,6 +6,25 @@
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeView>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace rt;
 using uitest::Click;
@@ -40,13 +39,13 @@ namespace {
 // The example: how a window procedure is written on this layer. A record form
 // with one entry, OK and Cancel: open routine, event loop, close routine.
 
-FixedText<30> Category;  // the record buffer field the form edits
+FixedText<30> Category; // the record buffer field the form edits
 std::vector<std::string> FormLog;
 
 enum { kPrompt = 1, kCategory, kOk, kCancel };
 
 int UpdateCategory() {
-    int response = 2;  // cancelled unless OK completes
+    int response = 2; // cancelled unless OK completes
     // Open routine.
     Window w("Update Category", 168, 55);
     w.Prompt(kPrompt, "&Category:", {4, 8, 40, 10});
@@ -57,16 +56,20 @@ int UpdateCategory() {
     // Event loop.
     while (auto ev = w.Accept()) {
         switch (ev->event) {
-        case Event::OpenWindow: w.Select(kCategory); break;
+        case Event::OpenWindow:
+            w.Select(kCategory);
+            break;
         case Event::Accepted:
             if (ev->control == kCategory && !ev->inAcceptAll)
                 FormLog.push_back("typed " + Category.str());
             if (ev->control == kCategory && ev->inAcceptAll && Category.empty()) {
                 FormLog.push_back("blank refused");
-                w.Select(kCategory);  // a failing check ends the pass
+                w.Select(kCategory); // a failing check ends the pass
             }
-            if (ev->control == kOk) w.AcceptAll();
-            if (ev->control == kCancel) w.Post(Event::CloseWindow);
+            if (ev->control == kOk)
+                w.AcceptAll();
+            if (ev->control == kCancel)
+                w.Post(Event::CloseWindow);
             break;
         case Event::Rejected:
             Beep();
@@ -78,7 +81,8 @@ int UpdateCategory() {
             response = 1;
             w.Post(Event::CloseWindow);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // Close routine.
@@ -96,7 +100,7 @@ TEST(Window, ExampleProcedureOpenLoopClose) {
             EXPECT_EQ(w->GetText(kCategory), "Rock");
             Type(w, kCategory, "");
             WaitFor([] { return !FormLog.empty(); });
-            Click(w, kOk);  // the blank is refused: the form stays
+            Click(w, kOk); // the blank is refused: the form stays
             WaitFor([] { return FormLog.size() >= 2; });
             Type(w, kCategory, "Jazz Fusion");
             Click(w, kOk);
@@ -171,7 +175,7 @@ TEST(Window, BoundControlsRoundTrip) {
     EXPECT_EQ(count, 1234);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(yesNo, "Yes");
-    EXPECT_EQ(mode, "Compilation");  // the radio's text without its mnemonic
+    EXPECT_EQ(mode, "Compilation"); // the radio's text without its mnemonic
     EXPECT_EQ(side, 7);
     EXPECT_EQ(media, "CD");
 }
@@ -186,11 +190,9 @@ TEST(Window, EntryRefusesTextThatDoesNotFit) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {"@n6", "123", true, 123},
-        {"@n6", "12x", false, 5},
-        {"@n-7.2", "-3.5", true, -3},  // a LONG takes the whole part
-        {"@d6", "31/02/2020", false, 5},
-        {"@d6", "01/03/1959", true, 57771},
+        {"@n6", "123", true, 123},       {"@n6", "12x", false, 5},
+        {"@n-7.2", "-3.5", true, -3}, // a LONG takes the whole part
+        {"@d6", "31/02/2020", false, 5}, {"@d6", "01/03/1959", true, 57771},
     };
     for (const Case& c : cases) {
         Long v = 5;
@@ -205,7 +207,8 @@ TEST(Window, EntryRefusesTextThatDoesNotFit) {
                 x->Post(Event::CloseWindow);
             });
             while (auto ev = w.Accept())
-                if (ev->control == 1) events.push_back(ev->event);
+                if (ev->control == 1)
+                    events.push_back(ev->event);
         });
         SCOPED_TRACE(std::string(c.picture) + " " + c.typed);
         ASSERT_EQ(events.size(), 1u);
@@ -238,8 +241,10 @@ TEST(Window, TwoThreadsEachWaitInAMessageBox) {
                     *answer = Message(r);
                     log.push_back(name + " answered " + std::to_string(*answer));
                 }
-                if (ev->event == Event::Timer) log.push_back(name + " tick");
-                if (ev->event == Event::Timer) w.SetTimer(0);
+                if (ev->event == Event::Timer)
+                    log.push_back(name + " tick");
+                if (ev->event == Event::Timer)
+                    w.SetTimer(0);
             }
         };
         const Long a = Start([&] { procedure("A", &answerA); });
@@ -249,17 +254,17 @@ TEST(Window, TwoThreadsEachWaitInAMessageBox) {
         Click(wa, 1);
         Window* boxA = WaitWindow("Question A");
         EXPECT_TRUE(wa->Held());  // modal to its thread
-        EXPECT_FALSE(wb->Held());  // the other thread goes on
+        EXPECT_FALSE(wb->Held()); // the other thread goes on
         EXPECT_EQ(boxA->GetText(kMessageTextControl), "Proceed?\nReally");
         Click(wb, 1);
         Window* boxB = WaitWindow("Question B");
-        wa->SetTimer(1);  // A's window is held, its events wait
+        wa->SetTimer(1); // A's window is held, its events wait
         wb->SetTimer(1);
-        Click(boxB, 1);  // "&Proceed"
+        Click(boxB, 1); // "&Proceed"
         WaitFor([&] { return answerB != 0; });
         WaitFor([&] { return log.size() >= 2; });
-        EXPECT_EQ(answerA, 0);  // A still waits in its box
-        Click(boxA, 3);         // "Cancel"
+        EXPECT_EQ(answerA, 0); // A still waits in its box
+        Click(boxA, 3);        // "Cancel"
         WaitFor([&] { return answerA != 0; });
         WaitFor([&] { return log.size() >= 4; });
         Post(Event::CloseWindow, 0, a);
@@ -283,8 +288,14 @@ TEST(Window, MessageButtonSets) {
         {ButtonOk, "", {"OK"}, {1}},
         {ButtonYes | ButtonNo, "", {"&Yes", "&No"}, {2, 4}},
         {ButtonYes | ButtonNo | ButtonCancel, "", {"&Yes", "&No", "Cancel"}, {2, 4, 64}},
-        {ButtonAbort | ButtonRetry | ButtonIgnore, "", {"&Abort", "&Retry", "&Ignore"}, {8, 16, 32}},
-        {ButtonOk, "Side/Disc|File Number|Cancel", {"Side/Disc", "File Number", "Cancel"}, {1, 2, 3}},
+        {ButtonAbort | ButtonRetry | ButtonIgnore,
+         "",
+         {"&Abort", "&Retry", "&Ignore"},
+         {8, 16, 32}},
+        {ButtonOk,
+         "Side/Disc|File Number|Cancel",
+         {"Side/Disc", "File Number", "Cancel"},
+         {1, 2, 3}},
     };
     for (const Case& c : cases) {
         MessageRequest r;
@@ -315,7 +326,7 @@ TEST(Window, NestedCallReturnsToCaller) {
             Click(browse, 1);
             Window* form = WaitWindow("Update Category");
             EXPECT_TRUE(browse->Held());
-            browse->Post(Event::Accepted, 77);  // waits until the form has returned
+            browse->Post(Event::Accepted, 77); // waits until the form has returned
             Click(form, kCancel);
             WaitFor([&] { return log.size() >= 3; });
             browse->Post(Event::CloseWindow);
@@ -326,12 +337,12 @@ TEST(Window, NestedCallReturnsToCaller) {
                 log.push_back("call");
                 log.push_back("returned " + std::to_string(UpdateCategory()));
             }
-            if (ev->Is(Event::Accepted, 77)) log.push_back("browse event after the call");
+            if (ev->Is(Event::Accepted, 77))
+                log.push_back("browse event after the call");
         }
         EXPECT_FALSE(w.Held());
     });
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"call", "returned 2", "browse event after the call"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"call", "returned 2", "browse event after the call"}));
 }
 
 // Close-down: the frame's close first closes every child thread's windows
@@ -354,7 +365,8 @@ TEST(Window, CloseDownClosesEveryWindowInOrder) {
                                 log.push_back(name + " form close-down");
                         log.push_back(name + " form closed");
                     }
-                    if (ev->event == Event::CloseDown) log.push_back(name + " close-down");
+                    if (ev->event == Event::CloseDown)
+                        log.push_back(name + " close-down");
                 }
                 log.push_back(name + " closed");
             };
@@ -374,16 +386,18 @@ TEST(Window, CloseDownClosesEveryWindowInOrder) {
                 if (sessionEnd)
                     Post(Event::CloseDown, 0, frameThread);
                 else
-                    frame.Post(Event::CloseWindow);  // as the close box or Exit does
+                    frame.Post(Event::CloseWindow); // as the close box or Exit does
             });
             while (auto ev = frame.Accept())
-                if (ev->event == Event::CloseDown) log.push_back("frame close-down");
+                if (ev->event == Event::CloseDown)
+                    log.push_back("frame close-down");
             log.push_back("frame closed");
         });
         std::vector<std::string> expected{"Songs form close-down", "Songs form closed",
                                           "Songs close-down",      "Songs closed",
                                           "Albums close-down",     "Albums closed"};
-        if (sessionEnd) expected.push_back("frame close-down");
+        if (sessionEnd)
+            expected.push_back("frame close-down");
         expected.push_back("frame closed");
         EXPECT_EQ(log, expected) << "session end " << sessionEnd;
     }
@@ -401,9 +415,11 @@ TEST(Window, TimerLoopKeepsOtherWindowsLive) {
             w.SetTimer(1);
             w.Open();
             while (auto ev = w.Accept()) {
-                if (ev->event != Event::Timer) continue;
+                if (ev->event != Event::Timer)
+                    continue;
                 w.SetProgress(1, ++ticks);
-                if (ticks == 20) w.Post(Event::CloseWindow);
+                if (ticks == 20)
+                    w.Post(Event::CloseWindow);
             }
         });
         Window w("Other", 100, 30);
@@ -411,11 +427,13 @@ TEST(Window, TimerLoopKeepsOtherWindowsLive) {
         w.Open();
         int seenAt = -1;
         while (auto ev = w.Accept()) {
-            if (ev->event == Event::OpenWindow) Click(&w, 1);
+            if (ev->event == Event::OpenWindow)
+                Click(&w, 1);
             if (ev->Is(Event::Accepted, 1)) {
                 ++clicks;
                 ticksSeen.insert(ticks);
-                if (clicks == 1) seenAt = ticks;
+                if (clicks == 1)
+                    seenAt = ticks;
                 if (ThreadAlive(process)) {
                     Click(&w, 1);
                     Yield();
@@ -427,7 +445,7 @@ TEST(Window, TimerLoopKeepsOtherWindowsLive) {
         EXPECT_LT(seenAt, 20);
     });
     EXPECT_EQ(ticks, 20);
-    EXPECT_GT(ticksSeen.size(), 5u);  // clicks were handled all through the run
+    EXPECT_GT(ticksSeen.size(), 5u); // clicks were handled all through the run
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +454,7 @@ TEST(Window, TimerLoopKeepsOtherWindowsLive) {
 TEST(Window, PopupMenuFromTextNumbersItemsWithoutSeparators) {
     struct Case {
         const char* text;
-        const char* pick;  // caption to choose; null: close the menu
+        const char* pick; // caption to choose; null: close the menu
         int expected;
         bool pickable;
     };
@@ -456,14 +474,17 @@ TEST(Window, PopupMenuFromTextNumbersItemsWithoutSeparators) {
                 QMenu* menu = nullptr;
                 WaitFor([&] {
                     for (QWidget* t : QApplication::topLevelWidgets())
-                        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) menu = m;
+                        if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible())
+                            menu = m;
                     return menu != nullptr;
                 });
-                if (!menu) return;
+                if (!menu)
+                    return;
                 for (QAction* a : menu->actions())
                     if (c.pick && a->text() == c.pick) {
                         enabled = a->isEnabled();
-                        if (enabled) a->trigger();
+                        if (enabled)
+                            a->trigger();
                     }
                 menu->hide();
             });
@@ -495,15 +516,17 @@ TEST(Window, MenusToolbarAndControlTypes) {
         w.Item(-26, "E&xit", file).Hint("Exit this application");
         w.ToolButton(-77, "Songs", "NOTE.ICO");
         w.Open();
-        for (int n : w.ControlNumbers()) types.push_back({n, static_cast<int>(w.Type(n))});
+        for (int n : w.ControlNumbers())
+            types.push_back({n, static_cast<int>(w.Type(n))});
         Start([&] {
             Window* f = WaitWindow("Frame");
-            Post(Event::Accepted, -77, f->OwnerThread());  // as the splash posts commands
+            Post(Event::Accepted, -77, f->OwnerThread()); // as the splash posts commands
             f->Post(Event::Accepted, -2);
             f->Post(Event::CloseWindow);
         });
         while (auto ev = w.Accept())
-            if (ev->event == Event::Accepted) accepted.push_back(ev->control);
+            if (ev->event == Event::Accepted)
+                accepted.push_back(ev->control);
     });
     EXPECT_EQ(accepted, (std::vector<int>{-77, -2}));
     EXPECT_EQ(types, (std::vector<std::pair<int, int>>{{-77, 9}, {-26, 20}, {-2, 20}}));
@@ -562,15 +585,17 @@ TEST(Window, ImmediateListReportsScrollEvents) {
             QApplication::sendEvent(view, &insert);
             const QRect row = view->visualRect(view->model()->index(1, 0));
             QMouseEvent right(QEvent::MouseButtonPress, QPointF(row.center()),
-                              QPointF(view->viewport()->mapToGlobal(row.center())),
-                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+                              QPointF(view->viewport()->mapToGlobal(row.center())), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &right);
             x->Post(Event::CloseWindow);
         });
         while (auto ev = w.Accept()) {
-            if (ev->control != 1 || ev->event == Event::Selected) continue;
+            if (ev->control != 1 || ev->event == Event::Selected)
+                continue;
             std::string e = EventName(ev->event);
-            if (ev->rightButton) e += " right " + std::to_string(w.Choice(1));
+            if (ev->rightButton)
+                e += " right " + std::to_string(w.Choice(1));
             if (ev->event == Event::AlertKey)
                 e += ev->keyCode == key::Insert ? " Insert" : " " + ev->text;
             events.push_back(e);
@@ -580,7 +605,7 @@ TEST(Window, ImmediateListReportsScrollEvents) {
         auto* view = qobject_cast<QTreeView*>(w.Widget(1));
         view->header()->resizeSection(0, w.PixelsX(100));
         EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
-        w.SetItems(1, {"Soul"});  // a reload keeps what the user did
+        w.SetItems(1, {"Soul"}); // a reload keeps what the user did
         EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
     });
     EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
@@ -608,7 +633,7 @@ TEST(Window, DragAndDropBetweenThreads) {
         w.List(1, {2, 2, 90, 50}).DragId("Songs");
         w.Open();
         Window* playlist = WaitWindow("Playlist");
-        DragBetween(w, 1, *playlist, 2);  // wrong id: nothing happens
+        DragBetween(w, 1, *playlist, 2); // wrong id: nothing happens
         DragBetween(w, 1, *playlist, 1);
         while (auto ev = w.Accept()) {
             if (ev->event == Event::Drag) {
@@ -649,7 +674,7 @@ TEST(Window, DialogUnitsAndPositions) {
     });
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -667,16 +692,19 @@ TEST(Window, FileDialogWaitsOnItsThreadOnly) {
             Window w("Other", 60, 30);
             w.Open();
             while (auto ev = w.Accept())
-                if (ev->Is(Event::Accepted, 5)) ++otherEvents;
+                if (ev->Is(Event::Accepted, 5))
+                    ++otherEvents;
         });
         Start([&] {
             QFileDialog* dialog = nullptr;
             WaitFor([&] {
                 for (QWidget* t : QApplication::topLevelWidgets())
-                    if (auto* f = qobject_cast<QFileDialog*>(t); f && f->isVisible()) dialog = f;
+                    if (auto* f = qobject_cast<QFileDialog*>(t); f && f->isVisible())
+                        dialog = f;
                 return dialog != nullptr;
             });
-            if (!dialog) return;
+            if (!dialog)
+                return;
             filters = dialog->nameFilters();
             EXPECT_TRUE(uitest::Titled("Caller")->Held());
             Post(Event::Accepted, 5, other);
@@ -725,7 +753,7 @@ TEST(Window, WindowListAndClipboard) {
     EXPECT_EQ(pasted, "Artist\tTitle");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -757,7 +785,7 @@ TEST(Window, ResizerMovesTheWindowsControls) {
     });
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -776,7 +804,8 @@ TEST(Window, BoxOnTheFrameLeavesChildWindowsLive) {
             Window w("Child", 100, 40);
             w.Open();
             while (auto ev = w.Accept())
-                if (ev->Is(Event::Accepted, 9)) ++childEvents;
+                if (ev->Is(Event::Accepted, 9))
+                    ++childEvents;
         });
         Start([&] {
             Window* box = WaitWindow("Housekeeping");
@@ -787,7 +816,7 @@ TEST(Window, BoxOnTheFrameLeavesChildWindowsLive) {
             EXPECT_TRUE(c->Root()->isEnabledTo(frame.MainWindow()));
             Post(Event::Accepted, 9, child);
             WaitFor([&] { return childEvents == 1; });
-            Click(box, 2);  // "&No"
+            Click(box, 2); // "&No"
         });
         answer = Message("Are you sure?", "Housekeeping", Icon::Question, ButtonYes | ButtonNo,
                          ButtonNo);
@@ -798,7 +827,7 @@ TEST(Window, BoxOnTheFrameLeavesChildWindowsLive) {
     EXPECT_EQ(childEvents, 1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -813,7 +842,8 @@ TEST(Window, MouseDragBetweenWindows) {
             w.Open();
             w.SetWindowRect({300, 10, 100, 60});
             while (auto ev = w.Accept())
-                if (ev->event == Event::Drop) dropped = ev->text;
+                if (ev->event == Event::Drop)
+                    dropped = ev->text;
         });
         Window w("Songs", 100, 60);
         w.List(1, {2, 2, 90, 50}).DragId("Songs");
@@ -848,7 +878,7 @@ TEST(Window, MouseDragBetweenWindows) {
     EXPECT_EQ(dropped, "1234");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -885,7 +915,8 @@ TEST(Window, ImagesFromFileNamesAtRunTime) {
             x->Post(Event::CloseWindow);
         });
         while (auto ev = w.Accept())
-            if (ev->event == Event::Accepted) accepted.push_back(ev->control);
+            if (ev->event == Event::Accepted)
+                accepted.push_back(ev->control);
     });
     EXPECT_TRUE(logo);
     EXPECT_TRUE(bitmap);
@@ -894,4 +925,4 @@ TEST(Window, ImagesFromFileNamesAtRunTime) {
     EXPECT_EQ(accepted, (std::vector<int>{1}));
 }
 
-}  // namespace
+} // namespace
