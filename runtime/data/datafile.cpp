@@ -610,6 +610,8 @@ std::int64_t DataFile::Records() {
 // ---- writing -----------------------------------------------------------------------------
 
 int DataFile::Bound(void* stmtp, int first, bool) const {
+    // Texts are bound without a copy: the buffer and the folded scratch stay unchanged
+    // until the caller's StmtGuard clears the bindings.
     auto* st = static_cast<sqlite3_stmt*>(stmtp);
     int i = first;
     for (const auto& f : decl_.fields) {
@@ -617,16 +619,18 @@ int DataFile::Bound(void* stmtp, int first, bool) const {
             std::string_view v =
                 f.IsMemo() ? CutChars(f.getText(buffer_), static_cast<std::size_t>(f.width))
                            : RTrim(f.getText(buffer_));
-            sqlite3_bind_text(st, i++, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i++, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
         } else {
             sqlite3_bind_int64(st, i++, f.getNumber(buffer_));
         }
     }
+    folded_.resize(decl_.fields.size());
     for (std::size_t f = 0; f < decl_.fields.size(); ++f)
         if (shadowed_[f]) {
-            std::string folded = detail::Fold(decl_.fields[f].getText(buffer_));
+            std::string& folded = folded_[f];
+            detail::FoldInto(folded, decl_.fields[f].getText(buffer_));
             sqlite3_bind_text(st, i++, folded.data(), static_cast<int>(folded.size()),
-                              SQLITE_TRANSIENT);
+                              SQLITE_STATIC);
         }
     return i;
 }

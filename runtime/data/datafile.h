@@ -368,6 +368,7 @@ private:
     std::string attachedAs_;     // schema name while inside a transaction
     std::string insertSql_, insertSchema_;
     std::vector<int> deferredKeys_; // keys dropped for a load into an empty file
+    mutable std::vector<std::string> folded_; // shadow values of the row being written
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).

@@ -96,6 +96,19 @@ std::string Fold(std::string_view text) {
     return FoldCase(RTrim(text));
 }
 
+void FoldInto(std::string& out, std::string_view text) {
+    text = RTrim(text);
+    for (unsigned char c : text)
+        if (c >= 0x80) {
+            out = FoldCase(text);
+            return;
+        }
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
 namespace {
 
 int FoldCompare(void*, int n1, const void* p1, int n2, const void* p2) {

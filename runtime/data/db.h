@@ -103,6 +103,9 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
 
 // Folded text used by shadow columns.
 std::string Fold(std::string_view text);
+// The same into `out`, reusing its storage (no allocation for ASCII text once it is large
+// enough): the per-row path of writes.
+void FoldInto(std::string& out, std::string_view text);
 // The folding collation used by order expressions over unkeyed text.
 void RegisterCollation(sqlite3* db);
 
