@@ -32,7 +32,8 @@ enum class Event {
     Sized,
     Moved,
     Timer,
-    Completed, // the accept-all pass found every control valid
+    HeaderPressed, // a list's column header was clicked; keyCode: the column, 1-based
+    Completed,     // the accept-all pass found every control valid
 };
 
 // Key codes: a Qt key combined with its modifiers (QKeyCombination::toCombined),

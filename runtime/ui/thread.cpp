@@ -414,6 +414,8 @@ const char* EventName(Event e) {
         return "Moved";
     case Event::Timer:
         return "Timer";
+    case Event::HeaderPressed:
+        return "HeaderPressed";
     case Event::Completed:
         return "Completed";
     }

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringListModel>
@@ -257,6 +258,7 @@ struct Window::Impl {
     bool endPending = false, keepOpen = false, gotCloseDown = false;
     Window* below = nullptr; // the window of this thread that this one made modal
     int held = 0;            // windows and dialogs above this one on its thread
+    std::uint32_t handle = 0;
     std::map<int, Ctl> ctls;
     std::vector<int> order; // declaration order
     int pendingBuddy = 0;
@@ -1280,6 +1282,7 @@ Control Window::List(int n, Rect r, const std::string& format) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->header()->setSectionsMovable(true);
     view->header()->setStretchLastSection(false);
+    view->header()->setSectionsClickable(true);
     auto* bar = new QScrollBar(Qt::Vertical, frame);
     bar->setRange(0, 100);
     bar->setPageStep(10);
@@ -1304,6 +1307,13 @@ Control Window::List(int n, Rect r, const std::string& format) {
                          });
     };
     connectSelection();
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [d, n](int logical) {
+        EventRecord r;
+        r.event = Event::HeaderPressed;
+        r.control = n;
+        r.keyCode = logical + 1;
+        d->Queue(std::move(r));
+    });
     view->setProperty("rtConnect", true);
     QObject::connect(bar, &QScrollBar::actionTriggered, bar, [d, n](int action) {
         Ctl* c = d->Find(n);
@@ -1472,6 +1482,8 @@ void Window::Open() {
         d->below->SetHeld(true);
     Window* frame = FrameWindow();
     g_windows.push_back(this);
+    static std::uint32_t handles = 0;
+    d->handle = ++handles;
     d->open = true;
     if (!frame_ && !d->dialog && frame && frame != this && frame->impl()->mdi) {
         d->sub = frame->impl()->mdi->addSubWindow(d->main);
@@ -2328,6 +2340,7 @@ std::vector<WindowInfo> OpenWindows() {
         i.title = w->Title();
         i.frame = w->IsFrame();
         i.modal = w->impl()->below != nullptr;
+        i.handle = w->impl()->handle;
         i.window = w;
         out.push_back(i);
     }
@@ -2348,6 +2361,17 @@ Window* FrameWindow() {
         if (w->IsFrame())
             return w;
     return nullptr;
+}
+
+void CloseDownOnSessionEnd() {
+    static bool connected = false;
+    if (connected || !qApp)
+        return;
+    connected = true;
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) {
+        if (Window* frame = FrameWindow())
+            Post(Event::CloseDown, 0, frame->OwnerThread());
+    });
 }
 
 void TileWindows() {

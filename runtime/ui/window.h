@@ -80,6 +80,7 @@
 #include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -171,7 +172,8 @@ struct WindowInfo {
     Long thread = 0;
     std::string title;
     bool frame = false;
-    bool modal = false; // a dialog over another window of its thread
+    bool modal = false;       // a dialog over another window of its thread
+    std::uint32_t handle = 0; // a number of its own, never reused in the run
     Window* window = nullptr;
 };
 
@@ -361,6 +363,10 @@ std::vector<WindowInfo> OpenWindows();
 Window* TopWindow(Long thread = 0);
 // The frame window, or nullptr.
 Window* FrameWindow();
+
+// When the desktop session really ends, posts CloseDown to the frame's
+// thread (the question whether the session may end is answered yes).
+void CloseDownOnSessionEnd();
 
 // The frame's Window menu: arrange the child windows.
 void TileWindows();

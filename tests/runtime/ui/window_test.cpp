@@ -588,6 +588,7 @@ TEST(Window, ImmediateListReportsScrollEvents) {
                               QPointF(view->viewport()->mapToGlobal(row.center())), Qt::RightButton,
                               Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &right);
+            emit view->header()->sectionClicked(0);
             x->Post(Event::CloseWindow);
         });
         while (auto ev = w.Accept()) {
@@ -596,6 +597,8 @@ TEST(Window, ImmediateListReportsScrollEvents) {
             std::string e = EventName(ev->event);
             if (ev->rightButton)
                 e += " right " + std::to_string(w.Choice(1));
+            if (ev->event == Event::HeaderPressed)
+                e += " " + std::to_string(ev->keyCode);
             if (ev->event == Event::AlertKey)
                 e += ev->keyCode == key::Insert ? " Insert" : " " + ev->text;
             events.push_back(e);
@@ -608,9 +611,10 @@ TEST(Window, ImmediateListReportsScrollEvents) {
         w.SetItems(1, {"Soul"}); // a reload keeps what the user did
         EXPECT_EQ(w.Format(1), "100L(2)|M~Category~L(2)@s30@");
     });
-    EXPECT_EQ(events, (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp",
-                                                "ScrollTop", "ScrollBottom", "AlertKey r",
-                                                "AlertKey Insert", "NewSelection right 2"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"ScrollDown", "ScrollUp", "PageDown", "PageUp", "ScrollTop",
+                                        "ScrollBottom", "AlertKey r", "AlertKey Insert",
+                                        "NewSelection right 2", "HeaderPressed 1"}));
 }
 
 // Songs dragged from a list on one thread onto a list on another: the source
@@ -741,8 +745,13 @@ TEST(Window, WindowListAndClipboard) {
             }
         });
         uitest::WaitWindow("Player");
-        for (const WindowInfo& i : OpenWindows())
+        std::set<std::uint32_t> handles;
+        for (const WindowInfo& i : OpenWindows()) {
             listed.push_back(i.title + "@" + std::to_string(i.thread));
+            handles.insert(i.handle);
+        }
+        EXPECT_EQ(handles.size(), 2u);
+        EXPECT_EQ(handles.count(0), 0u);
         SetClipboardText("Artist\tTitle");
         pasted = ClipboardText();
         Post(Event::CloseWindow, 0, t);
