@@ -2,6 +2,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/msgbox.h"
+#include "runtime/ui/positions.h"
 #include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -22,6 +23,7 @@
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -932,6 +934,40 @@ TEST(Window, ImagesFromFileNamesAtRunTime) {
     EXPECT_TRUE(icon);
     EXPECT_FALSE(missing);
     EXPECT_EQ(accepted, (std::vector<int>{1}));
+}
+
+} // namespace
+
+namespace {
+
+// The window is what the position store works on: a resizable window closed
+// at one place and size opens there again next time.
+TEST(Window, PositionStoreRestoresTheWindow) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "ui_positions_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    WindowPlacement saved, restored;
+    RunProgram([&] {
+        {
+            Window w("Browse", 200, 100);
+            w.Resizable();
+            w.Open();
+            w.SetNormalGeometry({40, 50, 500, 300});
+            saved = w.NormalGeometry();
+            SaveWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+        }
+        Window w("Browse", 200, 100);
+        w.Resizable();
+        w.Open();
+        RestoreWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+        restored = w.NormalGeometry();
+    });
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(saved, (WindowPlacement{40, 50, 500, 300}));
+    EXPECT_EQ(restored, saved);
 }
 
 } // namespace
