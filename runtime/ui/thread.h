@@ -28,8 +28,8 @@ namespace rt {
 // Stacks are never smaller than this, whatever size the caller asks for: the
 // sizes the procedures name (25000, 50000 bytes) are far too small for the
 // widget toolkit's code. The asked size is kept as information.
-constexpr std::size_t kMinimumStack = 1024 * 1024;
-constexpr std::size_t kDefaultStack = 2 * 1024 * 1024;
+constexpr std::size_t kMinimumStack = 2 * 1024 * 1024;
+constexpr std::size_t kDefaultStack = 4 * 1024 * 1024;
 
 // Runs `main` as thread 1 with the Qt event loop on the calling (main) fiber.
 // Returns 0, or the code given to Halt. A QApplication must exist.

@@ -1512,7 +1512,15 @@ void Window::Open() {
     d->Refresh(true);
     d->UpdateVisibility();
     d->ready = true;
-    d->Queue(Event::OpenWindow);
+    // OpenWindow comes first, before anything posted to the window earlier.
+    if (auto* q = detail::Queue(thread_)) {
+        EventRecord r;
+        r.event = Event::OpenWindow;
+        auto at = std::find_if(q->begin(), q->end(),
+                               [this](const detail::Queued& i) { return i.window == this; });
+        q->insert(at, {r, this});
+        detail::Wake();
+    }
     if (timer_ > 0)
         d->timer->start(timer_ * 10);
 }
