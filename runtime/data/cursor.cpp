@@ -100,17 +100,24 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     for (const auto& p : c.parts)
         sql += ", " + p.expr;
     sql += " FROM " + f.Table();
+    // Parameters in the order of their `?`: fixed condition, filter, keyset.
     std::vector<SqlValue> params;
     std::string cond;
+    auto also = [&cond](const std::string& more) {
+        cond = cond.empty() ? more : "(" + cond + ") AND " + more;
+    };
     if (!c.where.empty()) {
         cond = c.where;
         params = c.whereParams;
     }
+    if (!c.filter.empty())
+        also("(" + c.filter + ")");
+    std::vector<SqlValue> keyset;
     if (c.state != Cursor::State::Start) {
         std::string ks;
-        KeysetCondition(c, forward, ks, params);
+        KeysetCondition(c, forward, ks, keyset);
         if (!ks.empty())
-            cond = cond.empty() ? ks : "(" + cond + ") AND " + ks;
+            also(ks);
     }
     if (!cond.empty())
         sql += " WHERE " + cond;
@@ -126,8 +133,14 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         return ErrDriver;
     }
     StmtGuard g(st);
-    for (std::size_t i = 0; i < params.size(); ++i)
-        Bind(st, static_cast<int>(i) + 1, params[i]);
+    int n = 1;
+    for (const auto& p : params)
+        Bind(st, n++, p);
+    if (!c.filter.empty())
+        for (const auto& v : c.filterParams)
+            BindValue(st, n++, v);
+    for (const auto& p : keyset)
+        Bind(st, n++, p);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) {
         SetError(ErrNoRecord, 0, {}, f.Label());

@@ -1,5 +1,7 @@
 #include "runtime/data/db.h"
 
+#include "runtime/expr/sql.h"
+
 #include <set>
 
 namespace rt::detail {
@@ -120,6 +122,15 @@ int FoldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+void CaseMap(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+    const std::string mapped = sqlite3_user_data(ctx) ? Upper(text) : Lower(text);
+    sqlite3_result_text(ctx, mapped.data(), static_cast<int>(mapped.size()), SQLITE_TRANSIENT);
+}
+
 std::string TypeName(const FieldDesc& f) {
     switch (f.type) {
     case FieldType::Text:
@@ -140,6 +151,22 @@ std::string TypeName(const FieldDesc& f) {
 
 void RegisterCollation(sqlite3* db) {
     sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
+    // SQLite's own upper()/lower() map ASCII letters only.
+    for (bool upper : {true, false})
+        sqlite3_create_function_v2(
+            db, upper ? kSqlUpper : kSqlLower, 1,
+            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+            reinterpret_cast<void*>(upper ? 1 : 0), CaseMap, nullptr, nullptr, nullptr);
+}
+
+void BindValue(sqlite3_stmt* s, int index, const Value& v) {
+    if (v.IsText())
+        sqlite3_bind_text(s, index, v.Text().data(), static_cast<int>(v.Text().size()),
+                          SQLITE_TRANSIENT);
+    else if (v.IsReal())
+        sqlite3_bind_double(s, index, v.ToReal());
+    else
+        sqlite3_bind_int64(s, index, v.ToInt());
 }
 
 std::vector<bool> ShadowedFields(const FileDecl& d) {

@@ -85,6 +85,8 @@ struct Cursor {
     std::vector<OrderPart> parts;
     std::string where; // "" or a condition with anonymous parameters
     std::vector<SqlValue> whereParams;
+    std::string filter; // "" or a view's translated filter, with its parameters
+    std::vector<Value> filterParams;
     enum class State { Start, At, After } state = State::Start;
     std::vector<SqlValue> anchor; // values of the first anchor.size() parts
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
@@ -106,7 +108,9 @@ std::string Fold(std::string_view text);
 // The same into `out`, reusing its storage (no allocation for ASCII text once it is large
 // enough): the per-row path of writes.
 void FoldInto(std::string& out, std::string_view text);
-// The folding collation used by order expressions over unkeyed text.
+// The folding collation used by order expressions over unkeyed text, and the case-mapping
+// functions (rt::kSqlUpper, rt::kSqlLower) that translated filters call.
 void RegisterCollation(sqlite3* db);
+void BindValue(sqlite3_stmt* s, int index, const Value& v);
 
 } // namespace rt::detail

@@ -1,6 +1,7 @@
 #include "runtime/data/view.h"
 
 #include "runtime/data/db.h"
+#include "runtime/expr/sql.h"
 
 namespace rt {
 
@@ -36,6 +37,7 @@ struct View::Impl {
     Expression filter;
     const Bindings* names = nullptr;
     bool badFilter = false;
+    bool sqlFilter = false; // main carries the translated filter
     bool open = false;
     Cursor main;
     std::vector<std::string> pendingChildren; // child positions of a Reset(position)
@@ -92,9 +94,39 @@ struct View::Impl {
     }
 
     bool Passes() {
-        if (!names || !filter.root())
+        if (sqlFilter || !names || !filter.root())
             return true;
         return filter.Test(*names);
+    }
+
+    // Translates the filter with the values bound now; false leaves it to Passes().
+    void TranslateFilter() {
+        sqlFilter = false;
+        main.filter.clear();
+        main.filterParams.clear();
+        if (!names || filter.empty())
+            return;
+        bool joined = false;
+        auto resolve = [&](const Binding& b) -> std::optional<SqlColumn> {
+            // Only prefixed names are fields; "Artist" alone is some other variable.
+            if (b.name.find(':') == std::string::npos)
+                return std::nullopt;
+            const auto& d = primary.Decl();
+            int field = d.FieldIndex(b.name);
+            if (field >= 0)
+                return SqlColumn{detail::Quote(d.fields[field].name),
+                                 d.fields[field].type == FieldType::Text, false};
+            for (const auto& j : joins)
+                if (j.child->Decl().FieldIndex(b.name) >= 0)
+                    joined = true; // changes with every joined record
+            return std::nullopt;
+        };
+        SqlFragment sql = ToSql(filter, resolve, *names);
+        if (!sql.ok || joined)
+            return;
+        main.filter = std::move(sql.sql);
+        main.filterParams = std::move(sql.params);
+        sqlFilter = true;
     }
 
     int Step(bool forward) {
@@ -237,8 +269,14 @@ void View::Reset() {
     d_->pendingChildren.clear();
     d_->main = d_->order;
     d_->main.state = Cursor::State::Start;
+    // Globals and window locals may have changed since the last walk.
+    d_->TranslateFilter();
     for (auto& j : d_->joins)
         j.inside = false;
+}
+
+bool View::FilterRunsInSql() const {
+    return d_->sqlFilter;
 }
 
 int View::Next() {

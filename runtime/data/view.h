@@ -34,8 +34,14 @@ public:
     void Join(DataFile& child, const Key& childKey, std::vector<int> parentFields,
               bool oneToMany = false);
     // Filter text over names bound in `names` (which must outlive the view); 36 when it
-    // does not parse.
+    // does not parse. Where it can, the filter runs inside the database: fields of the
+    // primary file are its columns and every other name (globals, window locals, fields
+    // of files outside the view) counts with the value it has at Open and at each Reset.
+    // A filter that names a joined file's field, or that SQL cannot evaluate exactly, is
+    // tested row by row instead.
     int Filter(std::string_view text, const Bindings& names);
+    // Whether the filter runs inside the database (as of the last Open or Reset).
+    bool FilterRunsInSql() const;
 
     int Open(); // 0, 37 (a file not open) or 36 (a bad order or filter)
     void Close();

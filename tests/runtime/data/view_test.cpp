@@ -122,6 +122,92 @@ TEST_F(ViewTest, PositionsRestartAViewExactlyAndWritesDoNotBreakIt) {
     EXPECT_EQ(v.Reset("nonsense"), rt::ErrNoRecord);
 }
 
+TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
+    // More songs: an injection-looking artist, memos with trailing blanks, media.
+    const struct {
+        const char* artist;
+        const char* notes;
+        const char* media;
+    } more[] = {{"x' OR 1=1 --", "memo  ", "CD"}, {"STRASSE", "", ""}, {"straße", "memo", "LP"}};
+    for (int i = 0; i < 3; ++i) {
+        Songs.Clear();
+        SNG.Artist = more[i].artist;
+        SNG.Title = "M" + std::to_string(i);
+        SNG.Notes = more[i].notes;
+        SNG.Media = more[i].media;
+        SNG.ID = 10 + i;
+        SNG.Rating = static_cast<rt::Byte>(5 + i);
+        ASSERT_EQ(Songs.Add(), 0);
+    }
+    rt::Bindings names;
+    rt::BindFields(names, Songs);
+    rt::BindFields(names, Entries);
+    rt::Long minRating = 2;
+    std::string wanted = "abba";
+    names.Bind("GLO:MinRating", minRating);
+    names.Bind("GLO:Wanted", wanted);
+
+    // The rows the filter keeps, tested row by row over an unfiltered walk.
+    auto expected = [&](const char* filter) {
+        auto parsed = rt::Parse(filter, names);
+        EXPECT_TRUE(parsed.ok()) << filter;
+        rt::View all(Songs);
+        all.Order(rt::Key{&Songs, 0});
+        all.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")});
+        EXPECT_EQ(all.Open(), 0);
+        std::vector<std::string> out;
+        while (all.Next() == 0)
+            if (parsed.expr.Test(names))
+                out.push_back(SNG.Artist.str() + ":" + std::to_string(ENT.ListID));
+        return out;
+    };
+    struct Case {
+        const char* filter;
+        bool inSql;
+    } cases[] = {
+        {"SNG:Artist = 'abba'", true},
+        {"UPPER(SNG:Artist) = 'ABBA' OR UPPER(SNG:Artist) = UPPER('straße')", true},
+        {"LOWER(SNG:Artist) = 'björk'", true},
+        {"SNG:Rating >= GLO:MinRating AND SNG:Title <> 'T3'", true},
+        {"CONTAINS(SNG:Artist, 'b') OR BEGINSWITH(SNG:Title, 'M1')", true},
+        {"SNG:Notes = 'memo' AND NOT SNG:Media = ''", true},
+        {"SNG:Media", true},
+        {"SNG:Artist = GLO:Wanted", true},
+        {"SNG:Artist = 'x'' OR 1=1 --'", true}, // one row: the literal stays a literal
+        {"SNG:Artist = 'abba'' OR ''a''=''a'", true},
+        {"SNG:Artist > 5", false},  // text against a number: decided per row
+        {"ENT:ListID = 1", false},  // a joined field changes with each joined record
+        {"SNG:Rating = 1 OR ENT:ListID = 2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        rt::View v(Songs);
+        v.Order(rt::Key{&Songs, 0});
+        v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")});
+        ASSERT_EQ(v.Filter(c.filter, names), 0);
+        ASSERT_EQ(v.Open(), 0);
+        EXPECT_EQ(v.FilterRunsInSql(), c.inSql);
+        auto want = expected(c.filter);
+        EXPECT_EQ(Rows(v), want);
+        v.Reset();
+        auto back = Rows(v, false);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, want);
+    }
+    EXPECT_EQ(expected("SNG:Artist = 'x'' OR 1=1 --'"), std::vector<std::string>{"x' OR 1=1 --:0"});
+    EXPECT_TRUE(expected("SNG:Artist = 'abba'' OR ''a''=''a'").empty());
+
+    // Globals count with their value at each Reset.
+    rt::View v(Songs);
+    v.Order(rt::Key{&Songs, 0});
+    ASSERT_EQ(v.Filter("SNG:Rating >= GLO:MinRating AND SNG:Rating < 5", names), 0);
+    ASSERT_EQ(v.Open(), 0);
+    EXPECT_EQ(Rows(v), (std::vector<std::string>{"ABBA:0", "Björk:0"}));
+    minRating = 3;
+    v.Reset();
+    EXPECT_EQ(Rows(v), std::vector<std::string>{"ABBA:0"});
+}
+
 TEST_F(ViewTest, LineFilesReadEitherLineEndAndWriteTrimmed) {
     struct LogRec {
         rt::FixedText<4> A;
