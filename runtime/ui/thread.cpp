@@ -74,18 +74,32 @@ void Resume(ThreadRec* t) {
     s.current = outer;
 }
 
+// A procedure that fails with an exception ends the program the way Halt
+// does, with the failure shown: going on without the window that vanished
+// would leave the program in a state nobody designed.
+void RunProcedure(ThreadRec* t) {
+    std::string failure;
+    try {
+        t->procedure();
+    } catch (const HaltUnwind&) {
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure.empty())
+        return;
+    std::fprintf(stderr, "thread %d failed: %s\n", static_cast<int>(t->number), failure.c_str());
+    try {
+        Halt("The program cannot go on: " + failure, 1);
+    } catch (const HaltUnwind&) {
+    }
+}
+
 void StartFiber(ThreadRec* t) {
     t->started = true;
     t->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(t->stack),
                           [t](ctx::fiber&& scheduler) {
                               t->scheduler = std::move(scheduler);
-                              try {
-                                  t->procedure();
-                              } catch (const HaltUnwind&) {
-                              } catch (const std::exception& e) {
-                                  std::fprintf(stderr, "thread %d ended by an exception: %s\n",
-                                               static_cast<int>(t->number), e.what());
-                              }
+                              RunProcedure(t);
                               t->ended = true;
                               return std::move(t->scheduler);
                           });

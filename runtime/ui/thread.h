@@ -36,7 +36,8 @@ constexpr std::size_t kDefaultStack = 4 * 1024 * 1024;
 int Run(std::function<void()> main, std::size_t stackBytes = 0);
 
 // Starts `procedure` on a new thread; returns its number (never reused).
-// From outside Run, the thread waits until Run starts.
+// From outside Run, the thread waits until Run starts. A procedure that ends
+// with an exception halts the program with the exception's text.
 Long Start(std::function<void()> procedure, std::size_t stackBytes = 0);
 
 // The current thread's number; 0 on the main fiber (outside every thread).

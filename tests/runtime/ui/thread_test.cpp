@@ -3,6 +3,7 @@
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,23 @@ TEST(Threads, HaltEndsEveryThreadWithoutCloseRoutines) {
     EXPECT_FALSE(closeRoutineRan);
     EXPECT_TRUE(windowDestroyed);
     EXPECT_TRUE(OpenWindows().empty());
+}
+
+// A procedure that fails with an exception does not vanish quietly: the
+// program halts and says why.
+TEST(Threads, AnExceptionHaltsTheProgramWithItsText) {
+    ScriptedMessages messages;
+    bool mainWentOn = false;
+    const int code = RunProgram([&] {
+        Start([] { throw std::runtime_error("disk full"); });
+        for (int i = 0; i < 100; ++i)
+            Yield();
+        mainWentOn = true;
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(mainWentOn);
+    ASSERT_EQ(messages.Asked().size(), 1u);
+    EXPECT_EQ(messages.Asked()[0].text, "The program cannot go on: disk full");
 }
 
 } // namespace
