@@ -40,10 +40,9 @@ CsvFileRecord CsvFileBuffer;
 
 namespace {
 
-rt::FileDecl DeclareTunedeck() {
-    return rt::Declare<TunedeckRecord>("Tunedeck", "TUN")
-        .Name("tdpdata")
-        .Version(8)
+// The song layout, shared by the catalogue's songs and those of a catalogue imported from.
+rt::FileDecl SongLayout(rt::Declare<TunedeckRecord>& d) {
+    return d.Version(8)
         .Field("Artist", &TunedeckRecord::Artist)
         .Field("Title", &TunedeckRecord::Title)
         .Field("Mix", &TunedeckRecord::Mix)
@@ -96,10 +95,14 @@ rt::FileDecl DeclareTunedeck() {
         .Build();
 }
 
-rt::FileDecl DeclareAlbum() {
-    return rt::Declare<AlbumRecord>("Album", "ALB")
-        .Name("tdpalbum")
-        .Version(4)
+rt::FileDecl DeclareTunedeck() {
+    rt::Declare<TunedeckRecord> d("Tunedeck", "TUN");
+    return SongLayout(d.Name("tdpdata"));
+}
+
+// The album layout, shared by the catalogue's albums and those of a catalogue imported from.
+rt::FileDecl AlbumLayout(rt::Declare<AlbumRecord>& d) {
+    return d.Version(4)
         .Field("AlbumID", &AlbumRecord::AlbumID)
         .Field("Artist", &AlbumRecord::Artist)
         .Field("Album", &AlbumRecord::Album)
@@ -126,6 +129,11 @@ rt::FileDecl DeclareAlbum() {
         .Key("KEYCATEGORY", {"CategoryID", "Album", "Artist"}, rt::Duplicates | rt::Optional)
         .Key("KEYCATEGORYARTIST", {"CategoryID", "Artist", "Album"}, rt::Duplicates | rt::Optional)
         .Build();
+}
+
+rt::FileDecl DeclareAlbum() {
+    rt::Declare<AlbumRecord> d("Album", "ALB");
+    return AlbumLayout(d.Name("tdpalbum"));
 }
 
 rt::FileDecl DeclareCategories() {
@@ -268,91 +276,13 @@ rt::FileDecl DeclareConfiguration() {
 }
 
 rt::FileDecl DeclareImportSongs() {
-    return rt::Declare<TunedeckRecord>("ImportSongs", "IS")
-        .NameFrom([] { return ImportSongsName.str(); })
-        .Version(8)
-        .Field("Artist", &TunedeckRecord::Artist)
-        .Field("Title", &TunedeckRecord::Title)
-        .Field("Mix", &TunedeckRecord::Mix)
-        .Field("Album", &TunedeckRecord::Album)
-        .Field("Media", &TunedeckRecord::Media)
-        .Field("FileNumber", &TunedeckRecord::FileNumber)
-        .Field("ReleaseDate", &TunedeckRecord::ReleaseDate)
-        .Field("CategoryID", &TunedeckRecord::CategoryID)
-        .Field("ChartNumber", &TunedeckRecord::ChartNumber)
-        .Field("TrackNumber", &TunedeckRecord::TrackNumber)
-        .Field("Side", &TunedeckRecord::Side)
-        .Field("Time", &TunedeckRecord::Time)
-        .Field("UserDefinedKeyField", &TunedeckRecord::UserDefinedKeyField)
-        .Field("AdditionalInformation1", &TunedeckRecord::AdditionalInformation1)
-        .Field("AdditionalInformation2", &TunedeckRecord::AdditionalInformation2)
-        .Field("AdditionalInformation3", &TunedeckRecord::AdditionalInformation3)
-        .Field("BeatsPerMinute", &TunedeckRecord::BeatsPerMinute)
-        .Field("Style", &TunedeckRecord::Style)
-        .Field("Composer", &TunedeckRecord::Composer)
-        .Field("LastPlayed", &TunedeckRecord::LastPlayed)
-        .Field("Skips", &TunedeckRecord::Skips)
-        .Field("EndType", &TunedeckRecord::EndType)
-        .Field("InOut", &TunedeckRecord::InOut)
-        .Field("Rating", &TunedeckRecord::Rating)
-        .Field("Live", &TunedeckRecord::Live)
-        .Field("DoNotPlay", &TunedeckRecord::DoNotPlay)
-        .Field("ID", &TunedeckRecord::ID)
-        .Field("AlbumID", &TunedeckRecord::AlbumID)
-        .Field("CDDBSTRING", &TunedeckRecord::CDDBSTRING)
-        .Field("AssociatedWAVFile", &TunedeckRecord::AssociatedWAVFile)
-        .Memo("Recording", &TunedeckRecord::Recording, 256)
-        .Memo("PerformanceNotes", &TunedeckRecord::PerformanceNotes, 256)
-        .Memo("Notes", &TunedeckRecord::Notes, 2000)
-        .Key("SongsByArtist", {"Artist", "Title", "Mix"}, rt::Duplicates)
-        .Key("SongsByTitle", {"Title", "Artist"}, rt::Duplicates)
-        .Key("SongsByAlbum", {"Album", "Artist", "Side", "TrackNumber", "Title"}, rt::Duplicates)
-        .Key("SongsByMedia", {"Media", "FileNumber", "Title"}, rt::Duplicates)
-        .Key("SONGSBYCATEGORY", {"CategoryID", "Artist", "Title", "Album"},
-             rt::Duplicates | rt::Optional)
-        .Key("SONGSBYCHARTNUMBER", {"ChartNumber", "Artist", "Title"},
-             rt::Duplicates | rt::Optional)
-        .Key("SONGSBYUSERDEFINEDKEY", {"UserDefinedKeyField", "Artist", "Title"},
-             rt::Duplicates | rt::Optional)
-        .Key("KEYID", {"ID"}, rt::Unique | rt::Optional | rt::Primary)
-        .Key("KeyAlbumID", {"AlbumID", "Side", "TrackNumber"}, rt::Duplicates | rt::Optional)
-        .Key("KEYBEATSPERMINUTE", {"BeatsPerMinute", "Title", "Artist"},
-             rt::Duplicates | rt::Optional)
-        .Key("KEYFILENUMBER", {"FileNumber"}, rt::Duplicates | rt::Optional)
-        .Key("KEYMIX", {"Mix", "Title", "Artist"}, rt::Duplicates | rt::Optional)
-        .Build();
+    rt::Declare<TunedeckRecord> d("ImportSongs", "IS");
+    return SongLayout(d.NameFrom([] { return ImportSongsName.str(); }));
 }
 
 rt::FileDecl DeclareImportAlbums() {
-    return rt::Declare<AlbumRecord>("ImportAlbums", "IA")
-        .NameFrom([] { return ImportAlbumsName.str(); })
-        .Version(4)
-        .Field("AlbumID", &AlbumRecord::AlbumID)
-        .Field("Artist", &AlbumRecord::Artist)
-        .Field("Album", &AlbumRecord::Album)
-        .Field("Media", &AlbumRecord::Media)
-        .Field("FileNumber", &AlbumRecord::FileNumber)
-        .Field("ReleaseDate", &AlbumRecord::ReleaseDate)
-        .Field("CategoryID", &AlbumRecord::CategoryID)
-        .Field("AssociatedWAVFile", &AlbumRecord::AssociatedWAVFile)
-        .Field("AssociatedImage", &AlbumRecord::AssociatedImage)
-        .Field("CDIdentifier", &AlbumRecord::CDIdentifier)
-        .Field("XCCD", &AlbumRecord::XCCD)
-        .Field("CDDBSTRING", &AlbumRecord::CDDBSTRING)
-        .Field("Playlist", &AlbumRecord::Playlist)
-        .Field("Rating", &AlbumRecord::Rating)
-        .Field("TotalTime", &AlbumRecord::TotalTime)
-        .Memo("Recording", &AlbumRecord::Recording, 256)
-        .Memo("Performance", &AlbumRecord::Performance, 256)
-        .Memo("Notes", &AlbumRecord::Notes, 2000)
-        .Key("KEYALBUMID", {"AlbumID"}, rt::Unique | rt::Optional | rt::Primary)
-        .Key("KEYALBUM", {"Album", "Artist"}, rt::Unique | rt::Optional)
-        .Key("KEYARTIST", {"Artist", "Album"}, rt::Unique | rt::Optional)
-        .Key("KEYCDIDENTIFIER", {"CDIdentifier"}, rt::Unique | rt::Optional)
-        .Key("KEYFILENUMBER", {"FileNumber"}, rt::Duplicates | rt::Optional)
-        .Key("KEYCATEGORY", {"CategoryID", "Album", "Artist"}, rt::Duplicates | rt::Optional)
-        .Key("KEYCATEGORYARTIST", {"CategoryID", "Artist", "Album"}, rt::Duplicates | rt::Optional)
-        .Build();
+    rt::Declare<AlbumRecord> d("ImportAlbums", "IA");
+    return AlbumLayout(d.NameFrom([] { return ImportAlbumsName.str(); }));
 }
 
 rt::FileDecl DeclareEventLog() {

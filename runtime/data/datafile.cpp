@@ -137,30 +137,31 @@ void ClearError() {
 
 // ---- declarations ------------------------------------------------------------------------
 
-int FileDecl::FieldIndex(std::string_view name) const {
+namespace {
+
+// Index of the item named "Name" or "PRE:Name" (the prefix must be the file's); -1 if none.
+template <class Items>
+int IndexNamed(const Items& items, std::string_view prefix, std::string_view name) {
     auto colon = name.find(':');
     if (colon != std::string_view::npos) {
         if (!EqualFolded(name.substr(0, colon), prefix))
             return -1;
         name = name.substr(colon + 1);
     }
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (EqualFolded(fields[i].name, name))
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (EqualFolded(items[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
 
+} // namespace
+
+int FileDecl::FieldIndex(std::string_view name) const {
+    return IndexNamed(fields, prefix, name);
+}
+
 int FileDecl::KeyIndex(std::string_view name) const {
-    auto colon = name.find(':');
-    if (colon != std::string_view::npos) {
-        if (!EqualFolded(name.substr(0, colon), prefix))
-            return -1;
-        name = name.substr(colon + 1);
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (EqualFolded(keys[i].name, name))
-            return static_cast<int>(i);
-    return -1;
+    return IndexNamed(keys, prefix, name);
 }
 
 std::string FileDecl::Path() const {
@@ -827,8 +828,8 @@ std::vector<int> DataFile::MissingKeys() {
 }
 
 void DataFile::SettleFor(int key) {
-    if (key >= 0 && std::find(deferredKeys_.begin(), deferredKeys_.end(), key) !=
-                        deferredKeys_.end())
+    if (key >= 0 &&
+        std::find(deferredKeys_.begin(), deferredKeys_.end(), key) != deferredKeys_.end())
         SettleKeys();
 }
 

@@ -367,7 +367,7 @@ private:
     std::vector<bool> shadowed_; // per field: has a folded shadow column
     std::string attachedAs_;     // schema name while inside a transaction
     std::string insertSql_, insertSchema_;
-    std::vector<int> deferredKeys_; // keys dropped for a load into an empty file
+    std::vector<int> deferredKeys_;           // keys dropped for a load into an empty file
     mutable std::vector<std::string> folded_; // shadow values of the row being written
 };
 

@@ -153,10 +153,10 @@ void RegisterCollation(sqlite3* db) {
     sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
     // SQLite's own upper()/lower() map ASCII letters only.
     for (bool upper : {true, false})
-        sqlite3_create_function_v2(
-            db, upper ? kSqlUpper : kSqlLower, 1,
-            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-            reinterpret_cast<void*>(upper ? 1 : 0), CaseMap, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, upper ? kSqlUpper : kSqlLower, 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   reinterpret_cast<void*>(upper ? 1 : 0), CaseMap, nullptr,
+                                   nullptr, nullptr);
 }
 
 void BindValue(sqlite3_stmt* s, int index, const Value& v) {

@@ -480,9 +480,9 @@ TEST_F(DataFileTest, LoadIntoAnEmptyFileBuildsItsKeysWhenTheyAreRead) {
             EXPECT_EQ(Songs.Stream(), 0);
         const char* artists[] = {"Émile", "abba", "ÉMILE", "Zoë", "ABBA", "zoë", "Ærø"};
         for (int i = 0; i < 40; ++i)
-            EXPECT_EQ(AddSong(artists[i % 7], "T" + std::to_string(i), i + 1,
-                              i % 4 ? "LP" : "", i % 6),
-                      0);
+            EXPECT_EQ(
+                AddSong(artists[i % 7], "T" + std::to_string(i), i + 1, i % 4 ? "LP" : "", i % 6),
+                0);
         EXPECT_EQ(AddSong("dup", "dup", 7), rt::ErrDuplicateKey);
         EXPECT_EQ(rt::DuplicateKeyName(), "SNG:KeyID");
         if (streamed)

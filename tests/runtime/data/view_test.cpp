@@ -175,8 +175,8 @@ TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
         {"SNG:Artist = GLO:Wanted", true},
         {"SNG:Artist = 'x'' OR 1=1 --'", true}, // one row: the literal stays a literal
         {"SNG:Artist = 'abba'' OR ''a''=''a'", true},
-        {"SNG:Artist > 5", false},  // text against a number: decided per row
-        {"ENT:ListID = 1", false},  // a joined field changes with each joined record
+        {"SNG:Artist > 5", false}, // text against a number: decided per row
+        {"ENT:ListID = 1", false}, // a joined field changes with each joined record
         {"SNG:Rating = 1 OR ENT:ListID = 2", false},
     };
     for (const auto& c : cases) {
