@@ -1,6 +1,8 @@
 #include "catalogue/record_form.h"
 
+#include "core/about.h"
 #include "core/calling.h"
+#include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
@@ -16,7 +18,6 @@ namespace tdp {
 
 namespace {
 
-constexpr std::string_view kPositionFile = ".\\POSITION.INI";
 constexpr int kNumberingTries = 3;
 
 // The ditto stores: one record per member for the whole run, shared by every thread.
@@ -44,6 +45,7 @@ bool BlankComponent(const rt::FieldDesc& f, const void* record) {
 } // namespace
 
 struct RecordForm::Files {
+    std::optional<ProcedureScope> scope; // the calling protocol's entry and exit
     FileUse use;
 };
 
@@ -84,7 +86,7 @@ void RecordForm::Run() {
         while (auto ev = w.Accept())
             Handle(*ev);
         if (!m_.positionSection.empty())
-            rt::SaveWindowPosition(w, kPositionFile, m_.positionSection);
+            rt::SaveWindowPosition(w, PositionFileName.str(), m_.positionSection);
         End();
         w.Close();
         w_ = nullptr;
@@ -96,11 +98,10 @@ void RecordForm::Run() {
 // ---- entry and set-up ------------------------------------------------------------------------
 
 bool RecordForm::SetUp() {
-    request_ = entryRequest_ = CallRequest;
+    files_->scope.emplace();
+    request_ = entryRequest_ = files_->scope->Request();
     response_ = ResponseCancelled;
     refreshForced_ = false;
-    CallRequest = 0;
-    CallResponse = 0;
 
     const rt::FileDecl& decl = file_.Decl();
     auto& store = DittoStores()[m_.name];
@@ -188,7 +189,7 @@ void RecordForm::OpenWindow(rt::Window& w) {
     w.Open();
     if (!m_.positionSection.empty()) {
         rt::InitResizer(resizer_, w, 2);
-        rt::RestoreWindowPosition(w, kPositionFile, m_.positionSection);
+        rt::RestoreWindowPosition(w, PositionFileName.str(), m_.positionSection);
         rt::ResizeControls(resizer_, w);
     }
     // Date entries show dates the way the user's setting says.
@@ -403,7 +404,8 @@ void RecordForm::DeleteReserved() {
 
 void RecordForm::End() {
     files_->use.Release();
-    CallResponse = response_ ? response_ : ResponseCancelled;
+    files_->scope->Respond(response_);
+    files_->scope.reset();
 }
 
 } // namespace tdp
