@@ -24,6 +24,10 @@
 //   record after/before the last one read in key order ((key columns, rowid) compared as a
 //   row value), so writing the record being walked, even changing its key, never breaks the
 //   walk. Position() gives the key values plus rowid; Reset() restarts exactly there.
+//   A position has no length limit: callers keep it in a std::string, so nothing cuts it
+//   to the 512 bytes of a fixed field. Long non-ASCII key values can make one longer
+//   (five folded 50-character components of 4-byte letters); cutting it would lose the
+//   exact restart, which every caller needs more than a bound on its length.
 // * Every call sets the process-wide error state: ErrorCode()/ErrorText() in the
 //   platform's numbering (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
 //   FileErrorCode()/FileErrorText() with SQLite's own code and message. 40 names the key

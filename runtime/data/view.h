@@ -4,6 +4,9 @@
 // A view walks with its own cursors, so it never disturbs the files' own Set/Next state,
 // and like the files it walks by keyset: writing the record it stands on (even its key)
 // never breaks the walk. An unmatched join leaves the joined file's buffer blank.
+// Read backwards a view gives exactly the rows of the forward walk in reverse, so a
+// one-to-many group's entries come last to first: a list paged upwards shows each group
+// as it showed it paging down.
 #pragma once
 
 #include "runtime/data/datafile.h"

@@ -87,12 +87,23 @@ TEST_F(ViewTest, OrdersJoinsAndFilters) {
         ASSERT_EQ(v.Open(), 0);
         EXPECT_EQ(Rows(v), c.rows) << c.order << " " << c.filter;
         v.Reset();
+        // Backwards is the exact mirror, a one-to-many group's entries included.
         auto back = Rows(v, false);
         std::reverse(back.begin(), back.end());
-        if (!c.many) { // one-to-many groups read backwards list their entries backwards too
-            EXPECT_EQ(back, c.rows) << c.order;
-        }
+        EXPECT_EQ(back, c.rows) << c.order;
     }
+    // Turning round inside a group and at its edges keeps to the same sequence.
+    rt::View v(Songs);
+    ASSERT_EQ(v.Order("-SNG:Rating"), 0);
+    v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, true);
+    ASSERT_EQ(v.Open(), 0);
+    std::string path;
+    for (bool forward : {true, true, true, true, false, false, false, true, true, true, false}) {
+        ASSERT_EQ(forward ? v.Next() : v.Previous(), 0);
+        path += SNG.Artist.str() + ":" + std::to_string(ENT.ListID) + " ";
+    }
+    EXPECT_EQ(path, "ABBA:0 Björk:1 abba:1 abba:2 abba:1 Björk:1 ABBA:0 Björk:1 abba:1 abba:2 "
+                    "abba:1 ");
     rt::View bad(Songs);
     EXPECT_EQ(bad.Order("+SNG:Nope"), rt::ErrInvalidFile);
     EXPECT_EQ(bad.Filter("SNG:Artist = ", names), rt::ErrInvalidFile);
