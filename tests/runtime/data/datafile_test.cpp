@@ -476,8 +476,9 @@ TEST_F(DataFileTest, LoadIntoAnEmptyFileBuildsItsKeysWhenTheyAreRead) {
     auto load = [&](bool streamed) {
         std::filesystem::remove(Songs.Path());
         Ready();
-        if (streamed)
+        if (streamed) {
             EXPECT_EQ(Songs.Stream(), 0);
+        }
         const char* artists[] = {"Émile", "abba", "ÉMILE", "Zoë", "ABBA", "zoë", "Ærø"};
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(
@@ -485,16 +486,18 @@ TEST_F(DataFileTest, LoadIntoAnEmptyFileBuildsItsKeysWhenTheyAreRead) {
                 0);
         EXPECT_EQ(AddSong("dup", "dup", 7), rt::ErrDuplicateKey);
         EXPECT_EQ(rt::DuplicateKeyName(), "SNG:KeyID");
-        if (streamed)
+        if (streamed) {
             EXPECT_EQ(Songs.Send("HELD"), "ON");
+        }
         std::vector<std::vector<std::string>> walks;
         // The first read through a put-off key builds them inside the batch.
         for (const auto* key : {&ByArtist, &ByMedia, &ByCategory, &KeyID, &ByTitle}) {
             walks.push_back(Walk(*key));
             walks.push_back(Walk(*key, false));
         }
-        if (streamed)
+        if (streamed) {
             EXPECT_EQ(Songs.Flush(), 0);
+        }
         Songs.Close();
         EXPECT_EQ(Songs.Open(), 0) << "every key is in place after the load";
         Songs.Close();
