@@ -276,6 +276,7 @@ int Run(std::function<void()> main, std::size_t stackBytes) {
             CloseDownOthers();
         },
         stackBytes);
+    // The main fiber's own loop: it runs until every thread has ended.
     QEventLoop loop;
     QEventLoop* outer = s.loop;
     s.loop = &loop;
