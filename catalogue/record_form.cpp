@@ -83,8 +83,12 @@ void RecordForm::Run() {
         if (m_.controls)
             m_.controls(w);
         OpenWindow(w);
-        while (auto ev = w.Accept())
+        Keep();
+        while (auto ev = w.Accept()) {
+            Resume(*ev);
             Handle(*ev);
+            Keep();
+        }
         if (!m_.positionSection.empty())
             rt::SaveWindowPosition(w, PositionFileName.str(), m_.positionSection);
         End();
@@ -166,7 +170,7 @@ bool RecordForm::Number() {
 }
 
 void RecordForm::Delete() {
-    if (ShowWarningPlain(32) != rt::ButtonOk)
+    if (Ask([] { return ShowWarningPlain(32); }) != rt::ButtonOk)
         return;
     for (;;) {
         response_ = ResponseCancelled;
@@ -179,7 +183,7 @@ void RecordForm::Delete() {
             response_ = ResponseCompleted;
             return;
         }
-        if (ShowWarningPlain(18) != rt::ButtonYes)
+        if (Ask([] { return ShowWarningPlain(18); }) != rt::ButtonYes)
             return;
     }
 }
@@ -187,8 +191,8 @@ void RecordForm::Delete() {
 void RecordForm::OpenWindow(rt::Window& w) {
     w.SetMinimumSize(m_.width, m_.height);
     w.Open();
+    rt::InitResizer(resizer_, w, 2);
     if (!m_.positionSection.empty()) {
-        rt::InitResizer(resizer_, w, 2);
         rt::RestoreWindowPosition(w, PositionFileName.str(), m_.positionSection);
         rt::ResizeControls(resizer_, w);
     }
@@ -252,8 +256,7 @@ void RecordForm::Handle(const rt::EventRecord& ev) {
             w.Display();
         break;
     case rt::Event::Sized:
-        if (!m_.positionSection.empty())
-            rt::ResizeControls(resizer_, w);
+        rt::ResizeControls(resizer_, w);
         if (!w.InAcceptAll())
             w.Display();
         break;
@@ -287,8 +290,58 @@ void RecordForm::FirstField() {
         w_->Select(m_.firstField);
 }
 
+int RecordForm::FieldOf(int control) const {
+    for (const RecordFormField& f : m_.fields)
+        if (f.control == control)
+            return file_.Decl().FieldIndex(f.field);
+    return -1;
+}
+
+void RecordForm::Keep() {
+    if (!own_)
+        own_ = file_.Decl().make();
+    file_.Decl().copy(own_.get(), file_.Buffer());
+    ownPointer_ = file_.Pointer();
+}
+
+// Takes back the form's record after other threads ran. A field whose control was just
+// completed keeps what the control gave it.
+void RecordForm::Resume(const rt::EventRecord& ev) {
+    const rt::FileDecl& decl = file_.Decl();
+    if (file_.Pointer() != ownPointer_) {
+        // Another window moved the file: point it at this form's record again (unwatched:
+        // the stored version is not known here).
+        file_.SetCurrent(ownPointer_, 0, false);
+    }
+    if (decl.equal(own_.get(), file_.Buffer()))
+        return;
+    const int given = ev.event == rt::Event::Accepted ? FieldOf(ev.control) : -1;
+    std::shared_ptr<void> now;
+    if (given >= 0) {
+        now = decl.make();
+        decl.copy(now.get(), file_.Buffer());
+    }
+    decl.copy(file_.Buffer(), own_.get());
+    if (given >= 0) {
+        const rt::FieldDesc& f = decl.fields[given];
+        if (f.IsText())
+            f.setText(file_.Buffer(), std::string(f.getText(now.get())));
+        else
+            f.setNumber(file_.Buffer(), f.getNumber(now.get()));
+    }
+}
+
+// A message box lets every other thread run until the user answers: the form's record is
+// taken back afterwards.
+rt::Long RecordForm::Ask(const std::function<rt::Long()>& show) {
+    Keep();
+    const rt::Long answer = show();
+    Resume({});
+    return answer;
+}
+
 void RecordForm::Ditto() {
-    const int field = file_.Decl().FieldIndex(m_.dittoField);
+    const int field = FieldOf(m_.dittoControl);
     if (field < 0)
         return;
     const rt::FieldDesc& f = file_.Decl().fields[field];
@@ -320,14 +373,14 @@ void RecordForm::CompleteInsert() {
     if (error == rt::ErrDuplicateKey)
         for (const RecordFormKey& k : m_.uniqueKeys)
             if (Duplicates(*k.key)) {
-                ShowWarningFor(24, k.subject);
+                Ask([&] { return ShowWarningFor(24, k.subject); });
                 FirstField();
                 return;
             }
     // Also a duplicate that none of the keys owns up to: the user must learn that nothing
     // was written.
     failure.Restore();
-    ShowWarningPlain(14);
+    Ask([] { return ShowWarningPlain(14); });
     FirstField();
 }
 
@@ -346,7 +399,7 @@ void RecordForm::CompleteChange() {
             return;
         }
         if (result == 1) {
-            const rt::Long answer = ShowWarningPlain(16);
+            const rt::Long answer = Ask([] { return ShowWarningPlain(16); });
             if (answer == rt::ButtonYes)
                 continue;
             if (answer == rt::ButtonNo) {

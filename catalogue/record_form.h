@@ -24,8 +24,11 @@
 // - the ditto key on the member's field brings back that field from the ditto store, which
 //   lives for the whole run of the program and is shared by every thread.
 //
-// The reserving record is always found again by its record pointer, never as "the file's
-// current record": other windows read the same file while the form waits for its user.
+// The record buffer is one for the whole program, and other windows (browses of the same file
+// on other threads) read into it while the form waits for its user. So the form keeps its own
+// record between its events and takes it back, with the file's current record, whenever it
+// resumes: only what its own controls gave it is new. The reserving record is likewise found
+// again by its record pointer, never as "the file's current record".
 #pragma once
 
 #include "core/relations.h"
@@ -55,6 +58,12 @@ struct RecordFormKey {
     std::string subject;
 };
 
+// A control of the form bound to a field of the file's record.
+struct RecordFormField {
+    int control = 0;
+    std::string field; // "CAT:Category"
+};
+
 struct RecordFormMember {
     std::string name; // the procedure, "UpdateCategories"; names its ditto store
     rt::DataFile* file = nullptr;
@@ -74,12 +83,13 @@ struct RecordFormMember {
     std::string changeTitle;
     // Section of ".\POSITION.INI"; "" neither restores nor saves the window's position.
     std::string positionSection;
+    // The controls that edit fields of the record.
+    std::vector<RecordFormField> fields;
 
     // The ditto key (rt::key::CtrlQuoteLeft or CtrlApostrophe), alerted on `dittoControl`,
-    // which shows the field `dittoField` ("CAT:Category").
+    // one of `fields`.
     int dittoKey = 0;
     int dittoControl = 0;
-    std::string dittoField;
 
     // The record number made on insert: the first component of this key; null: the record
     // is added when the form completes.
@@ -139,11 +149,17 @@ private:
     void DeleteReserved();
     void FirstField();
     void End();
+    int FieldOf(int control) const;
+    void Keep();
+    void Resume(const rt::EventRecord& ev);
+    rt::Long Ask(const std::function<rt::Long()>& show);
 
     const RecordFormMember& m_;
     rt::DataFile& file_;
     rt::Window* w_ = nullptr;
     std::shared_ptr<void> ditto_; // the member's ditto store (shared with later calls)
+    std::shared_ptr<void> own_;   // the form's record while other threads run
+    std::int64_t ownPointer_ = 0; // and the file's current record then
     rt::RecordCopy entry_;
     RelationSnapshot snapshot_;
     rt::WindowResizer resizer_;

@@ -28,9 +28,9 @@ const RecordFormMember& Member() {
         m.insertTitle = "Add Category";
         m.changeTitle = "Change Category";
         m.positionSection = "UpdateCategories";
+        m.fields = {{kCategoryEntry, "CAT:Category"}};
         m.dittoKey = rt::key::CtrlQuoteLeft;
         m.dittoControl = kCategoryEntry;
-        m.dittoField = "CAT:Category";
         m.numberKey = &CAT_KeyCategoryID;
         m.uniqueKeys = {{&CAT_KeyCategoryID, "CAT:KeyCategoryID"},
                         {&CAT_KeyCategory, "CAT:KeyCategory"}};

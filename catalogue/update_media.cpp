@@ -35,9 +35,9 @@ const RecordFormMember& Member() {
         m.insertTitle = "Adding Media Format";
         m.changeTitle = "Changing Media Format";
         m.positionSection = "UpdateMedia";
+        m.fields = {{kMediaEntry, "MED:Media"}};
         m.dittoKey = rt::key::CtrlApostrophe;
         m.dittoControl = kMediaEntry;
-        m.dittoField = "MED:Media";
         m.uniqueKeys = {{&MED_KeyMedia, "MED:KeyMedia"}};
         m.readErrorSubject = "Media";
         m.snapshot = RelationSnapshotMedia;

@@ -92,9 +92,9 @@ const RecordFormMember& Member() {
         };
         m.firstField = kTipText;
         m.okButton = kTipOk;
+        m.fields = {{kTipText, "TIP:TIP"}};
         m.dittoKey = rt::key::CtrlApostrophe;
         m.dittoControl = kTipText;
-        m.dittoField = "TIP:TIP";
         m.numberKey = &TIP_KEYID;
         m.uniqueKeys = {{&TIP_KEYTIP, "Tips"}, {&TIP_KEYID, "ID"}};
         m.readErrorSubject = "TDPTips";

@@ -161,6 +161,13 @@ void TypeOk(rt::Window* w, const std::string& text) {
     Click(w, tdp::kCategoryOk);
 }
 
+// What a browse of the same file on another thread does: it reads a record into the one
+// record buffer and makes it the file's current record.
+void ReadElsewhere(int category) {
+    CAT.CategoryID.SetScaled(category);
+    Categories.Get(CAT_KeyCategoryID);
+}
+
 class Lifecycle : public FormTest {
 public:
     void Run(const LifecycleCase& c) {
@@ -193,6 +200,9 @@ public:
                     opened = true;
                     seen = CategoryRows();
                     c.user(w, this);
+                    // A form that stays open fails the case instead of hanging the test.
+                    if (!WaitFor([&] { return rt::TopWindow(caller) != w; }, "the form to close"))
+                        w->Root()->window()->close();
                 });
             tdp::CallRequest = c.request;
             tdp::UpdateCategories();
@@ -271,6 +281,20 @@ TEST_F(Lifecycle, CategoriesForm) {
          {rt::ButtonOk, rt::ButtonNo}, [](rt::Window* w, FormTest*) { TypeOk(w, "pop"); },
          twoRows, ResponseCancelled, twoRows, {"Update Operation Error", "Record Update Error"},
          ""},
+        {"another window reading the file meanwhile does not redirect a change", two,
+         ChangeRequest, 7, "", {},
+         [](rt::Window* w, FormTest*) {
+             ReadElsewhere(3);
+             TypeOk(w, "Blues");
+         },
+         twoRows, ResponseCompleted, {"3|Pop|1", "7|Blues|2"}, {}, ""},
+        {"another window reading the file meanwhile does not renumber an insert", two,
+         InsertRequest, 0, "", {},
+         [](rt::Window* w, FormTest*) {
+             ReadElsewhere(3);
+             TypeOk(w, "Jazz");
+         },
+         {}, ResponseCompleted, {"3|Pop|1", "7|Rock|1", "8|Jazz|2"}, {}, ""},
         {"delete confirmed", two, DeleteRequest, 3, "", {rt::ButtonOk}, {}, {},
          ResponseCompleted, {"7|Rock|1"}, {"Confirm Delete"}, ""},
         {"delete answered Cancel keeps the record", two, DeleteRequest, 3, "",
