@@ -19,14 +19,12 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -144,8 +142,8 @@ struct LifecycleCase {
     const char* name;
     std::vector<std::pair<int, std::string>> before;
     rt::Long request;
-    int record;              // change and delete: the category the caller read first
-    std::string setupSql;    // run on the file before the call
+    int record;           // change and delete: the category the caller read first
+    std::string setupSql; // run on the file before the call
     std::vector<int> answers;
     // What the user does once the window is open; empty: no window may open.
     std::function<void(rt::Window*, FormTest*)> user;
@@ -159,6 +157,12 @@ struct LifecycleCase {
 void TypeOk(rt::Window* w, const std::string& text) {
     Type(w, tdp::kCategoryEntry, text);
     Click(w, tdp::kCategoryOk);
+}
+
+// The ditto key as the keyboard gives it: Ctrl with the key.
+void PressDitto(rt::Window* w, int control, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QCoreApplication::sendEvent(w->Widget(control), &press);
 }
 
 // What a browse of the same file on another thread does: it reads a record into the one
@@ -242,6 +246,7 @@ TEST_F(Lifecycle, CategoriesForm) {
             Click(w, kCategoryCancel);
         };
     };
+    // clang-format off
     const std::vector<LifecycleCase> cases = {
         {"insert into an empty file takes number 1", {}, InsertRequest, 0, "", {},
          [](rt::Window* w, FormTest*) {
@@ -295,11 +300,28 @@ TEST_F(Lifecycle, CategoriesForm) {
              TypeOk(w, "Jazz");
          },
          {}, ResponseCompleted, {"3|Pop|1", "7|Rock|1", "8|Jazz|2"}, {}, ""},
+        {"a record another station changed meanwhile is shown; the ditto key recalls the "
+         "typed value and OK then writes it",
+         two, ChangeRequest, 7, "", {},
+         [](rt::Window* w, FormTest* t) {
+             ASSERT_EQ(Sql(Categories.Path(), "UPDATE records SET Category = 'Punk', "
+                                              "_f_Category = 'punk', _version = _version + 1 "
+                                              "WHERE CategoryID = 7"),
+                       Rows{});
+             TypeOk(w, "Blues");
+             WaitFor([&] { return static_cast<Lifecycle*>(t)->AskedCount() > 0; });
+             WaitFor([&] { return w->GetText(kCategoryEntry) == "Punk"; }, "the stored version");
+             PressDitto(w, kCategoryEntry, Qt::Key_QuoteLeft);
+             WaitFor([&] { return w->GetText(kCategoryEntry) == "Blues"; }, "the typed value");
+             Click(w, kCategoryOk);
+         },
+         twoRows, ResponseCompleted, {"3|Pop|1", "7|Blues|3"}, {"Record Was Not Updated"}, ""},
         {"delete confirmed", two, DeleteRequest, 3, "", {rt::ButtonOk}, {}, {},
          ResponseCompleted, {"7|Rock|1"}, {"Confirm Delete"}, ""},
         {"delete answered Cancel keeps the record", two, DeleteRequest, 3, "",
          {rt::ButtonCancel}, {}, {}, ResponseCancelled, twoRows, {"Confirm Delete"}, ""},
     };
+    // clang-format on
     for (const LifecycleCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -362,11 +384,6 @@ TEST_F(FormTest, CloseDownRemovesReservingRecord) {
 
 // ---- the ditto key ------------------------------------------------------------------------------
 
-void PressKey(rt::Window* w, int control, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
-    QCoreApplication::sendEvent(w->Widget(control), &press);
-}
-
 // Each form's ditto key brings back, on a later call, the value its last completion wrote.
 TEST_F(FormTest, DittoKeyBringsBackLastCompletedValue) {
     struct Case {
@@ -378,6 +395,7 @@ TEST_F(FormTest, DittoKeyBringsBackLastCompletedValue) {
         int entry, ok, cancel;
         Qt::Key key;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"categories, Ctrl with the key left of 1",
          [] { SeedCategories({{1, "Pop"}}); }, tdp::UpdateCategories,
@@ -402,6 +420,7 @@ TEST_F(FormTest, DittoKeyBringsBackLastCompletedValue) {
          "Adding Media Format", "Changing Media Format", tdp::kMediaEntry, tdp::kMediaOk,
          tdp::kMediaCancel, Qt::Key_Apostrophe},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.seed();
@@ -414,7 +433,7 @@ TEST_F(FormTest, DittoKeyBringsBackLastCompletedValue) {
                 Type(w, c.entry, "Alpha");
                 Click(w, c.ok);
                 w = WaitWindow(c.changeTitle);
-                PressKey(w, c.entry, c.key);
+                PressDitto(w, c.entry, c.key);
                 WaitFor([&] { return w->GetText(c.entry) == "Alpha"; }, "the ditto value");
                 shown = w->GetText(c.entry);
                 Click(w, c.cancel);
@@ -492,8 +511,7 @@ TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_NE(Shown()[0].find("Duplicate Key Error"), std::string::npos);
     EXPECT_NE(Shown()[0].find("MED:KeyMedia"), std::string::npos);
-    EXPECT_EQ(Sql(Media.Path(), "SELECT Media FROM records ORDER BY Media"),
-              (Rows{"CD", "Vinyl"}));
+    EXPECT_EQ(Sql(Media.Path(), "SELECT Media FROM records ORDER BY Media"), (Rows{"CD", "Vinyl"}));
     EXPECT_EQ(Sql(Tunedeck.Path(), "SELECT ID, Media FROM records ORDER BY ID"),
               (Rows{"1|Vinyl", "2|CD", "3|Vinyl"}));
     EXPECT_EQ(Sql(Album.Path(), "SELECT AlbumID, Media FROM records ORDER BY AlbumID"),
@@ -544,6 +562,7 @@ TEST_F(FormTest, TipOfTheDay) {
         bool close; // leave with Close (writes the settings) rather than the close box
         std::string tipAfter, showTipsAfter;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"the tip after the stored one", Numbered(10), "3",
          {{"", 4}, {"Next", 5}, {"Back", 4}, {"Back", 3}}, true, "3", "1"},
@@ -557,6 +576,7 @@ TEST_F(FormTest, TipOfTheDay) {
          ""},
         {"an empty file closes at once", {}, "4", {}, false, "4", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -595,8 +615,7 @@ TEST_F(FormTest, TipOfTheDay) {
         EXPECT_EQ(shown.size(), c.steps.size());
         EXPECT_EQ(response, tdp::ResponseCancelled);
         EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "Tip"), c.tipAfter);
-        EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "ShowTips"),
-                  c.showTipsAfter);
+        EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "ShowTips"), c.showTipsAfter);
         EXPECT_EQ(Shown(), std::vector<std::string>{});
     }
 }
@@ -612,6 +631,7 @@ TEST_F(FormTest, TipsMaintenance) {
         Rows whileOpen, after;
         std::vector<std::string> captions;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a new tip", tdp::InsertRequest, 0, "Use the ditto key.", {"1|Tip 1", "2|Tip 2", "3|"},
          {"1|Tip 1", "2|Tip 2", "3|Use the ditto key."}, {}},
@@ -621,6 +641,7 @@ TEST_F(FormTest, TipsMaintenance) {
         {"a changed tip", tdp::ChangeRequest, 2, "Tip two", {"1|Tip 1", "2|Tip 2"},
          {"1|Tip 1", "2|Tip two"}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
