@@ -150,13 +150,24 @@ struct LifecycleCase {
     Rows whileOpen; // the file when the window has opened (empty: not looked at)
     rt::Long response;
     Rows after;
-    std::vector<std::string> captions; // messages shown, in order
-    std::string mentioned;             // a text the last message must hold
+    std::vector<std::string> captions;  // messages shown, in order
+    std::string mentioned;              // a text the last message must hold
+    std::function<void()> prepare = {}; // further records before the call
 };
 
 void TypeOk(rt::Window* w, const std::string& text) {
     Type(w, tdp::kCategoryEntry, text);
     Click(w, tdp::kCategoryOk);
+}
+
+void SeedAlbumOfCategory(int category) {
+    tdp::FileUse use{&Album};
+    use.Open();
+    Album.Clear();
+    ALB.AlbumID = 1;
+    ALB.Album = "Greatest Hits";
+    ALB.CategoryID.SetScaled(category);
+    ASSERT_EQ(Album.Add(), 0);
 }
 
 // The ditto key as the keyboard gives it: Ctrl with the key.
@@ -177,6 +188,8 @@ public:
     void Run(const LifecycleCase& c) {
         SeedCategories(c.before);
         Categories.Close();
+        if (c.prepare)
+            c.prepare();
         if (!c.setupSql.empty()) {
             ASSERT_EQ(Sql(Categories.Path(), c.setupSql), Rows{});
         }
@@ -320,6 +333,12 @@ TEST_F(Lifecycle, CategoriesForm) {
          ResponseCompleted, {"7|Rock|1"}, {"Confirm Delete"}, ""},
         {"delete answered Cancel keeps the record", two, DeleteRequest, 3, "",
          {rt::ButtonCancel}, {}, {}, ResponseCancelled, twoRows, {"Confirm Delete"}, ""},
+        {"a refused delete is tried again on Yes and ends cancelled on No", two, DeleteRequest, 3,
+         "", {rt::ButtonOk, rt::ButtonOk, rt::ButtonYes, rt::ButtonOk, rt::ButtonNo}, {}, {},
+         ResponseCancelled, twoRows,
+         {"Confirm Delete", "Referential Integrity Delete Error", "Record Update Error",
+          "Referential Integrity Delete Error", "Record Update Error"},
+         "", [] { SeedAlbumOfCategory(3); }},
     };
     // clang-format on
     for (const LifecycleCase& c : cases) {
