@@ -3,7 +3,6 @@
 // the file's record buffer; the form leaves CallResponse (see catalogue/record_form.h).
 #pragma once
 
-#include "core/procedures.h"
 #include "core/relations.h"
 #include "runtime/base/value.h"
 
@@ -32,13 +31,6 @@ enum UpdateTDPTipsControl {
     kTipBack,
     kTipNext,
 };
-
-// Makes the three forms known by name (core/procedures.h), for the menu and the browses.
-inline void RegisterRecordForms() {
-    RegisterProcedure("UpdateCategories", UpdateCategories);
-    RegisterProcedure("UpdateMedia", UpdateMedia);
-    RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
-}
 
 // The media form's update: the file's update function, then the same rename in the albums,
 // so that an album keeps naming a media format that exists. 0 written, 1 not written,
