@@ -673,6 +673,21 @@ int DataFile::UniqueCulprit() {
     return -1;
 }
 
+int DataFile::WriteFailed(bool adding) {
+    if (Conn()->Code() != SQLITE_CONSTRAINT_UNIQUE)
+        return Fail(ErrDriver, Conn());
+    // A new record has no pointer yet, so the probe must not leave the current one out.
+    std::int64_t keep = current_;
+    if (adding)
+        current_ = 0;
+    int k = UniqueCulprit();
+    current_ = keep;
+    Fail(ErrDuplicateKey, Conn());
+    if (k >= 0)
+        Err().dupKey = decl_.prefix + ":" + decl_.keys[k].name;
+    return ErrDuplicateKey;
+}
+
 int DataFile::Add() {
     if (int e = CheckOpen())
         return e;
@@ -697,20 +712,8 @@ int DataFile::Add() {
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
     Bound(st, 1, true);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        if (Conn()->Code() == SQLITE_CONSTRAINT_UNIQUE) {
-            std::int64_t keep = current_;
-            current_ = 0;
-            int k = UniqueCulprit();
-            current_ = keep;
-            Fail(ErrDuplicateKey, Conn());
-            if (k >= 0)
-                Err().dupKey = decl_.prefix + ":" + decl_.keys[k].name;
-            return ErrDuplicateKey;
-        }
-        return Fail(ErrDriver, Conn());
-    }
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return WriteFailed(true);
     SetCurrent(sqlite3_last_insert_rowid(Conn()->handle()), 1, false);
     return Ok();
 }
@@ -740,17 +743,8 @@ int DataFile::Put() {
     sqlite3_bind_int64(st, i++, current_);
     if (currentWatched_)
         sqlite3_bind_int64(st, i, currentVersion_);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        if (Conn()->Code() == SQLITE_CONSTRAINT_UNIQUE) {
-            int k = UniqueCulprit();
-            Fail(ErrDuplicateKey, Conn());
-            if (k >= 0)
-                Err().dupKey = decl_.prefix + ":" + decl_.keys[k].name;
-            return ErrDuplicateKey;
-        }
-        return Fail(ErrDriver, Conn());
-    }
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return WriteFailed(false);
     if (sqlite3_changes(Conn()->handle()) == 0)
         return Fail(currentWatched_ ? ErrChanged : ErrNoRecord);
     ++currentVersion_;

@@ -352,6 +352,7 @@ private:
     int CheckOpen();
     int Bound(void* stmt, int first, bool forInsert) const;
     int UniqueCulprit();
+    int WriteFailed(bool adding); // 40 with the key at fault, or the driver's error
     int CursorStep(detail::Cursor& c, bool forward);
     void SettleFor(int key);
     std::vector<int> MissingKeys();
