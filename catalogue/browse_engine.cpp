@@ -5,7 +5,8 @@
 #include "core/thumb_steps.h"
 #include "core/warnings.h"
 #include "runtime/base/text.h"
-#include "runtime/data/db.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 
 #include <algorithm>
 #include <climits>
@@ -301,10 +302,10 @@ void BrowseEngine::ReloadPage(Reload mode) {
     surface_.SetBusy(false);
 }
 
-void BrowseEngine::Locate(const std::string& position) {
+void BrowseEngine::Locate(bool exactRecord, int components) {
     auto& view = *sorts_[sort_]->view;
     view.Close();
-    if (view.Open() != 0 || view.Reset(position) != 0)
+    if (view.Open() != 0 || (exactRecord ? view.SetAtRecord() : view.SetAt(components)) != 0)
         ShowWarningPlain(36);
     page_.clear();
     dirty_ = true;
@@ -324,26 +325,12 @@ void BrowseEngine::Locate(const std::string& position) {
 // The first `components` key values from the buffer (all when 0); the rest count as lowest,
 // so the walk starts at the first record whose key is equal or greater.
 void BrowseEngine::LocateAtKeyValue(int components) {
-    const auto& s = *sorts_[sort_];
-    const auto& d = file_.Decl();
-    int n = static_cast<int>(s.components.size());
-    if (components <= 0 || components > n)
-        components = n;
-    auto values = rt::detail::KeyValues(file_, s.key.index, components);
-    for (int i = components; i < n; ++i) {
-        if (d.fields[s.components[i]].IsText())
-            values.emplace_back(std::string());
-        else
-            values.emplace_back(std::int64_t{INT64_MIN});
-    }
-    Locate(rt::detail::EncodePosition(0, values, 0));
+    Locate(false, components);
 }
 
 // Exactly the record in the buffer (duplicates included): its key values and pointer.
 void BrowseEngine::LocateAtRecord() {
-    const auto& s = *sorts_[sort_];
-    Locate(rt::detail::EncodePosition(0, rt::detail::KeyValues(file_, s.key.index, 0),
-                                      file_.Pointer()));
+    Locate(true, 0);
 }
 
 bool BrowseEngine::ReadHighlighted() {

@@ -19,8 +19,6 @@
 
 #include "runtime/base/value.h"
 #include "runtime/data/datafile.h"
-#include "runtime/data/view.h"
-#include "runtime/expr/binding.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +27,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Declared only: the expression layer's binding types share names with the window layer's,
+// so a browse window could not include both.
+namespace rt {
+class Bindings;
+class View;
+} // namespace rt
 
 namespace tdp {
 
@@ -209,7 +214,7 @@ private:
     void ReloadPage(Reload mode);
     void LocateAtKeyValue(int components);
     void LocateAtRecord();
-    void Locate(const std::string& position);
+    void Locate(bool exactRecord, int components);
     void ResetView();
     bool ReadHighlighted();
     void BuildThumbTable();

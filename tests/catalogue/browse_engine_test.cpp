@@ -4,6 +4,7 @@
 #include "core/calling.h"
 #include "runtime/base/message.h"
 #include "runtime/data/datafile.h"
+#include "runtime/expr/binding.h"
 
 #include <cstdlib>
 #include <filesystem>
