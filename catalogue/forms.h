@@ -6,8 +6,6 @@
 #include "core/relations.h"
 #include "runtime/base/value.h"
 
-#include <string_view>
-
 namespace tdp {
 
 // The form of `Categories`: one entry on CAT:Category; a new category is numbered at once.
@@ -31,15 +29,5 @@ enum UpdateTDPTipsControl {
     kTipBack,
     kTipNext,
 };
-
-// The media form's update: the file's update function, then the same rename in the albums,
-// so that an album keeps naming a media format that exists. 0 written, 1 not written,
-// 2 another station changed the record (as the update functions answer).
-rt::Long UpdateMediaWithAlbums(const RelationSnapshot& kept, rt::Byte fromForm);
-
-// Writes `newMedia` into every album whose media is `oldMedia` (letter case aside, as the
-// media file compares names), in one transaction. 0 done; 1 failed, warning shown and
-// nothing changed.
-rt::Long CascadeMediaToAlbums(std::string_view oldMedia, std::string_view newMedia);
 
 } // namespace tdp

@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/start.h"
 #include "core/warnings.h"
+#include "runtime/data/view.h"
 
 #include <chrono>
 #include <functional>
@@ -127,6 +128,39 @@ int CascadeMediaToSongs(const RelationSnapshot& kept) {
             TUN.Media = MED.Media.str();
             return PutChild(Tunedeck);
         });
+}
+
+// Albums name their media by text too, and the album form accepts a media text when the media
+// key, which ignores letter case, finds it. So the rename reaches every album whose text differs
+// from the old name in letter case at most: an album left with any of them would name a media
+// format the key no longer finds. A blank name is no media at all and is never carried over.
+// Albums have no key on their media: a view in id order walks them all. The album buffer is
+// given back as it was, since another window may hold its album there.
+int CascadeMediaToAlbums(const RelationSnapshot& kept) {
+    const std::string& from = kept.KeptMedia.str();
+    const std::string to = MED.Media.str();
+    if (from.empty())
+        return 0;
+    const rt::RecordCopy keep(Album);
+    rt::View albums(Album);
+    albums.Order(ALB_KEYALBUMID);
+    int result = albums.Open() == 0 ? 0 : Refuse(35, Album.Label());
+    while (result == 0) {
+        const int error = albums.Next();
+        if (error == rt::ErrNoRecord)
+            break;
+        if (error != 0) {
+            result = Refuse(35, Album.Label());
+            break;
+        }
+        const std::string& media = ALB.Media.str();
+        if (media == to || !rt::EqualFolded(media, from))
+            continue;
+        ALB.Media = to;
+        result = PutChild(Album);
+    }
+    keep.Restore(Album);
+    return result;
 }
 
 int CascadeCategoryToSongs(const RelationSnapshot& kept) {
@@ -269,11 +303,11 @@ const Family& MediaFamily() {
                           MED_KeyMedia,
                           {&Tunedeck},
                           {RestrictMediaInSongs},
-                          {&Tunedeck},
+                          {&Tunedeck, &Album},
                           [](const RelationSnapshot& k) {
                               return MED.Media.str() != k.KeptMedia.str(); // case counts
                           },
-                          {CascadeMediaToSongs},
+                          {CascadeMediaToSongs, CascadeMediaToAlbums},
                           true};
     return f;
 }

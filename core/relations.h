@@ -15,6 +15,11 @@
 // that value in its own RelationSnapshot, filled by its file's snapshot function when the form
 // opens and handed to the update function, so two forms of one file open at the same time
 // never act on each other's records.
+//
+// Renaming a media format carries the new name into the songs that held exactly the old text
+// and into the albums whose text differs from it in letter case at most (the album form finds
+// its media through the media key, which ignores letter case), in the one transaction: a
+// failure in either pass leaves songs, albums and the media record as they were.
 #pragma once
 
 #include "runtime/base/text.h"

@@ -475,7 +475,8 @@ TEST_F(FormTest, DittoKeyBringsBackLastCompletedValue) {
 // Renaming a media format renames it in the songs and in the albums, so that no album is left
 // naming a format the media file no longer has; a name that differs in letter case only
 // from another is refused.
-TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
+// Media "CD" and "LP"; songs 1 LP, 2 CD, 3 LP; albums 1 LP, 2 lp, 3 CD.
+void SeedMediaSongsAlbums() {
     {
         tdp::FileUse use{&Media, &Tunedeck, &Album};
         use.Open();
@@ -500,6 +501,20 @@ TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
             ASSERT_EQ(Album.Add(), 0);
         }
     }
+}
+
+// Reads media "LP" into the buffer as the browse leaves it, and calls the form to change it.
+rt::Long ChangeMediaLp() {
+    MED.Media = "LP";
+    Media.Watch();
+    Media.Get(MED_KeyMedia);
+    tdp::CallRequest = tdp::ChangeRequest;
+    tdp::UpdateMedia();
+    return tdp::CallResponse;
+}
+
+TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
+    SeedMediaSongsAlbums();
     rt::Long renamed = 0, duplicate = 0;
     RunProgram([&] {
         tdp::FileUse use{&Media};
@@ -514,12 +529,7 @@ TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
             WaitFor([&] { return AskedCount() > 0; }, "the duplicate warning");
             Click(w, tdp::kMediaCancel);
         });
-        MED.Media = "LP";
-        Media.Watch();
-        Media.Get(MED_KeyMedia);
-        tdp::CallRequest = tdp::ChangeRequest;
-        tdp::UpdateMedia();
-        renamed = tdp::CallResponse;
+        renamed = ChangeMediaLp();
         Media.Clear();
         tdp::CallRequest = tdp::InsertRequest;
         tdp::UpdateMedia();
@@ -535,6 +545,37 @@ TEST_F(FormTest, MediaRenameReachesSongsAndAlbums) {
               (Rows{"1|Vinyl", "2|CD", "3|Vinyl"}));
     EXPECT_EQ(Sql(Album.Path(), "SELECT AlbumID, Media FROM records ORDER BY AlbumID"),
               (Rows{"1|Vinyl", "2|Vinyl", "3|CD"}));
+}
+
+// When the album file refuses the rename, the form reports it and, told not to try again,
+// closes with nothing renamed anywhere: songs, albums and the media file are written together.
+TEST_F(FormTest, MediaRenameTheAlbumsRefuseRenamesNothing) {
+    SeedMediaSongsAlbums();
+    ASSERT_EQ(Sql(Album.Path(), "CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN "
+                                "NEW.AlbumID = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              Rows{});
+    messages_->Push(rt::ButtonOk); // the write error
+    messages_->Push(rt::ButtonNo); // save again? no
+    rt::Long response = 0;
+    RunProgram([&] {
+        tdp::FileUse use{&Media};
+        use.Open();
+        rt::Start([&] {
+            rt::Window* w = WaitWindow("Changing Media Format");
+            Type(w, tdp::kMediaEntry, "Vinyl");
+            Click(w, tdp::kMediaOk);
+        });
+        response = ChangeMediaLp();
+    });
+    EXPECT_EQ(response, tdp::ResponseCancelled);
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Update Operation Error", "Record Update Error"}));
+    EXPECT_NE(Shown()[0].find("Album"), std::string::npos) << Shown()[0];
+    EXPECT_EQ(Sql(Media.Path(), "SELECT Media FROM records ORDER BY Media"), (Rows{"CD", "LP"}));
+    EXPECT_EQ(Sql(Tunedeck.Path(), "SELECT ID, Media FROM records ORDER BY ID"),
+              (Rows{"1|LP", "2|CD", "3|LP"}));
+    EXPECT_EQ(Sql(Album.Path(), "SELECT AlbumID, Media FROM records ORDER BY AlbumID"),
+              (Rows{"1|LP", "2|lp", "3|CD"}));
 }
 
 // ---- the tip of the day ----------------------------------------------------------------------

@@ -101,6 +101,14 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // Every album as "id:media", in id order.
+    std::vector<std::string> Albums() {
+        std::vector<std::string> out;
+        Album.Set(ALB_KEYALBUMID);
+        while (Album.Next() == 0)
+            out.push_back(std::to_string(ALB.AlbumID) + ":" + ALB.Media.str());
+        return out;
+    }
     std::vector<std::string> Entries() {
         tdp::FileUse use{&PlaylistDetails};
         use.Open();
@@ -261,11 +269,13 @@ TEST_F(RelationsTest, CategoriesInUseCannotGoAndTheirIdChangesAreCheckedAndCasca
     EXPECT_EQ(CAT.Category.str(), "Folk");
 }
 
-TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
+TEST_F(RelationsTest, MediaRenamesReachSongsAndAlbumsAndDeletesAreHeldOnlyBySongs) {
     for (const char* m : {"LP", "CD", "Tape", "MD"})
         AddMedia(m);
     AddAlbum(1, "Vinyl album", 0, "LP");
     AddAlbum(2, "Tape album", 0, "Tape");
+    AddAlbum(3, "Small letters", 0, "lp"); // the media key finds "LP" for it
+    AddAlbum(4, "Disc album", 0, "CD");
     AddSong(1, 0, 0, 0, "LP");
     AddSong(2, 0, 0, 0, "LP");
     AddSong(3, 0, 0, 0, "lp"); // another name in letter case: not this media's song
@@ -277,20 +287,42 @@ TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
         const char* renameTo; // nullptr: delete
         int result;
         std::vector<std::string> songs;
+        std::vector<std::string> albums;
     } steps[] = {
-        // Renaming rewrites exactly the songs that hold "LP"; albums keep their text.
-        {"LP", "Vinyl", 0, {"1:0/0/Vinyl", "2:0/0/Vinyl", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"}},
-        // A change of letter case only is a change too.
-        {"Vinyl", "VINYL", 0, {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"}},
-        // Used only by albums: it may go.
-        {"Tape", nullptr, 0, {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"}},
+        // Songs follow by exact text; albums by the media key's match, letter case aside.
+        {"LP",
+         "Vinyl",
+         0,
+         {"1:0/0/Vinyl", "2:0/0/Vinyl", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"},
+         {"1:Vinyl", "2:Tape", "3:Vinyl", "4:CD"}},
+        // A change of letter case only is a change too, for songs and albums alike.
+        {"Vinyl",
+         "VINYL",
+         0,
+         {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"},
+         {"1:VINYL", "2:Tape", "3:VINYL", "4:CD"}},
+        // Used only by albums: it may go, and the albums keep their text.
+        {"Tape",
+         nullptr,
+         0,
+         {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"},
+         {"1:VINYL", "2:Tape", "3:VINYL", "4:CD"}},
         // Used by songs in another letter case only: it may go.
-        {"MD", nullptr, 0, {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"}},
-        {"CD", nullptr, 1, {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"}},
+        {"MD",
+         nullptr,
+         0,
+         {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"},
+         {"1:VINYL", "2:Tape", "3:VINYL", "4:CD"}},
+        {"CD",
+         nullptr,
+         1,
+         {"1:0/0/VINYL", "2:0/0/VINYL", "3:0/0/lp", "4:0/0/CD", "5:0/0/md"},
+         {"1:VINYL", "2:Tape", "3:VINYL", "4:CD"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.media);
         tdp::RelationSnapshot form;
+        ReadAlbum(4); // another window's album stays in the buffer
         ReadMedia(s.media);
         tdp::RelationSnapshotMedia(form);
         if (s.renameTo) {
@@ -299,11 +331,13 @@ TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
         } else {
             EXPECT_EQ(tdp::RelationDeleteMedia(), s.result);
         }
+        EXPECT_EQ(ALB.AlbumID, 4);
         EXPECT_EQ(Songs(), s.songs);
+        EXPECT_EQ(Albums(), s.albums);
+        EXPECT_FALSE(rt::InTransaction());
     }
-    ReadAlbum(1);
-    EXPECT_EQ(ALB.Media.str(), "LP");
     EXPECT_EQ(Count(Media), 2); // VINYL, CD
+    EXPECT_EQ(tdp::FileUseCount(Album), 1);
 
     // A song with the exact text behind one in another letter case still holds the media.
     AddMedia("DAT");
@@ -312,6 +346,53 @@ TEST_F(RelationsTest, MediaNamesCascadeByExactTextAndRestrictByIt) {
     ReadMedia("DAT");
     EXPECT_EQ(tdp::RelationDeleteMedia(), 1);
     EXPECT_EQ(Count(Media), 3);
+}
+
+TEST_F(RelationsTest, AFailedAlbumRenameLeavesSongsAlbumsAndMediaAsTheyWere) {
+    for (const char* m : {"LP", "CD"})
+        AddMedia(m);
+    AddAlbum(1, "First", 0, "LP");
+    AddAlbum(2, "Second", 0, "lp");
+    AddAlbum(3, "Third", 0, "CD");
+    AddSong(1, 0, 0, 0, "LP");
+    AddSong(2, 0, 0, 0, "LP");
+    const auto songs = Songs();
+    const auto albums = Albums();
+
+    // The album file refuses to store the second album with the new name, after the songs
+    // and the first album have been rewritten inside the transaction.
+    auto albumSql = [](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Album.Path().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    albumSql("CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN NEW.AlbumID = 2 "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    tdp::RelationSnapshot form;
+    ReadMedia("LP");
+    tdp::RelationSnapshotMedia(form);
+    MED.Media = "Vinyl";
+    EXPECT_EQ(tdp::RelationUpdateMedia(form, 1), 1);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Update Operation Error: An error (", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("Probable Cause: Album."), std::string::npos) << shown[0];
+    EXPECT_FALSE(rt::InTransaction());
+    EXPECT_EQ(Songs(), songs);
+    EXPECT_EQ(Albums(), albums);
+    ReadMedia("LP");
+    EXPECT_EQ(MED.Media.str(), "LP");
+    EXPECT_EQ(tdp::FileUseCount(Album), 1);
+    EXPECT_EQ(tdp::FileUseCount(Tunedeck), 1);
+
+    // Once the album file takes writes again, the same rename goes through whole.
+    albumSql("DROP TRIGGER refuse");
+    MED.Media = "Vinyl";
+    EXPECT_EQ(tdp::RelationUpdateMedia(form, 1), 0);
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"1:0/0/Vinyl", "2:0/0/Vinyl"}));
+    EXPECT_EQ(Albums(), (std::vector<std::string>{"1:Vinyl", "2:Vinyl", "3:CD"}));
 }
 
 TEST_F(RelationsTest, EachFormCascadesOnlyFromTheAlbumItLoaded) {
