@@ -13,21 +13,13 @@
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolBar>
 #include <QUrl>
-#ifndef QT_NO_SESSIONMANAGER
-#include <QSessionManager>
-#endif
 
 #include <filesystem>
 #include <map>
-#include <memory>
 
 namespace tdp {
 
@@ -63,7 +55,7 @@ int FrameWindowProc(FrameMessage message, bool reallyEnding) {
         return 1;
     case FrameMessage::EndSession:
         if (reallyEnding && FrameThread != 0)
-            rt::Post(rt::Event::CloseDown, 0, FrameThread);
+            rt::SessionEnds();
         return 1;
     case FrameMessage::Other:
         break;
@@ -284,58 +276,6 @@ void PublishMenuNumbers(bool open) {
     FrameMenu.About = MenuAbout;
 }
 
-// The desktop's session end reaches the frame through the application object: the query
-// (commitDataRequest) is answered yes by not cancelling it; the end itself arrives as the
-// application's quit event, which would otherwise stop the event loop under every window.
-class SessionWatch : public QObject {
-public:
-    SessionWatch() {
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            app->installEventFilter(this);
-#ifndef QT_NO_SESSIONMANAGER
-            QObject::connect(app, &QGuiApplication::commitDataRequest, this,
-                             [](QSessionManager&) {
-                                 FrameWindowProc(FrameMessage::QueryEndSession);
-                             });
-#endif
-        }
-    }
-    ~SessionWatch() override {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
-            FrameWindowProc(FrameMessage::EndSession, true);
-            return true;
-        }
-        return false;
-    }
-};
-
-QMdiArea* Children(rt::Window& frame) {
-    return qobject_cast<QMdiArea*>(frame.MainWindow()->centralWidget());
-}
-
-// Lines the minimized child windows up along the bottom edge of the frame, left to right.
-void ArrangeIcons(QMdiArea* area) {
-    if (!area)
-        return;
-    int x = 0;
-    const int bottom = area->viewport()->height();
-    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isMinimized())
-            continue;
-        const QSize size = sub->size();
-        if (x > 0 && x + size.width() > area->viewport()->width())
-            x = 0;
-        sub->move(x, bottom - size.height());
-        x += size.width();
-    }
-}
-
 // The help file lives beside the program; its name is the one the program start set.
 void ShowHelp() {
     namespace fs = std::filesystem;
@@ -462,7 +402,7 @@ void Main() {
     }
 
     // 14. The session end reaches the frame from here on.
-    auto session = std::make_unique<SessionWatch>();
+    rt::CloseDownOnSessionEnd();
 
     rt::Long splash = 0;
     while (auto ev = w.Accept()) {
@@ -522,13 +462,9 @@ void Main() {
                     rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None,
                                 rt::ButtonOk);
                 break;
-            case MenuTile:
-                if (QMdiArea* area = Children(w)) area->tileSubWindows();
-                break;
-            case MenuCascade:
-                if (QMdiArea* area = Children(w)) area->cascadeSubWindows();
-                break;
-            case MenuArrangeIcons: ArrangeIcons(Children(w)); break;
+            case MenuTile: rt::TileWindows(); break;
+            case MenuCascade: rt::CascadeWindows(); break;
+            case MenuArrangeIcons: rt::ArrangeIcons(); break;
             case MenuHelpContents:
             case MenuHelpSearch:
             case MenuHelpHowTo: ShowHelp(); break;
@@ -550,7 +486,6 @@ void Main() {
         FrameThread = 0;
         PublishMenuNumbers(false);
     }
-    session.reset();
     rt::SaveWindowPosition(w, PositionFileName.str(), "Main");
     w.Close();
 }

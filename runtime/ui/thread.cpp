@@ -50,9 +50,13 @@ struct Scheduler {
     int nextHook = 1;
 };
 
+// Never destroyed. exit() (which the toolkit itself calls when the display
+// goes away) runs static destructors while threads may still be suspended;
+// destroying a suspended fiber unwinds its stack, and that would run window
+// destructors against a toolkit already half torn down.
 Scheduler& S() {
-    static Scheduler s;
-    return s;
+    static Scheduler* s = new Scheduler;
+    return *s;
 }
 
 ThreadRec* Find(Long number) {
@@ -189,6 +193,32 @@ void Dispatch() {
         s.loop->quit();
 }
 
+// Runs the screen and the threads outside the main loop until `done` holds.
+void PumpUntil(const std::function<bool()>& done) {
+    detail::Wake();
+    while (!done() && !S().halted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// QCoreApplication::exit() ended the main loop while threads were still
+// suspended. Leaving them would unwind their stacks at the end of the process,
+// after the toolkit has gone, and skip every close routine. They close down
+// the way a closing frame closes them: one after another in ascending order,
+// each with its close routines. New event loops return at once after exit(),
+// so the main fiber keeps the events going itself.
+void CloseDownAfterExit() {
+    Scheduler& s = S();
+    for (;;) {
+        const std::vector<Long> alive = Threads();
+        if (alive.empty() || s.halted)
+            break;
+        const Long next = alive.front();
+        detail::SetClosingDown(next);
+        PumpUntil([next] { return !ThreadAlive(next); });
+    }
+    Reap();
+}
+
 } // namespace
 
 namespace detail {
@@ -281,12 +311,17 @@ int Run(std::function<void()> main, std::size_t stackBytes) {
     QEventLoop* outer = s.loop;
     s.loop = &loop;
     detail::Wake();
+    int code = 0;
     if (!s.threads.empty())
-        loop.exec();
+        code = loop.exec();
     s.loop = outer;
+    if (!s.halted && !s.threads.empty())
+        CloseDownAfterExit();
+    else
+        code = 0;
     if (s.halted)
         UnwindAll();
-    return s.halted ? s.haltCode : 0;
+    return s.halted ? s.haltCode : code;
 }
 
 Long Thread() {

@@ -33,6 +33,11 @@ constexpr std::size_t kDefaultStack = 4 * 1024 * 1024;
 
 // Runs `main` as thread 1 with the Qt event loop on the calling (main) fiber.
 // Returns 0, or the code given to Halt. A QApplication must exist.
+// QCoreApplication::exit(code) ends the loop early: every thread still
+// running is then closed down (close routines run, one thread after another)
+// before Run returns `code`. Programs run once: after exit() Qt starts no
+// event loop again until QCoreApplication::exec() has run, so a later Run in
+// the same process would find its threads closing down as they start.
 int Run(std::function<void()> main, std::size_t stackBytes = 0);
 
 // Starts `procedure` on a new thread; returns its number (never reused).

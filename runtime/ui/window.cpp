@@ -33,7 +33,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSessionManager>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringListModel>
@@ -126,6 +125,16 @@ QKeySequence ShortcutSequence(const std::string& text) {
 int KeyCodeOf(const QKeyEvent* k) {
     const int key = k->key() == Qt::Key_Enter ? int(Qt::Key_Return) : k->key();
     return key | int(k->modifiers() & ~Qt::KeypadModifier);
+}
+
+// The key code of a mouse press or double click; 0 for other buttons.
+int MouseCodeOf(const QMouseEvent* m) {
+    const bool dbl = m->type() == QEvent::MouseButtonDblClick;
+    if (m->button() == Qt::LeftButton)
+        return dbl ? key::MouseLeft2 : key::MouseLeft;
+    if (m->button() == Qt::RightButton)
+        return dbl ? key::MouseRight2 : key::MouseRight;
+    return 0;
 }
 
 // A spin box that shows and reads its value through a picture.
@@ -655,13 +664,7 @@ public:
             }
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                const bool dbl = e->type() == QEvent::MouseButtonDblClick;
-                int code = 0;
-                if (m->button() == Qt::LeftButton)
-                    code = dbl ? key::MouseLeft2 : key::MouseLeft;
-                if (m->button() == Qt::RightButton)
-                    code = dbl ? key::MouseRight2 : key::MouseRight;
+                const int code = MouseCodeOf(static_cast<QMouseEvent*>(e));
                 if (Ctl* c = d->Find(0); c && code && c->alerts.count(code)) {
                     d->KeyAlert(0, code);
                     return true;
@@ -773,11 +776,7 @@ private:
 
     bool Mouse(Ctl* c, QObject* o, QMouseEvent* m) {
         const bool dbl = m->type() == QEvent::MouseButtonDblClick;
-        int code = 0;
-        if (m->button() == Qt::LeftButton)
-            code = dbl ? key::MouseLeft2 : key::MouseLeft;
-        if (m->button() == Qt::RightButton)
-            code = dbl ? key::MouseRight2 : key::MouseRight;
+        const int code = MouseCodeOf(m);
         if (c->view && o == c->view->viewport()) {
             const QModelIndex at = c->view->indexAt(m->position().toPoint());
             if (m->button() == Qt::RightButton) {
@@ -2371,15 +2370,40 @@ Window* FrameWindow() {
     return nullptr;
 }
 
+bool SessionEnds() {
+    Window* frame = FrameWindow();
+    if (!frame)
+        return false;
+    Post(Event::CloseDown, 0, frame->OwnerThread());
+    return true;
+}
+
+namespace {
+
+// The session manager's order to quit arrives as the application's Quit
+// event; the question before it (commitDataRequest) is answered yes by not
+// cancelling it, so it needs no handler. Owned by the application object, so
+// it goes with it.
+class SessionWatch : public QObject {
+public:
+    explicit SessionWatch(QObject* app) : QObject(app) {
+        setObjectName(QStringLiteral("rtSessionWatch"));
+        app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == parent() && event->type() == QEvent::Quit && SessionEnds();
+    }
+};
+
+} // namespace
+
 void CloseDownOnSessionEnd() {
-    static bool connected = false;
-    if (connected || !qApp)
-        return;
-    connected = true;
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) {
-        if (Window* frame = FrameWindow())
-            Post(Event::CloseDown, 0, frame->OwnerThread());
-    });
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !app->findChild<SessionWatch*>(QStringLiteral("rtSessionWatch"),
+                                              Qt::FindDirectChildrenOnly))
+        new SessionWatch(app);
 }
 
 void TileWindows() {
@@ -2393,15 +2417,26 @@ void CascadeWindows() {
 }
 
 void ArrangeIcons() {
-    if (Window* f = FrameWindow(); f && f->impl()->mdi) {
-        // Minimized children line up along the bottom of the frame.
-        QMdiArea* mdi = f->impl()->mdi;
-        int x = 0;
-        for (QMdiSubWindow* sub : mdi->subWindowList())
-            if (sub->isMinimized()) {
-                sub->move(x, mdi->viewport()->height() - sub->height());
-                x += sub->width();
-            }
+    Window* f = FrameWindow();
+    if (!f || !f->impl()->mdi)
+        return;
+    // Minimized children line up along the bottom of the frame in the order
+    // they opened, left to right; a full row starts another above it.
+    QMdiArea* mdi = f->impl()->mdi;
+    const QSize area = mdi->viewport()->size();
+    int x = 0, bottom = area.height(), rowHeight = 0;
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        sub->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
     }
 }
 

@@ -364,11 +364,20 @@ Window* TopWindow(Long thread = 0);
 // The frame window, or nullptr.
 Window* FrameWindow();
 
-// When the desktop session really ends, posts CloseDown to the frame's
-// thread (the question whether the session may end is answered yes).
+// The desktop session. Asked whether it may end, the program says yes at
+// once and goes on: another program may still call the end off. When the
+// session really ends, SessionEnds() posts CloseDown to the frame's thread,
+// and the frame closes every other thread down before itself; false when no
+// frame is open.
+bool SessionEnds();
+// From now on the session manager's order to quit reaches SessionEnds()
+// while a frame is open, instead of stopping the event loop under every
+// window; without a frame it goes on to the toolkit as before. Calling it
+// again does nothing.
 void CloseDownOnSessionEnd();
 
-// The frame's Window menu: arrange the child windows.
+// The frame's Window menu: arrange the child windows. ArrangeIcons lines the
+// minimized ones up along the bottom, in rows when they do not fit in one.
 void TileWindows();
 void CascadeWindows();
 void ArrangeIcons();

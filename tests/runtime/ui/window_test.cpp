@@ -15,11 +15,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
@@ -351,8 +353,23 @@ TEST(Window, NestedCallReturnsToCaller) {
 // (innermost first on each thread), each running its close routine, and only
 // then the frame runs its own. The same whether the user closes the frame or
 // the session ends (close-down posted to the frame's thread).
+// However the program is told to end, every window runs its close routine,
+// the other threads' windows before the frame.
 TEST(Window, CloseDownClosesEveryWindowInOrder) {
-    for (const bool sessionEnd : {false, true}) {
+    enum class Ending { CloseBox, CloseDown, SessionQuit, AppExit };
+    struct Case {
+        Ending ending;
+        const char* name;
+        int code; // what Run returns
+    };
+    const Case cases[] = {
+        {Ending::CloseBox, "close box", 0},
+        {Ending::CloseDown, "close-down posted", 0},
+        {Ending::SessionQuit, "session manager's quit", 0},
+        {Ending::AppExit, "QCoreApplication::exit", 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         std::vector<std::string> log;
         auto child = [&](std::string name, bool withForm) {
             return [&log, name, withForm] {
@@ -373,10 +390,11 @@ TEST(Window, CloseDownClosesEveryWindowInOrder) {
                 log.push_back(name + " closed");
             };
         };
-        RunProgram([&] {
+        const int code = RunProgram([&] {
             Window frame("Tunedeck", 300, 200);
             frame.Frame();
             frame.Open();
+            CloseDownOnSessionEnd();
             Start(child("Songs", true));
             Start(child("Albums", false));
             const Long frameThread = Thread();
@@ -385,23 +403,122 @@ TEST(Window, CloseDownClosesEveryWindowInOrder) {
                 WaitWindow("Albums");
                 EXPECT_EQ(OpenWindows().size(), 4u);
                 EXPECT_TRUE(uitest::Titled("Songs")->Root()->parentWidget() != nullptr);
-                if (sessionEnd)
-                    Post(Event::CloseDown, 0, frameThread);
-                else
+                switch (k.ending) {
+                case Ending::CloseBox:
                     frame.Post(Event::CloseWindow); // as the close box or Exit does
+                    break;
+                case Ending::CloseDown:
+                    Post(Event::CloseDown, 0, frameThread);
+                    break;
+                case Ending::SessionQuit: {
+                    QEvent quit(QEvent::Quit); // what the session manager sends at the end
+                    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+                    break;
+                }
+                case Ending::AppExit:
+                    QCoreApplication::exit(3);
+                    break;
+                }
             });
             while (auto ev = frame.Accept())
                 if (ev->event == Event::CloseDown)
                     log.push_back("frame close-down");
             log.push_back("frame closed");
         });
+        EXPECT_EQ(code, k.code);
+        EXPECT_TRUE(Threads().empty());
+        EXPECT_TRUE(OpenWindows().empty());
         std::vector<std::string> expected{"Songs form close-down", "Songs form closed",
                                           "Songs close-down",      "Songs closed",
                                           "Albums close-down",     "Albums closed"};
-        if (sessionEnd)
+        if (k.ending != Ending::CloseBox)
             expected.push_back("frame close-down");
         expected.push_back("frame closed");
-        EXPECT_EQ(log, expected) << "session end " << sessionEnd;
+        EXPECT_EQ(log, expected);
+        if (k.ending == Ending::AppExit) {
+            // Qt runs no event loop after exit() until exec() has run once.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+}
+
+// Without a frame the session manager's quit is none of ours: the toolkit
+// asks the windows to close, and a window decides for itself.
+TEST(Window, SessionQuitWithoutAFrameAsksTheWindowsToClose) {
+    std::vector<Event> seen;
+    RunProgram([&] {
+        CloseDownOnSessionEnd();
+        CloseDownOnSessionEnd(); // a second call adds nothing
+        Window w("Alone", 100, 40);
+        w.Open();
+        while (auto ev = w.Accept()) {
+            if (ev->event == Event::OpenWindow) {
+                EXPECT_FALSE(SessionEnds());
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            }
+            if (ev->event != Event::GainFocus && ev->event != Event::LoseFocus &&
+                ev->event != Event::Moved && ev->event != Event::Sized)
+                seen.push_back(ev->event);
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<Event>{Event::OpenWindow, Event::CloseWindow}));
+}
+
+// Arrange Icons lines minimized children up along the frame's bottom in the
+// order they opened, starting a row above when one is full.
+TEST(Window, ArrangeIconsLinesMinimizedChildrenUp) {
+    struct Case {
+        int perRow;                // minimized children the frame is wide enough for
+        std::vector<QPoint> cells; // column, row from the bottom, per child
+    };
+    const Case cases[] = {
+        {3, {{0, 0}, {1, 0}, {2, 0}}},
+        {2, {{0, 0}, {1, 0}, {0, 1}}},
+        {1, {{0, 0}, {0, 1}, {0, 2}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.perRow);
+        RunProgram([&] {
+            Window frame("Frame", 300, 200);
+            frame.Frame().Resizable();
+            frame.Open();
+            std::vector<Window*> children;
+            for (const char* name : {"One", "Two", "Three", "Open"})
+                Start([name] {
+                    Window w(name, 80, 30);
+                    w.Open();
+                    while (w.Accept()) {
+                    }
+                });
+            for (const char* name : {"One", "Two", "Three", "Open"})
+                children.push_back(WaitWindow(name));
+            for (int i = 0; i < 3; ++i)
+                children[i]->Root()->showMinimized();
+            auto* mdi = qobject_cast<QMdiArea*>(frame.MainWindow()->centralWidget());
+            ASSERT_NE(mdi, nullptr);
+            const QSize icon = children[0]->Root()->size();
+            const QSize extra = frame.MainWindow()->size() - mdi->viewport()->size();
+            frame.MainWindow()->resize(icon.width() * k.perRow + icon.width() / 2 + extra.width(),
+                                       frame.MainWindow()->height());
+            WaitFor([&] { return mdi->viewport()->width() < icon.width() * (k.perRow + 1); },
+                    "the frame to narrow");
+            for (int i = 0; i < 3; ++i)
+                children[i]->Root()->move(37 * i, 11); // anywhere
+            const QPoint open = children[3]->Root()->pos();
+            ArrangeIcons();
+            const int bottom = mdi->viewport()->height();
+            for (int i = 0; i < 3; ++i) {
+                const QPoint want(k.cells[i].x() * icon.width(),
+                                  bottom - (k.cells[i].y() + 1) * icon.height());
+                EXPECT_EQ(children[i]->Root()->pos(), want) << "child " << i;
+            }
+            EXPECT_EQ(children[3]->Root()->pos(), open) << "a window not minimized stays";
+            frame.Post(Event::CloseWindow);
+            while (frame.Accept()) {
+            }
+        });
     }
 }
 
