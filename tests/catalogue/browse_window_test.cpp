@@ -527,6 +527,57 @@ TEST_F(BrowseWindowTest, MediaKeepsTheColumnWidthTheUserGaveIt) {
     EXPECT_GT(widths[1], widths[0]);
 }
 
+// The tips browse: a typed digit finds its number, no popup, no Select button, Add inserts.
+TEST_F(BrowseWindowTest, TipsBrowseLocatesByNumberAndHasNoPopup) {
+    {
+        tdp::FileUse use{&TDPTips};
+        use.Open();
+        for (int id : {1, 2, 4, 5, 7, 8, 9}) {
+            TDPTips.Clear();
+            TIP.ID = id;
+            TIP.TIP = "Tip number " + std::to_string(id);
+            ASSERT_EQ(TDPTips.Add(), 0);
+        }
+    }
+    std::vector<std::string> calls;
+    tdp::RegisterProcedure("UpdateTDPTips", [&calls] {
+        tdp::ProcedureScope scope;
+        calls.push_back(std::to_string(scope.Request()) + " " + std::to_string(TIP.ID));
+    });
+    rt::ScriptedDialogs dialogs;
+    std::vector<std::string> highlighted;
+    bool hasSelect = true;
+    CallBrowse(
+        "Tips", 0,
+        [&](rt::Window* w, rt::Long browse) {
+            hasSelect = w->Has(tdp::kBrowseSelect);
+            for (char digit : {'3', '8', '1'}) {
+                Key(w, Qt::Key_0 + (digit - '0'), Qt::NoModifier, QString(QChar(digit)));
+                Settle(browse);
+                highlighted.push_back(Look(w).highlighted);
+            }
+            Mouse(w, QEvent::MouseButtonPress, Qt::RightButton, 1);
+            Settle(browse);
+            Key(w, Qt::Key_Insert);
+            Settle(browse);
+            Mouse(w, QEvent::MouseButtonPress, Qt::LeftButton, 1);
+            Mouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, 1);
+            Settle(browse);
+            Mouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, 1);
+            Settle(browse);
+            Click(w, tdp::kBrowseClose);
+        },
+        "BrowseTDPTips");
+    tdp::RegisterProcedure("UpdateTDPTips", tdp::UpdateTDPTips);
+    EXPECT_FALSE(hasSelect);
+    EXPECT_EQ(highlighted,
+              (std::vector<std::string>{"Tip number 4", "Tip number 8", "Tip number 1"}));
+    EXPECT_TRUE(dialogs.Asked().empty()) << "the tips browse has no popup";
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "1 0");
+    EXPECT_EQ(calls[1].substr(0, 2), "2 ") << "a double click changes the tip";
+}
+
 // ---- from the frame's menu through the real form ------------------------------------------
 
 TEST_F(BrowseWindowTest, CategoryInsertedFromTheMenuIsHighlighted) {
