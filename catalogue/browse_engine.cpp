@@ -9,7 +9,6 @@
 #include "runtime/expr/binding.h"
 
 #include <algorithm>
-#include <climits>
 #include <stdexcept>
 
 namespace tdp {

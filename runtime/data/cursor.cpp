@@ -22,16 +22,17 @@ std::vector<SqlValue> KeyValues(const DataFile& f, int key, int n) {
     if (n <= 0 || n > static_cast<int>(k.components.size()))
         n = static_cast<int>(k.components.size());
     std::vector<SqlValue> out;
-    for (int i = 0; i < n; ++i) {
-        const auto& fd = d.fields[k.components[i]];
-        if (fd.IsText()) {
-            std::string_view t = fd.getText(f.Buffer());
-            out.emplace_back(k.noCase() ? Fold(t) : std::string(RTrim(t)));
-        } else {
-            out.emplace_back(fd.getNumber(f.Buffer()));
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        out.push_back(SortValue(f, k.components[i], k.noCase()));
     return out;
+}
+
+SqlValue SortValue(const DataFile& f, int field, bool noCase) {
+    const auto& fd = f.Decl().fields[field];
+    if (!fd.IsText())
+        return fd.getNumber(f.Buffer());
+    std::string_view t = fd.getText(f.Buffer());
+    return noCase ? Fold(t) : std::string(RTrim(t));
 }
 
 namespace {
@@ -127,6 +128,10 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     sql += forward ? "\"_pointer\" LIMIT 1" : "\"_pointer\" DESC LIMIT 1";
 
     Db* db = f.Conn();
+    if (!db) {
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
+    }
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -28,14 +29,16 @@ struct ErrorState {
     std::string dupKey;
 };
 
+// The process-wide state below is never destroyed: files that are globals settle and
+// detach in their destructors, which may run after any other static is gone.
 ErrorState& Err() {
-    static ErrorState e;
-    return e;
+    static auto* e = new ErrorState;
+    return *e;
 }
 
 std::vector<DataFile*>& Registry() {
-    static std::vector<DataFile*> files;
-    return files;
+    static auto* files = new std::vector<DataFile*>;
+    return *files;
 }
 
 int MapSqlite(int rc) {
@@ -201,8 +204,8 @@ struct TxState {
 };
 
 TxState& Tx() {
-    static TxState t;
-    return t;
+    static auto* t = new TxState;
+    return *t;
 }
 
 void Detach(std::size_t i) {
@@ -221,9 +224,15 @@ DataFile::DataFile(FileDecl decl, void* buffer)
     : decl_(std::move(decl)), buffer_(buffer), cursor_(std::make_unique<detail::Cursor>()) {
     shadowed_ = detail::ShadowedFields(decl_);
     Registry().push_back(this);
+    // Registered before this file is complete, so it runs after the destructors of every
+    // static file and catches the files a program leaves open on the heap or on the stack
+    // of a function that called exit().
+    static const bool hooked = std::atexit(SettleOpenFiles) == 0;
+    (void)hooked;
 }
 
 DataFile::~DataFile() {
+    SettleBeforeEnd();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     auto& t = Tx();
@@ -235,6 +244,21 @@ DataFile::~DataFile() {
                 t.attached[i].file = nullptr;
             break;
         }
+}
+
+void DataFile::SettleBeforeEnd() {
+    // As Close() would: the last batch commits and the keys a load put off are built, so
+    // the next start finds the file whole (46 stays the sign of a load that was killed).
+    if (!db_ || !attachedAs_.empty())
+        return;
+    if (streaming_)
+        Flush();
+    SettleKeys();
+}
+
+void DataFile::SettleOpenFiles() {
+    for (DataFile* f : Registry())
+        f->SettleBeforeEnd();
 }
 
 Key DataFile::KeyNamed(std::string_view name) {
@@ -291,18 +315,20 @@ int DataFile::Open(int mode) {
         return Fail(ErrNoFile);
     int rc = 0;
     std::string msg;
-    auto db = Db::Open(path, false, mode == OpenReadOnly, rc, msg);
+    // Every read of the open waits the file's lock wait for another station, then reports
+    // 32, so a caller can raise the wait (Send("Recover=n")) and open again.
+    auto db = Db::Open(path, false, mode == OpenReadOnly, rc, msg, lockWaitMs_);
     if (!db) {
         SetError(MapSqlite(rc), rc, msg, decl_.label);
         return Err().code;
     }
     int check = detail::CheckLayout(*db, decl_, "main");
     if (check != 0) {
-        SetError(check, check == ErrDriver ? db->Code() : 0,
-                 check == ErrDriver ? db->Message() : std::string(), decl_.label);
+        const bool driver = check == ErrDriver || check == ErrLocked;
+        SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(),
+                 decl_.label);
         return check;
     }
-    db->SetBusyTimeout(lockWaitMs_);
     db_ = std::move(db);
     mode_ = mode;
     openedPath_ = path;
@@ -452,11 +478,15 @@ void DataFile::SetCurrent(std::int64_t rowid, std::int64_t version, bool watched
 }
 
 void DataFile::Set() {
+    if (CheckOpen())
+        return;
     *cursor_ = detail::KeyCursor(*this, -1);
     ClearError();
 }
 
 void DataFile::SetAtPointer(std::int64_t pointer) {
+    if (CheckOpen())
+        return;
     *cursor_ = detail::KeyCursor(*this, -1);
     cursor_->state = detail::Cursor::State::At;
     cursor_->withRowid = true;
@@ -466,12 +496,16 @@ void DataFile::SetAtPointer(std::int64_t pointer) {
 }
 
 void DataFile::Set(const Key& key) {
+    if (CheckOpen())
+        return;
     SettleFor(key.index);
     *cursor_ = detail::KeyCursor(*this, key.index);
     ClearError();
 }
 
 void DataFile::SetAt(const Key& key, int components) {
+    if (CheckOpen())
+        return;
     SettleFor(key.index);
     *cursor_ = detail::KeyCursor(*this, key.index);
     int n = static_cast<int>(decl_.keys[key.index].components.size());
@@ -567,6 +601,8 @@ std::string DataFile::Position() const {
 }
 
 int DataFile::Reset(const Key& key, const std::string& position) {
+    if (int e = CheckOpen())
+        return e;
     int k;
     std::vector<SqlValue> values;
     std::int64_t rowid;
@@ -828,9 +864,11 @@ void DataFile::SettleFor(int key) {
 }
 
 int DataFile::SettleKeys() {
+    if (int e = CheckOpen())
+        return e;
     if (deferredKeys_.empty())
         return 0;
-    if (!db_ || !attachedAs_.empty())
+    if (!attachedAs_.empty())
         return 0; // settled before a transaction attaches the file, so never here
     // Outside a batch the index sorter gets what makes it fast: temporary files (with
     // memory temp storage it sorts in one thread with an allocation per row), helper

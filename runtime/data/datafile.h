@@ -31,7 +31,9 @@
 // * Every call sets the process-wide error state: ErrorCode()/ErrorText() in the
 //   platform's numbering (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
 //   FileErrorCode()/FileErrorText() with SQLite's own code and message. 40 names the key
-//   at fault in DuplicateKeyName().
+//   at fault in DuplicateKeyName(). Every call that reads, writes or places a cursor on a
+//   file that is not open (never opened, or closed meanwhile, under a view too) fails with
+//   37; Send(), Build() and the buffer calls need no open file.
 // * SQLite has no passwords: the owner password of a declaration is accepted and held
 //   only so that callers keep presenting it; it protects nothing on disk and is never
 //   written to the file, logged or shown.
@@ -278,6 +280,11 @@ public:
     // Driver strings: "Recover=10" (lock wait in seconds), "QUICKSCAN=on", "FULLBUILD=on",
     // "IGNORESTATUS=ON" are accepted; "HELD" answers "ON" while this file is inside a
     // transaction or a stream. Unknown strings are accepted and answer "".
+    // Recover sets how long every later call, Open included, waits for another station's
+    // lock before it reports 32 (5 seconds until then; at most 600). Nothing more is needed
+    // to recover: a lock dies with the process that held it, and the journal a killed
+    // writer leaves behind is rolled back by the first open that reads the file after it.
+    // A file that is not open takes it too, for the next Open.
     std::string Send(std::string_view instruction);
     // Removes every record (keeps layout and numbering).
     int Empty();
@@ -324,7 +331,9 @@ public:
     int Flush(); // commit the batch
     // Builds the keys that a load into an empty file put off. Every read through such a
     // key, a view's Open, Close, Pack and a transaction over the file do it first; a file
-    // left without them by a killed load opens with 46 and Build() restores them.
+    // left without them by a killed load opens with 46 and Build() restores them. A program
+    // that ends normally (returns from main or calls exit()) without closing a file
+    // commits its batch and settles it the same way; only a killed load leaves 46.
     int SettleKeys();
     int Build(const ProgressFn& progress = {}); // rebuild every key (shadow columns too)
     int Pack();
@@ -355,6 +364,8 @@ private:
     int WriteFailed(bool adding); // 40 with the key at fault, or the driver's error
     int CursorStep(detail::Cursor& c, bool forward);
     void SettleFor(int key);
+    void SettleBeforeEnd();        // what Close() commits and builds, keeping the file open
+    static void SettleOpenFiles(); // at process end
     std::vector<int> MissingKeys();
 
     FileDecl decl_;

@@ -7,7 +7,7 @@
 namespace rt::detail {
 
 std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
-                             std::string& message) {
+                             std::string& message, int busyMs) {
     sqlite3* h = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
@@ -22,7 +22,7 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     }
     sqlite3_extended_result_codes(h, 1);
     std::unique_ptr<Db> db(new Db(h));
-    db->SetBusyTimeout(5000);
+    db->SetBusyTimeout(busyMs);
     RegisterCollation(h);
     // Touch the header now so that a file that is no database fails at open.
     rc = db->Exec("PRAGMA cache_size=-16000");
@@ -292,6 +292,23 @@ int CreateLayout(Db& db, const FileDecl& d) {
     return db.Exec("COMMIT");
 }
 
+namespace {
+
+// A lock held past the busy timeout is the other station's, not a fault of the file.
+int LayoutReadFailed(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrLocked;
+    case SQLITE_NOTADB:
+        return ErrInvalidFile;
+    default:
+        return ErrDriver;
+    }
+}
+
+} // namespace
+
 int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
     const std::string s = Quote(schema);
     // Columns and version.
@@ -299,23 +316,25 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
     {
         sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".table_info(\"records\")");
         if (!st)
-            return db.Code() == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+            return LayoutReadFailed(db.Code());
         StmtGuard g(st);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
                                 reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
         if (rc != SQLITE_DONE)
-            return rc == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+            return LayoutReadFailed(rc);
     }
     if (stored != DeclaredColumns(d))
         return ErrBadLayout;
     {
         sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".user_version");
         if (!st)
-            return ErrDriver;
+            return LayoutReadFailed(db.Code());
         StmtGuard g(st);
-        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != d.version)
+        if (int rc = sqlite3_step(st); rc != SQLITE_ROW)
+            return LayoutReadFailed(rc);
+        if (sqlite3_column_int(st, 0) != d.version)
             return ErrBadLayout;
     }
     // Keys and the count triggers as this declaration makes them.
@@ -335,11 +354,14 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
                                       ".sqlite_schema WHERE type = 'index' AND "
                                       "tbl_name = 'records' AND sql IS NOT NULL");
         if (!st)
-            return ErrDriver;
+            return LayoutReadFailed(db.Code());
         StmtGuard g(st);
-        while (sqlite3_step(st) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             have.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                          reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        if (rc != SQLITE_DONE)
+            return LayoutReadFailed(rc);
     }
     if (want != have)
         return ErrBadKeys;
@@ -349,9 +371,11 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
                                       "('_count_add', '_count_del')) OR (type = 'table' AND "
                                       "name = '_meta')");
         if (!st)
-            return ErrDriver;
+            return LayoutReadFailed(db.Code());
         StmtGuard g(st);
-        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 3)
+        if (int rc = sqlite3_step(st); rc != SQLITE_ROW)
+            return LayoutReadFailed(rc);
+        if (sqlite3_column_int(st, 0) != 3)
             return ErrBadKeys;
     }
     return ErrNone;

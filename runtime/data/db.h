@@ -16,8 +16,10 @@ using SqlValue = std::variant<std::int64_t, std::string>;
 class Db {
 public:
     // Opens an existing file (never creates one unless `create`). rc is SQLite's code.
+    // `busyMs` is how long any statement, the first read of the layout included, waits for
+    // another station's lock before it fails with SQLITE_BUSY.
     static std::unique_ptr<Db> Open(const std::string& path, bool create, bool readOnly, int& rc,
-                                    std::string& message);
+                                    std::string& message, int busyMs = 5000);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -72,7 +74,8 @@ std::vector<std::string> CreateSupportSql(const FileDecl& d, const std::string& 
 std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d);
 // Creates the whole layout of an empty file on an open connection (schema "main").
 int CreateLayout(Db& db, const FileDecl& d);
-// 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours).
+// 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours),
+// 32 (another station holds a lock past the busy timeout), 90 (any other driver failure).
 int CheckLayout(Db& db, const FileDecl& d, const std::string& schema);
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
@@ -99,6 +102,9 @@ int Step(DataFile& f, Cursor& c, bool forward);
 Cursor KeyCursor(const DataFile& f, int key);
 // Values of the first n components of a key from the file's buffer, as the index holds them.
 std::vector<SqlValue> KeyValues(const DataFile& f, int key, int n);
+// The value of one field of the buffer as an order over it compares it (folded text when
+// `noCase`, text without trailing blanks, or the number).
+SqlValue SortValue(const DataFile& f, int field, bool noCase);
 std::string EncodePosition(int key, const std::vector<SqlValue>& values, std::int64_t rowid);
 bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& values,
                     std::int64_t& rowid);

@@ -24,6 +24,11 @@ void BindFields(Bindings& names, DataFile& file) {
 struct View::Impl {
     DataFile& primary;
     Cursor order;
+    struct OrderField {
+        int field;
+        bool noCase;
+    };
+    std::vector<OrderField> orderFields; // the field behind each part of `order`
     bool badOrder = false;
     struct JoinSpec {
         DataFile* child;
@@ -91,6 +96,49 @@ struct View::Impl {
             return false;
         }
         return true;
+    }
+
+    void Restart() {
+        pendingChildren.clear();
+        main = order;
+        main.state = Cursor::State::Start;
+        // Globals and window locals may have changed since the last walk.
+        TranslateFilter();
+        for (auto& j : joins)
+            j.inside = false;
+    }
+
+    // 37 naming the first file of the view that is not open (closed since Open, say).
+    int CheckFiles() {
+        DataFile* closed = primary.IsOpen() ? nullptr : &primary;
+        for (const auto& j : joins)
+            if (!closed && !j.child->IsOpen())
+                closed = j.child;
+        if (!closed)
+            return 0;
+        SetError(ErrNotOpen, 0, {}, closed->Label());
+        return ErrNotOpen;
+    }
+
+    // The walk starts at the order values of the primary file's buffer: the first n, or
+    // all of them and the record pointer.
+    int Place(int n, bool exact) {
+        if (int e = CheckFiles())
+            return e;
+        const int parts = static_cast<int>(orderFields.size());
+        if (exact || n <= 0 || n > parts)
+            n = parts;
+        Restart();
+        main.state = Cursor::State::At;
+        for (int i = 0; i < n; ++i)
+            main.anchor.push_back(
+                detail::SortValue(primary, orderFields[i].field, orderFields[i].noCase));
+        main.withRowid = exact;
+        main.rowid = exact ? primary.Pointer() : 0;
+        main.inclusive = true;
+        if (main.anchor.empty() && !exact)
+            main.state = Cursor::State::Start; // stored order: nothing to place by
+        return Done();
     }
 
     bool Passes() {
@@ -188,11 +236,18 @@ View::~View() = default;
 
 void View::Order(const Key& key) {
     d_->order = detail::KeyCursor(*key.file, key.index);
+    d_->orderFields.clear();
+    if (key.index >= 0) {
+        const auto& k = key.file->Decl().keys[key.index];
+        for (int c : k.components)
+            d_->orderFields.push_back({c, k.noCase()});
+    }
     d_->badOrder = false;
 }
 
 int View::Order(std::string_view text) {
     Cursor c;
+    std::vector<Impl::OrderField> fields;
     std::string_view rest = text;
     while (!Trim(rest).empty()) {
         auto comma = rest.find(',');
@@ -211,8 +266,10 @@ int View::Order(std::string_view text) {
             return ErrInvalidFile;
         }
         c.parts.push_back({d_->primary.SortColumn(field, true), desc});
+        fields.push_back({field, true});
     }
     d_->order = std::move(c);
+    d_->orderFields = std::move(fields);
     d_->badOrder = false;
     return 0;
 }
@@ -266,13 +323,7 @@ void View::Close() {
 }
 
 void View::Reset() {
-    d_->pendingChildren.clear();
-    d_->main = d_->order;
-    d_->main.state = Cursor::State::Start;
-    // Globals and window locals may have changed since the last walk.
-    d_->TranslateFilter();
-    for (auto& j : d_->joins)
-        j.inside = false;
+    d_->Restart();
 }
 
 bool View::FilterRunsInSql() const {
@@ -284,6 +335,8 @@ int View::Next() {
         SetError(ErrNotOpen, 0, {}, d_->primary.Label());
         return ErrNotOpen;
     }
+    if (int e = d_->CheckFiles())
+        return e;
     return d_->Step(true);
 }
 
@@ -292,7 +345,17 @@ int View::Previous() {
         SetError(ErrNotOpen, 0, {}, d_->primary.Label());
         return ErrNotOpen;
     }
+    if (int e = d_->CheckFiles())
+        return e;
     return d_->Step(false);
+}
+
+int View::SetAt(int components) {
+    return d_->Place(components, false);
+}
+
+int View::SetAtRecord() {
+    return d_->Place(0, true);
 }
 
 std::string View::Position() const {
@@ -305,6 +368,8 @@ std::string View::Position() const {
 }
 
 int View::Reset(const std::string& position) {
+    if (int e = d_->CheckFiles())
+        return e;
     auto nl = position.find('\n');
     int k;
     std::vector<detail::SqlValue> values;

@@ -49,10 +49,20 @@ public:
     int Open(); // 0, 37 (a file not open) or 36 (a bad order or filter)
     void Close();
     void Reset(); // back to the start (Next) / end (Previous)
+    // 0, 33 at the end, or an error; 37 when a file of the view was closed after Open.
     int Next();
     int Previous();
     std::string Position() const;
     int Reset(const std::string& position); // Next/Previous read that row first
+    // Places the walk by the order's values in the primary file's buffer (key components
+    // or order fields): Next reads the first row whose first `components` values (all
+    // when 0) are equal or greater, Previous the last whose values are equal or less; the
+    // other values count as lowest or highest. In stored order it is Reset().
+    int SetAt(int components = 0);
+    // Places the walk exactly at the record in the buffer (its order values and pointer),
+    // duplicates included: Next and Previous read it first, or the row after/before it
+    // when it is gone. 37 from either when a file of the view is not open.
+    int SetAtRecord();
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "fixture.h"
+#include "runtime/data/db.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -534,6 +536,131 @@ TEST_F(DataFileTest, TheFileStaysReadableByTheSqliteTool) {
     pclose(p);
     EXPECT_STREQ(line, "Sigur Rós|Hoppípolla|1|memo text\n");
     EXPECT_EQ(Sql("PRAGMA journal_mode"), "delete;");
+}
+
+TEST_F(DataFileTest, ALockedFileOpensWith32AndOpensOnceTheLockGoes) {
+    // Another station holds the file exclusively with one record added. It either commits
+    // or is killed in the middle, leaving its journal: either way the lock goes, and the
+    // open after Recover=10 waits for that and sees only what was committed.
+    struct Case {
+        bool killed;
+        std::int64_t records;
+    } cases[] = {{false, 2}, {true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killed ? "killed" : "commits");
+        std::filesystem::remove(Songs.Path());
+        Ready();
+        ASSERT_EQ(AddSong("A", "first", 1), 0);
+        ASSERT_EQ(Songs.Close(), 0);
+        int go[2], locked[2], release[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(locked), 0);
+        ASSERT_EQ(pipe(release), 0);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            char ch;
+            (void)!read(go[0], &ch, 1);
+            sqlite3* db = nullptr;
+            if (sqlite3_open(Songs.Path().c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db,
+                             "BEGIN EXCLUSIVE; INSERT INTO records (Artist, ID) VALUES "
+                             "('B', 2)",
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
+                _exit(1);
+            (void)!write(locked[1], "x", 1);
+            (void)!read(release[0], &ch, 1);
+            usleep(300000); // still held while the second open starts waiting
+            _exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        }
+        // A connection that read the layout before the lock came meets it in the check.
+        int rc = 0;
+        std::string message;
+        auto early = rt::detail::Db::Open(Songs.Path(), false, true, rc, message, 100);
+        ASSERT_TRUE(early) << message;
+        ASSERT_EQ(write(go[1], "x", 1), 1);
+        char ch;
+        ASSERT_EQ(read(locked[0], &ch, 1), 1);
+        EXPECT_EQ(rt::detail::CheckLayout(*early, Songs.Decl(), "main"), rt::ErrLocked);
+        early.reset();
+
+        Songs.Send("Recover=1");
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Songs.Open(), rt::ErrLocked);
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(rt::ErrorText(), "File Is Already Locked");
+        EXPECT_EQ(rt::FileErrorCode() & 0xff, SQLITE_BUSY);
+        EXPECT_FALSE(Songs.IsOpen());
+        // The wait set by Recover, not a fixed one.
+        EXPECT_GE(waited, std::chrono::milliseconds(900));
+        EXPECT_LT(waited, std::chrono::seconds(4));
+
+        if (c.killed) {
+            kill(child, SIGKILL);
+        } else {
+            ASSERT_EQ(write(release[1], "x", 1), 1);
+        }
+        Songs.Send("Recover=10");
+        EXPECT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+        EXPECT_EQ(Songs.Records(), c.records);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(c.killed ? WIFSIGNALED(status) : WIFEXITED(status) && !WEXITSTATUS(status), true);
+        EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
+        for (int fd : {go[0], go[1], locked[0], locked[1], release[0], release[1]})
+            close(fd);
+        Songs.Close();
+    }
+}
+
+TEST_F(DataFileTest, ANormalExitWithoutCloseLeavesTheLoadSettled) {
+    // A child loads into the empty file in batches and ends without Close(): through
+    // exit() with the file on its stack (the batches flushed, or the last one still open),
+    // or with the file destroyed at the end of its scope. The next open finds every key.
+    enum class End { ExitFlushed, ExitInBatch, Destroyed };
+    constexpr int kRows = 1200, kBatch = 500;
+    for (End end : {End::ExitFlushed, End::ExitInBatch, End::Destroyed}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        std::filesystem::remove(Songs.Path());
+        Ready();
+        Songs.Close();
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            {
+                SongRec mine;
+                rt::DataFile f(fixture::SongDecl(), &mine);
+                if (f.Open())
+                    _exit(1);
+                for (int i = 1; i <= kRows; ++i) {
+                    if ((i - 1) % kBatch == 0)
+                        f.Stream();
+                    mine.Artist = "Artist " + std::to_string(i % 97);
+                    mine.Title = "Title " + std::to_string(i);
+                    mine.Media = i % 3 ? "CD" : "";
+                    mine.ID = i;
+                    if (f.Add())
+                        _exit(2);
+                    if (i % kBatch == 0 || (i == kRows && end != End::ExitInBatch))
+                        f.Flush();
+                }
+                if (end != End::Destroyed)
+                    std::exit(0);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        ASSERT_EQ(Songs.Open(), 0) << rt::ErrorText();
+        EXPECT_EQ(Songs.Records(), kRows);
+        EXPECT_EQ(Walk(ByArtist).size(), static_cast<std::size_t>(kRows));
+        EXPECT_EQ(Walk(ByMedia).size(), static_cast<std::size_t>(kRows));
+        EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok;");
+        Songs.Close();
+    }
 }
 
 TEST_F(DataFileTest, DriverStringsAndEmpty) {

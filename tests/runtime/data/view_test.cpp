@@ -3,6 +3,7 @@
 #include "runtime/data/view.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -131,6 +132,147 @@ TEST_F(ViewTest, PositionsRestartAViewExactlyAndWritesDoNotBreakIt) {
     ASSERT_EQ(Songs.Put(), 0);
     EXPECT_EQ(Rows(v), (std::vector<std::string>{"ABBA:0", "Björk:1", "Cé:0", "zzz:1", "zzz:2"}));
     EXPECT_EQ(v.Reset("nonsense"), rt::ErrNoRecord);
+}
+
+TEST_F(ViewTest, SetAtPlacesTheWalkByTheOrderValuesInTheBuffer) {
+    // A second song of rating 1 makes duplicates in the rating order.
+    Songs.Clear();
+    SNG.Artist = "Dup";
+    SNG.Title = "T5";
+    SNG.ID = 5;
+    SNG.Rating = 1;
+    ASSERT_EQ(Songs.Add(), 0);
+    constexpr int kExact = -1;
+    struct Case {
+        const char* order; // "" for the artist key
+        const char* artist;
+        const char* title;
+        int rating;
+        int id; // the record read into the buffer first (0: none)
+        int components;
+        bool forward;
+        std::vector<std::string> rows;
+    } cases[] = {
+        // Part of the key: every artist from it on, letter case aside.
+        {"", "ABBA", "", 0, 0, 1, true, {"abba:1", "abba:2", "ABBA:0", "Björk:1", "Cé:0", "Dup:0"}},
+        {"", "B", "zzz", 0, 0, 1, true, {"Björk:1", "Cé:0", "Dup:0"}},
+        {"", "zz", "", 0, 0, 1, true, {}},
+        // The whole key lands between the two ABBA records.
+        {"", "abba", "T2", 0, 0, 0, true, {"ABBA:0", "Björk:1", "Cé:0", "Dup:0"}},
+        // Backwards the other components count as highest; a group's entries last first.
+        {"", "ABBA", "", 0, 0, 1, false, {"ABBA:0", "abba:2", "abba:1"}},
+        // Orders over fields, one descending, one mixed.
+        {"-SNG:Rating", "", "", 2, 0, 1, true, {"Björk:1", "abba:1", "abba:2", "Dup:0", "Cé:0"}},
+        {"-SNG:Rating,+SNG:Artist",
+         "Ba",
+         "",
+         1,
+         0,
+         0,
+         false,
+         {"abba:2", "abba:1", "Björk:1", "ABBA:0"}},
+        // The values of Dup's record: by value both rating-1 songs, exactly only Dup on.
+        {"+SNG:Rating", "", "", 0, 5, 1, true, {"abba:1", "abba:2", "Dup:0", "Björk:1", "ABBA:0"}},
+        {"+SNG:Rating", "", "", 0, 5, kExact, true, {"Dup:0", "Björk:1", "ABBA:0"}},
+        {"+SNG:Rating", "", "", 0, 5, kExact, false, {"Dup:0", "abba:2", "abba:1", "Cé:0"}},
+        {"", "", "", 0, 4, kExact, true, {"ABBA:0", "Björk:1", "Cé:0", "Dup:0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.artist + "/" + c.title + " id " +
+                     std::to_string(c.id) + " " + std::to_string(c.components));
+        rt::View v(Songs);
+        if (*c.order) {
+            ASSERT_EQ(v.Order(c.order), 0);
+        } else {
+            v.Order(rt::Key{&Songs, 0});
+        }
+        v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, true);
+        ASSERT_EQ(v.Open(), 0);
+        ASSERT_EQ(v.Next(), 0); // a walk under way is replaced
+        Songs.Clear();
+        if (c.id) {
+            SNG.ID = c.id;
+            ASSERT_EQ(Songs.Get(rt::Key{&Songs, 1}), 0);
+        } else {
+            SNG.Artist = c.artist;
+            SNG.Title = c.title;
+            SNG.Rating = static_cast<rt::Byte>(c.rating);
+        }
+        ASSERT_EQ(c.components == kExact ? v.SetAtRecord() : v.SetAt(c.components), 0);
+        EXPECT_EQ(Rows(v, c.forward), c.rows);
+        EXPECT_EQ(rt::ErrorCode(), rt::ErrNoRecord);
+    }
+}
+
+TEST_F(ViewTest, EveryCallOnAClosedFileFailsWith37) {
+    rt::View v(Songs);
+    v.Order(rt::Key{&Songs, 0});
+    v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")}, true);
+    const rt::Key byArtist{&Songs, 0}, keyID{&Songs, 1};
+    std::string viewPos, filePos;
+    struct Call {
+        const char* name;
+        std::function<int()> run;
+    };
+    const std::vector<Call> viewCalls = {
+        {"View::Next", [&] { return v.Next(); }},
+        {"View::Previous", [&] { return v.Previous(); }},
+        {"View::Reset(position)", [&] { return v.Reset(viewPos); }},
+        {"View::SetAt", [&] { return v.SetAt(1); }},
+        {"View::SetAtRecord", [&] { return v.SetAtRecord(); }},
+        {"View::Open", [&] { return v.Open(); }},
+    };
+    auto error = [](auto call) {
+        return [call] {
+            call();
+            return rt::ErrorCode();
+        };
+    };
+    const std::vector<Call> fileCalls = {
+        {"Next", [&] { return Songs.Next(); }},
+        {"Previous", [&] { return Songs.Previous(); }},
+        {"Get", [&] { return Songs.Get(keyID); }},
+        {"GetPointer", [&] { return Songs.GetPointer(1); }},
+        {"Reget", [&] { return Songs.Reget(filePos); }},
+        {"Reset", [&] { return Songs.Reset(byArtist, filePos); }},
+        {"Add", [&] { return Songs.Add(); }},
+        {"Put", [&] { return Songs.Put(); }},
+        {"Delete", [&] { return Songs.Delete(); }},
+        {"Empty", [&] { return Songs.Empty(); }},
+        {"Stream", [&] { return Songs.Stream(); }},
+        {"Flush", [&] { return Songs.Flush(); }},
+        {"SettleKeys", [&] { return Songs.SettleKeys(); }},
+        {"Pack", [&] { return Songs.Pack(); }},
+        {"Close", [&] { return Songs.Close(); }},
+        {"Records", error([&] { Songs.Records(); })},
+        {"Set", error([&] { Songs.Set(); })},
+        {"Set(key)", error([&] { Songs.Set(byArtist); })},
+        {"SetAt", error([&] { Songs.SetAt(byArtist, 1); })},
+        {"SetAtPointer", error([&] { Songs.SetAtPointer(1); })},
+    };
+    // A joined file closed under an open view, then the primary file.
+    for (rt::DataFile* closed : {&Entries, &Songs}) {
+        SCOPED_TRACE(closed->Label());
+        if (!Entries.IsOpen()) {
+            ASSERT_EQ(Entries.Open(), 0);
+        }
+        ASSERT_EQ(v.Open(), 0);
+        ASSERT_EQ(v.Next(), 0);
+        viewPos = v.Position();
+        filePos = Songs.Position(byArtist);
+        ASSERT_EQ(closed->Close(), 0);
+        for (const auto& calls : {viewCalls, closed == &Songs ? fileCalls : std::vector<Call>{}})
+            for (const auto& call : calls) {
+                rt::ClearError();
+                EXPECT_EQ(call.run(), rt::ErrNotOpen) << call.name;
+                EXPECT_EQ(rt::ErrorCode(), rt::ErrNotOpen) << call.name;
+                EXPECT_EQ(rt::ErrorFileLabel(), closed->Label()) << call.name;
+            }
+    }
+    // Open again, the view walks again.
+    ASSERT_EQ(Songs.Open(), 0);
+    ASSERT_EQ(v.Open(), 0);
+    EXPECT_EQ(Rows(v).size(), 5u);
 }
 
 TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
