@@ -6,12 +6,14 @@
 #include "catalogue/forms.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/about.h"
 #include "core/main_frame.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
 #include "runtime/base/message.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
@@ -525,6 +527,10 @@ TEST_F(BrowseWindowTest, MediaKeepsTheColumnWidthTheUserGaveIt) {
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_NE(widths[0], widths[1]);
     EXPECT_GT(widths[1], widths[0]);
+    const std::string positions = tdp::PositionFileName.str();
+    EXPECT_EQ(rt::GetIni(positions, "BrowseMedia", "SRCF?Browse:1", ""),
+              "120L(2)|M~Media~L(2)@s20@");
+    EXPECT_NE(rt::GetIni(positions, "BrowseMedia", "Width", ""), "") << "the position is kept";
 }
 
 // The tips browse: a typed digit finds its number, no popup, no Select button, Add inserts.
@@ -570,6 +576,8 @@ TEST_F(BrowseWindowTest, TipsBrowseLocatesByNumberAndHasNoPopup) {
         "BrowseTDPTips");
     tdp::RegisterProcedure("UpdateTDPTips", tdp::UpdateTDPTips);
     EXPECT_FALSE(hasSelect);
+    EXPECT_EQ(rt::GetIni(tdp::PositionFileName.str(), "BrowseTDPTips", "Width", "none"), "none")
+        << "the tips browse keeps no position";
     EXPECT_EQ(highlighted,
               (std::vector<std::string>{"Tip number 4", "Tip number 8", "Tip number 1"}));
     EXPECT_TRUE(dialogs.Asked().empty()) << "the tips browse has no popup";
