@@ -4,9 +4,9 @@
 // menu through the real category form. The user is another cooperative thread.
 #include "catalogue/browse_window.h"
 #include "catalogue/forms.h"
+#include "core/about.h"
 #include "core/calling.h"
 #include "core/files.h"
-#include "core/about.h"
 #include "core/main_frame.h"
 #include "core/procedures.h"
 #include "core/settings.h"
