@@ -1,22 +1,21 @@
 // The "browse" set: the page-loaded browse engine over a large song file in artist order
 // with a 30-row page. Each figure is the mean time of one operation and the records it read.
 #include "bench/bench.h"
+#include "bench/catalogue_gen.h"
 #include "catalogue/browse_engine.h"
 #include "core/calling.h"
 #include "core/files.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 struct Page30 : tdp::BrowseSurface {
     int VisibleRows() const override { return 30; }
@@ -24,55 +23,26 @@ struct Page30 : tdp::BrowseSurface {
     void SetThumb(int, bool) override {}
 };
 
-const char* kNames[] = {"Adams",  "Baker",   "Björk",  "Clarke", "Dupont",   "Évora",     "Fischer",
-                        "García", "Hughes",  "Ishii",  "Jones",  "Kowalski", "Lindqvist", "Müller",
-                        "Nuñez",  "O'Brien", "Petrov", "Quinn",  "Rossi",    "Smith",     "Tanaka",
-                        "Ulrich", "Vega",    "Walsh",  "Xu",     "Young",    "Zoë"};
-const char* kWords[] = {"Love",  "Night", "Dance", "Heart", "Rain",  "Summer", "Fire",
-                        "Dream", "Blue",  "Road",  "Café",  "Light", "Time",   "Soul"};
-
 int Fill(long rows) {
-    std::filesystem::remove("tdpdata.tps");
-    if (Tunedeck.Create() || Tunedeck.Open())
+    bench::SongText text(2101);
+    if (bench::LoadSongs(rows, [&](long i) {
+            TUN.Artist = text.Artist();
+            TUN.Title = text.Words(2);
+            TUN.ID = static_cast<rt::Long>(i);
+        }))
         return 1;
-    std::mt19937 rng(2101);
-    const long batch = 50000;
-    for (long i = 1; i <= rows; ++i) {
-        if ((i - 1) % batch == 0)
-            Tunedeck.Stream();
-        Tunedeck.Clear();
-        TUN.Artist = std::string(kNames[rng() % 27]) + " " + kNames[rng() % 27];
-        TUN.Title = std::string(kWords[rng() % 14]) + " " + kWords[rng() % 14];
-        TUN.ID = static_cast<rt::Long>(i);
-        if (Tunedeck.Add())
-            return 1;
-        if (i % batch == 0 || i == rows)
-            Tunedeck.Flush();
-    }
     return Tunedeck.Close();
 }
 
 } // namespace
 
 int RunBrowseBench(const std::vector<std::string>& args) {
-    long rows = 1000000;
-    std::string dir;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--rows")
-            rows = std::atol(args[i + 1].c_str());
-        else if (args[i] == "--dir")
-            dir = args[i + 1];
-    }
-    const bool own = dir.empty();
-    if (own) {
-        char pattern[] = "/tmp/tdpbench-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const auto options = bench::ParseOptions(args);
+    const long rows = options.rows;
+    bench::WorkDir dir(options.dir);
     // A file of the right size left by an earlier run in --dir is used again.
     bool reuse = false;
-    if (!own && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
+    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
         reuse = Tunedeck.Records() == rows;
         Tunedeck.Close();
     }
@@ -117,7 +87,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
             auto start = Clock::now();
             e.Open();
             e.OpenedWindow();
-            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            total += Ms(Clock::now() - start);
             reads += static_cast<double>(e.ReadCount());
         }
         report("first_display", total / reps, reads / reps);
@@ -132,7 +102,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
             e.ResetReadCount();
             auto start = Clock::now();
             op(r);
-            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            total += Ms(Clock::now() - start);
             reads += static_cast<double>(e.ReadCount());
         }
         report(name, total / reps, reads / reps);
@@ -156,8 +126,5 @@ int RunBrowseBench(const std::vector<std::string>& args) {
     e.Close();
 
     Tunedeck.Close();
-    std::filesystem::current_path(old);
-    if (own)
-        std::filesystem::remove_all(dir);
     return 0;
 }

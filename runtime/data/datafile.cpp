@@ -307,6 +307,16 @@ int DataFile::CheckOpen() {
     return 0;
 }
 
+int DataFile::CheckWritable(bool needsRecord) {
+    if (int e = CheckOpen())
+        return e;
+    if (mode_ == OpenReadOnly)
+        return Fail(ErrAccessDenied);
+    if (needsRecord && current_ == 0)
+        return Fail(ErrNoRecord);
+    return 0;
+}
+
 int DataFile::Open(int mode) {
     if (db_)
         return Fail(ErrAlreadyOpen);
@@ -417,10 +427,8 @@ std::string DataFile::Send(std::string_view instruction) {
 }
 
 int DataFile::Empty() {
-    if (int e = CheckOpen())
+    if (int e = CheckWritable(false))
         return e;
-    if (mode_ == OpenReadOnly)
-        return Fail(ErrAccessDenied);
     if (Conn()->Exec("DELETE FROM " + Table()) != SQLITE_OK)
         return Fail(ErrDriver, Conn());
     current_ = 0;
@@ -725,10 +733,8 @@ int DataFile::WriteFailed(bool adding) {
 }
 
 int DataFile::Add() {
-    if (int e = CheckOpen())
+    if (int e = CheckWritable(false))
         return e;
-    if (mode_ == OpenReadOnly)
-        return Fail(ErrAccessDenied);
     if (insertSchema_ != Schema()) {
         std::string cols, vals;
         for (const auto& f : decl_.fields) {
@@ -755,12 +761,8 @@ int DataFile::Add() {
 }
 
 int DataFile::Put() {
-    if (int e = CheckOpen())
+    if (int e = CheckWritable(true))
         return e;
-    if (mode_ == OpenReadOnly)
-        return Fail(ErrAccessDenied);
-    if (current_ == 0)
-        return Fail(ErrNoRecord);
     std::string sets;
     for (const auto& f : decl_.fields)
         sets += Quote(f.name) + " = ?, ";
@@ -788,12 +790,8 @@ int DataFile::Put() {
 }
 
 int DataFile::Delete() {
-    if (int e = CheckOpen())
+    if (int e = CheckWritable(true))
         return e;
-    if (mode_ == OpenReadOnly)
-        return Fail(ErrAccessDenied);
-    if (current_ == 0)
-        return Fail(ErrNoRecord);
     auto* st = Conn()->Prepare("DELETE FROM " + Table() + " WHERE \"_pointer\" = ?");
     if (!st)
         return Fail(ErrDriver, Conn());

@@ -359,6 +359,7 @@ private:
     int Fail(int code, detail::Db* db = nullptr);
     int Ok();
     int CheckOpen();
+    int CheckWritable(bool needsRecord); // open, not read-only, and a current record
     int Bound(void* stmt, int first, bool forInsert) const;
     int UniqueCulprit();
     int WriteFailed(bool adding); // 40 with the key at fault, or the driver's error

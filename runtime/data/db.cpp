@@ -2,6 +2,7 @@
 
 #include "runtime/expr/sql.h"
 
+#include <functional>
 #include <set>
 
 namespace rt::detail {
@@ -307,36 +308,41 @@ int LayoutReadFailed(int rc) {
     }
 }
 
+// Steps a statement to its end, handing each row to `row`: 0 or the failure's code.
+int ReadRows(Db& db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = db.Prepare(sql);
+    if (!st)
+        return LayoutReadFailed(db.Code());
+    StmtGuard g(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    return rc == SQLITE_DONE ? 0 : LayoutReadFailed(rc);
+}
+
+std::string TextColumn(sqlite3_stmt* st, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return p ? p : "";
+}
+
 } // namespace
 
 int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
     const std::string s = Quote(schema);
     // Columns and version.
     std::vector<std::pair<std::string, std::string>> stored;
-    {
-        sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".table_info(\"records\")");
-        if (!st)
-            return LayoutReadFailed(db.Code());
-        StmtGuard g(st);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        if (rc != SQLITE_DONE)
-            return LayoutReadFailed(rc);
-    }
+    if (int e = ReadRows(db, "PRAGMA " + s + ".table_info(\"records\")", [&](sqlite3_stmt* st) {
+            stored.emplace_back(TextColumn(st, 1), TextColumn(st, 2));
+        }))
+        return e;
     if (stored != DeclaredColumns(d))
         return ErrBadLayout;
-    {
-        sqlite3_stmt* st = db.Prepare("PRAGMA " + s + ".user_version");
-        if (!st)
-            return LayoutReadFailed(db.Code());
-        StmtGuard g(st);
-        if (int rc = sqlite3_step(st); rc != SQLITE_ROW)
-            return LayoutReadFailed(rc);
-        if (sqlite3_column_int(st, 0) != d.version)
-            return ErrBadLayout;
-    }
+    int version = -1;
+    if (int e = ReadRows(db, "PRAGMA " + s + ".user_version",
+                         [&](sqlite3_stmt* st) { version = sqlite3_column_int(st, 0); }))
+        return e;
+    if (version != d.version)
+        return ErrBadLayout;
     // Keys and the count triggers as this declaration makes them.
     std::set<std::pair<std::string, std::string>> want, have;
     auto idx = CreateIndexSql(d, "main", "records");
@@ -349,36 +355,23 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
             text.erase(p, q.size());
         want.emplace(IndexName(d, static_cast<int>(k)), text);
     }
-    {
-        sqlite3_stmt* st = db.Prepare("SELECT name, sql FROM " + s +
-                                      ".sqlite_schema WHERE type = 'index' AND "
-                                      "tbl_name = 'records' AND sql IS NOT NULL");
-        if (!st)
-            return LayoutReadFailed(db.Code());
-        StmtGuard g(st);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            have.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        if (rc != SQLITE_DONE)
-            return LayoutReadFailed(rc);
-    }
+    if (int e =
+            ReadRows(db,
+                     "SELECT name, sql FROM " + s +
+                         ".sqlite_schema WHERE type = 'index' AND tbl_name = 'records' AND "
+                         "sql IS NOT NULL",
+                     [&](sqlite3_stmt* st) { have.emplace(TextColumn(st, 0), TextColumn(st, 1)); }))
+        return e;
     if (want != have)
         return ErrBadKeys;
-    {
-        sqlite3_stmt* st = db.Prepare("SELECT count(*) FROM " + s +
-                                      ".sqlite_schema WHERE (type = 'trigger' AND name IN "
-                                      "('_count_add', '_count_del')) OR (type = 'table' AND "
-                                      "name = '_meta')");
-        if (!st)
-            return LayoutReadFailed(db.Code());
-        StmtGuard g(st);
-        if (int rc = sqlite3_step(st); rc != SQLITE_ROW)
-            return LayoutReadFailed(rc);
-        if (sqlite3_column_int(st, 0) != 3)
-            return ErrBadKeys;
-    }
-    return ErrNone;
+    int support = 0;
+    if (int e = ReadRows(db,
+                         "SELECT count(*) FROM " + s +
+                             ".sqlite_schema WHERE (type = 'trigger' AND name IN ('_count_add', "
+                             "'_count_del')) OR (type = 'table' AND name = '_meta')",
+                         [&](sqlite3_stmt* st) { support = sqlite3_column_int(st, 0); }))
+        return e;
+    return support == 3 ? ErrNone : ErrBadKeys;
 }
 
 } // namespace rt::detail

@@ -225,6 +225,15 @@ struct View::Impl {
                 return Done();
         }
     }
+    int Walk(bool forward) {
+        if (!open) {
+            SetError(ErrNotOpen, 0, {}, primary.Label());
+            return ErrNotOpen;
+        }
+        if (int e = CheckFiles())
+            return e;
+        return Step(forward);
+    }
     int Done() {
         ClearError();
         return 0;
@@ -331,23 +340,11 @@ bool View::FilterRunsInSql() const {
 }
 
 int View::Next() {
-    if (!d_->open) {
-        SetError(ErrNotOpen, 0, {}, d_->primary.Label());
-        return ErrNotOpen;
-    }
-    if (int e = d_->CheckFiles())
-        return e;
-    return d_->Step(true);
+    return d_->Walk(true);
 }
 
 int View::Previous() {
-    if (!d_->open) {
-        SetError(ErrNotOpen, 0, {}, d_->primary.Label());
-        return ErrNotOpen;
-    }
-    if (int e = d_->CheckFiles())
-        return e;
-    return d_->Step(false);
+    return d_->Walk(false);
 }
 
 int View::SetAt(int components) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,30 @@ protected:
             out.push_back(SNG.Artist.str() + "/" + SNG.Title.str());
         EXPECT_EQ(rt::ErrorCode(), rt::ErrNoRecord);
         return out;
+    }
+    // A load as a child process makes it: songs first..last (no end when last is 0) in
+    // batches, flushed(added) after each full batch, the last part flushed if `flushLast`.
+    static void LoadInChild(rt::DataFile& f, SongRec& r, int first, int last, int batch,
+                            bool flushLast, const std::function<void(int)>& flushed = {}) {
+        for (int i = first; last == 0 || i <= last; ++i) {
+            const int added = i - first + 1;
+            if ((added - 1) % batch == 0)
+                f.Stream();
+            r.Artist = "Artist " + std::to_string(i % 97);
+            r.Title = "Title " + std::to_string(i);
+            r.Media = i % 3 ? "CD" : "";
+            r.ID = i;
+            r.Notes = std::string(50, 'x');
+            if (f.Add())
+                _exit(2);
+            if (added % batch == 0) {
+                f.Flush();
+                if (flushed)
+                    flushed(added);
+            } else if (i == last && flushLast) {
+                f.Flush();
+            }
+        }
     }
     std::string Sql(const std::string& query) {
         sqlite3* db = nullptr;
@@ -425,22 +450,10 @@ TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
             rt::DataFile f(fixture::SongDecl(), &mine);
             if (f.Open())
                 _exit(1);
-            for (int i = c.existing + 1;; ++i) {
-                if ((i - c.existing - 1) % kBatch == 0)
-                    f.Stream();
-                mine.Artist = "Artist " + std::to_string(i % 97);
-                mine.Title = "Title " + std::to_string(i);
-                mine.Media = i % 3 ? "CD" : "";
-                mine.ID = i;
-                mine.Notes = std::string(50, 'x');
-                if (f.Add())
-                    _exit(2);
-                if ((i - c.existing) % kBatch == 0) {
-                    f.Flush();
-                    if (i - c.existing == 3 * kBatch)
-                        (void)!write(ready[1], "x", 1);
-                }
-            }
+            LoadInChild(f, mine, c.existing + 1, 0, kBatch, false, [&](int added) {
+                if (added == 3 * kBatch)
+                    (void)!write(ready[1], "x", 1);
+            });
         }
         char ch;
         ASSERT_EQ(read(ready[0], &ch, 1), 1);
@@ -632,18 +645,7 @@ TEST_F(DataFileTest, ANormalExitWithoutCloseLeavesTheLoadSettled) {
                 rt::DataFile f(fixture::SongDecl(), &mine);
                 if (f.Open())
                     _exit(1);
-                for (int i = 1; i <= kRows; ++i) {
-                    if ((i - 1) % kBatch == 0)
-                        f.Stream();
-                    mine.Artist = "Artist " + std::to_string(i % 97);
-                    mine.Title = "Title " + std::to_string(i);
-                    mine.Media = i % 3 ? "CD" : "";
-                    mine.ID = i;
-                    if (f.Add())
-                        _exit(2);
-                    if (i % kBatch == 0 || (i == kRows && end != End::ExitInBatch))
-                        f.Flush();
-                }
+                LoadInChild(f, mine, 1, kRows, kBatch, end != End::ExitInBatch);
                 if (end != End::Destroyed)
                     std::exit(0);
             }

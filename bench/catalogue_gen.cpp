@@ -1,0 +1,109 @@
+#include "bench/catalogue_gen.h"
+
+#include "core/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+const char* kFirst[] = {"Émile", "Björk", "Zoë",   "José",     "Mary",   "John",  "Sinéad", "Åsa",
+                        "Chloé", "Renée", "Paul",  "Ann",      "Jürgen", "Noël",  "Łukasz", "Marta",
+                        "David", "Søren", "Iñigo", "Frédéric", "Kate",   "Miles", "Nina",   "Ray"};
+const char* kLast[] = {"Müller", "O'Brien",  "García",  "Dupont",    "Smith", "Jones",  "Ødegaard",
+                       "Nuñez",  "Kowalski", "Brown",   "Lindqvist", "Rossi", "Davis",  "Costa",
+                       "Novák",  "Martin",   "Bernard", "Schäfer",   "Evans", "Moreau", "Young"};
+const char* kWords[] = {"Love", "Night", "Dance",   "Heart",    "Rain",     "Summer",
+                        "Fire", "Dream", "Blue",    "Road",     "Café",     "Señorita",
+                        "Über", "Light", "Time",    "Soul",     "Golden",   "River",
+                        "Star", "Wild",  "City",    "Midnight", "Échappée", "Angel",
+                        "Home", "Ocean", "Forever", "Electric", "Crazy",    "Lonely"};
+const char* kMixes[] = {"",         "",      "",     "Radio Edit", "Extended Mix",
+                        "Club Mix", "Remix", "Live", "Acoustic",   "Dub"};
+const char* kMedia[] = {"CD", "LP", "MP3", "Cassette", "Vinyl 12\"", "MiniDisc"};
+
+template <std::size_t N> const char* Pick(const char* const (&list)[N], std::mt19937& rng) {
+    return list[rng() % N];
+}
+
+} // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--rows")
+            o.rows = std::atol(args[i + 1].c_str());
+        else if (args[i] == "--dir")
+            o.dir = args[i + 1];
+    }
+    return o;
+}
+
+WorkDir::WorkDir(const std::string& dir)
+    : old_(std::filesystem::current_path()), own_(dir.empty()) {
+    if (own_) {
+        char pattern[] = "/tmp/tdpbench-XXXXXX";
+        dir_ = mkdtemp(pattern);
+    } else {
+        dir_ = dir;
+    }
+    std::filesystem::current_path(dir_);
+}
+
+WorkDir::~WorkDir() {
+    std::filesystem::current_path(old_);
+    if (own_)
+        std::filesystem::remove_all(dir_);
+}
+
+std::string SongText::Artist() {
+    std::string first = Pick(kFirst, rng_);
+    return first + " " + Pick(kLast, rng_);
+}
+
+std::string SongText::Words(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? " " : "") + std::string(Pick(kWords, rng_));
+    return s;
+}
+
+std::string SongText::Title() {
+    return Words(1 + static_cast<int>(rng_() % 4));
+}
+
+const char* SongText::Mix() {
+    return Pick(kMixes, rng_);
+}
+
+const char* SongText::Media() {
+    return Pick(kMedia, rng_);
+}
+
+int LoadSongs(long rows, const std::function<void(long)>& fill) {
+    std::filesystem::remove("tdpdata.tps");
+    if (Tunedeck.Create() || Tunedeck.Open()) {
+        std::fprintf(stderr, "tdpbench: cannot create tdpdata.tps: %s\n",
+                     rt::FileErrorText().c_str());
+        return 1;
+    }
+    const long batch = 50000;
+    for (long i = 1; i <= rows; ++i) {
+        if ((i - 1) % batch == 0)
+            Tunedeck.Stream();
+        Tunedeck.Clear();
+        fill(i);
+        if (Tunedeck.Add()) {
+            std::fprintf(stderr, "tdpbench: add failed: %s\n", rt::FileErrorText().c_str());
+            return 1;
+        }
+        if (i % batch == 0 || i == rows)
+            Tunedeck.Flush();
+    }
+    return 0;
+}
+
+} // namespace bench
