@@ -569,6 +569,11 @@ int DataFile::Get(const Key& key, int components) {
     StmtGuard g(st);
     for (int i = 0; i < components; ++i)
         detail::Bind(st, i + 1, values[i]);
+    return GetRow(st);
+}
+
+int DataFile::GetRow(void* stmt) {
+    auto* st = static_cast<sqlite3_stmt*>(stmt);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         ReadRow(st, 0);
@@ -588,14 +593,7 @@ int DataFile::GetPointer(std::int64_t pointer) {
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, pointer);
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        ReadRow(st, 0);
-        return Ok();
-    }
-    if (rc == SQLITE_DONE)
-        return Fail(ErrNotFound);
-    return Fail(ErrDriver, Conn());
+    return GetRow(st);
 }
 
 std::string DataFile::Position(const Key& key) const {

@@ -360,6 +360,7 @@ private:
     int Ok();
     int CheckOpen();
     int CheckWritable(bool needsRecord); // open, not read-only, and a current record
+    int GetRow(void* stmt);              // steps a bound get: the record read, 35 or an error
     int Bound(void* stmt, int first, bool forInsert) const;
     int UniqueCulprit();
     int WriteFailed(bool adding); // 40 with the key at fault, or the driver's error
