@@ -119,7 +119,7 @@ void BrowseEngine::Open() {
         if (!so.resetName.empty()) {
             // The saved value has the kind of the name it copies.
             SortState* raw = s.get();
-            const rt::Binding* watched = names_->Find(so.resetName);
+            const rt::BoundName* watched = names_->Find(so.resetName);
             rt::NameKind kind = watched ? watched->kind : rt::NameKind::Text();
             raw->savedReset = kind.IsText() ? rt::Value("") : rt::Value(0);
             names_->Bind("BRW" + std::to_string(m_.listNumber) + "::Sort" + std::to_string(number) +

@@ -155,7 +155,7 @@ struct View::Impl {
         if (!names || filter.empty())
             return;
         bool joined = false;
-        auto resolve = [&](const Binding& b) -> std::optional<SqlColumn> {
+        auto resolve = [&](const BoundName& b) -> std::optional<SqlColumn> {
             // Only prefixed names are fields; "Artist" alone is some other variable.
             if (b.name.find(':') == std::string::npos)
                 return std::nullopt;

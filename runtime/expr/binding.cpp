@@ -51,7 +51,7 @@ void Bindings::Bind(std::string_view name, NameKind kind, std::function<Value()>
             Value v = g();
             return v.IsText() ? Value(v.ToReal()) : v;
         };
-    Binding b{std::string(name), kind, std::move(typed), std::move(set)};
+    BoundName b{std::string(name), kind, std::move(typed), std::move(set)};
     std::string key = FoldName(name);
     ++generation_;
 
@@ -92,24 +92,24 @@ bool Bindings::Unbind(std::string_view name) {
     return true;
 }
 
-const Binding* Bindings::FindFolded(const std::string& key) const {
+const BoundName* Bindings::FindFolded(const std::string& key) const {
     auto it = byName_.find(key);
     if (it != byName_.end())
         return &entries_[it->second.back()].binding;
     return parent_ ? parent_->FindFolded(key) : nullptr;
 }
 
-const Binding* Bindings::Find(std::string_view name) const {
+const BoundName* Bindings::Find(std::string_view name) const {
     return FindFolded(FoldName(name));
 }
 
 Value Bindings::Get(std::string_view name) const {
-    const Binding* b = Find(name);
+    const BoundName* b = Find(name);
     return b ? b->get() : Value(std::string());
 }
 
 bool Bindings::Set(std::string_view name, const Value& value) const {
-    const Binding* b = Find(name);
+    const BoundName* b = Find(name);
     if (!b || !b->set)
         return false;
     b->set(value);

@@ -40,7 +40,7 @@ struct NameKind {
     bool IsText() const { return kind == Kind::kText; }
 };
 
-struct Binding {
+struct BoundName {
     std::string name; // as bound, for messages
     NameKind kind;
     std::function<Value()> get;
@@ -114,7 +114,7 @@ public:
 
     // The visible binding of a name (here, else in the parent), or nullptr;
     // valid until the next change of the bindings.
-    const Binding* Find(std::string_view name) const;
+    const BoundName* Find(std::string_view name) const;
     bool IsBound(std::string_view name) const { return Find(name) != nullptr; }
 
     // Reads / writes a bound value. Get of an unbound name gives blank text;
@@ -129,11 +129,11 @@ public:
     // The key names are matched by, and the lookup by such a key (for
     // callers that fold a name once and look it up many times).
     static std::string FoldName(std::string_view name);
-    const Binding* FindFolded(const std::string& key) const;
+    const BoundName* FindFolded(const std::string& key) const;
 
 private:
     struct Entry {
-        Binding binding;
+        BoundName binding;
         std::string key;
         bool live = true;
     };

@@ -546,7 +546,7 @@ struct Evaluator {
         case Op::kLiteral:
             return n.literal;
         case Op::kName: {
-            const Binding* b = names.FindFolded(n.key);
+            const BoundName* b = names.FindFolded(n.key);
             if (!b) {
                 if (!error)
                     error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");

@@ -100,7 +100,7 @@ struct Translator {
         if (it != cache.end())
             return it->second;
         std::optional<SqlColumn> col;
-        if (const Binding* b = names.FindFolded(n.key))
+        if (const BoundName* b = names.FindFolded(n.key))
             col = columns(*b);
         return cache.emplace(n.key, std::move(col)).first->second;
     }
@@ -220,7 +220,7 @@ struct Translator {
     }
 
     std::optional<Piece> Column(const Node& n) {
-        const Binding* b = names.FindFolded(n.key);
+        const BoundName* b = names.FindFolded(n.key);
         const SqlColumn& col = *ColumnOf(n);
         if (!IsPlainColumn(col.sql)) {
             Fail("the column given for '" + n.name + "' is not a plain column name");

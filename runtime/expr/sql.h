@@ -54,7 +54,7 @@ struct SqlColumn {
 
 // Maps a bound name to its column, or nullopt when the name is not a column
 // (its current value then becomes a parameter).
-using ColumnResolver = std::function<std::optional<SqlColumn>(const Binding& name)>;
+using ColumnResolver = std::function<std::optional<SqlColumn>(const BoundName& name)>;
 
 struct SqlFragment {
     bool ok = false;

@@ -84,7 +84,7 @@ TEST(Bindings, FieldsKeepTheirKindAndWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(names.Set(c.name, c.assigned));
-        const rt::Binding* b = names.Find(c.name);
+        const rt::BoundName* b = names.Find(c.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->kind.kind, c.kind);
         EXPECT_EQ(b->kind.width, c.width);

@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override { sqlite3_close(db); }
 
-    std::optional<rt::SqlColumn> Resolve(const rt::Binding& b) const {
+    std::optional<rt::SqlColumn> Resolve(const rt::BoundName& b) const {
         static const std::map<std::string, rt::SqlColumn> columns = {
             {"tun:artist", {"s.artist", true, false}},
             {"tun:title", {"s.title", true, false}},
@@ -92,7 +92,7 @@ protected:
         return it->second;
     }
     rt::ColumnResolver Resolver() const {
-        return [this](const rt::Binding& b) { return Resolve(b); };
+        return [this](const rt::BoundName& b) { return Resolve(b); };
     }
 
     void Exec(const std::string& sql, const std::vector<rt::Value>& params = {}) {
@@ -260,7 +260,7 @@ TEST_F(SqlTest, WhatSqlCannotMatchIsRefusedForEvaluationInCpp) {
     auto parsed = rt::Parse("TUN:Artist = 'a'", names);
     const auto unsafe = rt::ToSql(
         parsed.expr,
-        [](const rt::Binding&) {
+        [](const rt::BoundName&) {
             return rt::SqlColumn{"artist) OR (1", true, false};
         },
         names);
