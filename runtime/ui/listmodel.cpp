@@ -247,8 +247,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
         const int dlu = f.headerJust ? f.headerOffset.value_or(0) : f.offset.value_or(0);
         return dluToPixels_ ? dluToPixels_(dlu) : dlu;
     }
-    case Qt::SizeHintRole:
-        return QSize(ColumnWidthPixels(section), -1);
+    // No size hint: a hint replaces the header's own height (a height of -1 drew a header
+    // 0 pixels high); the list control sizes each section from the format itself.
     case GroupHeaderRole: {
         const ListGroup* g = format_.GroupOf(i);
         return QString::fromStdString(g ? g->header.value_or("") : "");

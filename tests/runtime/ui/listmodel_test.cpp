@@ -134,6 +134,8 @@ TEST(ListModel, PresentFormatFollowsTheHeader) {
     h->setMinimumSectionSize(1);
     for (int c = 0; c < m.columnCount(); ++c)
         h->resizeSection(c, m.ColumnWidthPixels(c));
+    // The header keeps a readable height whatever the column widths.
+    EXPECT_GE(h->sizeHint().height(), view.fontMetrics().height());
     EXPECT_EQ(m.headerData(0, Qt::Horizontal, ListModel::GroupHeaderRole).toString(), "Track");
     EXPECT_EQ(m.headerData(2, Qt::Horizontal, ListModel::GroupHeaderRole).toString(), "");
 
