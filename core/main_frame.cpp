@@ -17,7 +17,6 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <QUrl>
-
 #include <filesystem>
 #include <map>
 
@@ -66,15 +65,20 @@ int FrameWindowProc(FrameMessage message, bool reallyEnding) {
 namespace {
 
 // Menu headers that have no equate of their own.
-enum : int { kFileMenu = -101, kEditMenu = -102, kBrowseMenu = -103, kWindowMenu = -104,
-             kHelpMenu = -105 };
+enum : int {
+    kFileMenu = -101,
+    kEditMenu = -102,
+    kBrowseMenu = -103,
+    kWindowMenu = -104,
+    kHelpMenu = -105
+};
 
 struct MenuEntry {
     int number;
-    int parent;  // 0: the menu bar
+    int parent; // 0: the menu bar
     const char* caption;
-    const char* hint;      // "" none
-    const char* shortcut;  // "" none
+    const char* hint;     // "" none
+    const char* shortcut; // "" none
     bool submenu = false;
     bool separatorBefore = false;
 };
@@ -324,7 +328,7 @@ void BuildFrame(rt::Window& w) {
     w.ToolImage(FramePicture, "tdptoolb.gif");
 }
 
-}  // namespace
+} // namespace
 
 void Main() {
     // 1. The settings file, the pending request and the compile information.
@@ -346,7 +350,7 @@ void Main() {
         for (std::string_view name : kDefaultMedia) {
             Media.Clear();
             MED.Media = name;
-            Media.Add();  // a failing add leaves the format out; nothing to tell the user
+            Media.Add(); // a failing add leaves the format out; nothing to tell the user
         }
     }
 
@@ -411,7 +415,9 @@ void Main() {
             splash = StartProcedure("SplashWindow");
             w.Display();
             break;
-        case rt::Event::GainFocus: w.Display(); break;
+        case rt::Event::GainFocus:
+            w.Display();
+            break;
         case rt::Event::Rejected:
             rt::Beep();
             w.Display(ev->control);
@@ -432,7 +438,9 @@ void Main() {
                 break;
             }
             switch (n) {
-            case MenuSetup: CallProcedure("Preferences"); break;
+            case MenuSetup:
+                CallProcedure("Preferences");
+                break;
             case MenuBackupRestore:
                 // Whether it started is not looked at: the frame only redisplays.
                 StartProgram("qorback", {std::string(kBackupFileList)});
@@ -448,35 +456,59 @@ void Main() {
                                 rt::ButtonNo) == rt::ButtonYes)
                     StartProcedure("TestLinkIntegrity", 25000);
                 break;
-            case MenuPrintSetup: rt::PrinterSetupDialog(); break;
-            case MenuExit: w.Post(rt::Event::CloseWindow); break;
-            case MenuCut: rt::EditCut(); break;
-            case MenuCopy: rt::EditCopy(); break;
-            case MenuPaste: rt::EditPaste(); break;
+            case MenuPrintSetup:
+                rt::PrinterSetupDialog();
+                break;
+            case MenuExit:
+                w.Post(rt::Event::CloseWindow);
+                break;
+            case MenuCut:
+                rt::EditCut();
+                break;
+            case MenuCopy:
+                rt::EditCopy();
+                break;
+            case MenuPaste:
+                rt::EditPaste();
+                break;
             case MenuAlbums:
-            case ButtonAlbums: StartProcedure(AlbumBrowseFor(Interface.str()), 25000); break;
+            case ButtonAlbums:
+                StartProcedure(AlbumBrowseFor(Interface.str()), 25000);
+                break;
             case MenuSongs:
-            case ButtonSongs: StartProcedure(SongBrowseFor(Interface.str()), 25000); break;
+            case ButtonSongs:
+                StartProcedure(SongBrowseFor(Interface.str()), 25000);
+                break;
             case MenuReportDesigner:
                 if (!StartProgram("rd4tdp", {}))
                     rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None,
                                 rt::ButtonOk);
                 break;
-            case MenuTile: rt::TileWindows(); break;
-            case MenuCascade: rt::CascadeWindows(); break;
-            case MenuArrangeIcons: rt::ArrangeIcons(); break;
+            case MenuTile:
+                rt::TileWindows();
+                break;
+            case MenuCascade:
+                rt::CascadeWindows();
+                break;
+            case MenuArrangeIcons:
+                rt::ArrangeIcons();
+                break;
             case MenuHelpContents:
             case MenuHelpSearch:
-            case MenuHelpHowTo: ShowHelp(); break;
+            case MenuHelpHowTo:
+                ShowHelp();
+                break;
             case MenuTips:
                 CallRequest = ChangeRequest;
                 CallProcedure("UpdateTDPTips");
                 break;
-            default: break;
+            default:
+                break;
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -490,4 +522,4 @@ void Main() {
     w.Close();
 }
 
-}  // namespace tdp
+} // namespace tdp

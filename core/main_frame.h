@@ -117,8 +117,8 @@ void Main();
 
 // What the desktop tells the frame's window about the end of the session.
 enum class FrameMessage {
-    QueryEndSession,  // may the session end?
-    EndSession,       // the session ends (or the end was called off)
+    QueryEndSession, // may the session end?
+    EndSession,      // the session ends (or the end was called off)
     Other,
 };
 // Answers a session message: the query is answered yes at once; a session that really ends
@@ -140,4 +140,4 @@ inline constexpr std::string_view kReportDesignerNotFound =
     "Report designer not found.  If you have purchased this add-on, please ensure that it has "
     "been installed into the same directory as Tunedeck Pro";
 
-}  // namespace tdp
+} // namespace tdp
