@@ -3,6 +3,8 @@
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
 
+#include <QTimer>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +141,31 @@ TEST(Threads, AnExceptionHaltsTheProgramWithItsText) {
     EXPECT_FALSE(mainWentOn);
     ASSERT_EQ(messages.Asked().size(), 1u);
     EXPECT_EQ(messages.Asked()[0].text, "The program cannot go on: disk full");
+}
+
+// exit() in the middle of a run (the toolkit calls it from the event loop when
+// the display goes away) ends the process with its code while threads still
+// wait in their windows: nothing unwinds them against a toolkit being torn
+// down.
+TEST(ThreadsDeathTest, ExitWhileThreadsWaitEndsWithItsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto program = [] {
+        RunProgram([] {
+            Start([] {
+                Window w("Child", 80, 40);
+                w.Open();
+                while (w.Accept()) {
+                }
+            });
+            Window w("Main", 80, 40);
+            w.Open();
+            WaitFor([] { return uitest::Titled("Child") != nullptr; });
+            QTimer::singleShot(0, [] { std::exit(5); });
+            while (w.Accept()) {
+            }
+        });
+    };
+    EXPECT_EXIT(program(), ::testing::ExitedWithCode(5), "");
 }
 
 } // namespace
