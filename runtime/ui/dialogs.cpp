@@ -214,9 +214,11 @@ bool ColourDialog(const std::string& title, int& colour) {
     return ok;
 }
 
+// Never destroyed: a static printer would be torn down after the application
+// object and the print support it was made with.
 QPrinter& ProgramPrinter() {
-    static QPrinter printer;
-    return printer;
+    static QPrinter* printer = new QPrinter;
+    return *printer;
 }
 
 bool PrinterSetupDialog() {
