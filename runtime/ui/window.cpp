@@ -711,6 +711,9 @@ public:
             }
             if (c->view && c->immediate && o == c->view)
                 return ImmediateKey(c, k);
+            if (code == int(Qt::Key_Return) && c->type != ControlType::Text &&
+                c->type != ControlType::Button)
+                PressDefaultButton();
             break;
         }
         case QEvent::FocusIn:
@@ -745,6 +748,17 @@ public:
     }
 
 private:
+    // Enter in a field presses the window's default button, as in any dialog. Queued, so the
+    // field finishes its own Enter (its Accepted) before the button's Accepted follows.
+    void PressDefaultButton() {
+        for (auto& [n, other] : d_->ctls)
+            if (auto* b = qobject_cast<QPushButton*>(other.widget);
+                b && b->isDefault() && b->isEnabled() && b->isVisible()) {
+                QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+                return;
+            }
+    }
+
     bool ImmediateKey(Ctl* c, QKeyEvent* k) {
         Event ev = Event::None;
         const bool ctrl = k->modifiers() & Qt::ControlModifier;

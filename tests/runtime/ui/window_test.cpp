@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -218,6 +219,51 @@ TEST(Window, EntryRefusesTextThatDoesNotFit) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], c.taken ? Event::Accepted : Event::Rejected);
         EXPECT_EQ(v, c.value);
+    }
+}
+
+// Enter in an entry completes the entry, then presses the default button; Ctrl+Enter and
+// Enter in a window without a default button press nothing.
+TEST(Window, EnterInAnEntryPressesTheDefaultButton) {
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool withDefault;
+        std::vector<std::pair<Event, int>> expected;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, true, {{Event::Accepted, 1}, {Event::Accepted, 2}}},
+        {Qt::ControlModifier, true, {{Event::Accepted, 1}}},
+        {Qt::NoModifier, false, {{Event::Accepted, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::string v;
+        std::vector<std::pair<Event, int>> events;
+        RunProgram([&] {
+            Window w("Enter", 120, 40);
+            w.Entry(1, v, "@s20", {4, 4, 80, 10});
+            auto ok = w.Button(2, "&OK", {4, 20, 40, 14});
+            if (c.withDefault)
+                ok.Default();
+            w.Open();
+            Start([&] {
+                Window* x = WaitWindow("Enter");
+                auto* e = qobject_cast<QLineEdit*>(x->Widget(1));
+                e->setFocus();
+                e->setText("Jazz");
+                e->setModified(true);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, c.modifiers);
+                QApplication::sendEvent(e, &press);
+                WaitFor([&] { return !events.empty(); }, "the entry's Accepted");
+                for (int i = 0; i < 20; ++i)
+                    rt::Yield();
+                x->Post(Event::CloseWindow);
+            });
+            while (auto ev = w.Accept())
+                if (ev->event == Event::Accepted)
+                    events.emplace_back(ev->event, ev->control);
+        });
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(v, "Jazz");
     }
 }
 
