@@ -239,28 +239,22 @@ struct ExprParser {
         DepthGuard guard(*this);
         if (!guard.ok)
             return nullptr;
-        auto left = ParseAnd();
-        while (left && tok.kind == Tok::kOr) {
-            auto n = MakeNode(Op::kOr, tok.offset);
-            if (!Next())
-                return nullptr;
-            auto right = ParseAnd();
-            if (!right)
-                return nullptr;
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
-        }
-        return left;
+        return ParseChain(Tok::kOr, Op::kOr, &ExprParser::ParseAnd);
     }
 
     std::unique_ptr<Node> ParseAnd() {
-        auto left = ParseNot();
-        while (left && tok.kind == Tok::kAnd) {
-            auto n = MakeNode(Op::kAnd, tok.offset);
+        return ParseChain(Tok::kAnd, Op::kAnd, &ExprParser::ParseNot);
+    }
+
+    // operand { <word> operand }, grouped to the left.
+    std::unique_ptr<Node> ParseChain(Tok word, Op op,
+                                     std::unique_ptr<Node> (ExprParser::*operand)()) {
+        auto left = (this->*operand)();
+        while (left && tok.kind == word) {
+            auto n = MakeNode(op, tok.offset);
             if (!Next())
                 return nullptr;
-            auto right = ParseNot();
+            auto right = (this->*operand)();
             if (!right)
                 return nullptr;
             n->args.push_back(std::move(left));
