@@ -18,6 +18,7 @@
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QApplication>
@@ -43,9 +44,7 @@ using uitest::Type;
 using uitest::WaitFor;
 using uitest::WaitWindow;
 
-struct Stopped {
-    std::string text;
-};
+using fixture::Stopped;
 
 QTreeView* ListView(rt::Window* w) {
     return qobject_cast<QTreeView*>(w->Widget(tdp::kBrowseList));
@@ -105,31 +104,18 @@ Seen Look(rt::Window* w) {
 }
 
 // A catalogue folder as the current directory, messages answered from a script.
-class BrowseWindowTest : public ::testing::Test {
+class BrowseWindowTest : public fixture::CatalogueDir {
 public:
     void SetUp() override {
         uitest::App();
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/tdpbrowsewin-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        std::filesystem::current_path(dir_);
-        stop_ = tdp::SetStopHandler([](const std::string& text) { throw Stopped{text}; });
-        upgrader_ = tdp::SetDataFileUpgrader({});
-        tdp::InitGlobalData(false);
+        CatalogueDir::SetUp();
         tdp::SettingsFileName = ".\\DIDod98.INI";
-        messages_ = std::make_unique<rt::ScriptedMessages>();
         tdp::RegisterBrowses();
     }
     void TearDown() override {
-        messages_.reset();
-        for (rt::DataFile* f : tdp::RegisteredFiles())
-            f->Close();
+        // A test may stand in for the form; the real one comes back for the next.
         tdp::RegisterProcedure("UpdateCategories", tdp::UpdateCategories);
-        tdp::InitGlobalData(false);
-        tdp::SetDataFileUpgrader(upgrader_);
-        tdp::SetStopHandler(stop_);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        CatalogueDir::TearDown();
     }
 
     static void SeedCategories(const std::vector<std::string>& names) {
@@ -167,11 +153,6 @@ public:
     }
 
 protected:
-    std::filesystem::path old_;
-    std::string dir_;
-    tdp::StopHandler stop_;
-    tdp::DataFileUpgrader upgrader_;
-    std::unique_ptr<rt::ScriptedMessages> messages_;
     rt::Long response_ = 0;
 };
 

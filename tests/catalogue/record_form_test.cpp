@@ -12,6 +12,7 @@
 #include "runtime/ini/ini.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QCheckBox>
@@ -38,9 +39,7 @@ using uitest::Type;
 using uitest::WaitFor;
 using uitest::WaitWindow;
 
-struct Stopped {
-    std::string text;
-};
+using fixture::Stopped;
 
 // Runs SQL on a data file as another program would; rows come back as "a|b|c".
 Rows Sql(const std::string& path, const std::string& query) {
@@ -76,33 +75,16 @@ Rows CategoryRows() {
 
 // A fresh catalogue folder as the current directory for each test, every message answered
 // from a script, the settings file inside the folder.
-class FormTest : public ::testing::Test {
+class FormTest : public fixture::CatalogueDir {
 public:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/tdpform-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        std::filesystem::current_path(dir_);
-        stop_ = tdp::SetStopHandler([](const std::string& text) { throw Stopped{text}; });
-        upgrader_ = tdp::SetDataFileUpgrader({});
-        tdp::InitGlobalData(false);
+        CatalogueDir::SetUp();
         tdp::SettingsFileName = ".\\DIDod98.INI";
         tdp::DbgMode = 0;
         tdp::ShowTips = 1;
-        messages_ = std::make_unique<rt::ScriptedMessages>();
-    }
-    void TearDown() override {
-        messages_.reset();
-        for (rt::DataFile* f : tdp::RegisteredFiles())
-            f->Close();
-        tdp::InitGlobalData(false);
-        tdp::SetDataFileUpgrader(upgrader_);
-        tdp::SetStopHandler(stop_);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
 
-    // Captions of the messages shown, each with its text.
+    // Captions of the messages shown, each with its text (kept, unlike the base's).
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
         for (const auto& m : messages_->Asked())
@@ -127,13 +109,6 @@ public:
             ASSERT_EQ(Categories.Add(), 0) << name;
         }
     }
-
-protected:
-    std::filesystem::path old_;
-    std::string dir_;
-    tdp::StopHandler stop_;
-    tdp::DataFileUpgrader upgrader_;
-    std::unique_ptr<rt::ScriptedMessages> messages_;
 };
 
 // ---- the categories form over its whole lifecycle ----------------------------------------------

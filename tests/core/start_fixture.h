@@ -56,7 +56,7 @@ protected:
     }
 
     // Runs SQL straight on a file of the folder, as another program would.
-    static std::string Sql(const std::string& path, const std::string& query) {
+    static std::string ExecSql(const std::string& path, const std::string& query) {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         char* err = nullptr;

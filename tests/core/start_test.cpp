@@ -78,7 +78,7 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
         {"damaged keys, rebuilt on Yes",
          [](StartTest& t) {
              t.MakeCategories({1, 2, 3});
-             Sql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
+             ExecSql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
          },
          {rt::ButtonYes},
          true,
@@ -90,7 +90,7 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
         {"damaged keys, No stops",
          [](StartTest& t) {
              t.MakeCategories({1});
-             Sql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
+             ExecSql("TDPCAT.tps", "DROP INDEX k_KeyCategory");
          },
          {rt::ButtonNo},
          true,
@@ -102,7 +102,7 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
         {"older layout the upgrader cannot convert",
          [](StartTest& t) {
              t.MakeCategories({1});
-             Sql("TDPCAT.tps", "PRAGMA user_version = 0");
+             ExecSql("TDPCAT.tps", "PRAGMA user_version = 0");
          },
          {},
          true,
@@ -164,10 +164,10 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
     Categories.Close();
     std::filesystem::remove("TDPCAT.tps");
     MakeCategories({1, 2});
-    Sql("TDPCAT.tps", "PRAGMA user_version = 0");
+    ExecSql("TDPCAT.tps", "PRAGMA user_version = 0");
     tdp::DataFileUpgrader converting;
     converting.upgradeFile = [](rt::DataFile& f) {
-        Sql(f.Path(), "PRAGMA user_version = " + std::to_string(f.Decl().version));
+        ExecSql(f.Path(), "PRAGMA user_version = " + std::to_string(f.Decl().version));
     };
     tdp::SetDataFileUpgrader(converting);
     Messages().ClearAsked();
@@ -185,7 +185,7 @@ TEST_F(StartTest, AnOlderFileIsConvertedByTheUpgraderWithEveryRecord) {
     tdp::CatalogueStart();
     // A categories file of an older structure: a version behind and one field short.
     MakeCategories({1, 2, 3});
-    Sql("TDPCAT.tps", "PRAGMA user_version = 0");
+    ExecSql("TDPCAT.tps", "PRAGMA user_version = 0");
     EXPECT_EQ(Open(Categories), std::nullopt);
     EXPECT_TRUE(Messages().Asked().empty());
     EXPECT_EQ(Count(Categories), 3);
