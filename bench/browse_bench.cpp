@@ -77,7 +77,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
     Page30 list;
 
     auto report = [](const char* name, double ms, double reads) {
-        std::printf("%s: %.3f ms, %.1f rows read\n", name, ms, reads);
+        std::printf("%s: %.3f ms\n%s_rows_read: %.1f rows\n", name, ms, name, reads);
     };
     const int reps = 50;
     {

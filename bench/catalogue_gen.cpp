@@ -49,6 +49,7 @@ WorkDir::WorkDir(const std::string& dir)
         dir_ = mkdtemp(pattern);
     } else {
         dir_ = dir;
+        std::filesystem::create_directories(dir_);  // a new folder named on the command line
     }
     std::filesystem::current_path(dir_);
 }
