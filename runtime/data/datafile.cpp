@@ -216,6 +216,20 @@ void Detach(std::size_t i) {
     t.conn->DropStatements();
 }
 
+// A file that closes leaves the transaction connection: at once when no transaction runs,
+// else when it ends (its entry only forgets the file).
+void LeaveTransactionConnection(const DataFile* file) {
+    auto& t = Tx();
+    for (std::size_t i = 0; i < t.attached.size(); ++i)
+        if (t.attached[i].file == file) {
+            if (!t.active)
+                Detach(i);
+            else
+                t.attached[i].file = nullptr;
+            return;
+        }
+}
+
 } // namespace
 
 // ---- files -------------------------------------------------------------------------------
@@ -235,15 +249,7 @@ DataFile::~DataFile() {
     SettleBeforeEnd();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
-    auto& t = Tx();
-    for (std::size_t i = 0; i < t.attached.size(); ++i)
-        if (t.attached[i].file == this) {
-            if (!t.active)
-                Detach(i);
-            else
-                t.attached[i].file = nullptr;
-            break;
-        }
+    LeaveTransactionConnection(this);
 }
 
 void DataFile::SettleBeforeEnd() {
@@ -393,15 +399,7 @@ int DataFile::Close() {
         Flush();
     // A load's keys are built before anyone else can open the file and miss them.
     int settled = attachedAs_.empty() ? SettleKeys() : 0;
-    auto& t = Tx();
-    for (std::size_t i = 0; i < t.attached.size(); ++i)
-        if (t.attached[i].file == this) {
-            if (!t.active)
-                Detach(i);
-            else
-                t.attached[i].file = nullptr; // detached when the transaction ends
-            break;
-        }
+    LeaveTransactionConnection(this);
     attachedAs_.clear();
     db_.reset();
     deferredKeys_.clear();
