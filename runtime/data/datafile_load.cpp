@@ -1,0 +1,64 @@
+// Bulk loads: batching writes in one transaction and committing the batch.
+#include "runtime/data/datafile.h"
+
+#include "runtime/data/db.h"
+
+namespace rt {
+
+using detail::Quote;
+using detail::StmtGuard;
+
+int DataFile::Stream() {
+    if (int e = CheckOpen())
+        return e;
+    if (streaming_ || !attachedAs_.empty())
+        return Ok(); // already batched (or inside a transaction)
+    // A batch touches pages of every key; a large cache keeps them from spilling to the
+    // journal and the file before the commit.
+    db_->Exec("PRAGMA cache_size=-262144");
+    if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return Fail(ErrDriver, db_.get());
+    streaming_ = true;
+    if (mode_ != OpenReadOnly && deferredKeys_.empty()) {
+        // Into an empty file, keeping every key up to date row by row costs far more than
+        // building it once at the end. The drops commit with the first batch, so a load
+        // killed later leaves committed rows without those keys: Open then answers 46.
+        auto* st = db_->Prepare("SELECT NOT EXISTS (SELECT 1 FROM \"records\")");
+        bool empty = false;
+        if (st) {
+            StmtGuard g(st);
+            empty = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        }
+        for (std::size_t k = 0; empty && k < decl_.keys.size(); ++k) {
+            if (decl_.keys[k].unique())
+                continue;
+            if (db_->Exec("DROP INDEX \"main\"." +
+                          Quote(detail::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
+                break;
+            deferredKeys_.push_back(static_cast<int>(k));
+        }
+    }
+    return Ok();
+}
+
+int DataFile::Flush() {
+    if (int e = CheckOpen())
+        return e;
+    if (!streaming_)
+        return Ok();
+    int rc = db_->Exec("COMMIT");
+    db_->Exec("PRAGMA cache_size=-16000");
+    if (rc != SQLITE_OK) {
+        int code = Fail(ErrDriver, db_.get());
+        db_->Exec("ROLLBACK");
+        streaming_ = false;
+        // The rollback may have brought back keys this load had dropped, or dropped again
+        // keys built inside the batch.
+        deferredKeys_ = MissingKeys();
+        return code;
+    }
+    streaming_ = false;
+    return Ok();
+}
+
+} // namespace rt

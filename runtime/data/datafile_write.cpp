@@ -1,0 +1,173 @@
+// Data file writes: add, put, delete and empty, and finding the key a duplicate broke.
+#include "runtime/data/datafile.h"
+
+#include "runtime/data/db.h"
+#include "runtime/data/internal.h"
+
+namespace rt {
+
+using detail::Err;
+using detail::Quote;
+using detail::StmtGuard;
+
+int DataFile::Empty() {
+    if (int e = CheckWritable(false))
+        return e;
+    if (Conn()->Exec("DELETE FROM " + Table()) != SQLITE_OK)
+        return Fail(ErrDriver, Conn());
+    current_ = 0;
+    return Ok();
+}
+
+int DataFile::Bound(void* stmtp, int first, bool) const {
+    // Texts are bound without a copy: the buffer and the folded scratch stay unchanged
+    // until the caller's StmtGuard clears the bindings.
+    auto* st = static_cast<sqlite3_stmt*>(stmtp);
+    int i = first;
+    for (const auto& f : decl_.fields) {
+        if (f.IsText()) {
+            std::string_view v =
+                f.IsMemo() ? CutChars(f.getText(buffer_), static_cast<std::size_t>(f.width))
+                           : RTrim(f.getText(buffer_));
+            sqlite3_bind_text(st, i++, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(st, i++, f.getNumber(buffer_));
+        }
+    }
+    folded_.resize(decl_.fields.size());
+    for (std::size_t f = 0; f < decl_.fields.size(); ++f)
+        if (shadowed_[f]) {
+            std::string& folded = folded_[f];
+            detail::FoldInto(folded, decl_.fields[f].getText(buffer_));
+            sqlite3_bind_text(st, i++, folded.data(), static_cast<int>(folded.size()),
+                              SQLITE_STATIC);
+        }
+    return i;
+}
+
+int DataFile::UniqueCulprit() {
+    // Which unique key refused the record: each is probed with the buffer's values.
+    for (std::size_t k = 0; k < decl_.keys.size(); ++k) {
+        const auto& key = decl_.keys[k];
+        if (!key.unique())
+            continue;
+        if (key.optional()) {
+            bool blank = true;
+            for (int c : key.components) {
+                const auto& f = decl_.fields[c];
+                if (f.IsText() ? !RTrim(f.getText(buffer_)).empty() : f.getNumber(buffer_) != 0)
+                    blank = false;
+            }
+            if (blank)
+                continue;
+        }
+        std::string lhs, rhs;
+        for (std::size_t i = 0; i < key.components.size(); ++i) {
+            lhs += (i ? ", " : "") + SortColumn(key.components[i], key.noCase());
+            rhs += i ? ", ?" : "?";
+        }
+        auto* st = Conn()->Prepare("SELECT 1 FROM " + Table() + " WHERE (" + lhs + ") = (" + rhs +
+                                   ") AND \"_pointer\" <> ? LIMIT 1");
+        if (!st)
+            continue;
+        StmtGuard g(st);
+        auto values = detail::KeyValues(*this, static_cast<int>(k), 0);
+        int i = 1;
+        for (const auto& v : values)
+            detail::Bind(st, i++, v);
+        sqlite3_bind_int64(st, i, current_);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+int DataFile::WriteFailed(bool adding) {
+    if (Conn()->Code() != SQLITE_CONSTRAINT_UNIQUE)
+        return Fail(ErrDriver, Conn());
+    // A new record has no pointer yet, so the probe must not leave the current one out.
+    std::int64_t keep = current_;
+    if (adding)
+        current_ = 0;
+    int k = UniqueCulprit();
+    current_ = keep;
+    Fail(ErrDuplicateKey, Conn());
+    if (k >= 0)
+        Err().dupKey = decl_.prefix + ":" + decl_.keys[k].name;
+    return ErrDuplicateKey;
+}
+
+int DataFile::Add() {
+    if (int e = CheckWritable(false))
+        return e;
+    if (insertSchema_ != Schema()) {
+        std::string cols, vals;
+        for (const auto& f : decl_.fields) {
+            cols += (cols.empty() ? "" : ", ") + Quote(f.name);
+            vals += vals.empty() ? "?" : ", ?";
+        }
+        for (std::size_t f = 0; f < decl_.fields.size(); ++f)
+            if (shadowed_[f]) {
+                cols += ", " + Quote(detail::ShadowName(decl_, static_cast<int>(f)));
+                vals += ", ?";
+            }
+        insertSql_ = "INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ")";
+        insertSchema_ = Schema();
+    }
+    auto* st = Conn()->Prepare(insertSql_);
+    if (!st)
+        return Fail(ErrDriver, Conn());
+    StmtGuard g(st);
+    Bound(st, 1, true);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return WriteFailed(true);
+    SetCurrent(sqlite3_last_insert_rowid(Conn()->handle()), 1, false);
+    return Ok();
+}
+
+int DataFile::Put() {
+    if (int e = CheckWritable(true))
+        return e;
+    std::string sets;
+    for (const auto& f : decl_.fields)
+        sets += Quote(f.name) + " = ?, ";
+    for (std::size_t f = 0; f < decl_.fields.size(); ++f)
+        if (shadowed_[f])
+            sets += Quote(detail::ShadowName(decl_, static_cast<int>(f))) + " = ?, ";
+    sets += "\"_version\" = \"_version\" + 1";
+    std::string sql = "UPDATE " + Table() + " SET " + sets + " WHERE \"_pointer\" = ?";
+    if (currentWatched_)
+        sql += " AND \"_version\" = ?";
+    auto* st = Conn()->Prepare(sql);
+    if (!st)
+        return Fail(ErrDriver, Conn());
+    StmtGuard g(st);
+    int i = Bound(st, 1, false);
+    sqlite3_bind_int64(st, i++, current_);
+    if (currentWatched_)
+        sqlite3_bind_int64(st, i, currentVersion_);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return WriteFailed(false);
+    if (sqlite3_changes(Conn()->handle()) == 0)
+        return Fail(currentWatched_ ? ErrChanged : ErrNoRecord);
+    ++currentVersion_;
+    return Ok();
+}
+
+int DataFile::Delete() {
+    if (int e = CheckWritable(true))
+        return e;
+    auto* st = Conn()->Prepare("DELETE FROM " + Table() + " WHERE \"_pointer\" = ?");
+    if (!st)
+        return Fail(ErrDriver, Conn());
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, current_);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return Fail(ErrDriver, Conn());
+    if (sqlite3_changes(Conn()->handle()) == 0)
+        return Fail(ErrNoRecord);
+    current_ = 0;
+    return Ok();
+}
+
+} // namespace rt
