@@ -82,11 +82,23 @@ int AsWriter(const std::function<bool()>& body) {
     return ExitCode(SpawnAsWriter(body));
 }
 
+// The temporary folder, or /tmp when the writer could not reach into it
+// (a private $TMPDIR of root's).
+fs::path ReachableTempDir() {
+    const fs::path tmp = fs::temp_directory_path();
+    if (!IsRoot())
+        return tmp;
+    for (fs::path p = tmp; p != p.parent_path(); p = p.parent_path())
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return "/tmp";
+    return tmp;
+}
+
 // A private current directory and settings folder for each test.
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tdp-ini-XXXXXX").string();
+        std::string tmpl = (ReachableTempDir() / "tdp-ini-XXXXXX").string();
         root_ = mkdtemp(tmpl.data());
         cwd_ = root_ / "catalogue";
         config_ = root_ / "config";
