@@ -23,8 +23,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Set before forking writers: every flock() then fails as it does on a file
-// system without lock support.
+// While set (and in writers forked meanwhile), every flock() fails as it
+// does on a file system without lock support.
 bool gLocksUnsupported = false;
 } // namespace
 
