@@ -2,18 +2,15 @@
 #include "runtime/ini/ini.h"
 
 #include "runtime/base/text.h"
+#include "runtime/ini/locked_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <pwd.h>
 #include <sstream>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -92,10 +89,17 @@ fs::path MatchCase(const fs::path& spelled) {
 
 // ---- contents -----------------------------------------------------------
 
+// A line and the line end it had ("\r\n", "\n", or none for a last line
+// without one): each line keeps its own.
+struct Line {
+    std::string text;
+    std::string end;
+};
+
 struct IniText {
     bool bom = false;
-    std::string eol = "\n";
-    std::vector<std::string> lines;
+    std::string eol = "\n"; // of new lines: the first line's
+    std::vector<Line> lines;
 };
 
 IniText Split(std::string_view bytes) {
@@ -105,20 +109,25 @@ IniText Split(std::string_view bytes) {
         bytes.remove_prefix(kBom.size());
     }
     const std::string text = FromOutsideText(bytes);
-    std::size_t nl = text.find('\n');
-    if (nl != std::string::npos && nl > 0 && text[nl - 1] == '\r')
-        t.eol = "\r\n";
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        t.lines.emplace_back(line);
-        start = end + 1;
+        std::size_t next = text.find('\n', start);
+        std::size_t stop = next;
+        Line line;
+        if (next == std::string::npos) {
+            next = stop = text.size();
+        } else if (next > start && text[next - 1] == '\r') {
+            line.end = "\r\n";
+            --stop;
+        } else {
+            line.end = "\n";
+        }
+        line.text = text.substr(start, stop - start);
+        t.lines.push_back(std::move(line));
+        start = next + 1;
     }
+    if (!t.lines.empty() && !t.lines.front().end.empty())
+        t.eol = t.lines.front().end;
     return t;
 }
 
@@ -126,19 +135,28 @@ std::string Join(const IniText& t) {
     std::string out;
     if (t.bom)
         out += kBom;
-    for (const std::string& line : t.lines) {
-        out += line;
-        out += t.eol;
+    for (const Line& line : t.lines) {
+        out += line.text;
+        out += line.end;
     }
     return out;
 }
 
+// Inserts a new line before line `at`, ending the line before it if that
+// was a last line without a line end.
+void InsertLine(IniText& t, std::size_t at, std::string text) {
+    if (at > 0 && t.lines[at - 1].end.empty())
+        t.lines[at - 1].end = t.eol;
+    t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), t.eol});
+}
+
+// A section name ends at the first ']': what follows is a comment.
 std::optional<std::string_view> SectionOf(std::string_view line) {
     line = TrimBlanks(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     line.remove_prefix(1);
-    const std::size_t close = line.rfind(']');
+    const std::size_t close = line.find(']');
     if (close != std::string_view::npos)
         line = line.substr(0, close);
     return TrimBlanks(line);
@@ -169,7 +187,7 @@ struct Range {
 Range FindSection(const IniText& t, std::string_view section) {
     Range r;
     for (std::size_t i = 0; i < t.lines.size(); ++i) {
-        auto name = SectionOf(t.lines[i]);
+        auto name = SectionOf(t.lines[i].text);
         if (!name)
             continue;
         if (r.header != std::string::npos) {
@@ -185,7 +203,7 @@ Range FindSection(const IniText& t, std::string_view section) {
 
 std::optional<std::size_t> FindKey(const IniText& t, const Range& r, std::string_view key) {
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
-        auto e = EntryOf(t.lines[i]);
+        auto e = EntryOf(t.lines[i].text);
         if (e && SameName(e->key, key))
             return i;
     }
@@ -226,74 +244,8 @@ std::optional<std::string> Lookup(std::string_view file, std::string_view sectio
     auto line = FindKey(t, r, key);
     if (!line)
         return std::nullopt;
-    return std::string(EntryOf(t.lines[*line])->value);
+    return std::string(EntryOf(t.lines[*line].text)->value);
 }
-
-// Replaces the file as one step: write a temporary file beside it, flush
-// it to disk, then rename it over the old one.
-bool WriteAtomically(const fs::path& path, const std::string& bytes, bool existed) {
-    fs::path target = path;
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        target = fs::canonical(path, ec);
-        if (ec)
-            return false;
-    }
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    mode_t mode;
-    struct stat st;
-    if (existed && ::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmpl.c_str());
-    return ok;
-}
-
-// Holds an advisory lock on a folder while one writer reads, changes and
-// replaces a file in it, so that two programs writing the same INI file at
-// once do not lose either change. Readers need no lock: the rename is atomic.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& dir)
-        : fd_(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -347,7 +299,8 @@ bool PutIni(std::string_view file, std::string_view section, std::string_view ke
     const std::string_view k = TrimBlanks(key);
     const std::string_view s = TrimBlanks(section);
     if (k.empty() || k.find('=') != std::string_view::npos || k.front() == '[' ||
-        k.front() == ';' || HasLineBreak(k) || HasLineBreak(s) || HasLineBreak(value))
+        k.front() == ';' || HasLineBreak(k) || HasLineBreak(s) ||
+        s.find(']') != std::string_view::npos || HasLineBreak(value))
         return false;
     auto spelled = SpelledPath(file);
     if (!spelled)
@@ -359,37 +312,36 @@ bool PutIni(std::string_view file, std::string_view section, std::string_view ke
         if (ec)
             return false;
     }
-    const FolderLock lock(spelled->parent_path());
-    const fs::path path = MatchCase(*spelled);
-
-    std::string bytes;
-    const ReadResult read = ReadBytes(path, bytes);
-    if (read == ReadResult::Failed)
+    auto locked = LockedFile::Open(MatchCase(*spelled));
+    if (!locked)
+        return false;
+    const auto bytes = locked->Read();
+    if (!bytes)
         return false; // never replace a file we could not read
-    IniText t = Split(bytes);
+    IniText t = Split(*bytes);
 
     const std::string newLine = std::string(k) + "=" + std::string(value);
     const Range r = FindSection(t, s);
     if (r.header == std::string::npos) {
-        if (!t.lines.empty() && !TrimBlanks(t.lines.back()).empty())
-            t.lines.emplace_back();
-        t.lines.push_back("[" + std::string(s) + "]");
-        t.lines.push_back(newLine);
+        if (!t.lines.empty() && !TrimBlanks(t.lines.back().text).empty())
+            InsertLine(t, t.lines.size(), "");
+        InsertLine(t, t.lines.size(), "[" + std::string(s) + "]");
+        InsertLine(t, t.lines.size(), newLine);
     } else if (auto line = FindKey(t, r, k)) {
-        const Entry e = *EntryOf(t.lines[*line]);
+        const Entry e = *EntryOf(t.lines[*line].text);
         if (e.value == value)
             return true;
-        t.lines[*line] = std::string(e.key) + "=" + std::string(value);
+        t.lines[*line].text = std::string(e.key) + "=" + std::string(value);
     } else {
         // After the section's last non-blank line, so a blank line that
         // separates it from the next section stays where it is.
         std::size_t at = r.end;
-        while (at > r.header + 1 && TrimBlanks(t.lines[at - 1]).empty())
+        while (at > r.header + 1 && TrimBlanks(t.lines[at - 1].text).empty())
             --at;
-        t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+        InsertLine(t, at, newLine);
     }
 
-    return WriteAtomically(path, Join(t), read == ReadResult::Ok);
+    return locked->Replace(Join(t));
 }
 
 } // namespace rt
