@@ -2,6 +2,7 @@
 
 #include "runtime/base/datetime.h"
 #include "runtime/base/picture_datetime.h"
+#include "runtime/base/picture_layout.h"
 #include "runtime/base/text.h"
 
 #include <algorithm>
@@ -10,14 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace rt {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using detail::IsDigit;
 
 std::string Blank(int width) {
     return std::string(static_cast<std::size_t>(std::max(width, 0)), ' ');
@@ -214,29 +214,102 @@ std::string FormatPattern(const Value& v, const Picture& p) {
     return negative ? "-" + out : out;
 }
 
+// Reads the digits of a text written by a pattern, blanks ignored: the
+// pattern's literals must come in their order (a digit among them is a
+// literal too), each digit position takes at most one digit, and digits
+// that did not fit stand before the first position.
+class PatternReader {
+public:
+    PatternReader(std::string_view pattern, std::string_view text) {
+        const std::string folded = FoldCase(pattern);
+        bool first = true;
+        for (char c : folded) {
+            if (c == ' ')
+                continue;
+            const bool slot = c == '<' || c == '#';
+            if (slot && first)
+                items_.push_back(kOverflow);
+            first = first && !slot;
+            items_.push_back(slot ? kSlot : c);
+        }
+        for (char c : FoldCase(text))
+            if (c != ' ')
+                text_ += c;
+        tried_.assign((items_.size() + 1) * (text_.size() + 1), false);
+    }
+
+    std::optional<std::string> Digits() {
+        std::string digits;
+        if (Match(0, 0, digits))
+            return digits;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr char kSlot = 0, kOverflow = 1;
+
+    bool Match(std::size_t item, std::size_t at, std::string& digits) {
+        if (item == items_.size())
+            return at == text_.size();
+        const std::size_t state = item * (text_.size() + 1) + at;
+        if (tried_[state])
+            return false; // failed from here before
+        tried_[state] = true;
+        const char c = items_[item];
+        const std::size_t size = digits.size();
+        if (c == kOverflow) {
+            std::size_t end = at;
+            while (end < text_.size() && IsDigit(text_[end]))
+                ++end;
+            for (std::size_t n = end - at + 1; n-- > 0;) {
+                digits.append(text_, at, n);
+                if (Match(item + 1, at + n, digits))
+                    return true;
+                digits.resize(size);
+            }
+            return false;
+        }
+        if (c == kSlot) {
+            if (at < text_.size() && IsDigit(text_[at])) {
+                digits += text_[at];
+                if (Match(item + 1, at + 1, digits))
+                    return true;
+                digits.resize(size);
+            }
+            return Match(item + 1, at, digits); // a blank leading position
+        }
+        return at < text_.size() && text_[at] == c && Match(item + 1, at + 1, digits);
+    }
+
+    std::vector<char> items_; // literal bytes, kSlot and kOverflow
+    std::string text_;
+    std::vector<bool> tried_;
+};
+
 std::optional<Value> DeformatPattern(std::string_view text, const Picture& p) {
     const std::string_view s = Trim(text);
-    std::string digits, rest;
-    for (char c : s) {
-        if (IsDigit(c))
-            digits += c;
-        else if (c != ' ')
-            rest += c;
-    }
-    std::string literals;
-    for (char c : p.pattern)
-        if (c != '<' && c != '#' && c != ' ')
-            literals += c;
-    // The literals alone, or the digits alone, are a positive number; a '-'
-    // in front of either is the sign the format put before the whole text.
-    auto fits = [&](std::string_view r) { return r.empty() || FoldCase(r) == FoldCase(literals); };
+    // The pattern's text, or a '-' in front of it: the sign the format puts
+    // before the whole text.
     bool negative = false;
-    if (!fits(rest)) {
-        if (s.front() != '-' || !fits(std::string_view(rest).substr(1)))
-            return std::nullopt;
+    auto digits = PatternReader(p.pattern, s).Digits();
+    if (!digits && !s.empty() && s.front() == '-') {
         negative = true;
+        digits = PatternReader(p.pattern, s.substr(1)).Digits();
     }
-    const auto n = WholeNumber(digits, negative);
+    // Else digits alone, with or without their sign, as typed.
+    if (!digits) {
+        negative = !s.empty() && s.front() == '-';
+        const std::string_view rest = s.substr(negative ? 1 : 0);
+        if (rest.find_first_not_of("0123456789 ") != std::string_view::npos)
+            return std::nullopt;
+        digits.emplace();
+        for (char c : rest)
+            if (IsDigit(c))
+                *digits += c;
+        if (negative && digits->empty())
+            return std::nullopt; // a sign without a number
+    }
+    const auto n = WholeNumber(*digits, negative);
     return n ? std::optional<Value>(Value(*n)) : std::nullopt;
 }
 

@@ -84,8 +84,10 @@
 //           the whole text. b: blank (pattern width) when the value is 0.
 //           "p<<-pb" 2 -> " 2-", 0 -> "   "; "p(<)p" 1 -> "(1)";
 //           "pPage <<<#p" 5 -> "Page    5"; "p(<<#)pb" 120 -> "(120)".
-//           Deformat compares the literal characters (blanks ignored) and
-//           reads the digits; a '-' in front of them is the sign.
+//           Deformat follows the pattern, blanks ignored: its literals in
+//           their order (a digit among them included), at most one digit a
+//           position, extra digits before the first position; digits alone
+//           are read as typed. A '-' in front is the sign.
 //
 // A picture that cannot be parsed never fails: Format gives the value's own
 // text and Deformat gives the text back unchanged.

@@ -1,6 +1,6 @@
-// Dates and times under their pictures (d1-d18, t1-t8): the built-in layouts,
-// the system ones taken from the locale, and reading text back by them.
-// Used by the picture engine only; callers go through picture.h.
+// Dates and times under their pictures (d1-d18, t1-t8): writing them by
+// their layouts and reading text back. Used by the picture engine only;
+// callers go through picture.h.
 #pragma once
 
 #include "runtime/base/picture.h"
@@ -19,8 +19,5 @@ std::string FormatTime(std::int64_t t, const Picture& p);
 
 std::optional<Value> DeformatDate(std::string_view text, const Picture& p);
 std::optional<Value> DeformatTime(std::string_view text, const Picture& p);
-
-// Characters a date or time picture takes at most.
-int DateTimeWidth(const Picture& p);
 
 } // namespace rt::detail

@@ -222,6 +222,10 @@ TEST_F(Pictures, TimesShowTheClockTimeOfTheValue) {
         {"t4", 1 - 360000, "-01:00:00"},
         {"t2", rt::TimeFromHms(100, 0, 0), "10000"},
         {"t7", 1 - 6000, "-0:01"},
+        // Less than the picture shows below zero is no duration at all.
+        {"t4", -19, "00:00:00"},
+        {"t1", 1 - 5900, "00:00"},
+        {"t3", -19, "12:00AM"},
     };
     ExpectFormats(std::begin(cases), std::end(cases));
 }
@@ -405,6 +409,8 @@ TEST_F(Pictures, PatternsPlaceDigitsAndLiterals) {
         {"p<<-p", "-2-", true, -2},   {"p(<)p", "[3]", false, 0},
         {"p<<-p", "2+", false, 0},    {"p(<)p", "(-3)", false, 0},
         {"p(<)p", "--(3)", false, 0},
+        {"p(<)p", "-", false, 0},
+        {"pPage <<<#p", "17 page", false, 0},
     };
     for (const auto& c : reads) {
         const auto v = rt::Deformat(c.text, c.picture);
@@ -477,6 +483,8 @@ TEST_F(Pictures, EveryPictureReadsBackWhatItWrites) {
         {"p-<<p", {-3, 3, 0}},
         {"pPage <<<#p", {5, -5, 0, 12345}},
         {"p###p", {7, 0, -7}},
+        {"p1<<p", {44, -4, 8, 0, 12345}},
+        {"p(0<<) <<<-<<<<p", {5551234, 2125551234, -70}},
         {"d2", fullDates},
         {"d3", fullDates},
         {"d4", fullDates},
