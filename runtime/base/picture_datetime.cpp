@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ void Store(ReadParts& parts, const Tok& t, std::string_view digits) {
 
 class LayoutReader {
 public:
-    using Accept = bool (*)(const ReadParts&, void*);
+    using Accept = std::function<bool(const ReadParts&)>;
 
     LayoutReader(const Layout& l, std::string_view folded) : layout_(l), text_(folded) {
         for (const Tok& t : l.toks)
@@ -145,9 +146,8 @@ public:
     }
 
     // Tries every way the layout can read the text, until `accept` takes one.
-    bool Read(Accept accept, void* context) {
-        accept_ = accept;
-        context_ = context;
+    bool Read(Accept accept) {
+        accept_ = std::move(accept);
         return Match(0, SkipBlanks(text_, 0), ReadParts{});
     }
 
@@ -155,7 +155,7 @@ private:
     bool Match(std::size_t ti, std::size_t pos, ReadParts parts) {
         const std::vector<Tok>& toks = layout_.toks;
         if (ti == toks.size())
-            return SkipBlanks(text_, pos) == text_.size() && accept_(parts, context_);
+            return SkipBlanks(text_, pos) == text_.size() && accept_(parts);
         const Tok& t = toks[ti];
         if (t.letter == 0) {
             const std::size_t next = MatchLiteral(literals_[ti], text_, pos);
@@ -218,8 +218,7 @@ private:
     const Layout& layout_;
     std::string_view text_;
     std::vector<std::string> literals_;
-    Accept accept_ = nullptr;
-    void* context_ = nullptr;
+    Accept accept_;
 };
 
 std::optional<Date> DateOfParts(const ReadParts& r) {
@@ -252,38 +251,25 @@ std::optional<Time> TimeOfParts(std::int64_t hours, int minutes, int seconds, in
     return static_cast<Time>(t);
 }
 
-struct TimeRead {
-    bool negative = false;
-    std::optional<Time> time;
-};
-
 std::optional<Date> ReadDateByLayout(const Layout& l, std::string_view text) {
     std::optional<Date> date;
     const std::string folded = FoldCase(text);
-    LayoutReader reader(l, folded);
-    reader.Read(
-        [](const ReadParts& r, void* out) {
-            auto& d = *static_cast<std::optional<Date>*>(out);
-            d = DateOfParts(r);
-            return d.has_value();
-        },
-        &date);
+    LayoutReader(l, folded).Read([&](const ReadParts& r) {
+        date = DateOfParts(r);
+        return date.has_value();
+    });
     return date;
 }
 
 std::optional<Time> ReadTimeByLayout(const Layout& l, std::string_view text, bool negative) {
-    TimeRead read{negative, {}};
+    std::optional<Time> time;
     const std::string folded = FoldCase(text);
-    LayoutReader reader(l, folded);
-    reader.Read(
-        [](const ReadParts& r, void* out) {
-            auto& t = *static_cast<TimeRead*>(out);
-            t.time = TimeOfParts(r.hours, std::max(r.minutes, 0), std::max(r.seconds, 0), r.half,
-                                 t.negative);
-            return t.time.has_value();
-        },
-        &read);
-    return read.time;
+    LayoutReader(l, folded).Read([&](const ReadParts& r) {
+        time =
+            TimeOfParts(r.hours, std::max(r.minutes, 0), std::max(r.seconds, 0), r.half, negative);
+        return time.has_value();
+    });
+    return time;
 }
 
 // ------------------------------------------------- reading typed text
