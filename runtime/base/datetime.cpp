@@ -62,7 +62,10 @@ int DaysInMonth(int year, int month) {
 }
 
 bool IsValidYmd(int year, int month, int day) {
-    return year >= 1801 && year <= 9999 && day >= 1 && day <= DaysInMonth(year, month);
+    if (year < 1800 || year > 9999 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    // 1800 has only its last three days: day numbers 1 to 3.
+    return year > 1800 || (month == 12 && day >= 29);
 }
 
 Date DateFromYmd(int year, int month, int day) {

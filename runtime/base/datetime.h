@@ -3,7 +3,8 @@
 //
 // A date is a day number with day 0 = 28 December 1800: day 4 is 1 January
 // 1801, 36161 is 30 December 1899. 0 means "no date". The calendar is the
-// proleptic Gregorian one; dates 1801-01-01 .. 9999-12-31 are supported.
+// proleptic Gregorian one; dates 1800-12-29 (day 1) .. 9999-12-31 are
+// supported.
 //
 // A time is hundredths of a second since midnight plus 1; 0 means "no time".
 // Durations use the same form (3 min 25 s = 20501). A time may run past
@@ -40,7 +41,8 @@ int DayOfWeek(Date d);
 bool IsLeapYear(int year);
 // Days in the month (1..12) of the year; 0 for a bad month.
 int DaysInMonth(int year, int month);
-// True when the date is a real calendar day in the supported range.
+// True when the date is a real calendar day in the supported range (day
+// numbers 1..kLastDate).
 bool IsValidYmd(int year, int month, int day);
 
 // Today's date from the local clock.

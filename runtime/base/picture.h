@@ -13,12 +13,15 @@
 //                the flag only documents the intent.
 //           '_'  in front: digits grouped by threes with ','.
 //           W starting with 0 (n06): zero-filled, 42 -> "000042".
-//           .P   P decimal places (N30.9), rounded half away from zero.
+//           .P   P decimal places (N30.9), rounded half away from zero on
+//                the decimal value the number stands for (2.675 and 1.005
+//                to two places give 2.68 and 1.01).
 //           b    blank (W spaces) when the value is zero.
 //           A number wider than W is shown whole, never cut or starred.
 //           Deformat: blanks, ',' grouping, a leading '-' or '+' or
 //           parentheses for negative, a '.' only when the picture has
-//           places; blank text is 0. Whole-number pictures give an integer.
+//           places; blank text is 0. Whole-number pictures give an integer
+//           (every 64-bit one; beyond that the text does not fit).
 //
 //  dN[s][b] a date (day number) in format N, 1..18; 31 October 1959 shows as:
 //           d1 10/31/59       d2 10/31/1959     d3 OCT 31,1959
@@ -41,26 +44,37 @@
 //           b: blank when the value is 0. A day number outside 1..9999-12-31
 //           (0 = no date included) always formats as blanks: it names no
 //           date the user could mean.
-//           Deformat reads numbers in the picture's order separated by any
+//           Deformat first reads the text by the picture's own layout, so
+//           that every text a picture writes reads back, whatever words the
+//           locale puts around its names ("1 de gener de 1959"). Other typed
+//           text is read by numbers in the picture's order separated by any
 //           non-alphanumeric characters; month names (full or three-letter,
 //           any case) where the picture has a month name, or a month number;
 //           weekday names are skipped; an unbroken run of digits is split by
 //           the picture's field widths (d11, d12, "19591031" under d10).
 //           A two-digit year takes the century of ExpandTwoDigitYear with
 //           the current year. Pictures without a day (d13-d16) give the
-//           first day of the month. Impossible dates (31/02) do not fit.
+//           first day of the month. Impossible dates (31/02) and a leading
+//           minus do not fit.
 //
 //  tN[s][b] a time value (hundredths + 1), shown as the clock time that far
 //           after midnight, hours not wrapped at 24 (durations):
 //           t1 hh:mm   t2 hhmm   t3 h:mmAM   t4 hh:mm:ss   t5 hhmmss
 //           t6 h:mm:ssAM   t7 system short time   t8 system long time.
 //           Hours, minutes and seconds are two digits (t4: 20501 gives
-//           "00:03:25"); the 12-hour forms have no leading zero. s as for
-//           dates replaces ':'. b: blank when the value is 0; without b a 0
-//           shows as midnight. Deformat reads hours, minutes, seconds from
-//           the left ("3:45" under t4 is 3 h 45 min), an optional AM/PM, and
+//           "00:03:25"); the 12-hour forms have no leading zero. A duration
+//           of 24 hours or more has no half of the day: 12-hour forms show
+//           its whole hours without AM/PM (t3: "25:10"). A value below zero
+//           is a negative duration of 1 - value hundredths, shown with a '-'
+//           in front ("-01:00:00" is -359999). s as for dates replaces ':'.
+//           b: blank when the value is 0; without b a 0 shows as midnight.
+//           Deformat reads the text by the picture's layout first (t2
+//           "10000" is 100 hours), else hours, minutes, seconds from the
+//           left ("3:45" under t4 is 3 h 45 min), an optional AM/PM, and
 //           splits an unbroken run of 3-6 digits as hmm, hhmm, hmmss, hhmmss.
-//           Minutes and seconds above 59 do not fit; blank text gives 0.
+//           A leading '-' gives a negative duration. Minutes and seconds
+//           above 59, and durations beyond 32 bits, do not fit; blank text
+//           gives 0.
 //
 //  pPATTERNp[b]  a pattern: '<' a digit position shown blank while it is a
 //           leading zero, '#' a digit position always shown, any other
@@ -70,8 +84,10 @@
 //           the whole text. b: blank (pattern width) when the value is 0.
 //           "p<<-pb" 2 -> " 2-", 0 -> "   "; "p(<)p" 1 -> "(1)";
 //           "pPage <<<#p" 5 -> "Page    5"; "p(<<#)pb" 120 -> "(120)".
-//           Deformat compares the literal characters (blanks ignored) and
-//           reads the digits.
+//           Deformat follows the pattern, blanks ignored: its literals in
+//           their order (a digit among them included), at most one digit a
+//           position, extra digits before the first position; digits alone
+//           are read as typed. A '-' in front is the sign.
 //
 // A picture that cannot be parsed never fails: Format gives the value's own
 // text and Deformat gives the text back unchanged.

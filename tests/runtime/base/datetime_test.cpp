@@ -62,6 +62,13 @@ TEST(Dates, OutsideTheRangeIsNoDate) {
     }
     EXPECT_FALSE(rt::IsValidYmd(1959, 2, 29));
     EXPECT_FALSE(rt::IsValidYmd(1959, 13, 1));
+    // Days 1 to 3 are the last days of 1800; the day before them is no date.
+    EXPECT_TRUE(rt::IsValidYmd(1800, 12, 29));
+    EXPECT_TRUE(rt::IsValidYmd(1800, 12, 31));
+    EXPECT_FALSE(rt::IsValidYmd(1800, 12, 28));
+    EXPECT_FALSE(rt::IsValidYmd(1800, 11, 30));
+    EXPECT_TRUE(rt::IsValidYmd(9999, 12, 31));
+    EXPECT_FALSE(rt::IsValidYmd(10000, 1, 1));
 }
 
 TEST(Dates, TodayFollowsTheClock) {

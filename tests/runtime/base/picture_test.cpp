@@ -1,10 +1,14 @@
 #include "runtime/base/datetime.h"
 #include "runtime/base/picture.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unicode/locid.h>
+#include <vector>
 
 namespace {
 
@@ -144,6 +148,11 @@ TEST_F(Pictures, DatesTypedByHandAreReadOrRefused) {
         {"d8", "31 OCT NOV 1959", -1},
         {"d2", "abc", -1},
         {"d2", "10/31/1959x", -1},
+        // The first three days are the last of 1800.
+        {"d2", "12/29/1800", 1},
+        {"d4", "December 31, 1800", 3},
+        {"d2", "12/28/1800", -1},
+        {"d2", "-10/31/1959", -1},
     };
     for (const auto& c : cases) {
         const auto v = rt::Deformat(c.text, c.picture);
@@ -207,15 +216,26 @@ TEST_F(Pictures, TimesShowTheClockTimeOfTheValue) {
         {"t3", rt::TimeFromHms(12, 5, 0), "12:05PM"},
         {"t4.", pm, "17.30.05"},
         {"t1-", pm, "17-30"},
+        // Durations: no half of the day past 24 hours, a sign below zero.
+        {"t3", rt::TimeFromHms(25, 10, 0), "25:10"},
+        {"t6", rt::TimeFromHms(1000, 0, 1), "1000:00:01"},
+        {"t4", 1 - 360000, "-01:00:00"},
+        {"t2", rt::TimeFromHms(100, 0, 0), "10000"},
+        {"t7", 1 - 6000, "-0:01"},
+        // Less than the picture shows below zero is no duration at all.
+        {"t4", -19, "00:00:00"},
+        {"t1", 1 - 5900, "00:00"},
+        {"t3", -19, "12:00AM"},
     };
     ExpectFormats(std::begin(cases), std::end(cases));
 }
 
 TEST_F(Pictures, TimesAreReadFromTheLeftOrRefused) {
+    constexpr rt::Time kRefused = INT32_MIN;
     struct Case {
         const char* picture;
         const char* text;
-        rt::Time time; // -1: refused
+        rt::Time time; // kRefused: refused
     };
     const Case cases[] = {
         {"t4", "00:03:25", 20501},
@@ -232,19 +252,29 @@ TEST_F(Pictures, TimesAreReadFromTheLeftOrRefused) {
         {"t7", "5:30 p", rt::TimeFromHms(17, 30, 0)},
         {"t4", "17.30.05", rt::TimeFromHms(17, 30, 5)},
         {"t4b", "", 0},
-        {"t4", "3:75", -1},
-        {"t4", "1:02:60", -1},
-        {"t4", "1:2:3:4", -1},
-        {"t3", "13:00PM", -1},
-        {"t4", "12:00 XM", -1},
-        {"t4", "5:30 PM PM", -1},
-        {"t4", "abc", -1},
-        {"t2", "1234567", -1},
+        // Long and negative durations.
+        {"t4", "1000:00:00", rt::TimeFromHms(1000, 0, 0)},
+        {"t4", "5965:13:56", rt::TimeFromHms(5965, 13, 56)},
+        {"t2", "10000", rt::TimeFromHms(100, 0, 0)},
+        {"t2", "123459", rt::TimeFromHms(1234, 59, 0)},
+        {"t5", "1000000", rt::TimeFromHms(100, 0, 0)},
+        {"t4", "-1:00:00", 1 - 360000},
+        {"t1", " -0:01", 1 - 6000},
+        {"t4", "3:75", kRefused},
+        {"t4", "1:02:60", kRefused},
+        {"t4", "1:2:3:4", kRefused},
+        {"t3", "13:00PM", kRefused},
+        {"t4", "12:00 XM", kRefused},
+        {"t4", "5:30 PM PM", kRefused},
+        {"t4", "abc", kRefused},
+        {"t2", "1234567", kRefused},
+        {"t4", "5965:13:57", kRefused}, // past a 32-bit time
+        {"t4", "--1:00:00", kRefused},
     };
     for (const auto& c : cases) {
         const auto v = rt::Deformat(c.text, c.picture);
-        if (c.time < 0) {
-            EXPECT_FALSE(v) << c.picture << " '" << c.text << "'";
+        if (c.time == kRefused) {
+            EXPECT_FALSE(v) << c.picture << " '" << c.text << "' gave " << v->ToInt();
         } else {
             ASSERT_TRUE(v) << c.picture << " '" << c.text << "'";
             EXPECT_EQ(v->ToInt(), c.time) << c.picture << " '" << c.text << "'";
@@ -286,6 +316,15 @@ TEST_F(Pictures, NumbersAreRightAlignedInTheirWidth) {
         {"n3", 2.5, "  3"},
         {"n3", "12abc", " 12"},
         {"n3", "", "  0"},
+        // Places are rounded on the decimal value the number stands for.
+        {"n9.2", 2.675, "     2.68"},
+        {"n9.2", 1.005, "     1.01"},
+        {"n9.2", -2.675, "    -2.68"},
+        {"n5.1", 0.25, "  0.3"},
+        {"n5.3", 1.0005, "1.001"},
+        {"n3", 0.49999999999999994, "  0"},
+        {"n25.2", rt::Value(std::int64_t{9007199254740993}), "      9007199254740993.00"},
+        {"n20", rt::Value(INT64_MIN), "-9223372036854775808"},
     };
     ExpectFormats(std::begin(cases), std::end(cases));
 }
@@ -315,6 +354,8 @@ TEST_F(Pictures, NumbersAreReadBackOrRefused) {
         {"n_5", ",12", 0, false},
         {"n9.2", "1.2.3", 0, false},
         {"n3", "99999999999999999999", 0, false},
+        {"n20", "9223372036854775808", 0, false},
+        {"n20", "-9223372036854775809", 0, false},
     };
     for (const auto& c : cases) {
         const auto v = rt::Deformat(c.text, c.picture);
@@ -358,22 +399,188 @@ TEST_F(Pictures, PatternsPlaceDigitsAndLiterals) {
     struct Case {
         const char* picture;
         const char* text;
-        long long value; // -1: refused
+        bool fits;
+        long long value;
     };
     const Case reads[] = {
-        {"p<<-pb", " 2-", 2}, {"p<<-pb", "   ", 0},           {"p(<)p", "(12)", 12},
-        {"p(<)p", "3", 3},    {"pPage <<<#p", "page 17", 17}, {"p(<)p", "[3]", -1},
-        {"p<<-p", "2+", -1},
+        {"p<<-pb", " 2-", true, 2},   {"p<<-pb", "   ", true, 0},
+        {"p(<)p", "(12)", true, 12},  {"p(<)p", "3", true, 3},
+        {"p(<)p", "-3", true, -3},    {"pPage <<<#p", "page 17", true, 17},
+        {"p<<-p", "-2-", true, -2},   {"p(<)p", "[3]", false, 0},
+        {"p<<-p", "2+", false, 0},    {"p(<)p", "(-3)", false, 0},
+        {"p(<)p", "--(3)", false, 0},
+        {"p(<)p", "-", false, 0},
+        {"pPage <<<#p", "17 page", false, 0},
     };
     for (const auto& c : reads) {
         const auto v = rt::Deformat(c.text, c.picture);
-        if (c.value < 0) {
+        if (!c.fits) {
             EXPECT_FALSE(v) << c.picture << " '" << c.text << "'";
         } else {
             ASSERT_TRUE(v) << c.picture << " '" << c.text << "'";
             EXPECT_EQ(v->ToInt(), c.value) << c.picture << " '" << c.text << "'";
         }
     }
+}
+
+// Every value below is one its picture shows in full, so reading the text
+// back must give the very same value.
+TEST_F(Pictures, EveryPictureReadsBackWhatItWrites) {
+    using rt::TimeFromHms;
+    const rt::Time hour = 360000;
+    // A negative duration of h hundredths is the time value 1 - h.
+    auto negative = [](int h, int m, int s) { return 2 - TimeFromHms(h, m, s); };
+    struct Case {
+        const char* picture;
+        std::vector<rt::Value> values;
+    };
+    const std::vector<rt::Value> wholeMinutes = {1,
+                                                 TimeFromHms(9, 5, 0),
+                                                 TimeFromHms(17, 30, 0),
+                                                 TimeFromHms(23, 59, 0),
+                                                 TimeFromHms(24, 0, 0),
+                                                 TimeFromHms(99, 59, 0),
+                                                 TimeFromHms(100, 0, 0),
+                                                 TimeFromHms(999, 59, 0),
+                                                 TimeFromHms(1000, 0, 0),
+                                                 TimeFromHms(5965, 13, 0),
+                                                 1 - hour,
+                                                 1 - 1000 * hour,
+                                                 negative(12, 34, 0)};
+    std::vector<rt::Value> wholeSeconds = wholeMinutes;
+    for (rt::Time t : {TimeFromHms(0, 3, 25), TimeFromHms(12, 0, 1), TimeFromHms(5965, 13, 56),
+                       negative(0, 0, 59)})
+        wholeSeconds.push_back(t);
+    // Days 1 to 3 are the last days of 1800.
+    const std::vector<rt::Value> fullDates = {1,
+                                              2,
+                                              3,
+                                              4,
+                                              kOct31,
+                                              rt::DateFromYmd(2000, 2, 29),
+                                              rt::DateFromYmd(2001, 1, 9),
+                                              rt::DateFromYmd(2024, 12, 31),
+                                              rt::kLastDate};
+    const int year = rt::YearOf(rt::Today());
+    const std::vector<rt::Value> twoDigitYears = {rt::DateFromYmd(year - 79, 1, 1),
+                                                  rt::DateFromYmd(year, 2, 28),
+                                                  rt::DateFromYmd(year + 19, 12, 31)};
+    const std::vector<rt::Value> months = {
+        rt::DateFromYmd(1801, 1, 1), rt::DateFromYmd(1959, 10, 1), rt::DateFromYmd(9999, 12, 1)};
+    const std::vector<rt::Value> bigInts = {INT64_MAX, INT64_MIN, std::int64_t{0}, -1,
+                                            std::int64_t{1000000000000000000}};
+    const Case cases[] = {
+        {"n20", bigInts},
+        {"n-20", bigInts},
+        {"n_26", bigInts},
+        {"n06", {-42, 42, 0, 999999, -99999}},
+        {"n4b", {0, 1998, -5}},
+        {"n9.2", {-2347.25, 0.5, 2.68, 0.0, -0.01}},
+        {"n_12.2b", {1234567.89, -0.01, 0.0}},
+        {"N30.9", {3.5, -123456.123456789, 1e-9}},
+        {"p(<)p", {-1, 0, 1, 123, INT64_MAX, INT64_MIN}},
+        {"p<<-pb", {-2, 0, 12, 345}},
+        {"p-<<p", {-3, 3, 0}},
+        {"pPage <<<#p", {5, -5, 0, 12345}},
+        {"p###p", {7, 0, -7}},
+        {"p1<<p", {44, -4, 8, 0, 12345}},
+        {"p(0<<) <<<-<<<<p", {5551234, 2125551234, -70}},
+        {"d2", fullDates},
+        {"d3", fullDates},
+        {"d4", fullDates},
+        {"d6.", fullDates},
+        {"d8", fullDates},
+        {"d10-", fullDates},
+        {"d12", fullDates},
+        {"d17", fullDates},
+        {"d18b", fullDates},
+        {"d1", twoDigitYears},
+        {"d5_", twoDigitYears},
+        {"d7", twoDigitYears},
+        {"d9", twoDigitYears},
+        {"d11", twoDigitYears},
+        {"d14", months},
+        {"d16-", months},
+        {"d2b", {0}},
+        {"t1", wholeMinutes},
+        {"t2", wholeMinutes},
+        {"t3", wholeMinutes},
+        {"t7", wholeMinutes},
+        {"t4", wholeSeconds},
+        {"t5", wholeSeconds},
+        {"t6", wholeSeconds},
+        {"t8", wholeSeconds},
+        {"t4.", wholeSeconds},
+        {"t1b", {0, 1}},
+        {"t8b", {0, 1}},
+    };
+    for (const auto& c : cases) {
+        for (const rt::Value& v : c.values) {
+            const std::string text = rt::Format(v, c.picture);
+            const auto back = rt::Deformat(text, c.picture);
+            if (!back) {
+                ADD_FAILURE() << c.picture << " '" << text << "' of " << v.ToText() << " refused";
+                continue;
+            }
+            if (v.IsInt()) {
+                EXPECT_TRUE(back->IsInt() || std::string(c.picture).find('.') != std::string::npos)
+                    << c.picture << " '" << text << "'";
+                EXPECT_EQ(back->ToInt(), v.ToInt()) << c.picture << " '" << text << "'";
+            } else {
+                EXPECT_EQ(back->ToReal(), v.ToReal()) << c.picture << " '" << text << "'";
+            }
+        }
+    }
+}
+
+// The system formats of every locale ICU knows, and the POSIX names users
+// set, read back the dates and times they show.
+TEST_F(Pictures, SystemFormatsOfEveryLocaleReadBack) {
+    std::vector<std::string> locales = {"ca_ES.UTF-8", "he_IL.UTF-8", "vi_VN.UTF-8",
+                                        "eu_ES.UTF-8", "ga_IE.UTF-8", "el_GR.UTF-8",
+                                        "zh_TW.UTF-8", "C.UTF-8",     "POSIX"};
+    int32_t count = 0;
+    const icu::Locale* available = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i)
+        locales.push_back(available[i].getName());
+
+    const int year = rt::YearOf(rt::Today());
+    std::vector<rt::Date> dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates.push_back(rt::DateFromYmd(year - 60, month, 1));
+        dates.push_back(rt::DateFromYmd(year + 10, month, month == 2 ? 28 : 30));
+    }
+    dates.push_back(rt::DateFromYmd(year, 7, 12));
+    std::vector<rt::Time> times;
+    for (int h : {0, 1, 9, 11, 12, 13, 20, 23})
+        times.push_back(rt::TimeFromHms(h, h * 2 + 1, 0));
+    for (rt::Time t : {rt::TimeFromHms(36, 5, 0), rt::TimeFromHms(1000, 0, 0), 1 - 360000})
+        times.push_back(t);
+
+    int failures = 0;
+    auto check = [&](const std::string& locale, const char* picture, std::int64_t value) {
+        const std::string text = rt::Format(value, picture);
+        const auto back = rt::Deformat(text, picture);
+        if (back && back->ToInt() == value)
+            return;
+        if (++failures <= 20)
+            ADD_FAILURE() << locale << " " << picture << " '" << text << "' read as "
+                          << (back ? back->ToText() : "refused");
+    };
+    for (const std::string& locale : locales) {
+        setenv("LC_ALL", locale.c_str(), 1);
+        rt::ResetSystemFormats();
+        for (const char* picture : {"d17", "d17-", "d18"})
+            for (rt::Date d : dates)
+                check(locale, picture, d);
+        for (rt::Time t : times) {
+            check(locale, "t7", t);
+            // The long time shows seconds too.
+            const rt::Time withSeconds = t > 0 ? t + 4200 : t - 4200;
+            check(locale, "t8", withSeconds);
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Pictures, TextIsCutAtCharactersAndBadPicturesFallBack) {
