@@ -286,6 +286,8 @@ public:
     // writer leaves behind is rolled back by the first open that reads the file after it.
     // A file that is not open takes it too, for the next Open.
     std::string Send(std::string_view instruction);
+    // How long calls on this file wait for another station's lock, in milliseconds.
+    int LockWaitMs() const { return lockWaitMs_; }
     // Removes every record (keeps layout and numbering).
     int Empty();
 
@@ -357,6 +359,7 @@ private:
     friend struct detail::Cursor;
     friend class Transaction;
     int Fail(int code, detail::Db* db = nullptr);
+    int FailSystem(int error); // an errno of the file system: 2, 5 or 90 with its text
     int Ok();
     int CheckOpen();
     int CheckWritable(bool needsRecord); // open, not read-only, and a current record
