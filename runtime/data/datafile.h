@@ -270,9 +270,12 @@ public:
     std::string Path() const { return decl_.Path(); }
 
     // ---- opening ----
-    // Opens the file (0 or an error). Checks the stored layout (47) and keys (46).
+    // Opens the file (0 or an error). Checks the stored layout (47) and keys (46); what is
+    // no file of this store, an empty file or another program's database included, is 36.
+    // A writable open sets the kept record count right when it disagrees with the records.
     int Open(int mode = OpenShared);
     // Creates the file empty; refuses (5) when it exists, so nothing is ever overwritten.
+    // A folder that may not be written gives 5 too, a missing one 2.
     int Create();
     int Close();
     bool IsOpen() const;

@@ -92,19 +92,19 @@ int Convert(Db& db, const FileDecl& d) {
     };
     // Stored columns, by folded name.
     std::map<std::string, std::string> stored;
+    sqlite3_stmt* columns = db.Prepare("PRAGMA table_info(\"records\")");
+    if (!columns)
+        return fail();
+    int rc;
     {
-        sqlite3_stmt* st = db.Prepare("PRAGMA table_info(\"records\")");
-        if (!st)
-            return fail();
-        StmtGuard g(st);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        StmtGuard g(columns);
+        while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
             stored[FoldCase(name)] = name;
         }
-        if (rc != SQLITE_DONE)
-            return fail();
     }
+    if (rc != SQLITE_DONE)
+        return fail();
     // Only a file of this store is converted; anything else is left as it is.
     if (!stored.count("_pointer")) {
         db.DropStatements();
