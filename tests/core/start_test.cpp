@@ -268,6 +268,7 @@ TEST_F(StartTest, AFileLockedDuringItsUpgradeStaysOldAndTheWarningSays32) {
     tdp::SetDataFileUpgrader(locking);
     Categories.Send("Recover=1");
     EXPECT_EQ(Open(Categories), std::optional<std::string>("Invalid File!"));
+    Categories.Send("Recover=5"); // the usual wait again for the tests after this one
     EXPECT_EQ(Shown(), (std::vector<std::string>{
                            "Invalid File: Error: (File Is Already Locked (32)) accessing "
                            "TDPCAT.tps.  Press OK to end this application."}));
