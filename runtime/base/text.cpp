@@ -42,7 +42,29 @@ std::string MapCase(std::string_view s, char from, char to, IcuOp icuOp) {
 }  // namespace
 
 std::string FoldCase(std::string_view s) {
-    return MapCase(s, 'A', 'a', [](icu::UnicodeString& u) { u.foldCase(); });
+    if (IsAscii(s) || IsValidUtf8(s))
+        return MapCase(s, 'A', 'a', [](icu::UnicodeString& u) { u.foldCase(); });
+    // ICU would turn every byte that is no character into the same U+FFFD, so two texts
+    // that differ only there would fold alike and collide in a unique key. Those bytes stay
+    // as they are; the characters between them fold as usual.
+    std::string out;
+    out.reserve(s.size());
+    const auto len = static_cast<int32_t>(s.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t i = 0;
+    int32_t run = 0; // start of the valid text not folded yet
+    while (i < len) {
+        const int32_t at = i;
+        UChar32 c;
+        U8_NEXT(p, i, len, c);
+        if (c < 0) {
+            out += FoldCase(s.substr(run, at - run));
+            out.append(s.substr(at, i - at));
+            run = i;
+        }
+    }
+    out += FoldCase(s.substr(run));
+    return out;
 }
 
 std::string Upper(std::string_view s) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,26 @@ int DataFile::Fail(int code, Db* db) {
     return Err().code;
 }
 
+int DataFile::FailSystem(int error) {
+    int code = ErrDriver;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        code = ErrNoFile;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EEXIST: // never replaces a file
+        code = ErrAccessDenied;
+        break;
+    default:
+        break;
+    }
+    SetError(code, error, std::strerror(error), decl_.label);
+    return code;
+}
+
 int DataFile::CheckOpen() {
     if (!db_)
         return Fail(ErrNotOpen);
@@ -142,6 +163,9 @@ int DataFile::Open(int mode) {
         return Err().code;
     }
     int check = detail::CheckLayout(*db, decl_, "main");
+    // Callers decide on Records() (an empty catalogue, the numbering): it must be right.
+    if (check == 0 && mode != OpenReadOnly)
+        check = detail::CorrectRecordCount(*db, "main");
     if (check != 0) {
         const bool driver = check == ErrDriver || check == ErrLocked;
         SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(),
@@ -169,12 +193,19 @@ int DataFile::Create() {
     // layout and an existing file is never replaced.
     const std::string temp = path + ".new-" + std::to_string(::getpid());
     ::unlink(temp.c_str());
+    // Made here rather than by SQLite, which reports every refusal as "cannot open": the
+    // system's own reason decides between a missing folder (2) and one we may not write (5).
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return FailSystem(errno);
+    ::close(fd);
     int rc = 0;
     std::string msg;
     {
         auto db = Db::Open(temp, true, false, rc, msg);
         if (!db) {
             SetError(MapSqlite(rc), rc, msg, decl_.label);
+            ::unlink(temp.c_str());
             return Err().code;
         }
         rc = detail::CreateLayout(*db, decl_);
@@ -188,8 +219,7 @@ int DataFile::Create() {
     if (::link(temp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(temp.c_str());
-        SetError(e == EEXIST ? ErrAccessDenied : ErrDriver, e, std::strerror(e), decl_.label);
-        return Err().code;
+        return FailSystem(e);
     }
     ::unlink(temp.c_str());
     return Ok();

@@ -270,9 +270,12 @@ public:
     std::string Path() const { return decl_.Path(); }
 
     // ---- opening ----
-    // Opens the file (0 or an error). Checks the stored layout (47) and keys (46).
+    // Opens the file (0 or an error). Checks the stored layout (47) and keys (46); what is
+    // no file of this store, an empty file or another program's database included, is 36.
+    // A writable open sets the kept record count right when it disagrees with the records.
     int Open(int mode = OpenShared);
     // Creates the file empty; refuses (5) when it exists, so nothing is ever overwritten.
+    // A folder that may not be written gives 5 too, a missing one 2.
     int Create();
     int Close();
     bool IsOpen() const;
@@ -286,6 +289,8 @@ public:
     // writer leaves behind is rolled back by the first open that reads the file after it.
     // A file that is not open takes it too, for the next Open.
     std::string Send(std::string_view instruction);
+    // How long calls on this file wait for another station's lock, in milliseconds.
+    int LockWaitMs() const { return lockWaitMs_; }
     // Removes every record (keeps layout and numbering).
     int Empty();
 
@@ -357,6 +362,7 @@ private:
     friend struct detail::Cursor;
     friend class Transaction;
     int Fail(int code, detail::Db* db = nullptr);
+    int FailSystem(int error); // an errno of the file system: 2, 5 or 90 with its text
     int Ok();
     int CheckOpen();
     int CheckWritable(bool needsRecord); // open, not read-only, and a current record

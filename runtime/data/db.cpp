@@ -2,6 +2,7 @@
 
 #include "runtime/expr/sql.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -335,6 +336,12 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
             stored.emplace_back(TextColumn(st, 1), TextColumn(st, 2));
         }))
         return e;
+    // Every file this store ever wrote has its records table with the record pointer. An
+    // empty file (SQLite takes it for an empty database) or another program's database is
+    // no data file: 36, so nobody converts it or takes it for an empty catalogue.
+    if (std::none_of(stored.begin(), stored.end(),
+                     [](const auto& column) { return column.first == "_pointer"; }))
+        return ErrInvalidFile;
     if (stored != DeclaredColumns(d))
         return ErrBadLayout;
     int version = -1;
@@ -372,6 +379,27 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
                          [&](sqlite3_stmt* st) { support = sqlite3_column_int(st, 0); }))
         return e;
     return support == 3 ? ErrNone : ErrBadKeys;
+}
+
+int CorrectRecordCount(Db& db, const std::string& schema) {
+    const std::string s = Quote(schema);
+    std::int64_t stored = 0, actual = 0;
+    if (int e = ReadRows(db,
+                         "SELECT (SELECT \"records\" FROM " + s +
+                             ".\"_meta\"), (SELECT count(*) FROM " + s + ".\"records\")",
+                         [&](sqlite3_stmt* st) {
+                             stored = sqlite3_column_int64(st, 0);
+                             actual = sqlite3_column_int64(st, 1);
+                         }))
+        return e;
+    if (stored == actual)
+        return 0;
+    // One statement, so a station that adds meanwhile is counted either way.
+    const int rc = db.Exec("UPDATE " + s + ".\"_meta\" SET \"records\" = (SELECT count(*) FROM " +
+                           s + ".\"records\")");
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_READONLY)
+        return 0; // a file nobody may write keeps its count; writes to it fail anyway
+    return LayoutReadFailed(rc);
 }
 
 } // namespace rt::detail

@@ -74,9 +74,14 @@ std::vector<std::string> CreateSupportSql(const FileDecl& d, const std::string& 
 std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d);
 // Creates the whole layout of an empty file on an open connection (schema "main").
 int CreateLayout(Db& db, const FileDecl& d);
-// 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours),
-// 32 (another station holds a lock past the busy timeout), 90 (any other driver failure).
+// 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours:
+// no records table with a record pointer, an empty file included), 32 (another station
+// holds a lock past the busy timeout), 90 (any other driver failure).
 int CheckLayout(Db& db, const FileDecl& d, const std::string& schema);
+// Sets the record count kept in the file to the records it holds when the two differ (a
+// program that wrote the file around the count). One count(*), over the smallest full
+// index. 0, 32 or 90 as CheckLayout.
+int CorrectRecordCount(Db& db, const std::string& schema);
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {

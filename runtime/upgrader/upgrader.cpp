@@ -58,64 +58,103 @@ std::string Converted(const FieldDesc& f, const std::string& column) {
     return c;
 }
 
+// The file error of a SQLite failure: 32 when another station holds the file past the lock
+// wait, 36 when it is no database, 40 when a unique key refuses the old records.
+int ErrorOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrLocked;
+    case SQLITE_NOTADB:
+        return ErrInvalidFile;
+    default:
+        return rc == SQLITE_CONSTRAINT_UNIQUE ? ErrDuplicateKey : ErrDriver;
+    }
+}
+
+// Sets the error state from the connection's last failure and returns its code.
+int Failed(Db& db, const FileDecl& d) {
+    const int code = ErrorOf(db.Code());
+    SetError(code, db.Code(), db.Message(), d.label);
+    return code;
+}
+
 int Convert(Db& db, const FileDecl& d) {
+    db.DropStatements();
+    // The stored layout is read under the write lock, so nobody changes it in between.
+    if (db.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return Failed(db, d);
+    auto fail = [&] {
+        int code = Failed(db, d);
+        db.DropStatements();
+        db.Exec("ROLLBACK");
+        return code;
+    };
     // Stored columns, by folded name.
     std::map<std::string, std::string> stored;
-    bool hasTable = false;
+    sqlite3_stmt* columns = db.Prepare("PRAGMA table_info(\"records\")");
+    if (!columns)
+        return fail();
+    int rc;
     {
-        sqlite3_stmt* st = db.Prepare("PRAGMA table_info(\"records\")");
-        if (!st)
-            return ErrDriver;
-        StmtGuard g(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        StmtGuard g(columns);
+        while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
             stored[FoldCase(name)] = name;
-            hasTable = true;
         }
     }
+    if (rc != SQLITE_DONE)
+        return fail();
+    // Only a file of this store is converted; anything else is left as it is.
+    if (!stored.count("_pointer")) {
+        db.DropStatements();
+        db.Exec("ROLLBACK");
+        SetError(ErrInvalidFile, 0, {}, d.label);
+        return ErrInvalidFile;
+    }
     std::int64_t oldSeq = 0;
-    if (hasTable) {
+    {
         sqlite3_stmt* st =
             db.Prepare("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'");
+        if (!st)
+            return fail();
         bool seqTable = false;
-        if (st) {
+        {
             StmtGuard g(st);
             seqTable = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
         }
         if (seqTable) {
             sqlite3_stmt* q = db.Prepare("SELECT seq FROM sqlite_sequence WHERE name = 'records'");
-            if (q) {
-                StmtGuard g(q);
-                if (sqlite3_step(q) == SQLITE_ROW)
-                    oldSeq = sqlite3_column_int64(q, 0);
-            }
+            if (!q)
+                return fail();
+            StmtGuard g(q);
+            if (sqlite3_step(q) == SQLITE_ROW)
+                oldSeq = sqlite3_column_int64(q, 0);
         }
     }
     db.DropStatements();
     std::vector<std::string> steps;
     steps.push_back("DROP TABLE IF EXISTS \"records_new\"");
     steps.push_back(detail::CreateTableSql(d, "main", "records_new"));
-    if (hasTable) {
-        std::string cols = "\"_pointer\", \"_version\"";
-        std::string vals = stored.count("_pointer") ? "\"_pointer\"" : "rowid";
-        vals += stored.count("_version") ? ", coalesce(\"_version\", 1)" : ", 1";
-        auto shadowed = detail::ShadowedFields(d);
-        for (std::size_t i = 0; i < d.fields.size(); ++i) {
-            const auto& f = d.fields[i];
-            auto it = stored.find(FoldCase(f.name));
-            if (it == stored.end())
-                continue; // a new field starts blank or zero
-            cols += ", " + Quote(f.name);
-            vals += ", " + Converted(f, it->second);
-            if (shadowed[i]) {
-                cols += ", " + Quote(detail::ShadowName(d, static_cast<int>(i)));
-                vals += ", tdp_fold(" + Converted(f, it->second) + ")";
-            }
+    std::string cols = "\"_pointer\", \"_version\"";
+    std::string vals = "\"_pointer\"";
+    vals += stored.count("_version") ? ", coalesce(\"_version\", 1)" : ", 1";
+    auto shadowed = detail::ShadowedFields(d);
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        const auto& f = d.fields[i];
+        auto it = stored.find(FoldCase(f.name));
+        if (it == stored.end())
+            continue; // a new field starts blank or zero
+        cols += ", " + Quote(f.name);
+        vals += ", " + Converted(f, it->second);
+        if (shadowed[i]) {
+            cols += ", " + Quote(detail::ShadowName(d, static_cast<int>(i)));
+            vals += ", tdp_fold(" + Converted(f, it->second) + ")";
         }
-        steps.push_back("INSERT INTO \"records_new\" (" + cols + ") SELECT " + vals +
-                        " FROM \"records\" ORDER BY 1");
-        steps.push_back("DROP TABLE \"records\"");
     }
+    steps.push_back("INSERT INTO \"records_new\" (" + cols + ") SELECT " + vals +
+                    " FROM \"records\" ORDER BY 1");
+    steps.push_back("DROP TABLE \"records\"");
     steps.push_back("ALTER TABLE \"records_new\" RENAME TO \"records\"");
     if (oldSeq > 0)
         steps.push_back("UPDATE sqlite_sequence SET seq = max(seq, " + std::to_string(oldSeq) +
@@ -125,21 +164,11 @@ int Convert(Db& db, const FileDecl& d) {
     for (auto& s : detail::CreateSupportSql(d, "main"))
         steps.push_back(std::move(s));
 
-    if (db.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
-        return ErrDriver;
-    for (const auto& s : steps) {
-        if (db.Exec(s) != SQLITE_OK) {
-            int code = (db.Code() == SQLITE_CONSTRAINT_UNIQUE) ? ErrDuplicateKey : ErrDriver;
-            SetError(code, db.Code(), db.Message(), d.label);
-            db.Exec("ROLLBACK");
-            return code;
-        }
-    }
-    if (db.Exec("COMMIT") != SQLITE_OK) {
-        SetError(ErrDriver, db.Code(), db.Message(), d.label);
-        db.Exec("ROLLBACK");
-        return ErrDriver;
-    }
+    for (const auto& s : steps)
+        if (db.Exec(s) != SQLITE_OK)
+            return fail();
+    if (db.Exec("COMMIT") != SQLITE_OK)
+        return fail();
     return 0;
 }
 
@@ -179,9 +208,10 @@ int ds_UpGradeFile(DataFile& file) {
     }
     int rc = 0;
     std::string msg;
-    auto db = Db::Open(path, false, false, rc, msg);
+    // Waits for another station's lock as long as every other call on the file does.
+    auto db = Db::Open(path, false, false, rc, msg, file.LockWaitMs());
     if (!db) {
-        int code = (rc & 0xff) == SQLITE_NOTADB ? ErrInvalidFile : ErrDriver;
+        int code = ErrorOf(rc);
         SetError(code, rc, msg, d.label);
         return code;
     }
@@ -190,8 +220,10 @@ int ds_UpGradeFile(DataFile& file) {
         ClearError();
         return 0;
     }
-    if (check == ErrInvalidFile) {
-        SetError(check, db->Code(), db->Message(), d.label);
+    // Only a file of this store whose layout or keys differ is converted.
+    if (check != ErrBadLayout && check != ErrBadKeys) {
+        const bool driver = check != ErrInvalidFile;
+        SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(), d.label);
         return check;
     }
     sqlite3_create_function(db->handle(), "tdp_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

@@ -19,9 +19,11 @@ int ds_IgnoreDriver(std::string_view what, int flag);
 // Registers a file with its label, prefix and structure version. 0 on success.
 int ds_UsingFile(DataFile& file, std::string_view label, std::string_view prefix, int version);
 // Converts the file to its declared layout when it differs. 0 when the file now matches
-// (or already did); else a file error (2 missing, 36 no data file, 40 a unique key refuses
-// the old records, 52 open in this process, 90 driver error, 1 not registered). The
-// file's current state decides; callers open it again either way.
+// (or already did); else a file error, with the error state set, and the file unchanged
+// (2 missing, 32 another station holds it past the file's lock wait, 36 no data file of
+// this store: an empty file or another program's database is never given a layout, 40 a
+// unique key refuses the old records, 52 open in this process, 90 driver error), or 1 when
+// the file is not registered. Callers open it again either way.
 int ds_UpGradeFile(DataFile& file);
 
 } // namespace rt

@@ -1,4 +1,5 @@
 #include "start_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #include <fstream>
 #include <optional>
@@ -120,6 +121,24 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
          0,
          {"File Access Error"},
          1},
+        {"cut to nothing",
+         [](StartTest&) { std::ofstream("TDPCAT.tps"); },
+         {},
+         true,
+         false,
+         "Disk Error",
+         0,
+         {"File Access Error"},
+         1},
+        {"database of another program",
+         [](StartTest&) { ExecSql("TDPCAT.tps", "CREATE TABLE notes (id INTEGER)"); },
+         {},
+         true,
+         false,
+         "Disk Error",
+         0,
+         {"File Access Error"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +212,89 @@ TEST_F(StartTest, AnOlderFileIsConvertedByTheUpgraderWithEveryRecord) {
     CAT.CategoryID = 2;
     ASSERT_EQ(Categories.Get(CAT_KeyCategoryID), 0);
     EXPECT_EQ(CAT.Category.str(), "Category 2");
+}
+
+TEST_F(StartTest, WhatIsNoCatalogueFileStopsTheProgramAndStaysAsItWas) {
+    tdp::SetDataFileUpgrader(upgrader_); // the runtime's own
+    tdp::UpgraderRegistered = 0;
+    tdp::CatalogueStart();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"cut to nothing", [] { std::ofstream("tdpdata.tps"); }},
+        {"text",
+         [] { std::ofstream("tdpdata.tps") << "Abba;Waterloo\n"
+                                           << std::string(200, '-'); }},
+        {"database of another program",
+         [] {
+             ExecSql("tdpdata.tps", "CREATE TABLE notes (id INTEGER); INSERT INTO notes "
+                                    "VALUES (1)");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tunedeck.Close();
+        std::filesystem::remove("tdpdata.tps");
+        c.make();
+        const auto size = std::filesystem::file_size("tdpdata.tps");
+        EXPECT_EQ(Open(Tunedeck), std::optional<std::string>("Disk Error"));
+        EXPECT_EQ(Shown(), (std::vector<std::string>{
+                               "File Access Error: File (tdpdata.tps) could not be opened.  "
+                               "Error: Invalid Data File (36)."}));
+        EXPECT_FALSE(Tunedeck.IsOpen());
+        EXPECT_EQ(std::filesystem::file_size("tdpdata.tps"), size);
+    }
+}
+
+TEST_F(StartTest, AFileLockedDuringItsUpgradeStaysOldAndTheWarningSays32) {
+    tdp::UpgraderRegistered = 0;
+    tdp::SetDataFileUpgrader(upgrader_);
+    tdp::CatalogueStart();
+    MakeCategories({1, 2});
+    ExecSql("TDPCAT.tps", "PRAGMA user_version = 0");
+    // Another station takes the file for itself just as the upgrade starts, and keeps it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("TDPCAT.tps", &other), SQLITE_OK);
+    tdp::DataFileUpgrader locking = upgrader_;
+    locking.upgradeFile = [&](rt::DataFile& f) {
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM _meta WHERE 0", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        upgrader_.upgradeFile(f);
+        EXPECT_EQ(rt::ErrorCode(), rt::ErrLocked);
+        EXPECT_EQ(rt::ErrorFileLabel(), "Categories");
+    };
+    tdp::SetDataFileUpgrader(locking);
+    Categories.Send("Recover=1");
+    EXPECT_EQ(Open(Categories), std::optional<std::string>("Invalid File!"));
+    Categories.Send("Recover=5"); // the usual wait again for the tests after this one
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "Invalid File: Error: (File Is Already Locked (32)) accessing "
+                           "TDPCAT.tps.  Press OK to end this application."}));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The next start converts it with its records.
+    tdp::SetDataFileUpgrader(upgrader_);
+    EXPECT_EQ(Open(Categories), std::nullopt);
+    EXPECT_EQ(Count(Categories), 2);
+}
+
+TEST_F(StartTest, AFileAReadOnlyFolderRefusesStopsTheProgramSayingAccessDenied) {
+    fixture::MakeReachable(dir_);
+    const std::string ro = dir_ + "/read-only";
+    std::filesystem::create_directory(ro);
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+    ImportSongsName = ro + "/tdpdata.tps";
+    const std::string shown = fixture::RunUnprivileged([&] {
+        std::string stop = Open(ImportSongs).value_or("(open)");
+        for (const auto& m : Shown())
+            stop += "\n" + m;
+        return stop;
+    });
+    EXPECT_EQ(shown, "File Creation Error!\nFile Creation Error: Error: (Access Denied (5)) "
+                     "creating " +
+                         ro + "/tdpdata.tps.  Press OK to end this application.");
 }
 
 TEST_F(StartTest, AFileThatCannotBeCreatedStopsTheProgramNamingItsPath) {

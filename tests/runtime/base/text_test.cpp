@@ -11,6 +11,12 @@ TEST(Text, FoldingIgnoresCaseForEveryLetter) {
     EXPECT_EQ(rt::Upper("björk"), "BJÖRK");
 }
 
+TEST(Text, FoldingKeepsBytesThatAreNoCharacters) {
+    EXPECT_EQ(rt::FoldCase("Ab\xff\xfeÖ\xc3"), "ab\xff\xfeö\xc3");
+    EXPECT_FALSE(rt::EqualFolded("A\xff", "A\xfe"));
+    EXPECT_TRUE(rt::EqualFolded("Ä\xff" "B", "ä\xff" "b"));
+}
+
 TEST(Text, FixedTextCutsAtCharactersNeverInsideASequence) {
     rt::FixedText<4> t("Björkman");
     EXPECT_EQ(t.str(), "Björ");

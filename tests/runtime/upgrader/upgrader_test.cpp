@@ -123,11 +123,71 @@ TEST_F(UpgraderTest, FilesItCannotConvertAreLeftAlone) {
     { std::ofstream(gPath) << std::string(200, 'x'); }
     EXPECT_EQ(rt::ds_UpGradeFile(f), rt::ErrInvalidFile);
     EXPECT_EQ(std::filesystem::file_size(gPath), 200u);
-    // An empty file (an empty database) gets the declared layout.
+    // An empty file is a valid empty database to SQLite, but it is no catalogue: it is
+    // never given a layout (that would pass a lost catalogue off as an empty one).
     std::filesystem::resize_file(gPath, 0);
-    EXPECT_EQ(rt::ds_UpGradeFile(f), 0);
+    EXPECT_EQ(rt::ds_UpGradeFile(f), rt::ErrInvalidFile);
+    EXPECT_EQ(rt::ErrorFileLabel(), "Songs");
+    EXPECT_EQ(std::filesystem::file_size(gPath), 0u);
+    EXPECT_EQ(f.Open(), rt::ErrInvalidFile);
+    // Nor is a database of another program, even one with a table of the same name.
+    for (const char* sql : {"CREATE TABLE notes (id INTEGER, text TEXT)",
+                            "CREATE TABLE records (Artist TEXT, Title TEXT, ID INTEGER)"}) {
+        SCOPED_TRACE(sql);
+        std::filesystem::remove(gPath);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(gPath.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const auto before = std::filesystem::file_size(gPath);
+        EXPECT_EQ(rt::ds_UpGradeFile(f), rt::ErrInvalidFile);
+        EXPECT_EQ(std::filesystem::file_size(gPath), before);
+        EXPECT_EQ(f.Open(), rt::ErrInvalidFile);
+    }
+    std::filesystem::remove(gPath);
+    ASSERT_EQ(f.Create(), 0);
     EXPECT_EQ(f.Open(), 0);
     EXPECT_EQ(rt::ds_UpGradeFile(f), rt::ErrAlreadyOpen);
+}
+
+TEST_F(UpgraderTest, AFileLockedByAnotherStationIsLeftAloneWith32) {
+    OldRec o;
+    rt::DataFile oldFile(OldDecl(), &o);
+    ASSERT_EQ(oldFile.Create(), 0);
+    ASSERT_EQ(oldFile.Open(), 0);
+    o.Artist = "Abba";
+    o.ID = 1;
+    ASSERT_EQ(oldFile.Add(), 0);
+    oldFile.Close();
+
+    NewRec n;
+    rt::DataFile newFile(NewDecl(), &n);
+    ASSERT_EQ(rt::ds_UsingFile(newFile, "Songs", "NEW", 2), 0);
+    newFile.Send("Recover=1"); // the upgrade waits as long as the file's other calls
+    // Another station holds the file: writing (readers pass, the conversion cannot), or
+    // exclusively (nobody even reads).
+    for (const char* lock : {"BEGIN IMMEDIATE; UPDATE records SET Gone = 1",
+                             "BEGIN EXCLUSIVE; UPDATE records SET Gone = 2"}) {
+        SCOPED_TRACE(lock);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(gPath.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        rt::ClearError();
+        EXPECT_EQ(rt::ds_UpGradeFile(newFile), rt::ErrLocked);
+        EXPECT_EQ(rt::ErrorCode(), rt::ErrLocked);
+        EXPECT_EQ(rt::ErrorText(), "File Is Already Locked");
+        EXPECT_EQ(rt::ErrorFileLabel(), "Songs");
+        EXPECT_EQ(rt::FileErrorCode() & 0xff, SQLITE_BUSY);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(oldFile.Open(), 0); // untouched: still the old layout
+        EXPECT_EQ(oldFile.Records(), 1);
+        oldFile.Close();
+    }
+    // Once the lock is gone the file converts with its record.
+    ASSERT_EQ(rt::ds_UpGradeFile(newFile), 0) << rt::FileErrorText();
+    ASSERT_EQ(newFile.Open(), 0);
+    EXPECT_EQ(newFile.Records(), 1);
 }
 
 TEST(Declarations, EveryRegisteredFileOpensEmptyWithItsLayout) {
