@@ -3,6 +3,7 @@
 // it on its thread is open, and closed; and the list of open windows.
 #include "runtime/base/text.h"
 #include "runtime/ui/event_filter.h"
+#include "runtime/ui/placement.h"
 #include "runtime/ui/window_impl.h"
 
 #include <QFontMetricsF>
@@ -149,16 +150,17 @@ void Window::Open() {
     } else {
         if (d->below)
             d->main->setWindowModality(Qt::NonModal);
+        if (d->dialog)
+            d->main->setWindowFlag(Qt::Dialog);
         d->main->show();
     }
     SetWindowRect({0, 0, d->design.w, d->design.h});
-    if (d->centered || (!d->sub && !frame_)) {
-        QWidget* outer = d->Outer();
-        QRect area =
-            outer->screen() ? outer->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        if (d->below)
-            area = d->below->Root()->frameGeometry();
-        outer->move(area.center() - QPoint(outer->width() / 2, outer->height() / 2));
+    if (d->sub) {
+        if (d->centered)
+            d->sub->move(QRect(QPoint(0, 0), d->sub->parentWidget()->size()).center() -
+                         d->sub->rect().center());
+    } else if (d->centered || !frame_) {
+        PlaceOver(d->main, d->below ? d->below->Root() : nullptr);
     }
     if (!d->resizable && !frame_)
         d->Outer()->setFixedSize(d->Outer()->size());

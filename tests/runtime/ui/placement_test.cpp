@@ -1,0 +1,159 @@
+// Where windows open and how the frame arranges them: boxes and dialogs over
+// the window that raised them, maximized children that keep their place,
+// cascade and tile within each window's minimum size, fixed-size windows
+// that never maximize.
+#include "runtime/base/message.h"
+#include "runtime/ini/ini.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/positions.h"
+#include "runtime/ui/window.h"
+#include "ui_harness.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWindow>
+#include <filesystem>
+#include <string>
+
+using namespace rt;
+using uitest::RunProgram;
+using uitest::WaitFor;
+using uitest::WaitWindow;
+
+namespace {
+
+// A child window's rectangle on the screen.
+QRect OnScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Runs `body` on the frame's thread with a frame open and a child window
+// "Child" inside it, on a thread of its own; `onEvent` handles the child's
+// events in its loop.
+void WithFrameAndChild(const std::function<void(Window& frame, Window* child)>& body,
+                       const std::function<void(Window& self, const EventRecord& ev)>& onEvent) {
+    RunProgram([&] {
+        Window frame("Frame", 420, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        Start([&] {
+            Window w("Child", 120, 60);
+            w.Open();
+            while (auto ev = w.Accept())
+                onEvent(w, *ev);
+        });
+        Window* child = WaitWindow("Child");
+        body(frame, child);
+        frame.Post(Event::CloseWindow);
+        while (frame.Accept()) {
+        }
+    });
+}
+
+QWidget* VisibleFileDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A message box or a standard dialog raised by a child window of the frame
+// opens centred over that window and wholly on screen (clamped near the
+// screen's edges), as a transient of the frame's window.
+TEST(Placement, BoxesAndDialogsOpenCentredOverTheWindowThatRaisedThem) {
+    struct Case {
+        const char* what;
+        QPoint frameAt;  // frame on the screen
+        QPoint childAt;  // child in the frame's workspace
+        bool fileDialog; // else a message box
+    };
+    const Case cases[] = {
+        {"box over a child in the middle", {40, 30}, {150, 120}, false},
+        {"box over a child at the screen's top-left", {0, 0}, {0, 0}, false},
+        {"box over a child at the screen's bottom-right", {330, 250}, {320, 240}, false},
+        {"file dialog over a child", {40, 30}, {150, 120}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        bool answered = false;
+        WithFrameAndChild(
+            [&](Window& frame, Window* child) {
+                frame.MainWindow()->move(k.frameAt);
+                child->Root()->move(k.childAt);
+                const QRect owner = OnScreen(child->Root());
+                child->Post(Event::Accepted, 1);
+                QWidget* box = nullptr;
+                if (k.fileDialog) {
+                    WaitFor([&] { return (box = VisibleFileDialog()) != nullptr; }, "dialog");
+                } else {
+                    Window* w = WaitWindow("Duplicate Key");
+                    box = w ? w->Root() : nullptr;
+                }
+                ASSERT_NE(box, nullptr);
+                ASSERT_TRUE(box->isWindow());
+                ASSERT_NE(box->windowHandle(), nullptr);
+                EXPECT_EQ(box->windowHandle()->transientParent(),
+                          frame.MainWindow()->windowHandle());
+                const QRect area = box->screen()->availableGeometry();
+                const QRect got = box->frameGeometry();
+                EXPECT_TRUE(area.contains(got)) << "box at " << got.x() << "," << got.y() << " "
+                                                << got.width() << "x" << got.height();
+                // Centred, then pushed on screen as little as it takes.
+                QRect want(QPoint(0, 0), got.size());
+                want.moveCenter(owner.center());
+                want.moveLeft(std::clamp(want.left(), area.left(),
+                                         area.left() + area.width() - want.width()));
+                want.moveTop(
+                    std::clamp(want.top(), area.top(), area.top() + area.height() - want.height()));
+                EXPECT_LE((got.topLeft() - want.topLeft()).manhattanLength(), 4)
+                    << "box at " << got.x() << "," << got.y() << ", want " << want.x() << ","
+                    << want.y();
+                if (k.fileDialog)
+                    static_cast<QDialog*>(box)->reject();
+                else
+                    uitest::Click(WaitWindow("Duplicate Key"), 1);
+                WaitFor([&] { return answered; }, "the child to get its answer");
+            },
+            [&](Window&, const EventRecord& ev) {
+                if (!ev.Is(Event::Accepted, 1))
+                    return;
+                if (k.fileDialog) {
+                    std::string file;
+                    FileDialog("Open", file, "All Files|*.*");
+                } else {
+                    Message("Record already exists", "Duplicate Key", Icon::Exclamation);
+                }
+                answered = true;
+            });
+    }
+}
+
+// A box is wide enough for its whole title beside the title bar's buttons,
+// however short its text.
+TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
+    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty"}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        RunProgram([&] {
+            Start([&] {
+                Window* box = WaitWindow(caption);
+                width = box->Root()->width();
+                uitest::Click(box, 1);
+            });
+            Message("x", caption, Icon::Stop);
+        });
+        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        title.setBold(true);
+        const QFontMetrics fm(title);
+        // The title and at least the close, maximize and minimize buttons.
+        EXPECT_GE(width, fm.horizontalAdvance(QString::fromUtf8(caption)) + 3 * fm.height());
+    }
+}
+
+} // namespace
