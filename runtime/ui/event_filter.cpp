@@ -42,9 +42,11 @@ bool Filter::eventFilter(QObject* o, QEvent* e) {
             d->Queue(Event::CloseWindow, 0, true);
             return true;
         case QEvent::Resize:
+            d->NoteNormalPlace();
             d->Queue(Event::Sized, 0, true);
             break;
         case QEvent::Move:
+            d->NoteNormalPlace();
             d->Queue(Event::Moved, 0, true);
             break;
         case QEvent::WindowActivate:

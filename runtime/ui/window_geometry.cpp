@@ -73,22 +73,39 @@ bool Window::Minimized() const {
 }
 
 void Window::SetMaximized(bool on) {
-    if (on)
-        d_->Outer()->showMaximized();
-    else
-        d_->Outer()->showNormal();
+    Impl* d = d_.get();
+    if (on) {
+        d->NoteNormalPlace();
+        d->Outer()->showMaximized();
+    } else {
+        d->Outer()->showNormal();
+        if (d->sub && d->normal.isValid())
+            d->sub->setGeometry(d->normal);
+    }
+}
+
+void Window::Impl::NoteNormalPlace() {
+    if (sub && !sub->isMaximized() && !sub->isMinimized())
+        normal = sub->geometry();
 }
 
 WindowPlacement Window::NormalGeometry() const {
     QWidget* outer = d_->Outer();
-    const QRect g = (outer->isMaximized() || outer->isMinimized()) ? outer->normalGeometry()
-                                                                   : outer->geometry();
+    QRect g = outer->geometry();
+    if (outer->isMaximized() || outer->isMinimized())
+        g = d_->sub ? d_->normal : outer->normalGeometry();
     return {g.x(), g.y(), g.width(), g.height()};
 }
 
 void Window::SetNormalGeometry(const WindowPlacement& r) {
-    QWidget* outer = d_->Outer();
-    if (outer->minimumSize() == outer->maximumSize() && !d_->resizable && !frame_)
+    Impl* d = d_.get();
+    QWidget* outer = d->Outer();
+    if (d->sub && (outer->isMaximized() || outer->isMinimized())) {
+        // Taken up when the window is shown normal again.
+        d->normal = QRect(r.x, r.y, r.width, r.height);
+        return;
+    }
+    if (outer->minimumSize() == outer->maximumSize() && !d->resizable && !frame_)
         outer->setFixedSize(r.width, r.height);
     outer->setGeometry(r.x, r.y, r.width, r.height);
 }

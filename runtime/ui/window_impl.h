@@ -6,6 +6,7 @@
 #include "runtime/ui/window.h"
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <cstddef>
 #include <map>
@@ -93,6 +94,9 @@ struct Window::Impl {
     double baseX = 6, baseY = 13;
     Rect design;
     Rect minimum;
+    // A child window's place in the workspace while last neither maximized
+    // nor minimized: the workspace keeps no normal geometry of its own.
+    QRect normal;
     bool dialog = false, resizable = false, centered = false;
     bool open = false, ready = false, ended = false;
     bool endPending = false, keepOpen = false, gotCloseDown = false;
@@ -143,6 +147,7 @@ struct Window::Impl {
     void StartPass();
     std::optional<EventRecord> NextOfPass();
     void KeyAlert(int n, int code);
+    void NoteNormalPlace(); // after a move or resize of the outer window
 };
 
 namespace detail {

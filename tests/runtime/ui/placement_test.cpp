@@ -156,4 +156,56 @@ TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
     }
 }
 
+// A window closed while maximized keeps its normal place beside the flag,
+// and reopens maximized over that place: a child window of the frame as
+// well as a window of its own.
+TEST(Placement, AMaximizedWindowKeepsItsNormalPlace) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "ui_placement_maximized";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (bool inFrame : {true, false}) {
+        SCOPED_TRACE(inFrame ? "child window of the frame" : "window of its own");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        const WindowPlacement place{30, 40, 300, 200};
+        bool reopenedMaximized = false;
+        WindowPlacement reopened;
+        RunProgram([&] {
+            Window frame("Frame", 420, 300);
+            if (inFrame) {
+                frame.Frame().Resizable();
+                frame.Open();
+            }
+            {
+                Window w("Browse", 120, 80);
+                w.Resizable();
+                w.Open();
+                w.SetNormalGeometry(place);
+                w.SetMaximized(true);
+                Yield();
+                EXPECT_TRUE(w.Maximized());
+                SaveWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+            }
+            Window w("Browse", 120, 80);
+            w.Resizable();
+            w.Open();
+            RestoreWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+            Yield();
+            reopenedMaximized = w.Maximized();
+            w.SetMaximized(false);
+            Yield();
+            reopened = w.NormalGeometry();
+        });
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Maximize"), "Yes");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "XPosit"), "30");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "YPosit"), "40");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Width"), "300");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Height"), "200");
+        EXPECT_TRUE(reopenedMaximized);
+        EXPECT_EQ(reopened, place);
+        std::filesystem::current_path(previous);
+    }
+}
+
 } // namespace
