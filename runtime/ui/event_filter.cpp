@@ -49,6 +49,15 @@ bool Filter::eventFilter(QObject* o, QEvent* e) {
             d->NoteNormalPlace();
             d->Queue(Event::Moved, 0, true);
             break;
+        case QEvent::WindowStateChange:
+            // Every way to maximize a window that cannot be resized (the
+            // title bar, the workspace keeping its windows maximized) ends
+            // here.
+            if (!d->w->IsResizable() && d->Outer()->isMaximized()) {
+                d->Outer()->setWindowState(d->Outer()->windowState() & ~Qt::WindowMaximized);
+                return true;
+            }
+            break;
         case QEvent::WindowActivate:
             d->Queue(Event::GainFocus, 0, true);
             break;

@@ -142,6 +142,8 @@ void Window::Open() {
     if (!frame_ && !d->dialog && frame && frame != this && frame->impl()->mdi) {
         d->sub = frame->impl()->mdi->addSubWindow(d->main);
         d->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!d->resizable)
+            d->sub->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
         d->sub->installEventFilter(d->filter);
         d->main->removeEventFilter(d->filter);
         QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->sub,

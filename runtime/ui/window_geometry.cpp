@@ -75,6 +75,8 @@ bool Window::Minimized() const {
 void Window::SetMaximized(bool on) {
     Impl* d = d_.get();
     if (on) {
+        if (!IsResizable())
+            return;
         d->NoteNormalPlace();
         d->Outer()->showMaximized();
     } else {

@@ -208,4 +208,75 @@ TEST(Placement, AMaximizedWindowKeepsItsNormalPlace) {
     }
 }
 
+// Cascade and tile never make a window smaller than its minimum size, and
+// leave a window that cannot be resized at its size.
+TEST(Placement, CascadeAndTileKeepEachWindowsMinimumSize) {
+    for (bool cascade : {true, false}) {
+        SCOPED_TRACE(cascade ? "cascade" : "tile");
+        Rect categories, small, fixed;
+        RunProgram([&] {
+            Window frame("Frame", 300, 200);
+            frame.Frame().Resizable();
+            frame.Open();
+            Window a("Categories", 160, 120);
+            a.Resizable();
+            a.SetMinimumSize(160, 120);
+            a.Open();
+            Window b("Small", 60, 40);
+            b.Resizable();
+            b.Open();
+            Window c("Compile Information", 184, 118);
+            c.Open();
+            if (cascade)
+                CascadeWindows();
+            else
+                TileWindows();
+            Yield();
+            categories = a.GetWindowRect();
+            small = b.GetWindowRect();
+            fixed = c.GetWindowRect();
+        });
+        EXPECT_GE(categories.w, 160);
+        EXPECT_GE(categories.h, 120);
+        EXPECT_GT(small.w, 0);
+        EXPECT_EQ(fixed.w, 184);
+        EXPECT_EQ(fixed.h, 118);
+    }
+}
+
+// A window that cannot be resized offers no maximize button, and none of the
+// workspace's ways to maximize it does: asked directly, through the title
+// bar, or activated while another child window is maximized.
+TEST(Placement, AFixedSizeWindowIsNeverMaximized) {
+    RunProgram([&] {
+        Window frame("Frame", 400, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        Window fixed("Compile Information", 184, 118);
+        fixed.Open();
+        Window browse("Browse", 160, 120);
+        browse.Resizable();
+        browse.Open();
+        auto* sub = qobject_cast<QMdiSubWindow*>(fixed.Root());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(browse.Root()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QSize size = sub->size();
+
+        fixed.SetMaximized(true);
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "asked by the program";
+        sub->showMaximized();
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "through the title bar";
+        browse.SetMaximized(true);
+        Yield();
+        ASSERT_TRUE(browse.Maximized());
+        sub->mdiArea()->setActiveSubWindow(sub);
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "activated beside a maximized window";
+        EXPECT_EQ(sub->size(), size);
+    });
+}
+
 } // namespace
