@@ -3,6 +3,7 @@
 // it on its thread is open, and closed; and the list of open windows.
 #include "runtime/base/text.h"
 #include "runtime/ui/event_filter.h"
+#include "runtime/ui/mnemonics.h"
 #include "runtime/ui/placement.h"
 #include "runtime/ui/window_impl.h"
 
@@ -131,6 +132,7 @@ void Window::Open() {
     if (d->open)
         return;
     thread_ = Thread();
+    WatchMnemonics();
     d->below = TopWindow(thread_);
     if (d->below && d->below != this)
         d->below->SetHeld(true);
