@@ -71,6 +71,15 @@ bool Filter::eventFilter(QObject* o, QEvent* e) {
                 d->KeyAlert(0, code);
                 return true;
             }
+            // Esc that no control took closes the window as its close box
+            // does; the program can tell it by the key code.
+            if (code == key::Escape && !d->w->IsFrame()) {
+                EventRecord r;
+                r.event = Event::CloseWindow;
+                r.keyCode = code;
+                d->Queue(std::move(r), true);
+                return true;
+            }
             break;
         }
         case QEvent::MouseButtonPress:

@@ -79,4 +79,67 @@ TEST(Keyboard, AWindowsMnemonicComesBeforeTheFrameMenus) {
     }
 }
 
+// Esc closes a window as its close box does, and the last key is then Esc;
+// a window, or the focused control, that alerts Esc gets the key instead.
+TEST(Keyboard, EscClosesTheWindowUnlessItAlertsEsc) {
+    enum Alert { None, OnWindow, OnEntry };
+    struct Case {
+        const char* what;
+        bool inFrame;
+        Alert alert;
+        Event want;
+        int wantControl;
+    };
+    const Case cases[] = {
+        {"child window of the frame", true, None, Event::CloseWindow, 0},
+        {"window of its own", false, None, Event::CloseWindow, 0},
+        {"window alerting Esc", true, OnWindow, Event::AlertKey, 0},
+        {"entry alerting Esc", false, OnEntry, Event::AlertKey, kEntry},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::pair<Event, int>> got;
+        int lastKey = 0;
+        RunProgram([&] {
+            Window frame("Frame", 400, 300);
+            if (k.inFrame) {
+                frame.Frame().Resizable();
+                frame.Open();
+            }
+            const Long child = Start([&] {
+                FixedText<10> text;
+                Window w("Form", 160, 60);
+                w.Entry(kEntry, text, "@s10", {4, 4, 60, 10});
+                w.Button(kOther, "&Ok", {110, 30, 40, 14});
+                if (k.alert == OnWindow)
+                    w.SetAlert(0, key::Escape);
+                if (k.alert == OnEntry)
+                    w.SetAlert(kEntry, key::Escape);
+                w.Open();
+                while (auto ev = w.Accept()) {
+                    if (ev->event == Event::OpenWindow)
+                        w.Select(kEntry);
+                    if (ev->event == Event::CloseWindow || ev->event == Event::AlertKey) {
+                        got.push_back({ev->event, ev->control});
+                        lastKey = KeyCode();
+                    }
+                }
+            });
+            Window* form = WaitWindow("Form");
+            SetKeyCode(0);
+            QTest::keyClick(form->Widget(kEntry), Qt::Key_Escape);
+            for (int i = 0; i < 20; ++i)
+                Yield();
+            Post(Event::CloseWindow, 0, child);
+            WaitFor([&] { return !ThreadAlive(child); });
+        });
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), std::make_pair(k.want, k.wantControl));
+        EXPECT_EQ(lastKey, key::Escape);
+        if (k.want == Event::AlertKey) {
+            EXPECT_EQ(got.size(), 2u) << "the window stays open until told to close";
+        }
+    }
+}
+
 } // namespace
