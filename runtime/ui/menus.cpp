@@ -30,6 +30,9 @@ Control Window::Menu(int n, const std::string& caption, int parent) {
     } else {
         m = d_->main->menuBar()->addMenu(Q(caption));
     }
+    // A drop-down menu is a window of its own and would take the desktop's
+    // font, not the menu bar's.
+    m->setFont(d_->font);
     Ctl& c = d_->Add(n, ControlType::Menu, {}, nullptr);
     c.menu = m;
     c.action = m->menuAction();
@@ -116,6 +119,13 @@ int Popup(const std::string& text) {
         return a.ok ? a.number : 0;
     }
     auto* menu = new QMenu;
+    if (Window* top = TopWindow()) {
+        menu->setFont(top->impl()->font);
+    } else {
+        QFont design(Q(DesignFont("MS Sans Serif")));
+        design.setPointSize(8);
+        menu->setFont(design);
+    }
     int number = 0;
     std::map<QAction*, int> numbers;
     for (const Entry& e : entries) {

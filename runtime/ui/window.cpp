@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -96,8 +97,11 @@ Window& Window::SetFont(const std::string& family, int points) {
     d->baseY = fm.height();
     d->surface->setFont(d->font);
     d->main->setFont(d->font);
-    for (auto& [n, c] : d->ctls)
+    for (auto& [n, c] : d->ctls) {
         d->Place(c);
+        if (c.menu)
+            c.menu->setFont(d->font);
+    }
     return *this;
 }
 
