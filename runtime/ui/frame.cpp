@@ -81,8 +81,31 @@ void TileWindows() {
 }
 
 void CascadeWindows() {
-    if (Window* f = FrameWindow(); f && f->impl()->mdi)
-        f->impl()->mdi->cascadeSubWindows();
+    Window* f = FrameWindow();
+    if (!f || !f->impl()->mdi)
+        return;
+    // The workspace's own cascade gives every window the size its layout
+    // hints at: a stub for a window whose minimum is small. Here each window
+    // keeps its size and only gives up what would run out of the workspace,
+    // never going below its minimum; the stacking order stays.
+    QMdiArea* mdi = f->impl()->mdi;
+    const QSize area = mdi->viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        // One title bar further down and to the right each time.
+        const int step = sub->widget() ? sub->widget()->mapTo(sub, QPoint(0, 0)).y() : 20;
+        if (at.x() + step > area.width() || at.y() + step > area.height())
+            at = QPoint(0, 0);
+        const QSize room(area.width() - at.x(), area.height() - at.y());
+        const QSize size = sub->size().boundedTo(room).expandedTo(sub->minimumSize());
+        sub->setGeometry(QRect(at, size));
+        sub->raise();
+        at += QPoint(step, step);
+    }
 }
 
 void ArrangeIcons() {

@@ -1,6 +1,7 @@
 #include "runtime/ui/placement.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -8,6 +9,17 @@
 #include <algorithm>
 
 namespace rt {
+
+namespace {
+
+QMargins FrameMargins(const QWidget* w) {
+    const QRect inner = w->geometry();
+    const QRect outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+} // namespace
 
 QRect ScreenRect(const QWidget* w) {
     if (w->isWindow())
@@ -29,15 +41,18 @@ void PlaceOver(QWidget* window, const QWidget* owner) {
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (!owner)
         over = area;
-    // Before the window is shown its frame is not known yet: the frame's
-    // margins are taken as they are once it is.
-    const QRect frame = window->frameGeometry();
-    QRect place(QPoint(0, 0), frame.size());
+    // Until the window manager has framed the window its frame is not known:
+    // it is taken to be as wide as the owner's, framed by the same manager.
+    QMargins margins = FrameMargins(window);
+    if (margins.isNull() && owner)
+        margins = FrameMargins(owner->window());
+    const QSize size = window->geometry().size();
+    QRect place = QRect(QPoint(0, 0), size).marginsAdded(margins);
     place.moveCenter(over.center());
     // A window larger than the screen keeps its top-left corner on it.
     place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - place.width())));
     place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() + 1 - place.height())));
-    window->move(place.topLeft());
+    window->setGeometry(QRect(place.topLeft() + QPoint(margins.left(), margins.top()), size));
     if (owner) {
         window->winId(); // the transient parent is set on the native window
         if (QWindow* handle = window->windowHandle())

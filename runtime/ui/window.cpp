@@ -158,8 +158,15 @@ void Window::Open() {
     } else {
         if (d->below)
             d->main->setWindowModality(Qt::NonModal);
-        if (d->dialog)
-            d->main->setWindowFlag(Qt::Dialog);
+        Qt::WindowFlags flags = d->dialog ? Qt::Dialog : Qt::Window;
+        if (!IsResizable()) {
+            // Nothing to maximize: the window manager offers no button for it.
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowCloseButtonHint;
+            if (!d->dialog)
+                flags |= Qt::WindowMinimizeButtonHint;
+        }
+        d->main->setWindowFlags(flags);
         d->main->show();
     }
     SetWindowRect({0, 0, d->design.w, d->design.h});

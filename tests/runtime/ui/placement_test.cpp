@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace rt;
@@ -208,39 +209,81 @@ TEST(Placement, AMaximizedWindowKeepsItsNormalPlace) {
     }
 }
 
-// Cascade and tile never make a window smaller than its minimum size, and
-// leave a window that cannot be resized at its size.
+// Cascade stacks the windows one step apart, each keeping its size (a
+// window that would run out of the workspace gives up what it must, never
+// below its minimum); tile never makes a window smaller than its minimum.
+// A window that cannot be resized keeps its size either way.
 TEST(Placement, CascadeAndTileKeepEachWindowsMinimumSize) {
-    for (bool cascade : {true, false}) {
-        SCOPED_TRACE(cascade ? "cascade" : "tile");
-        Rect categories, small, fixed;
+    enum Arrange { Cascade, Tile };
+    struct Case {
+        const char* what;
+        Arrange arrange;
+        Rect frame; // design size of the frame
+    };
+    const Case cases[] = {
+        {"cascade", Cascade, {0, 0, 500, 340}},
+        {"cascade in a small frame", Cascade, {0, 0, 200, 130}},
+        {"tile", Tile, {0, 0, 500, 340}},
+    };
+    struct Child {
+        const char* title;
+        Rect design;
+        Rect minimum; // empty: cannot be resized
+    };
+    const Child children[] = {
+        {"Update Category", {0, 0, 160, 60}, {0, 0, 160, 60}},
+        {"Categories", {0, 0, 200, 120}, {0, 0, 50, 50}},
+        {"Compile Information", {0, 0, 184, 118}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Rect> got;
+        std::vector<QPoint> at;
         RunProgram([&] {
-            Window frame("Frame", 300, 200);
+            Window frame("Frame", k.frame.w, k.frame.h);
             frame.Frame().Resizable();
             frame.Open();
-            Window a("Categories", 160, 120);
-            a.Resizable();
-            a.SetMinimumSize(160, 120);
-            a.Open();
-            Window b("Small", 60, 40);
-            b.Resizable();
-            b.Open();
-            Window c("Compile Information", 184, 118);
-            c.Open();
-            if (cascade)
+            std::vector<std::unique_ptr<Window>> open;
+            for (const Child& c : children) {
+                auto w = std::make_unique<Window>(c.title, c.design.w, c.design.h);
+                if (c.minimum.w > 0) {
+                    w->Resizable();
+                    w->SetMinimumSize(c.minimum.w, c.minimum.h);
+                }
+                w->Open();
+                w->Root()->move(5, 5); // all in one place
+                open.push_back(std::move(w));
+            }
+            if (k.arrange == Cascade)
                 CascadeWindows();
             else
                 TileWindows();
             Yield();
-            categories = a.GetWindowRect();
-            small = b.GetWindowRect();
-            fixed = c.GetWindowRect();
+            for (auto& w : open) {
+                got.push_back(w->GetWindowRect());
+                at.push_back(w->Root()->pos());
+            }
         });
-        EXPECT_GE(categories.w, 160);
-        EXPECT_GE(categories.h, 120);
-        EXPECT_GT(small.w, 0);
-        EXPECT_EQ(fixed.w, 184);
-        EXPECT_EQ(fixed.h, 118);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Child& c = children[i];
+            SCOPED_TRACE(c.title);
+            if (c.minimum.w == 0) {
+                EXPECT_EQ(got[i].w, c.design.w);
+                EXPECT_EQ(got[i].h, c.design.h);
+                continue;
+            }
+            EXPECT_GE(got[i].w, c.minimum.w);
+            EXPECT_GE(got[i].h, c.minimum.h);
+            if (k.arrange == Cascade && k.frame.w >= 500) {
+                EXPECT_EQ(got[i].w, c.design.w) << "keeps its size";
+                EXPECT_EQ(got[i].h, c.design.h) << "keeps its size";
+            }
+        }
+        if (k.arrange == Cascade)
+            for (std::size_t i = 1; i < at.size(); ++i) {
+                EXPECT_GT(at[i].x(), at[i - 1].x());
+                EXPECT_GT(at[i].y(), at[i - 1].y());
+            }
     }
 }
 
@@ -276,6 +319,30 @@ TEST(Placement, AFixedSizeWindowIsNeverMaximized) {
         Yield();
         EXPECT_FALSE(fixed.Maximized()) << "activated beside a maximized window";
         EXPECT_EQ(sub->size(), size);
+    });
+}
+
+// A window of its own that cannot be resized tells the window manager which
+// title bar buttons it has, and maximize is not among them.
+TEST(Placement, AFixedSizeWindowOfItsOwnOffersNoMaximize) {
+    RunProgram([&] {
+        Window fixed("Compile Information", 184, 118);
+        fixed.Open();
+        Window box("Disk Error", 120, 40);
+        box.Dialog();
+        box.Open();
+        Window tool("Tool", 120, 40);
+        tool.Resizable();
+        tool.Open();
+        for (Window* w : {&fixed, &box}) {
+            const Qt::WindowFlags flags = w->Root()->windowFlags();
+            EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << w->Title();
+            EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << w->Title();
+        }
+        EXPECT_TRUE(tool.Root()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        fixed.Root()->showMaximized();
+        Yield();
+        EXPECT_FALSE(fixed.Maximized());
     });
 }
 
