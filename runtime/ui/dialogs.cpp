@@ -67,7 +67,8 @@ bool Await(QDialog* dialog) {
     dialog->ensurePolished();
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
-    PlaceOver(dialog, top ? top->Root() : nullptr);
+    Window* owner = top ? top : FrameWindow();
+    PlaceOver(dialog, owner ? owner->Root() : nullptr);
     dialog->show();
     const Long self = Thread();
     detail::WaitUntil([&] { return done || detail::ClosingDown(self); });

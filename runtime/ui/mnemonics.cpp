@@ -123,7 +123,10 @@ protected:
         if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
             return false;
         auto* widget = qobject_cast<QWidget*>(o);
-        Window* w = widget ? OwnerOf(widget) : nullptr;
+        // An open menu or drop-down list has the keys to itself.
+        if (!widget || widget->window()->windowType() == Qt::Popup)
+            return false;
+        Window* w = OwnerOf(widget);
         if (!w || w->IsFrame())
             return false;
         Window::Impl* d = w->impl();

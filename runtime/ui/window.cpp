@@ -175,7 +175,9 @@ void Window::Open() {
             d->sub->move(QRect(QPoint(0, 0), d->sub->parentWidget()->size()).center() -
                          d->sub->rect().center());
     } else if (d->centered || !frame_) {
-        PlaceOver(d->main, d->below ? d->below->Root() : nullptr);
+        // A thread with no window of its own raises its boxes over the frame.
+        Window* owner = d->below ? d->below : (frame != this ? frame : nullptr);
+        PlaceOver(d->main, owner ? owner->Root() : nullptr);
     }
     if (!d->resizable && !frame_)
         d->Outer()->setFixedSize(d->Outer()->size());

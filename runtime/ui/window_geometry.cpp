@@ -103,7 +103,7 @@ void Window::SetNormalGeometry(const WindowPlacement& r) {
     Impl* d = d_.get();
     QWidget* outer = d->Outer();
     if (d->sub && (outer->isMaximized() || outer->isMinimized())) {
-        // Taken up when the window is shown normal again.
+        // Taken up when the program shows it normal again.
         d->normal = QRect(r.x, r.y, r.width, r.height);
         return;
     }

@@ -135,6 +135,34 @@ TEST(Placement, BoxesAndDialogsOpenCentredOverTheWindowThatRaisedThem) {
     }
 }
 
+// A thread with no window of its own raises its box over the frame.
+TEST(Placement, ABoxOfAThreadWithoutAWindowOpensOverTheFrame) {
+    RunProgram([&] {
+        Window frame("Frame", 420, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        frame.MainWindow()->move(60, 40);
+        bool answered = false;
+        Start([&] {
+            Message("The help file is not installed.", "Help");
+            answered = true;
+        });
+        Window* box = WaitWindow("Help");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->Root()->windowHandle(), nullptr);
+        EXPECT_EQ(box->Root()->windowHandle()->transientParent(),
+                  frame.MainWindow()->windowHandle());
+        const QPoint off =
+            box->Root()->frameGeometry().center() - frame.MainWindow()->frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+        uitest::Click(box, 1);
+        WaitFor([&] { return answered; });
+        frame.Post(Event::CloseWindow);
+        while (frame.Accept()) {
+        }
+    });
+}
+
 // A box is wide enough for its whole title beside the title bar's buttons,
 // however short its text.
 TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
