@@ -1,5 +1,6 @@
 #include "runtime/ui/dialogs.h"
 
+#include "runtime/ui/placement.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
@@ -62,6 +63,12 @@ bool Await(QDialog* dialog) {
         detail::Wake();
     });
     dialog->setWindowModality(Qt::NonModal);
+    // Placed at its final size, over the window that asks.
+    dialog->ensurePolished();
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    Window* owner = top ? top : FrameWindow();
+    PlaceOver(dialog, owner ? owner->Root() : nullptr);
     dialog->show();
     const Long self = Thread();
     detail::WaitUntil([&] { return done || detail::ClosingDown(self); });

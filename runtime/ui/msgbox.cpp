@@ -3,6 +3,7 @@
 #include "runtime/ui/window.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
@@ -56,6 +57,22 @@ std::vector<MessageButton> MessageButtons(const MessageRequest& request) {
     return out;
 }
 
+namespace {
+
+// Pixels the window manager needs for the title: it draws it in a font of
+// its own that the program cannot ask for, so the desktop's title font is
+// taken, bold as most themes draw it, with room for the window's icon and
+// three buttons about as wide as the bar is high.
+int TitleWidth(const std::string& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int bar = fm.height() + 8;
+    return fm.horizontalAdvance(QString::fromStdString(caption)) + 4 * bar + 16;
+}
+
+} // namespace
+
 int ShowMessageBox(const MessageRequest& request) {
     if (Thread() == 0 || !QApplication::instance())
         return DefaultAnswer(request);
@@ -73,7 +90,8 @@ int ShowMessageBox(const MessageRequest& request) {
     const int textH = std::max(probe.UnitsY(textRect.height()) + 2, hasIcon ? 22 : 10);
     const int buttonW = 50, buttonH = 14, gap = 6;
     const int rowW = int(buttons.size()) * buttonW + int(buttons.size() - 1) * gap;
-    const int width = std::max(iconW + textW + 14, rowW + 14);
+    const int width =
+        std::max({iconW + textW + 14, rowW + 14, probe.UnitsX(TitleWidth(request.caption)) + 1});
     const int height = 7 + textH + 8 + buttonH + 7;
 
     Window w(request.caption, width, height);

@@ -54,12 +54,16 @@
 //   frame's menu commands are posted this way). Timer events come every
 //   SetTimer() hundredths; Sized, GainFocus, Moved when the user does so.
 //   Alerted keys come as AlertKey with ev->keyCode (event.h: key::...).
+//   Esc that nothing alerts closes a window as its close box does
+//   (CloseWindow, with KeyCode() Esc). Alt and a letter go to the focused
+//   window's own mnemonics before the frame menu's.
 // - Lists show rows through the list model (listmodel.h) in a list format;
 //   Immediate() lists leave scrolling to the program (ScrollUp ... ScrollDrag,
 //   SetThumb, VisibleRows, SetChoice). A right click gives NewSelection with
 //   rightButton set; Popup("&Insert|~&Change|-|&Select") returns 1..n or 0.
 // - Messages go through rt::Message (runtime/base/message.h): on screen a
-//   window of our own, modal to the calling thread only. Standard dialogs
+//   window of our own, modal to the calling thread only, centred over the
+//   window that raised it (or the frame) and its transient. Standard dialogs
 //   (dialogs.h) wait the same way. Tests answer both from scripts
 //   (ScriptedMessages, ScriptedDialogs), or press the real buttons.
 // - Sizes and positions are dialog units of the window font. The design font

@@ -1,0 +1,135 @@
+// The application frame: child windows of other threads live in its
+// workspace (MDI) and are tiled, cascaded and lined up from its Window menu;
+// the end of the desktop session closes it down.
+#include "runtime/ui/event_filter.h"
+#include "runtime/ui/window_impl.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+namespace rt {
+
+Window& Window::Frame() {
+    frame_ = true;
+    d_->mdi = new QMdiArea;
+    d_->main->setCentralWidget(d_->mdi); // deletes the plain surface
+    d_->surface = new QWidget(d_->main); // keeps the control API valid
+    d_->surface->hide();
+    return *this;
+}
+
+namespace detail {
+void Detach(Window::Impl* d, bool keepOpen) {
+    if (!d->sub)
+        return;
+    d->sub->removeEventFilter(d->filter);
+    if (QMdiArea* area = d->sub->mdiArea())
+        area->removeSubWindow(d->sub);
+    d->main->setParent(nullptr);
+    delete d->sub;
+    d->sub = nullptr;
+    if (keepOpen) {
+        d->main->installEventFilter(d->filter);
+        d->main->show();
+    }
+}
+} // namespace detail
+
+bool SessionEnds() {
+    Window* frame = FrameWindow();
+    if (!frame)
+        return false;
+    Post(Event::CloseDown, 0, frame->OwnerThread());
+    return true;
+}
+
+namespace {
+
+// The session manager's order to quit arrives as the application's Quit
+// event; the question before it (commitDataRequest) is answered yes by not
+// cancelling it, so it needs no handler. Owned by the application object, so
+// it goes with it.
+class SessionWatch : public QObject {
+public:
+    explicit SessionWatch(QObject* app) : QObject(app) {
+        setObjectName(QStringLiteral("rtSessionWatch"));
+        app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == parent() && event->type() == QEvent::Quit && SessionEnds();
+    }
+};
+
+} // namespace
+
+void CloseDownOnSessionEnd() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !app->findChild<SessionWatch*>(QStringLiteral("rtSessionWatch"),
+                                              Qt::FindDirectChildrenOnly))
+        new SessionWatch(app);
+}
+
+void TileWindows() {
+    if (Window* f = FrameWindow(); f && f->impl()->mdi)
+        f->impl()->mdi->tileSubWindows();
+}
+
+void CascadeWindows() {
+    Window* f = FrameWindow();
+    if (!f || !f->impl()->mdi)
+        return;
+    // The workspace's own cascade gives every window the size its layout
+    // hints at: a stub for a window whose minimum is small. Here each window
+    // keeps its size and only gives up what would run out of the workspace,
+    // never going below its minimum; the stacking order stays.
+    QMdiArea* mdi = f->impl()->mdi;
+    const QSize area = mdi->viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        // One title bar further down and to the right each time.
+        const int step = sub->widget() ? sub->widget()->mapTo(sub, QPoint(0, 0)).y() : 20;
+        if (at.x() + step > area.width() || at.y() + step > area.height())
+            at = QPoint(0, 0);
+        const QSize room(area.width() - at.x(), area.height() - at.y());
+        const QSize size = sub->size().boundedTo(room).expandedTo(sub->minimumSize());
+        sub->setGeometry(QRect(at, size));
+        sub->raise();
+        at += QPoint(step, step);
+    }
+}
+
+void ArrangeIcons() {
+    Window* f = FrameWindow();
+    if (!f || !f->impl()->mdi)
+        return;
+    // Minimized children line up along the bottom of the frame in the order
+    // they opened, left to right; a full row starts another above it.
+    QMdiArea* mdi = f->impl()->mdi;
+    const QSize area = mdi->viewport()->size();
+    int x = 0, bottom = area.height(), rowHeight = 0;
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        sub->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+}
+
+} // namespace rt

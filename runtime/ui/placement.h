@@ -1,0 +1,22 @@
+// Where a window of its own opens (a message box, a standard dialog, a
+// window over another of its thread): centred over the window that raised
+// it, wholly on the screen, and a transient of that window's top-level
+// window, so that the window manager keeps it above and treats it as its
+// dialog rather than as a window of its own.
+#pragma once
+
+class QRect;
+class QWidget;
+
+namespace rt {
+
+// The widget's outer rectangle on the screen: a top-level window's frame, or
+// a child widget's (a child window in the frame's workspace) own rectangle.
+QRect ScreenRect(const QWidget* w);
+
+// Moves the top-level `window` so that its frame is centred over `owner`
+// (over the screen when there is no owner) and lies within the screen's
+// available area, and makes owner's top-level window its transient parent.
+void PlaceOver(QWidget* window, const QWidget* owner);
+
+} // namespace rt

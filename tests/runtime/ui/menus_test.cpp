@@ -1,0 +1,50 @@
+// Menus in one font: the drop-down menus of a menu bar, their submenus and
+// popup menus show in the font of the window and its menu bar.
+#include "runtime/ui/window.h"
+#include "ui_harness.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <string>
+
+using namespace rt;
+using uitest::RunProgram;
+using uitest::WaitFor;
+
+namespace {
+
+std::string Describe(const QFont& f) {
+    return f.family().toStdString() + " " + std::to_string(f.pointSizeF());
+}
+
+TEST(Menus, DropDownAndPopupMenusUseTheWindowsFont) {
+    RunProgram([&] {
+        Window frame("Frame", 300, 200);
+        frame.Frame();
+        const int file = frame.Menu(0, "&File").Number();
+        const int tools = frame.Menu(-3, "&Tools", file).Number();
+        frame.Item(-4, "Setup &Wizard", tools);
+        frame.Item(-26, "E&xit", file);
+        frame.Open();
+        const std::string font = Describe(frame.MainWindow()->font());
+        QMenuBar* bar = frame.MainWindow()->menuBar();
+        EXPECT_EQ(Describe(bar->font()), font);
+        QMenu* fileMenu = bar->actions().value(0)->menu();
+        ASSERT_NE(fileMenu, nullptr);
+        QMenu* toolsMenu = fileMenu->actions().value(0)->menu();
+        ASSERT_NE(toolsMenu, nullptr);
+        EXPECT_EQ(Describe(fileMenu->font()), font) << "drop-down menu";
+        EXPECT_EQ(Describe(toolsMenu->font()), font) << "submenu";
+
+        Start([] { Popup("&Insert|~&Change|-|&Select"); });
+        QWidget* popup = nullptr;
+        WaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, "popup");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(Describe(popup->font()), font) << "popup menu";
+        popup->hide();
+    });
+}
+
+} // namespace

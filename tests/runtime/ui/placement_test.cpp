@@ -1,0 +1,377 @@
+// Where windows open and how the frame arranges them: boxes and dialogs over
+// the window that raised them, maximized children that keep their place,
+// cascade and tile within each window's minimum size, fixed-size windows
+// that never maximize.
+#include "runtime/base/message.h"
+#include "runtime/ini/ini.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/positions.h"
+#include "runtime/ui/window.h"
+#include "ui_harness.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWindow>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace rt;
+using uitest::RunProgram;
+using uitest::WaitFor;
+using uitest::WaitWindow;
+
+namespace {
+
+// A child window's rectangle on the screen.
+QRect OnScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Runs `body` on the frame's thread with a frame open and a child window
+// "Child" inside it, on a thread of its own; `onEvent` handles the child's
+// events in its loop.
+void WithFrameAndChild(const std::function<void(Window& frame, Window* child)>& body,
+                       const std::function<void(Window& self, const EventRecord& ev)>& onEvent) {
+    RunProgram([&] {
+        Window frame("Frame", 420, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        Start([&] {
+            Window w("Child", 120, 60);
+            w.Open();
+            while (auto ev = w.Accept())
+                onEvent(w, *ev);
+        });
+        Window* child = WaitWindow("Child");
+        body(frame, child);
+        frame.Post(Event::CloseWindow);
+        while (frame.Accept()) {
+        }
+    });
+}
+
+QWidget* VisibleFileDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QFileDialog*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A message box or a standard dialog raised by a child window of the frame
+// opens centred over that window and wholly on screen (clamped near the
+// screen's edges), as a transient of the frame's window.
+TEST(Placement, BoxesAndDialogsOpenCentredOverTheWindowThatRaisedThem) {
+    struct Case {
+        const char* what;
+        QPoint frameAt;  // frame on the screen
+        QPoint childAt;  // child in the frame's workspace
+        bool fileDialog; // else a message box
+    };
+    const Case cases[] = {
+        {"box over a child in the middle", {40, 30}, {150, 120}, false},
+        {"box over a child at the screen's top-left", {0, 0}, {0, 0}, false},
+        {"box over a child at the screen's bottom-right", {330, 250}, {320, 240}, false},
+        {"file dialog over a child", {40, 30}, {150, 120}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        bool answered = false;
+        WithFrameAndChild(
+            [&](Window& frame, Window* child) {
+                frame.MainWindow()->move(k.frameAt);
+                child->Root()->move(k.childAt);
+                const QRect owner = OnScreen(child->Root());
+                child->Post(Event::Accepted, 1);
+                QWidget* box = nullptr;
+                if (k.fileDialog) {
+                    WaitFor([&] { return (box = VisibleFileDialog()) != nullptr; }, "dialog");
+                } else {
+                    Window* w = WaitWindow("Duplicate Key");
+                    box = w ? w->Root() : nullptr;
+                }
+                ASSERT_NE(box, nullptr);
+                ASSERT_TRUE(box->isWindow());
+                ASSERT_NE(box->windowHandle(), nullptr);
+                EXPECT_EQ(box->windowHandle()->transientParent(),
+                          frame.MainWindow()->windowHandle());
+                const QRect area = box->screen()->availableGeometry();
+                const QRect got = box->frameGeometry();
+                EXPECT_TRUE(area.contains(got)) << "box at " << got.x() << "," << got.y() << " "
+                                                << got.width() << "x" << got.height();
+                // Centred, then pushed on screen as little as it takes.
+                QRect want(QPoint(0, 0), got.size());
+                want.moveCenter(owner.center());
+                want.moveLeft(std::clamp(want.left(), area.left(),
+                                         area.left() + area.width() - want.width()));
+                want.moveTop(
+                    std::clamp(want.top(), area.top(), area.top() + area.height() - want.height()));
+                EXPECT_LE((got.topLeft() - want.topLeft()).manhattanLength(), 4)
+                    << "box at " << got.x() << "," << got.y() << ", want " << want.x() << ","
+                    << want.y();
+                if (k.fileDialog)
+                    static_cast<QDialog*>(box)->reject();
+                else
+                    uitest::Click(WaitWindow("Duplicate Key"), 1);
+                WaitFor([&] { return answered; }, "the child to get its answer");
+            },
+            [&](Window&, const EventRecord& ev) {
+                if (!ev.Is(Event::Accepted, 1))
+                    return;
+                if (k.fileDialog) {
+                    std::string file;
+                    FileDialog("Open", file, "All Files|*.*");
+                } else {
+                    Message("Record already exists", "Duplicate Key", Icon::Exclamation);
+                }
+                answered = true;
+            });
+    }
+}
+
+// A thread with no window of its own raises its box over the frame.
+TEST(Placement, ABoxOfAThreadWithoutAWindowOpensOverTheFrame) {
+    RunProgram([&] {
+        Window frame("Frame", 420, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        frame.MainWindow()->move(60, 40);
+        bool answered = false;
+        Start([&] {
+            Message("The help file is not installed.", "Help");
+            answered = true;
+        });
+        Window* box = WaitWindow("Help");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->Root()->windowHandle(), nullptr);
+        EXPECT_EQ(box->Root()->windowHandle()->transientParent(),
+                  frame.MainWindow()->windowHandle());
+        const QPoint off =
+            box->Root()->frameGeometry().center() - frame.MainWindow()->frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+        uitest::Click(box, 1);
+        WaitFor([&] { return answered; });
+        frame.Post(Event::CloseWindow);
+        while (frame.Accept()) {
+        }
+    });
+}
+
+// A box is wide enough for its whole title beside the title bar's buttons,
+// however short its text.
+TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
+    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty"}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        RunProgram([&] {
+            Start([&] {
+                Window* box = WaitWindow(caption);
+                width = box->Root()->width();
+                uitest::Click(box, 1);
+            });
+            Message("x", caption, Icon::Stop);
+        });
+        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        title.setBold(true);
+        const QFontMetrics fm(title);
+        // The title and at least the close, maximize and minimize buttons.
+        EXPECT_GE(width, fm.horizontalAdvance(QString::fromUtf8(caption)) + 3 * fm.height());
+    }
+}
+
+// A window closed while maximized keeps its normal place beside the flag,
+// and reopens maximized over that place: a child window of the frame as
+// well as a window of its own.
+TEST(Placement, AMaximizedWindowKeepsItsNormalPlace) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "ui_placement_maximized";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (bool inFrame : {true, false}) {
+        SCOPED_TRACE(inFrame ? "child window of the frame" : "window of its own");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        const WindowPlacement place{30, 40, 300, 200};
+        bool reopenedMaximized = false;
+        WindowPlacement reopened;
+        RunProgram([&] {
+            Window frame("Frame", 420, 300);
+            if (inFrame) {
+                frame.Frame().Resizable();
+                frame.Open();
+            }
+            {
+                Window w("Browse", 120, 80);
+                w.Resizable();
+                w.Open();
+                w.SetNormalGeometry(place);
+                w.SetMaximized(true);
+                Yield();
+                EXPECT_TRUE(w.Maximized());
+                SaveWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+            }
+            Window w("Browse", 120, 80);
+            w.Resizable();
+            w.Open();
+            RestoreWindowPosition(w, ".\\POSITION.INI", "BrowseCategories");
+            Yield();
+            reopenedMaximized = w.Maximized();
+            w.SetMaximized(false);
+            Yield();
+            reopened = w.NormalGeometry();
+        });
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Maximize"), "Yes");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "XPosit"), "30");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "YPosit"), "40");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Width"), "300");
+        EXPECT_EQ(GetIni(".\\POSITION.INI", "BrowseCategories", "Height"), "200");
+        EXPECT_TRUE(reopenedMaximized);
+        EXPECT_EQ(reopened, place);
+        std::filesystem::current_path(previous);
+    }
+}
+
+// Cascade stacks the windows one step apart, each keeping its size (a
+// window that would run out of the workspace gives up what it must, never
+// below its minimum); tile never makes a window smaller than its minimum.
+// A window that cannot be resized keeps its size either way.
+TEST(Placement, CascadeAndTileKeepEachWindowsMinimumSize) {
+    enum Arrange { Cascade, Tile };
+    struct Case {
+        const char* what;
+        Arrange arrange;
+        Rect frame; // design size of the frame
+    };
+    const Case cases[] = {
+        {"cascade", Cascade, {0, 0, 500, 340}},
+        {"cascade in a small frame", Cascade, {0, 0, 200, 130}},
+        {"tile", Tile, {0, 0, 500, 340}},
+    };
+    struct Child {
+        const char* title;
+        Rect design;
+        Rect minimum; // empty: cannot be resized
+    };
+    const Child children[] = {
+        {"Update Category", {0, 0, 160, 60}, {0, 0, 160, 60}},
+        {"Categories", {0, 0, 200, 120}, {0, 0, 50, 50}},
+        {"Compile Information", {0, 0, 184, 118}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Rect> got;
+        std::vector<QPoint> at;
+        RunProgram([&] {
+            Window frame("Frame", k.frame.w, k.frame.h);
+            frame.Frame().Resizable();
+            frame.Open();
+            std::vector<std::unique_ptr<Window>> open;
+            for (const Child& c : children) {
+                auto w = std::make_unique<Window>(c.title, c.design.w, c.design.h);
+                if (c.minimum.w > 0) {
+                    w->Resizable();
+                    w->SetMinimumSize(c.minimum.w, c.minimum.h);
+                }
+                w->Open();
+                w->Root()->move(5, 5); // all in one place
+                open.push_back(std::move(w));
+            }
+            if (k.arrange == Cascade)
+                CascadeWindows();
+            else
+                TileWindows();
+            Yield();
+            for (auto& w : open) {
+                got.push_back(w->GetWindowRect());
+                at.push_back(w->Root()->pos());
+            }
+        });
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Child& c = children[i];
+            SCOPED_TRACE(c.title);
+            if (c.minimum.w == 0) {
+                EXPECT_EQ(got[i].w, c.design.w);
+                EXPECT_EQ(got[i].h, c.design.h);
+                continue;
+            }
+            EXPECT_GE(got[i].w, c.minimum.w);
+            EXPECT_GE(got[i].h, c.minimum.h);
+            if (k.arrange == Cascade && k.frame.w >= 500) {
+                EXPECT_EQ(got[i].w, c.design.w) << "keeps its size";
+                EXPECT_EQ(got[i].h, c.design.h) << "keeps its size";
+            }
+        }
+        if (k.arrange == Cascade)
+            for (std::size_t i = 1; i < at.size(); ++i) {
+                EXPECT_GT(at[i].x(), at[i - 1].x());
+                EXPECT_GT(at[i].y(), at[i - 1].y());
+            }
+    }
+}
+
+// A window that cannot be resized offers no maximize button, and none of the
+// workspace's ways to maximize it does: asked directly, through the title
+// bar, or activated while another child window is maximized.
+TEST(Placement, AFixedSizeWindowIsNeverMaximized) {
+    RunProgram([&] {
+        Window frame("Frame", 400, 300);
+        frame.Frame().Resizable();
+        frame.Open();
+        Window fixed("Compile Information", 184, 118);
+        fixed.Open();
+        Window browse("Browse", 160, 120);
+        browse.Resizable();
+        browse.Open();
+        auto* sub = qobject_cast<QMdiSubWindow*>(fixed.Root());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(browse.Root()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QSize size = sub->size();
+
+        fixed.SetMaximized(true);
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "asked by the program";
+        sub->showMaximized();
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "through the title bar";
+        browse.SetMaximized(true);
+        Yield();
+        ASSERT_TRUE(browse.Maximized());
+        sub->mdiArea()->setActiveSubWindow(sub);
+        Yield();
+        EXPECT_FALSE(fixed.Maximized()) << "activated beside a maximized window";
+        EXPECT_EQ(sub->size(), size);
+    });
+}
+
+// A window of its own that cannot be resized tells the window manager which
+// title bar buttons it has, and maximize is not among them.
+TEST(Placement, AFixedSizeWindowOfItsOwnOffersNoMaximize) {
+    RunProgram([&] {
+        Window fixed("Compile Information", 184, 118);
+        fixed.Open();
+        Window box("Disk Error", 120, 40);
+        box.Dialog();
+        box.Open();
+        Window tool("Tool", 120, 40);
+        tool.Resizable();
+        tool.Open();
+        for (Window* w : {&fixed, &box}) {
+            const Qt::WindowFlags flags = w->Root()->windowFlags();
+            EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << w->Title();
+            EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << w->Title();
+        }
+        EXPECT_TRUE(tool.Root()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        fixed.Root()->showMaximized();
+        Yield();
+        EXPECT_FALSE(fixed.Maximized());
+    });
+}
+
+} // namespace
