@@ -15,8 +15,13 @@ using expr_detail::Op;
 
 namespace {
 
-// Deep enough for any real filter, shallow enough that recursion is safe.
-constexpr int kMaxDepth = 200;
+// The longest query a user can build (1,024 characters) inside the range a browse puts
+// around it fits easily; the limit keeps every later stage (the SQL's parameters among
+// them) within bounds.
+constexpr std::size_t kMaxChars = 4096;
+// Open parentheses, and the height of the tree, that any text of 1,024 characters can
+// reach, and no more: parsing, evaluation, translation and destruction recurse this deep.
+constexpr int kMaxDepth = 512;
 
 enum class Tok {
     kEnd,
@@ -81,7 +86,7 @@ struct ExprParser {
     std::size_t pos = 0;
     Token tok;
     std::optional<ExprError> error;
-    int depth = 0;
+    int depth = 0;         // parentheses and calls open
     std::string_view prev; // the token before `tok`, for messages
 
     ExprParser(std::string_view t, const Bindings& n) : text(t), names(n) {}
@@ -235,49 +240,94 @@ struct ExprParser {
         ~DepthGuard() { --p.depth; }
     };
 
+    // Makes `child` the next argument of `parent`; false when the tree grows too high.
+    bool Adopt(Node& parent, std::unique_ptr<Node> child) {
+        parent.height = std::max(parent.height, child->height + 1);
+        parent.args.push_back(std::move(child));
+        if (parent.height <= kMaxDepth)
+            return true;
+        return Fail(parent.offset, "expression nested too deeply");
+    }
+
+    // `chain` <op> `term` as one node, however long the chain: terms that are themselves
+    // chains of the same operator (parenthesised) join it, since AND and OR associate.
+    std::unique_ptr<Node> Chain(Op op, std::size_t offset, std::unique_ptr<Node> chain,
+                                std::unique_ptr<Node> term) {
+        if (!chain)
+            return term;
+        if (chain->op != op) {
+            auto n = MakeNode(op, offset);
+            if (!Adopt(*n, std::move(chain)))
+                return nullptr;
+            chain = std::move(n);
+        }
+        if (term->op != op)
+            return Adopt(*chain, std::move(term)) ? std::move(chain) : nullptr;
+        for (auto& a : term->args)
+            if (!Adopt(*chain, std::move(a)))
+                return nullptr;
+        return chain;
+    }
+
+    // `op` (NOT or negation) applied `count` times. Three in a row do what one does (NOT
+    // gives 1 or 0; negation makes a number and is its own inverse from then on), so
+    // at most two stay, parenthesised or not.
+    std::unique_ptr<Node> Repeat(Op op, int count, std::size_t offset,
+                                 std::unique_ptr<Node> operand) {
+        for (int i = 0; i < count && operand; ++i) {
+            if (operand->op == op && operand->args[0]->op == op) {
+                auto once = std::move(operand->args[0]);
+                operand = std::move(once);
+                continue;
+            }
+            auto n = MakeNode(op, offset);
+            operand = Adopt(*n, std::move(operand)) ? std::move(n) : nullptr;
+        }
+        return operand;
+    }
+
+    // and { OR and }, where and := not { AND not }; loops rather than recursion, so
+    // that a parenthesis costs few stack frames.
     std::unique_ptr<Node> ParseOr() {
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        return ParseChain(Tok::kOr, Op::kOr, &ExprParser::ParseAnd);
-    }
-
-    std::unique_ptr<Node> ParseAnd() {
-        return ParseChain(Tok::kAnd, Op::kAnd, &ExprParser::ParseNot);
-    }
-
-    // operand { <word> operand }, grouped to the left.
-    std::unique_ptr<Node> ParseChain(Tok word, Op op,
-                                     std::unique_ptr<Node> (ExprParser::*operand)()) {
-        auto left = (this->*operand)();
-        while (left && tok.kind == word) {
-            auto n = MakeNode(op, tok.offset);
+        std::unique_ptr<Node> any;
+        std::size_t orAt = 0;
+        for (;;) {
+            std::unique_ptr<Node> all;
+            std::size_t andAt = 0;
+            for (;;) {
+                auto term = ParseNot();
+                if (!term)
+                    return nullptr;
+                all = Chain(Op::kAnd, andAt, std::move(all), std::move(term));
+                if (!all)
+                    return nullptr;
+                if (tok.kind != Tok::kAnd)
+                    break;
+                andAt = tok.offset;
+                if (!Next())
+                    return nullptr;
+            }
+            any = Chain(Op::kOr, orAt, std::move(any), std::move(all));
+            if (!any || tok.kind != Tok::kOr)
+                return any;
+            orAt = tok.offset;
             if (!Next())
                 return nullptr;
-            auto right = (this->*operand)();
-            if (!right)
-                return nullptr;
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
         }
-        return left;
     }
 
     std::unique_ptr<Node> ParseNot() {
-        if (tok.kind != Tok::kNot)
-            return ParseCompare();
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        auto n = MakeNode(Op::kNot, tok.offset);
-        if (!Next())
-            return nullptr;
-        auto operand = ParseNot();
+        const std::size_t offset = tok.offset;
+        int count = 0;
+        while (tok.kind == Tok::kNot) {
+            ++count;
+            if (!Next())
+                return nullptr;
+        }
+        auto operand = ParseCompare();
         if (!operand)
             return nullptr;
-        n->args.push_back(std::move(operand));
-        return n;
+        return Repeat(Op::kNot, count, offset, std::move(operand));
     }
 
     std::unique_ptr<Node> ParseCompare() {
@@ -295,41 +345,36 @@ struct ExprParser {
             Fail(tok.offset, "comparisons cannot follow each other; use parentheses");
             return nullptr;
         }
-        n->args.push_back(std::move(left));
-        n->args.push_back(std::move(right));
+        if (!Adopt(*n, std::move(left)) || !Adopt(*n, std::move(right)))
+            return nullptr;
         return n;
     }
 
     std::unique_ptr<Node> ParseOperand() {
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        const Token t = tok;
-        switch (t.kind) {
-        case Tok::kMinus:
-        case Tok::kPlus: {
+        // Signs: '+' changes nothing, each '-' negates.
+        const std::size_t signOffset = tok.offset;
+        int minus = 0;
+        while (tok.kind == Tok::kMinus || tok.kind == Tok::kPlus) {
+            minus += tok.kind == Tok::kMinus;
             if (!Next())
                 return nullptr;
-            auto operand = ParseOperand();
-            if (!operand || t.kind == Tok::kPlus)
-                return operand;
-            auto n = MakeNode(Op::kNegate, t.offset);
-            n->args.push_back(std::move(operand));
-            return n;
         }
+        const Token t = tok;
+        std::unique_ptr<Node> n;
+        switch (t.kind) {
         case Tok::kNumber:
-        case Tok::kText: {
-            auto n = MakeNode(Op::kLiteral, t.offset);
+        case Tok::kText:
+            n = MakeNode(Op::kLiteral, t.offset);
             n->literal = t.value;
             if (!Next())
                 return nullptr;
-            return n;
-        }
+            break;
         case Tok::kLParen: {
-            if (!Next())
+            DepthGuard guard(*this);
+            if (!guard.ok || !Next())
                 return nullptr;
-            auto inner = ParseOr();
-            if (!inner)
+            n = ParseOr();
+            if (!n)
                 return nullptr;
             if (tok.kind != Tok::kRParen) {
                 Fail(tok.offset, "expected ')' to close the '(' at character " +
@@ -339,13 +384,17 @@ struct ExprParser {
             }
             if (!Next())
                 return nullptr;
-            return inner;
+            break;
         }
         case Tok::kName:
-            return ParseNameOrCall();
+            n = ParseNameOrCall();
+            if (!n)
+                return nullptr;
+            break;
         default:
             return MissingValue();
         }
+        return Repeat(Op::kNegate, minus, signOffset, std::move(n));
     }
 
     std::unique_ptr<Node> ParseNameOrCall() {
@@ -381,7 +430,8 @@ struct ExprParser {
         }
         auto n = MakeNode(Op::kCall, t.offset);
         n->func = info->func;
-        if (!Next())
+        DepthGuard guard(*this);
+        if (!guard.ok || !Next())
             return nullptr;
         for (;;) {
             auto arg = ParseOr();
@@ -390,7 +440,8 @@ struct ExprParser {
                     Fail(tok.offset, "expected an argument");
                 return nullptr;
             }
-            n->args.push_back(std::move(arg));
+            if (!Adopt(*n, std::move(arg)))
+                return nullptr;
             if (tok.kind == Tok::kComma) {
                 if (!Next())
                     return nullptr;
@@ -413,7 +464,12 @@ struct ExprParser {
         return n;
     }
 
-    bool Start() { return Next(); }
+    bool Start() {
+        if (CharCount(text) > kMaxChars)
+            return Fail(BytesForChars(text, kMaxChars),
+                        "the text is longer than " + std::to_string(kMaxChars) + " characters");
+        return Next();
+    }
 
     bool AtBlank() const { return Trim(text).empty(); }
 
@@ -551,9 +607,14 @@ struct Evaluator {
         case Op::kNot:
             return Value(IsTrue(Eval(*n.args[0])) ? 0 : 1);
         case Op::kAnd:
-            return Value(IsTrue(Eval(*n.args[0])) && IsTrue(Eval(*n.args[1])) ? 1 : 0);
-        case Op::kOr:
-            return Value(IsTrue(Eval(*n.args[0])) || IsTrue(Eval(*n.args[1])) ? 1 : 0);
+        case Op::kOr: {
+            // Left to right, stopping at the first term that decides.
+            const bool decides = n.op == Op::kOr;
+            for (const auto& a : n.args)
+                if (IsTrue(Eval(*a)) == decides)
+                    return Value(decides ? 1 : 0);
+            return Value(decides ? 0 : 1);
+        }
         case Op::kCompare: {
             const int c = CompareValues(Eval(*n.args[0]), Eval(*n.args[1]));
             bool r = false;

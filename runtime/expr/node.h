@@ -24,8 +24,9 @@ struct Node {
     Value literal;    // kLiteral
     std::string name; // kName: as written
     std::string key;  // kName: folded for lookup
-    std::vector<std::unique_ptr<Node>> args;
+    std::vector<std::unique_ptr<Node>> args; // AND and OR: every term of the chain
     std::size_t offset = 0; // where the node starts in the text
+    int height = 1;         // of the subtree: 1 for a leaf
 };
 
 // Evaluates one subtree of `text`'s tree; a name no longer bound sets

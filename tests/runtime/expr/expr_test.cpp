@@ -242,7 +242,97 @@ TEST_F(ExprTest, MalformedTextsSayWhatAndWhere) {
     const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
     auto nested = rt::Parse(deep, names);
     ASSERT_FALSE(nested.ok());
-    EXPECT_EQ(nested.error->what, "expression nested too deeply");
+    EXPECT_EQ(nested.error->what, "the text is longer than 4096 characters");
+}
+
+// `term` repeated with `sep` between while the text stays within `chars`, then `last`.
+std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
+                  std::size_t chars) {
+    std::string text;
+    while (text.size() + term.size() + sep.size() + last.size() <= chars)
+        text += term + sep;
+    return text + last;
+}
+
+// `open` repeated `n` times around `inner`, each closed by `close`.
+std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
+                 int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < n; ++i)
+        text += close;
+    return text;
+}
+
+TEST_F(ExprTest, TheLongestQueriesParseAndEvaluate) {
+    // r.side is 1. Each text is as long or as deep as 1,024 characters allow, the
+    // chains also at the longest text accepted.
+    struct Case {
+        std::string text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {Chain("TUN:Side = 2", " OR ", "TUN:Side = 1", 1024), true},
+        {Chain("TUN:Side = 1", " AND ", "TUN:Side = 2", 1024), false},
+        {Chain("0", " OR ", "1", 1024), true},
+        {Chain("1", " AND ", "1", 1024), true},
+        {Chain("TUN:Side = 2", " OR ", "TUN:Side = 1", 4096), true},
+        {Chain("1", " AND ", "0", 4096), false},
+        {Nest("NOT ", "1", "", 255), false},
+        {Nest("NOT ", "1", "", 1023), false},
+        {Nest("NOT ", "1", "", 1022), true},
+        {Nest("- ", "1 = -1", "", 509), true},
+        {Nest("-", "1 = 1", "", 4090), true},
+        {Nest("(", "1", ")", 511), true},
+        {Nest("1=(", "1", ")", 255), true},
+        {Nest("NOT (", "1", ")", 170), true},
+        {Nest("UPPER(", "'a'", ")", 144) + " = 'A'", true},
+        {Nest("0=-(", "1", ")", 204), true},      // 0 = -(0 = -1) and so on
+        {Nest("0=--(", "TUN:Side", ")", 169), false}, // 0 = 1, then 0 = 0 ...
+        {Nest("0 OR (1 AND (", "1", "))", 68), true},
+        {Nest("CONTAINS('1', ", "'1'", ")", 68), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + ")");
+        EXPECT_EQ(Holds(c.text), c.holds);
+    }
+}
+
+TEST_F(ExprTest, TextsTooLongOrTooDeepAreRefusedAtParseTime) {
+    std::string longest = Chain("1", " OR ", "1", 4096);
+    longest.resize(4096, ' ');
+    struct Case {
+        std::string text;
+        std::size_t column; // 0: wherever the depth is found
+        const char* what;
+    };
+    const Case cases[] = {
+        {longest + "1", 4097, "the text is longer than 4096 characters"},
+        {std::string(5000, '-') + "1", 4097, "the text is longer than 4096 characters"},
+        {Nest("(", "1", ")", 513), 513, "expression nested too deeply"},
+        {Nest("1=(", "1", ")", 600), 1539, "expression nested too deeply"},
+        {Nest("0=--(", "1", ")", 400), 0, "expression nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + ")");
+        auto parsed = rt::Parse(c.text, names);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error->what, c.what);
+        if (c.column) {
+            EXPECT_EQ(parsed.error->column, c.column);
+        }
+        EXPECT_FALSE(rt::ParseOrder(c.text, names).ok());
+    }
+    EXPECT_TRUE(rt::Parse(longest, names).ok());
+
+    // The length counts characters, not bytes.
+    std::string accented = "'";
+    for (int i = 0; i < 3000; ++i)
+        accented += "é";
+    accented += "' <> ''";
+    EXPECT_TRUE(Holds(accented));
 }
 
 TEST_F(ExprTest, OrderTextsGiveTermsAndDirections) {
