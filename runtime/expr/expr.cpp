@@ -3,6 +3,7 @@
 #include "runtime/base/text.h"
 #include "runtime/expr/node.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,7 @@ namespace rt {
 using expr_detail::Cmp;
 using expr_detail::Func;
 using expr_detail::Node;
+using expr_detail::NumberOfText;
 using expr_detail::Op;
 
 namespace {
@@ -181,11 +183,13 @@ struct ExprParser {
                                    std::string(text.substr(start, pos - start + 1)) + "'");
         tok.kind = Tok::kNumber;
         tok.spelling = text.substr(start, pos - start);
-        const double v = TextToReal(tok.spelling);
-        if (!real && v < 9.2e18)
-            tok.value = Value(TextToInt(tok.spelling));
+        // Whole numbers exactly while they fit 64 bits; larger ones as reals.
+        std::int64_t whole = 0;
+        const char* end = tok.spelling.data() + tok.spelling.size();
+        if (!real && std::from_chars(tok.spelling.data(), end, whole).ec == std::errc())
+            tok.value = Value(whole);
         else
-            tok.value = Value(v);
+            tok.value = Value(TextToReal(tok.spelling));
         return true;
     }
 
@@ -579,13 +583,6 @@ int CompareNumbers(const Value& a, const Value& b) {
     return Sign(a.ToReal() - b.ToReal());
 }
 
-Value NumberOfText(std::string_view s) {
-    const double d = TextToReal(s);
-    if (std::trunc(d) == d && std::fabs(d) < 9e15)
-        return Value(static_cast<std::int64_t>(d));
-    return Value(d);
-}
-
 struct Evaluator {
     const Bindings& names;
     std::optional<ExprError>& error;
@@ -700,6 +697,13 @@ bool IsTrue(const Value& v) {
     if (v.IsText())
         return !RTrim(v.Text()).empty();
     return v.IsInt() ? v.ToInt() != 0 : v.ToReal() != 0;
+}
+
+Value expr_detail::NumberOfText(std::string_view s) {
+    const double d = TextToReal(s);
+    if (std::trunc(d) == d && std::fabs(d) < 9e15)
+        return Value(static_cast<std::int64_t>(d));
+    return Value(d);
 }
 
 Value expr_detail::EvaluateNode(const Node& node, const Bindings& names, const std::string& text,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt::expr_detail {
@@ -28,6 +29,10 @@ struct Node {
     std::size_t offset = 0; // where the node starts in the text
     int height = 1;         // of the subtree: 1 for a leaf
 };
+
+// A numeric text as the number it compares as: whole and well inside the
+// 64-bit range an integer, else a real.
+Value NumberOfText(std::string_view s);
 
 // Evaluates one subtree of `text`'s tree; a name no longer bound sets
 // `error` (when not set yet) and reads as blank text.

@@ -297,10 +297,7 @@ struct Translator {
                 Fail("a comparison of text with a number that depends on each row");
                 return std::nullopt;
             }
-            const double d = TextToReal(text.constant->Text());
-            text = Param(d == static_cast<double>(static_cast<std::int64_t>(d))
-                             ? Value(static_cast<std::int64_t>(d))
-                             : Value(d));
+            text = Param(expr_detail::NumberOfText(text.constant->Text()));
         }
         Piece c;
         if (l->kind == Kind::kText) {

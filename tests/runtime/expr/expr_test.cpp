@@ -163,6 +163,38 @@ TEST_F(ExprTest, TextComparesIgnoringTrailingBlanksAndNumericTextAsNumber) {
     EXPECT_FALSE(Holds("NumericText > '9'")) << "text against text stays text";
 }
 
+TEST_F(ExprTest, NumbersBeyondTheIntegerRangeCompareAsReals) {
+    r.numericText = "99999999999999999999";
+    struct Case {
+        std::string text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"9223372036854775807 > 9223372036854775806", true}, // exact as integers
+        {"-9223372036854775807 < -9223372036854775806", true},
+        {"99999999999999999999 > 9223372036854775807", true},
+        {"TUN:ReleaseDate < 99999999999999999999", true},
+        {"TUN:ReleaseDate > -9300000000000000000", true},
+        {"NumericText > 9223372036854775807", true},
+        {"-NumericText < -9223372036854775807", true},
+        {"TUN:ReleaseDate = '99999999999999999999'", false},
+        {"TUN:ReleaseDate > ' -9300000000000000000'", true},
+        {"-'-9300000000000000000' = 9300000000000000000", true},
+        {std::string(400, '9'), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Holds(c.text), c.holds) << c.text;
+
+    // Assigning such a number to a bound field converts it without harm.
+    rt::Decimal<11> category;
+    names.Bind("TUN:CategoryID", category);
+    for (const char* text : {"99999999999999999999", "-9300000000000000000"}) {
+        EXPECT_TRUE(names.Set("TUN:CategoryID", rt::Value(text)));
+        EXPECT_TRUE(names.Set("TUN:AlbumID", rt::Value(text)));
+        EXPECT_TRUE(names.Set("TUN:AlbumID", rt::Value(rt::TextToReal(text))));
+    }
+}
+
 TEST_F(ExprTest, ParsedOnceEvaluatedWithTheValuesBoundNow) {
     auto parsed =
         rt::Parse("TUN:AlbumID = BRW2::Sort1:Reset:ALB:AlbumID AND (TUN:Side=GLO:Side)", names);

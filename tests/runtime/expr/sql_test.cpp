@@ -189,6 +189,10 @@ TEST_F(SqlTest, SqlSelectsTheRowsTheEvaluatorSelects) {
         {"GLO:Side = 1", {1, 2, 3, 4, 5}}, // names no column at all
         {"GLO:Side = 2 OR TUN:Side = 2", {3, 4}},
         {"TUN:Artist = 'x'' OR 1=1 --'", {5}},
+        // Numeric texts beyond the 64-bit range.
+        {"TUN:Side < '99999999999999999999'", {1, 2, 3, 4, 5}},
+        {"TUN:Side = '-9300000000000000000'", {}},
+        {"TUN:AlbumID > ' -9300000000000000000 '", {1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
