@@ -21,9 +21,10 @@ namespace {
 // around it fits easily; the limit keeps every later stage (the SQL's parameters among
 // them) within bounds.
 constexpr std::size_t kMaxChars = 4096;
-// Open parentheses, and the height of the tree, that any text of 1,024 characters can
-// reach, and no more: parsing, evaluation, translation and destruction recurse this deep.
-constexpr int kMaxDepth = 512;
+// Open parentheses, and the height of the tree: what any text of 1,024 characters can
+// reach (about 512) with room for the range a browse puts around it, and no more, since
+// parsing, evaluation, translation and destruction recurse this deep.
+constexpr int kMaxDepth = 600;
 
 enum class Tok {
     kEnd,

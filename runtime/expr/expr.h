@@ -17,8 +17,8 @@
 // point. NOT binds looser than a comparison: NOT a = b is NOT (a = b).
 // Comparisons do not chain (a = b = c is refused; parenthesise instead).
 //
-// Limits: a text holds at most 4096 characters, opens at most 512 parentheses
-// and calls at once, and its tree is at most 512 levels high; past them it is
+// Limits: a text holds at most 4096 characters, opens at most 600 parentheses
+// and calls at once, and its tree is at most 600 levels high; past them it is
 // refused when parsed ("the text is longer than 4096 characters", "expression
 // nested too deeply"). Any text of 1,024 characters (the longest query) stays
 // within them: a chain of AND or of OR is one level however long, and runs of

@@ -343,8 +343,8 @@ TEST_F(ExprTest, TextsTooLongOrTooDeepAreRefusedAtParseTime) {
     const Case cases[] = {
         {longest + "1", 4097, "the text is longer than 4096 characters"},
         {std::string(5000, '-') + "1", 4097, "the text is longer than 4096 characters"},
-        {Nest("(", "1", ")", 513), 513, "expression nested too deeply"},
-        {Nest("1=(", "1", ")", 600), 1539, "expression nested too deeply"},
+        {Nest("(", "1", ")", 601), 601, "expression nested too deeply"},
+        {Nest("1=(", "1", ")", 700), 1803, "expression nested too deeply"},
         {Nest("0=--(", "1", ")", 400), 0, "expression nested too deeply"},
     };
     for (const auto& c : cases) {
@@ -358,6 +358,7 @@ TEST_F(ExprTest, TextsTooLongOrTooDeepAreRefusedAtParseTime) {
         EXPECT_FALSE(rt::ParseOrder(c.text, names).ok());
     }
     EXPECT_TRUE(rt::Parse(longest, names).ok());
+    EXPECT_TRUE(Holds(Nest("(", "1", ")", 600)));
 
     // The length counts characters, not bytes.
     std::string accented = "'";
