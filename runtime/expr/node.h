@@ -25,7 +25,8 @@ struct Node {
     Value literal;    // kLiteral
     std::string name; // kName: as written
     std::string key;  // kName: folded for lookup
-    std::vector<std::unique_ptr<Node>> args; // AND and OR: every term of the chain
+    // AND and OR: every term of the chain, however long.
+    std::vector<std::unique_ptr<Node>> args;
     std::size_t offset = 0; // where the node starts in the text
     int height = 1;         // of the subtree: 1 for a leaf
 };

@@ -43,9 +43,15 @@ TEST(Value, RealsBeyondTheRangeConvertToItsEnds) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {-12.7, -12},     {1e20, kMax},       {9.3e18, kMax},   {-9.3e18, kMin},
-        {9.2e18, 9200000000000000000},        {-9223372036854775808.0, kMin},
-        {9223372036854775808.0, kMax},        {inf, kMax},      {-inf, kMin},
+        {-12.7, -12},
+        {1e20, kMax},
+        {9.3e18, kMax},
+        {-9.3e18, kMin},
+        {9.2e18, 9200000000000000000},
+        {-9223372036854775808.0, kMin},
+        {9223372036854775808.0, kMax},
+        {inf, kMax},
+        {-inf, kMin},
         {std::nan(""), 0},
     };
     for (const auto& c : cases) {

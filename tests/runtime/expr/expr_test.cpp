@@ -321,7 +321,7 @@ TEST_F(ExprTest, TheLongestQueriesParseAndEvaluate) {
         {Nest("1=(", "1", ")", 255), true},
         {Nest("NOT (", "1", ")", 170), true},
         {Nest("UPPER(", "'a'", ")", 144) + " = 'A'", true},
-        {Nest("0=-(", "1", ")", 204), true},      // 0 = -(0 = -1) and so on
+        {Nest("0=-(", "1", ")", 204), true},          // 0 = -(0 = -1) and so on
         {Nest("0=--(", "TUN:Side", ")", 169), false}, // 0 = 1, then 0 = 0 ...
         {Nest("0 OR (1 AND (", "1", "))", 68), true},
         {Nest("CONTAINS('1', ", "'1'", ")", 68), true},

@@ -347,9 +347,7 @@ TEST_F(SqlTest, FiltersTooDeepForSqliteAreLeftToCpp) {
         [](int n) { return Nest("NOT (TUN:Side = 2 AND NOT (", "TUN:Side", "))", n); },
         [](int n) { return Nest("0 = -(", "TUN:Side", ")", n); },
         [](int n) { return Nest("UPPER(", "TUN:Artist", ")", n) + " <> 'X'"; },
-        [](int n) {
-            return "CONTAINS(TUN:Title, " + Nest("UPPER(", "TUN:Artist", ")", n) + ")";
-        },
+        [](int n) { return "CONTAINS(TUN:Title, " + Nest("UPPER(", "TUN:Artist", ")", n) + ")"; },
     };
     for (const auto& shape : shapes) {
         bool refused = false;
