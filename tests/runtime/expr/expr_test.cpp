@@ -270,7 +270,7 @@ TEST_F(ExprTest, MalformedTextsSayWhatAndWhere) {
     EXPECT_EQ(parsed.error->Message(),
               "expected a value after '=', found the end of the text at character 12");
 
-    // Deep nesting is refused, not a stack overflow.
+    // Nesting past every limit is refused, not a stack overflow.
     const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
     auto nested = rt::Parse(deep, names);
     ASSERT_FALSE(nested.ok());
