@@ -226,7 +226,7 @@ struct ExprParser {
     }
 
     // A value was expected at the current token.
-    std::unique_ptr<Node> MissingValue() {
+    [[gnu::noinline]] std::unique_ptr<Node> MissingValue() {
         if (prev.empty())
             Fail(tok.offset, "expected a value, found " + Describe(tok));
         else
@@ -235,12 +235,22 @@ struct ExprParser {
         return nullptr;
     }
 
+    // The messages of the recursive steps are built out of line ([[gnu::noinline]]): their
+    // texts would otherwise take room in every frame of a deep recursion.
+    [[gnu::noinline]] bool TooDeep(std::size_t offset) {
+        return Fail(offset, "expression nested too deeply");
+    }
+    [[gnu::noinline]] bool Unexpected(std::size_t offset, const char* what, std::string_view name,
+                                      const char* after = "") {
+        return Fail(offset, what + std::string(name) + after);
+    }
+
     struct DepthGuard {
         ExprParser& p;
         bool ok;
         explicit DepthGuard(ExprParser& parser) : p(parser), ok(++p.depth <= kMaxDepth) {
             if (!ok)
-                p.Fail(p.tok.offset, "expression nested too deeply");
+                p.TooDeep(p.tok.offset);
         }
         ~DepthGuard() { --p.depth; }
     };
@@ -249,9 +259,7 @@ struct ExprParser {
     bool Adopt(Node& parent, std::unique_ptr<Node> child) {
         parent.height = std::max(parent.height, child->height + 1);
         parent.args.push_back(std::move(child));
-        if (parent.height <= kMaxDepth)
-            return true;
-        return Fail(parent.offset, "expression nested too deeply");
+        return parent.height <= kMaxDepth || TooDeep(parent.offset);
     }
 
     // `chain` <op> `term` as one node, however long the chain: terms that are themselves
@@ -347,7 +355,7 @@ struct ExprParser {
         if (!right)
             return nullptr;
         if (tok.kind == Tok::kCmp) {
-            Fail(tok.offset, "comparisons cannot follow each other; use parentheses");
+            Unexpected(tok.offset, "comparisons cannot follow each other; use parentheses", {});
             return nullptr;
         }
         if (!Adopt(*n, std::move(left)) || !Adopt(*n, std::move(right)))
@@ -364,76 +372,88 @@ struct ExprParser {
             if (!Next())
                 return nullptr;
         }
-        const Token t = tok;
         std::unique_ptr<Node> n;
-        switch (t.kind) {
+        switch (tok.kind) {
         case Tok::kNumber:
         case Tok::kText:
-            n = MakeNode(Op::kLiteral, t.offset);
-            n->literal = t.value;
-            if (!Next())
-                return nullptr;
+            n = ParseLiteral();
             break;
-        case Tok::kLParen: {
-            DepthGuard guard(*this);
-            if (!guard.ok || !Next())
-                return nullptr;
-            n = ParseOr();
-            if (!n)
-                return nullptr;
-            if (tok.kind != Tok::kRParen) {
-                Fail(tok.offset, "expected ')' to close the '(' at character " +
-                                     std::to_string(MakeError(text, t.offset, {}).column) +
-                                     ", found " + Describe(tok));
-                return nullptr;
-            }
-            if (!Next())
-                return nullptr;
+        case Tok::kLParen:
+            n = ParseGroup();
             break;
-        }
         case Tok::kName:
             n = ParseNameOrCall();
-            if (!n)
-                return nullptr;
             break;
         default:
             return MissingValue();
         }
+        if (!n)
+            return nullptr;
         return Repeat(Op::kNegate, minus, signOffset, std::move(n));
     }
 
+    std::unique_ptr<Node> ParseLiteral() {
+        auto n = MakeNode(Op::kLiteral, tok.offset);
+        n->literal = std::move(tok.value);
+        return Next() ? std::move(n) : nullptr;
+    }
+
+    // ( expr )
+    std::unique_ptr<Node> ParseGroup() {
+        const std::size_t open = tok.offset;
+        DepthGuard guard(*this);
+        if (!guard.ok || !Next())
+            return nullptr;
+        auto n = ParseOr();
+        if (!n)
+            return nullptr;
+        if (tok.kind != Tok::kRParen) {
+            Unclosed(open);
+            return nullptr;
+        }
+        return Next() ? std::move(n) : nullptr;
+    }
+
+    [[gnu::noinline]] void Unclosed(std::size_t open) {
+        Fail(tok.offset, "expected ')' to close the '(' at character " +
+                             std::to_string(MakeError(text, open, {}).column) + ", found " +
+                             Describe(tok));
+    }
+
+    struct FuncInfo {
+        const char* name;
+        Func func;
+        std::size_t arity;
+    };
+
     std::unique_ptr<Node> ParseNameOrCall() {
-        const Token t = tok;
+        const std::size_t offset = tok.offset;
+        const std::string_view spelling = tok.spelling;
         if (!Next())
             return nullptr;
         if (tok.kind != Tok::kLParen) {
-            auto n = MakeNode(Op::kName, t.offset);
-            n->name = std::string(t.spelling);
-            n->key = Bindings::FoldName(t.spelling);
+            auto n = MakeNode(Op::kName, offset);
+            n->name = std::string(spelling);
+            n->key = Bindings::FoldName(spelling);
             if (!names.FindFolded(n->key)) {
-                Fail(t.offset, "unknown name '" + n->name + "'");
+                Unexpected(offset, "unknown name '", spelling, "'");
                 return nullptr;
             }
             return n;
         }
-        struct FuncInfo {
-            const char* name;
-            Func func;
-            std::size_t arity;
-        };
         static constexpr FuncInfo kFuncs[] = {{"UPPER", Func::kUpper, 1},
                                               {"LOWER", Func::kLower, 1},
                                               {"CONTAINS", Func::kContains, 2},
                                               {"BEGINSWITH", Func::kBeginsWith, 2}};
         const FuncInfo* info = nullptr;
         for (const auto& f : kFuncs)
-            if (EqualsWord(t.spelling, f.name))
+            if (EqualsWord(spelling, f.name))
                 info = &f;
         if (!info) {
-            Fail(t.offset, "unknown function '" + std::string(t.spelling) + "'");
+            Unexpected(offset, "unknown function '", spelling, "'");
             return nullptr;
         }
-        auto n = MakeNode(Op::kCall, t.offset);
+        auto n = MakeNode(Op::kCall, offset);
         n->func = info->func;
         DepthGuard guard(*this);
         if (!guard.ok || !Next())
@@ -442,7 +462,7 @@ struct ExprParser {
             auto arg = ParseOr();
             if (!arg) {
                 if (!error) // ParseOr reports its own errors
-                    Fail(tok.offset, "expected an argument");
+                    Unexpected(tok.offset, "expected an argument", {});
                 return nullptr;
             }
             if (!Adopt(*n, std::move(arg)))
@@ -454,19 +474,27 @@ struct ExprParser {
             }
             if (tok.kind == Tok::kRParen)
                 break;
-            Fail(tok.offset, "expected ',' or ')' in the arguments of " + std::string(info->name) +
-                                 ", found " + Describe(tok));
+            BadArguments(*info);
             return nullptr;
         }
         if (n->args.size() != info->arity) {
-            Fail(t.offset, std::string(info->name) + " takes " + std::to_string(info->arity) +
-                               (info->arity == 1 ? " argument" : " arguments") + ", not " +
-                               std::to_string(n->args.size()));
+            WrongArity(offset, *info, n->args.size());
             return nullptr;
         }
         if (!Next())
             return nullptr;
         return n;
+    }
+
+    [[gnu::noinline]] void BadArguments(const FuncInfo& info) {
+        Fail(tok.offset, "expected ',' or ')' in the arguments of " + std::string(info.name) +
+                             ", found " + Describe(tok));
+    }
+
+    [[gnu::noinline]] void WrongArity(std::size_t offset, const FuncInfo& info, std::size_t got) {
+        Fail(offset, std::string(info.name) + " takes " + std::to_string(info.arity) +
+                         (info.arity == 1 ? " argument" : " arguments") + ", not " +
+                         std::to_string(got));
     }
 
     bool Start() {
@@ -595,11 +623,8 @@ struct Evaluator {
             return n.literal;
         case Op::kName: {
             const BoundName* b = names.FindFolded(n.key);
-            if (!b) {
-                if (!error)
-                    error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");
-                return Value(std::string());
-            }
+            if (!b)
+                return Unbound(n);
             return b->get();
         }
         case Op::kNot:
@@ -646,22 +671,34 @@ struct Evaluator {
                 return Value(-v.ToInt());
             return Value(-v.ToReal());
         }
-        case Op::kCall: {
-            const std::string a = Eval(*n.args[0]).ToText();
-            switch (n.func) {
-            case Func::kUpper:
-                return Value(Upper(a));
-            case Func::kLower:
-                return Value(Lower(a));
-            case Func::kContains: {
-                const std::string b = Eval(*n.args[1]).ToText();
-                return Value(a.find(RTrim(b)) != std::string::npos ? 1 : 0);
-            }
-            case Func::kBeginsWith: {
-                const std::string b = Eval(*n.args[1]).ToText();
-                return Value(std::string_view(a).starts_with(RTrim(b)) ? 1 : 0);
-            }
-            }
+        case Op::kCall:
+            return Call(n);
+        }
+        return Value();
+    }
+
+    // Out of line ([[gnu::noinline]]), so that the texts here take no room in the frames
+    // of a deep evaluation.
+    [[gnu::noinline]] Value Unbound(const Node& n) {
+        if (!error)
+            error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");
+        return Value(std::string());
+    }
+
+    [[gnu::noinline]] Value Call(const Node& n) {
+        const std::string a = Eval(*n.args[0]).ToText();
+        switch (n.func) {
+        case Func::kUpper:
+            return Value(Upper(a));
+        case Func::kLower:
+            return Value(Lower(a));
+        case Func::kContains: {
+            const std::string b = Eval(*n.args[1]).ToText();
+            return Value(a.find(RTrim(b)) != std::string::npos ? 1 : 0);
+        }
+        case Func::kBeginsWith: {
+            const std::string b = Eval(*n.args[1]).ToText();
+            return Value(std::string_view(a).starts_with(RTrim(b)) ? 1 : 0);
         }
         }
         return Value();
