@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace rt {
 
@@ -37,7 +38,41 @@ double TextToReal(std::string_view s) {
 }
 
 std::int64_t TextToInt(std::string_view s) {
-    return static_cast<std::int64_t>(std::trunc(TextToReal(s)));
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+        neg = s[i] == '-';
+        ++i;
+    }
+    // In unsigned digits, so that the lowest number (one beyond the highest) fits.
+    const std::uint64_t limit = std::uint64_t{1} << 63;
+    const std::uint64_t highest = neg ? limit : limit - 1;
+    std::uint64_t v = 0;
+    bool beyond = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(s[i] - '0');
+        beyond = beyond || v > (highest - digit) / 10;
+        if (!beyond)
+            v = v * 10 + digit;
+    }
+    if (beyond)
+        v = highest;
+    if (!neg)
+        return static_cast<std::int64_t>(v);
+    return v == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
+}
+
+std::int64_t RealToInt(double d) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63, exact as a double
+    if (std::isnan(d))
+        return 0;
+    if (d >= kLimit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (d < -kLimit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
 }
 
 double Value::ToReal() const {
@@ -52,7 +87,7 @@ std::int64_t Value::ToInt() const {
     if (auto* i = std::get_if<std::int64_t>(&v_))
         return *i;
     if (auto* d = std::get_if<double>(&v_))
-        return static_cast<std::int64_t>(std::trunc(*d));
+        return RealToInt(*d);
     return TextToInt(std::get<std::string>(v_));
 }
 

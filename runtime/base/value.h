@@ -14,6 +14,10 @@ using Long = std::int32_t;   // LONG
 using Date = std::int32_t;   // day number, day 1 = 28 December 1800; 0 = none
 using Time = std::int32_t;   // hundredths of a second since midnight + 1; 0 = none
 
+// A real number towards zero as a whole number; beyond the 64-bit range the
+// nearest end of the range, NaN 0 (a plain cast is undefined there).
+std::int64_t RealToInt(double d);
+
 // Packed DECIMAL of `Digits` digits with `Places` of them after the point,
 // held as an integer scaled by 10^Places. Assignment keeps the low digits
 // when a value has more than the field can hold, as a packed field would.
@@ -40,7 +44,7 @@ public:
     double ToDouble() const { return static_cast<double>(scaled_) / static_cast<double>(kScale); }
     static Decimal FromDouble(double v) {
         const double s = v * static_cast<double>(kScale);
-        return FromScaled(static_cast<std::int64_t>(s < 0 ? s - 0.5 : s + 0.5));
+        return FromScaled(RealToInt(s < 0 ? s - 0.5 : s + 0.5));
     }
     constexpr auto operator<=>(const Decimal&) const = default;
 
@@ -83,6 +87,8 @@ private:
 // digits with an optional decimal point; anything else ends the number; no
 // digits at all gives 0.
 double TextToReal(std::string_view s);
+// The same for a whole number, exactly: the digits before any decimal point;
+// a number beyond the 64-bit range gives the nearest end of the range.
 std::int64_t TextToInt(std::string_view s);
 
 }  // namespace rt

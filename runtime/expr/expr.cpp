@@ -3,6 +3,7 @@
 #include "runtime/base/text.h"
 #include "runtime/expr/node.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,12 +12,19 @@ namespace rt {
 using expr_detail::Cmp;
 using expr_detail::Func;
 using expr_detail::Node;
+using expr_detail::NumberOfText;
 using expr_detail::Op;
 
 namespace {
 
-// Deep enough for any real filter, shallow enough that recursion is safe.
-constexpr int kMaxDepth = 200;
+// The longest query a user can build (1,024 characters) inside the range a browse puts
+// around it fits easily; the limit keeps every later stage (the SQL's parameters among
+// them) within bounds.
+constexpr std::size_t kMaxChars = 4096;
+// Open parentheses, and the height of the tree: what any text of 1,024 characters can
+// reach (about 512) with room for the range a browse puts around it, and no more, since
+// parsing, evaluation, translation and destruction recurse this deep.
+constexpr int kMaxDepth = 600;
 
 enum class Tok {
     kEnd,
@@ -81,7 +89,7 @@ struct ExprParser {
     std::size_t pos = 0;
     Token tok;
     std::optional<ExprError> error;
-    int depth = 0;
+    int depth = 0;         // parentheses and calls open
     std::string_view prev; // the token before `tok`, for messages
 
     ExprParser(std::string_view t, const Bindings& n) : text(t), names(n) {}
@@ -176,11 +184,13 @@ struct ExprParser {
                                    std::string(text.substr(start, pos - start + 1)) + "'");
         tok.kind = Tok::kNumber;
         tok.spelling = text.substr(start, pos - start);
-        const double v = TextToReal(tok.spelling);
-        if (!real && v < 9.2e18)
-            tok.value = Value(TextToInt(tok.spelling));
+        // Whole numbers exactly while they fit 64 bits; larger ones as reals.
+        std::int64_t whole = 0;
+        const char* end = tok.spelling.data() + tok.spelling.size();
+        if (!real && std::from_chars(tok.spelling.data(), end, whole).ec == std::errc())
+            tok.value = Value(whole);
         else
-            tok.value = Value(v);
+            tok.value = Value(TextToReal(tok.spelling));
         return true;
     }
 
@@ -216,7 +226,7 @@ struct ExprParser {
     }
 
     // A value was expected at the current token.
-    std::unique_ptr<Node> MissingValue() {
+    [[gnu::noinline]] std::unique_ptr<Node> MissingValue() {
         if (prev.empty())
             Fail(tok.offset, "expected a value, found " + Describe(tok));
         else
@@ -225,59 +235,112 @@ struct ExprParser {
         return nullptr;
     }
 
+    // The messages of the recursive steps are built out of line ([[gnu::noinline]]): their
+    // texts would otherwise take room in every frame of a deep recursion.
+    [[gnu::noinline]] bool TooDeep(std::size_t offset) {
+        return Fail(offset, "expression nested too deeply");
+    }
+    [[gnu::noinline]] bool Unexpected(std::size_t offset, const char* what, std::string_view name,
+                                      const char* after = "") {
+        return Fail(offset, what + std::string(name) + after);
+    }
+
     struct DepthGuard {
         ExprParser& p;
         bool ok;
         explicit DepthGuard(ExprParser& parser) : p(parser), ok(++p.depth <= kMaxDepth) {
             if (!ok)
-                p.Fail(p.tok.offset, "expression nested too deeply");
+                p.TooDeep(p.tok.offset);
         }
         ~DepthGuard() { --p.depth; }
     };
 
+    // Makes `child` the next argument of `parent`; false when the tree grows too high.
+    bool Adopt(Node& parent, std::unique_ptr<Node> child) {
+        parent.height = std::max(parent.height, child->height + 1);
+        parent.args.push_back(std::move(child));
+        return parent.height <= kMaxDepth || TooDeep(parent.offset);
+    }
+
+    // `chain` <op> `term` as one node, however long the chain: terms that are themselves
+    // chains of the same operator (parenthesised) join it, since AND and OR associate.
+    std::unique_ptr<Node> Chain(Op op, std::size_t offset, std::unique_ptr<Node> chain,
+                                std::unique_ptr<Node> term) {
+        if (!chain)
+            return term;
+        if (chain->op != op) {
+            auto n = MakeNode(op, offset);
+            if (!Adopt(*n, std::move(chain)))
+                return nullptr;
+            chain = std::move(n);
+        }
+        if (term->op != op)
+            return Adopt(*chain, std::move(term)) ? std::move(chain) : nullptr;
+        for (auto& a : term->args)
+            if (!Adopt(*chain, std::move(a)))
+                return nullptr;
+        return chain;
+    }
+
+    // `op` (NOT or negation) applied `count` times. Three in a row do what one does (NOT
+    // gives 1 or 0; negation makes a number and is its own inverse from then on), so
+    // at most two stay, parenthesised or not.
+    std::unique_ptr<Node> Repeat(Op op, int count, std::size_t offset,
+                                 std::unique_ptr<Node> operand) {
+        for (int i = 0; i < count && operand; ++i) {
+            if (operand->op == op && operand->args[0]->op == op) {
+                auto once = std::move(operand->args[0]);
+                operand = std::move(once);
+                continue;
+            }
+            auto n = MakeNode(op, offset);
+            operand = Adopt(*n, std::move(operand)) ? std::move(n) : nullptr;
+        }
+        return operand;
+    }
+
+    // and { OR and }, where and := not { AND not }; loops rather than recursion, so
+    // that a parenthesis costs few stack frames.
     std::unique_ptr<Node> ParseOr() {
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        return ParseChain(Tok::kOr, Op::kOr, &ExprParser::ParseAnd);
-    }
-
-    std::unique_ptr<Node> ParseAnd() {
-        return ParseChain(Tok::kAnd, Op::kAnd, &ExprParser::ParseNot);
-    }
-
-    // operand { <word> operand }, grouped to the left.
-    std::unique_ptr<Node> ParseChain(Tok word, Op op,
-                                     std::unique_ptr<Node> (ExprParser::*operand)()) {
-        auto left = (this->*operand)();
-        while (left && tok.kind == word) {
-            auto n = MakeNode(op, tok.offset);
+        std::unique_ptr<Node> any;
+        std::size_t orAt = 0;
+        for (;;) {
+            std::unique_ptr<Node> all;
+            std::size_t andAt = 0;
+            for (;;) {
+                auto term = ParseNot();
+                if (!term)
+                    return nullptr;
+                all = Chain(Op::kAnd, andAt, std::move(all), std::move(term));
+                if (!all)
+                    return nullptr;
+                if (tok.kind != Tok::kAnd)
+                    break;
+                andAt = tok.offset;
+                if (!Next())
+                    return nullptr;
+            }
+            any = Chain(Op::kOr, orAt, std::move(any), std::move(all));
+            if (!any || tok.kind != Tok::kOr)
+                return any;
+            orAt = tok.offset;
             if (!Next())
                 return nullptr;
-            auto right = (this->*operand)();
-            if (!right)
-                return nullptr;
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
         }
-        return left;
     }
 
     std::unique_ptr<Node> ParseNot() {
-        if (tok.kind != Tok::kNot)
-            return ParseCompare();
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        auto n = MakeNode(Op::kNot, tok.offset);
-        if (!Next())
-            return nullptr;
-        auto operand = ParseNot();
+        const std::size_t offset = tok.offset;
+        int count = 0;
+        while (tok.kind == Tok::kNot) {
+            ++count;
+            if (!Next())
+                return nullptr;
+        }
+        auto operand = ParseCompare();
         if (!operand)
             return nullptr;
-        n->args.push_back(std::move(operand));
-        return n;
+        return Repeat(Op::kNot, count, offset, std::move(operand));
     }
 
     std::unique_ptr<Node> ParseCompare() {
@@ -292,105 +355,118 @@ struct ExprParser {
         if (!right)
             return nullptr;
         if (tok.kind == Tok::kCmp) {
-            Fail(tok.offset, "comparisons cannot follow each other; use parentheses");
+            Unexpected(tok.offset, "comparisons cannot follow each other; use parentheses", {});
             return nullptr;
         }
-        n->args.push_back(std::move(left));
-        n->args.push_back(std::move(right));
+        if (!Adopt(*n, std::move(left)) || !Adopt(*n, std::move(right)))
+            return nullptr;
         return n;
     }
 
     std::unique_ptr<Node> ParseOperand() {
-        DepthGuard guard(*this);
-        if (!guard.ok)
-            return nullptr;
-        const Token t = tok;
-        switch (t.kind) {
-        case Tok::kMinus:
-        case Tok::kPlus: {
+        // Signs: '+' changes nothing, each '-' negates.
+        const std::size_t signOffset = tok.offset;
+        int minus = 0;
+        while (tok.kind == Tok::kMinus || tok.kind == Tok::kPlus) {
+            minus += tok.kind == Tok::kMinus;
             if (!Next())
                 return nullptr;
-            auto operand = ParseOperand();
-            if (!operand || t.kind == Tok::kPlus)
-                return operand;
-            auto n = MakeNode(Op::kNegate, t.offset);
-            n->args.push_back(std::move(operand));
-            return n;
         }
+        std::unique_ptr<Node> n;
+        switch (tok.kind) {
         case Tok::kNumber:
-        case Tok::kText: {
-            auto n = MakeNode(Op::kLiteral, t.offset);
-            n->literal = t.value;
-            if (!Next())
-                return nullptr;
-            return n;
-        }
-        case Tok::kLParen: {
-            if (!Next())
-                return nullptr;
-            auto inner = ParseOr();
-            if (!inner)
-                return nullptr;
-            if (tok.kind != Tok::kRParen) {
-                Fail(tok.offset, "expected ')' to close the '(' at character " +
-                                     std::to_string(MakeError(text, t.offset, {}).column) +
-                                     ", found " + Describe(tok));
-                return nullptr;
-            }
-            if (!Next())
-                return nullptr;
-            return inner;
-        }
+        case Tok::kText:
+            n = ParseLiteral();
+            break;
+        case Tok::kLParen:
+            n = ParseGroup();
+            break;
         case Tok::kName:
-            return ParseNameOrCall();
+            n = ParseNameOrCall();
+            break;
         default:
             return MissingValue();
         }
+        if (!n)
+            return nullptr;
+        return Repeat(Op::kNegate, minus, signOffset, std::move(n));
     }
 
+    std::unique_ptr<Node> ParseLiteral() {
+        auto n = MakeNode(Op::kLiteral, tok.offset);
+        n->literal = std::move(tok.value);
+        return Next() ? std::move(n) : nullptr;
+    }
+
+    // ( expr )
+    std::unique_ptr<Node> ParseGroup() {
+        const std::size_t open = tok.offset;
+        DepthGuard guard(*this);
+        if (!guard.ok || !Next())
+            return nullptr;
+        auto n = ParseOr();
+        if (!n)
+            return nullptr;
+        if (tok.kind != Tok::kRParen) {
+            Unclosed(open);
+            return nullptr;
+        }
+        return Next() ? std::move(n) : nullptr;
+    }
+
+    [[gnu::noinline]] void Unclosed(std::size_t open) {
+        Fail(tok.offset, "expected ')' to close the '(' at character " +
+                             std::to_string(MakeError(text, open, {}).column) + ", found " +
+                             Describe(tok));
+    }
+
+    struct FuncInfo {
+        const char* name;
+        Func func;
+        std::size_t arity;
+    };
+
     std::unique_ptr<Node> ParseNameOrCall() {
-        const Token t = tok;
+        const std::size_t offset = tok.offset;
+        const std::string_view spelling = tok.spelling;
         if (!Next())
             return nullptr;
         if (tok.kind != Tok::kLParen) {
-            auto n = MakeNode(Op::kName, t.offset);
-            n->name = std::string(t.spelling);
-            n->key = Bindings::FoldName(t.spelling);
+            auto n = MakeNode(Op::kName, offset);
+            n->name = std::string(spelling);
+            n->key = Bindings::FoldName(spelling);
             if (!names.FindFolded(n->key)) {
-                Fail(t.offset, "unknown name '" + n->name + "'");
+                Unexpected(offset, "unknown name '", spelling, "'");
                 return nullptr;
             }
             return n;
         }
-        struct FuncInfo {
-            const char* name;
-            Func func;
-            std::size_t arity;
-        };
         static constexpr FuncInfo kFuncs[] = {{"UPPER", Func::kUpper, 1},
                                               {"LOWER", Func::kLower, 1},
                                               {"CONTAINS", Func::kContains, 2},
                                               {"BEGINSWITH", Func::kBeginsWith, 2}};
         const FuncInfo* info = nullptr;
         for (const auto& f : kFuncs)
-            if (EqualsWord(t.spelling, f.name))
+            if (EqualsWord(spelling, f.name))
                 info = &f;
         if (!info) {
-            Fail(t.offset, "unknown function '" + std::string(t.spelling) + "'");
+            Unexpected(offset, "unknown function '", spelling, "'");
             return nullptr;
         }
-        auto n = MakeNode(Op::kCall, t.offset);
+        auto n = MakeNode(Op::kCall, offset);
         n->func = info->func;
-        if (!Next())
+        DepthGuard guard(*this);
+        if (!guard.ok || !Next())
             return nullptr;
         for (;;) {
             auto arg = ParseOr();
             if (!arg) {
                 if (!error) // ParseOr reports its own errors
-                    Fail(tok.offset, "expected an argument");
+                    Unexpected(tok.offset, "expected an argument", {});
                 return nullptr;
             }
-            n->args.push_back(std::move(arg));
+            if (!Adopt(*n, std::move(arg)))
+                return nullptr;
             if (tok.kind == Tok::kComma) {
                 if (!Next())
                     return nullptr;
@@ -398,14 +474,11 @@ struct ExprParser {
             }
             if (tok.kind == Tok::kRParen)
                 break;
-            Fail(tok.offset, "expected ',' or ')' in the arguments of " + std::string(info->name) +
-                                 ", found " + Describe(tok));
+            BadArguments(*info);
             return nullptr;
         }
         if (n->args.size() != info->arity) {
-            Fail(t.offset, std::string(info->name) + " takes " + std::to_string(info->arity) +
-                               (info->arity == 1 ? " argument" : " arguments") + ", not " +
-                               std::to_string(n->args.size()));
+            WrongArity(offset, *info, n->args.size());
             return nullptr;
         }
         if (!Next())
@@ -413,7 +486,23 @@ struct ExprParser {
         return n;
     }
 
-    bool Start() { return Next(); }
+    [[gnu::noinline]] void BadArguments(const FuncInfo& info) {
+        Fail(tok.offset, "expected ',' or ')' in the arguments of " + std::string(info.name) +
+                             ", found " + Describe(tok));
+    }
+
+    [[gnu::noinline]] void WrongArity(std::size_t offset, const FuncInfo& info, std::size_t got) {
+        Fail(offset, std::string(info.name) + " takes " + std::to_string(info.arity) +
+                         (info.arity == 1 ? " argument" : " arguments") + ", not " +
+                         std::to_string(got));
+    }
+
+    bool Start() {
+        if (CharCount(text) > kMaxChars)
+            return Fail(BytesForChars(text, kMaxChars),
+                        "the text is longer than " + std::to_string(kMaxChars) + " characters");
+        return Next();
+    }
 
     bool AtBlank() const { return Trim(text).empty(); }
 
@@ -523,13 +612,6 @@ int CompareNumbers(const Value& a, const Value& b) {
     return Sign(a.ToReal() - b.ToReal());
 }
 
-Value NumberOfText(std::string_view s) {
-    const double d = TextToReal(s);
-    if (std::trunc(d) == d && std::fabs(d) < 9e15)
-        return Value(static_cast<std::int64_t>(d));
-    return Value(d);
-}
-
 struct Evaluator {
     const Bindings& names;
     std::optional<ExprError>& error;
@@ -541,19 +623,21 @@ struct Evaluator {
             return n.literal;
         case Op::kName: {
             const BoundName* b = names.FindFolded(n.key);
-            if (!b) {
-                if (!error)
-                    error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");
-                return Value(std::string());
-            }
+            if (!b)
+                return Unbound(n);
             return b->get();
         }
         case Op::kNot:
             return Value(IsTrue(Eval(*n.args[0])) ? 0 : 1);
         case Op::kAnd:
-            return Value(IsTrue(Eval(*n.args[0])) && IsTrue(Eval(*n.args[1])) ? 1 : 0);
-        case Op::kOr:
-            return Value(IsTrue(Eval(*n.args[0])) || IsTrue(Eval(*n.args[1])) ? 1 : 0);
+        case Op::kOr: {
+            // Left to right, stopping at the first term that decides.
+            const bool decides = n.op == Op::kOr;
+            for (const auto& a : n.args)
+                if (IsTrue(Eval(*a)) == decides)
+                    return Value(decides ? 1 : 0);
+            return Value(decides ? 0 : 1);
+        }
         case Op::kCompare: {
             const int c = CompareValues(Eval(*n.args[0]), Eval(*n.args[1]));
             bool r = false;
@@ -587,22 +671,34 @@ struct Evaluator {
                 return Value(-v.ToInt());
             return Value(-v.ToReal());
         }
-        case Op::kCall: {
-            const std::string a = Eval(*n.args[0]).ToText();
-            switch (n.func) {
-            case Func::kUpper:
-                return Value(Upper(a));
-            case Func::kLower:
-                return Value(Lower(a));
-            case Func::kContains: {
-                const std::string b = Eval(*n.args[1]).ToText();
-                return Value(a.find(RTrim(b)) != std::string::npos ? 1 : 0);
-            }
-            case Func::kBeginsWith: {
-                const std::string b = Eval(*n.args[1]).ToText();
-                return Value(std::string_view(a).starts_with(RTrim(b)) ? 1 : 0);
-            }
-            }
+        case Op::kCall:
+            return Call(n);
+        }
+        return Value();
+    }
+
+    // Out of line ([[gnu::noinline]]), so that the texts here take no room in the frames
+    // of a deep evaluation.
+    [[gnu::noinline]] Value Unbound(const Node& n) {
+        if (!error)
+            error = MakeError(text, n.offset, "name '" + n.name + "' is no longer bound");
+        return Value(std::string());
+    }
+
+    [[gnu::noinline]] Value Call(const Node& n) {
+        const std::string a = Eval(*n.args[0]).ToText();
+        switch (n.func) {
+        case Func::kUpper:
+            return Value(Upper(a));
+        case Func::kLower:
+            return Value(Lower(a));
+        case Func::kContains: {
+            const std::string b = Eval(*n.args[1]).ToText();
+            return Value(a.find(RTrim(b)) != std::string::npos ? 1 : 0);
+        }
+        case Func::kBeginsWith: {
+            const std::string b = Eval(*n.args[1]).ToText();
+            return Value(std::string_view(a).starts_with(RTrim(b)) ? 1 : 0);
         }
         }
         return Value();
@@ -639,6 +735,13 @@ bool IsTrue(const Value& v) {
     if (v.IsText())
         return !RTrim(v.Text()).empty();
     return v.IsInt() ? v.ToInt() != 0 : v.ToReal() != 0;
+}
+
+Value expr_detail::NumberOfText(std::string_view s) {
+    const double d = TextToReal(s);
+    if (std::trunc(d) == d && std::fabs(d) < 9e15)
+        return Value(static_cast<std::int64_t>(d));
+    return Value(d);
 }
 
 Value expr_detail::EvaluateNode(const Node& node, const Bindings& names, const std::string& text,

@@ -17,6 +17,13 @@
 // point. NOT binds looser than a comparison: NOT a = b is NOT (a = b).
 // Comparisons do not chain (a = b = c is refused; parenthesise instead).
 //
+// Limits: a text holds at most 4096 characters, opens at most 600 parentheses
+// and calls at once, and its tree is at most 600 levels high; past them it is
+// refused when parsed ("the text is longer than 4096 characters", "expression
+// nested too deeply"). Any text of 1,024 characters (the longest query) stays
+// within them: a chain of AND or of OR is one level however long, and runs of
+// NOT or of signs count at most two.
+//
 // Values and comparisons:
 // - text against text ignores trailing blanks and compares code points
 //   (ComparePadded); letter case counts, so case-insensitive filters put

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt::expr_detail {
@@ -24,9 +25,15 @@ struct Node {
     Value literal;    // kLiteral
     std::string name; // kName: as written
     std::string key;  // kName: folded for lookup
+    // AND and OR: every term of the chain, however long.
     std::vector<std::unique_ptr<Node>> args;
     std::size_t offset = 0; // where the node starts in the text
+    int height = 1;         // of the subtree: 1 for a leaf
 };
+
+// A numeric text as the number it compares as: whole and well inside the
+// 64-bit range an integer, else a real.
+Value NumberOfText(std::string_view s);
 
 // Evaluates one subtree of `text`'s tree; a name no longer bound sets
 // `error` (when not set yet) and reads as blank text.

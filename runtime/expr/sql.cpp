@@ -3,6 +3,7 @@
 #include "runtime/base/text.h"
 #include "runtime/expr/node.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rt {
@@ -13,6 +14,30 @@ using expr_detail::Node;
 using expr_detail::Op;
 
 namespace {
+
+// SQLite's parser keeps a fixed stack (100 entries in common builds); each parenthesis
+// of ours holds at most four of them. Deeper filters are evaluated in C++.
+constexpr int kMaxSqlNesting = 16;
+constexpr const char* kTooDeep = "nested too deeply for SQL";
+
+// How deeply the parentheses of `sql` nest; quoted names and texts do not count.
+int Nesting(std::string_view sql) {
+    int depth = 0, deepest = 0;
+    char quote = 0;
+    for (char c : sql) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 // One translated subtree: its SQL, the parameters of its `?` in order, and
 // what it yields.
@@ -88,6 +113,7 @@ struct Translator {
     const std::string& text;
     std::string failure;
     std::map<std::string, std::optional<SqlColumn>> cache;
+    int depth = 0; // of the subtree being translated
 
     bool Fail(std::string why) {
         if (failure.empty())
@@ -172,6 +198,16 @@ struct Translator {
             Piece p = Param(std::move(v));
             return p;
         }
+        // Every level below adds a parenthesis to the SQL.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth);
+        if (depth > kMaxSqlNesting) {
+            Fail(kTooDeep);
+            return std::nullopt;
+        }
         switch (n.op) {
         case Op::kLiteral:
             break; // constants are handled above
@@ -188,15 +224,15 @@ struct Translator {
         }
         case Op::kAnd:
         case Op::kOr: {
-            auto a = Translate(*n.args[0]);
-            auto b = a ? Translate(*n.args[1]) : std::nullopt;
-            if (!b)
-                return std::nullopt;
-            Piece ca = AsCondition(*a), cb = AsCondition(*b);
-            Piece r = Join("(" + ca.sql + (n.op == Op::kAnd ? ") AND (" : ") OR (") + cb.sql + ")",
-                           {&ca, &cb});
-            r.condition = true;
-            return r;
+            std::vector<Piece> terms;
+            terms.reserve(n.args.size());
+            for (const auto& a : n.args) {
+                auto t = Translate(*a);
+                if (!t)
+                    return std::nullopt;
+                terms.push_back(AsCondition(*t));
+            }
+            return Balanced(terms, 0, terms.size(), n.op == Op::kAnd ? ") AND (" : ") OR (");
         }
         case Op::kCompare:
             return Compare(n);
@@ -217,6 +253,20 @@ struct Translator {
         }
         Fail("unexpected expression");
         return std::nullopt;
+    }
+
+    // The terms [from, to) of a chain, halved at each level: SQLite nests "a OR b OR c"
+    // one level per term and refuses a tree deeper than 1,000, while halves nest only
+    // as deep as the logarithm of the count.
+    static Piece Balanced(const std::vector<Piece>& terms, std::size_t from, std::size_t to,
+                          const char* word) {
+        if (to - from == 1)
+            return terms[from];
+        const std::size_t mid = from + (to - from) / 2;
+        const Piece a = Balanced(terms, from, mid, word), b = Balanced(terms, mid, to, word);
+        Piece r = Join("(" + a.sql + word + b.sql + ")", {&a, &b});
+        r.condition = true;
+        return r;
     }
 
     std::optional<Piece> Column(const Node& n) {
@@ -247,10 +297,7 @@ struct Translator {
                 Fail("a comparison of text with a number that depends on each row");
                 return std::nullopt;
             }
-            const double d = TextToReal(text.constant->Text());
-            text = Param(d == static_cast<double>(static_cast<std::int64_t>(d))
-                             ? Value(static_cast<std::int64_t>(d))
-                             : Value(d));
+            text = Param(expr_detail::NumberOfText(text.constant->Text()));
         }
         Piece c;
         if (l->kind == Kind::kText) {
@@ -314,6 +361,8 @@ SqlFragment ToSql(const Expression& filter, const ColumnResolver& columns, const
     if (!p)
         return Refused(t.failure);
     Piece c = Translator::AsCondition(*p);
+    if (Nesting(c.sql) > kMaxSqlNesting)
+        return Refused(kTooDeep);
     f.ok = true;
     f.sql = std::move(c.sql);
     f.params = std::move(c.params);
@@ -333,6 +382,8 @@ SqlFragment OrderToSql(const std::vector<OrderTerm>& terms, const ColumnResolver
         if (!p)
             return Refused(t.failure);
         Piece q = p->kind == Kind::kText ? Translator::Trimmed(*p) : *p;
+        if (Nesting(q.sql) > kMaxSqlNesting)
+            return Refused(kTooDeep);
         if (!f.sql.empty())
             f.sql += ", ";
         f.sql += q.sql;

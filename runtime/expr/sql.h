@@ -29,7 +29,11 @@
 // evaluates the filter in C++ instead: a comparison of a text column with a
 // number unless the number side is a constant numeric text (the text's being
 // numeric decides per row), UPPER/LOWER/CONTAINS/BEGINSWITH of a number
-// column, and negation of a text column.
+// column, and negation of a text column. So is a filter whose SQL would nest
+// its parentheses deeper than SQLite's parser takes (its stack is fixed):
+// chains of AND and OR are written in balanced halves, so a chain of
+// hundreds of terms nests only a few levels, but deeply nested comparisons
+// or calls over columns are left to the evaluator.
 #pragma once
 
 #include "runtime/base/value.h"

@@ -163,6 +163,38 @@ TEST_F(ExprTest, TextComparesIgnoringTrailingBlanksAndNumericTextAsNumber) {
     EXPECT_FALSE(Holds("NumericText > '9'")) << "text against text stays text";
 }
 
+TEST_F(ExprTest, NumbersBeyondTheIntegerRangeCompareAsReals) {
+    r.numericText = "99999999999999999999";
+    struct Case {
+        std::string text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"9223372036854775807 > 9223372036854775806", true}, // exact as integers
+        {"-9223372036854775807 < -9223372036854775806", true},
+        {"99999999999999999999 > 9223372036854775807", true},
+        {"TUN:ReleaseDate < 99999999999999999999", true},
+        {"TUN:ReleaseDate > -9300000000000000000", true},
+        {"NumericText > 9223372036854775807", true},
+        {"-NumericText < -9223372036854775807", true},
+        {"TUN:ReleaseDate = '99999999999999999999'", false},
+        {"TUN:ReleaseDate > ' -9300000000000000000'", true},
+        {"-'-9300000000000000000' = 9300000000000000000", true},
+        {std::string(400, '9'), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Holds(c.text), c.holds) << c.text;
+
+    // Assigning such a number to a bound field converts it without harm.
+    rt::Decimal<11> category;
+    names.Bind("TUN:CategoryID", category);
+    for (const char* text : {"99999999999999999999", "-9300000000000000000"}) {
+        EXPECT_TRUE(names.Set("TUN:CategoryID", rt::Value(text)));
+        EXPECT_TRUE(names.Set("TUN:AlbumID", rt::Value(text)));
+        EXPECT_TRUE(names.Set("TUN:AlbumID", rt::Value(rt::TextToReal(text))));
+    }
+}
+
 TEST_F(ExprTest, ParsedOnceEvaluatedWithTheValuesBoundNow) {
     auto parsed =
         rt::Parse("TUN:AlbumID = BRW2::Sort1:Reset:ALB:AlbumID AND (TUN:Side=GLO:Side)", names);
@@ -238,11 +270,102 @@ TEST_F(ExprTest, MalformedTextsSayWhatAndWhere) {
     EXPECT_EQ(parsed.error->Message(),
               "expected a value after '=', found the end of the text at character 12");
 
-    // Deep nesting is refused, not a stack overflow.
+    // Nesting past every limit is refused, not a stack overflow.
     const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
     auto nested = rt::Parse(deep, names);
     ASSERT_FALSE(nested.ok());
-    EXPECT_EQ(nested.error->what, "expression nested too deeply");
+    EXPECT_EQ(nested.error->what, "the text is longer than 4096 characters");
+}
+
+// `term` repeated with `sep` between while the text stays within `chars`, then `last`.
+std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
+                  std::size_t chars) {
+    std::string text;
+    while (text.size() + term.size() + sep.size() + last.size() <= chars)
+        text += term + sep;
+    return text + last;
+}
+
+// `open` repeated `n` times around `inner`, each closed by `close`.
+std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
+                 int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < n; ++i)
+        text += close;
+    return text;
+}
+
+TEST_F(ExprTest, TheLongestQueriesParseAndEvaluate) {
+    // r.side is 1. Each text is as long or as deep as 1,024 characters allow, the
+    // chains also at the longest text accepted.
+    struct Case {
+        std::string text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {Chain("TUN:Side = 2", " OR ", "TUN:Side = 1", 1024), true},
+        {Chain("TUN:Side = 1", " AND ", "TUN:Side = 2", 1024), false},
+        {Chain("0", " OR ", "1", 1024), true},
+        {Chain("1", " AND ", "1", 1024), true},
+        {Chain("TUN:Side = 2", " OR ", "TUN:Side = 1", 4096), true},
+        {Chain("1", " AND ", "0", 4096), false},
+        {Nest("NOT ", "1", "", 255), false},
+        {Nest("NOT ", "1", "", 1023), false},
+        {Nest("NOT ", "1", "", 1022), true},
+        {Nest("- ", "1 = -1", "", 509), true},
+        {Nest("-", "1 = 1", "", 4090), true},
+        {Nest("(", "1", ")", 511), true},
+        {Nest("1=(", "1", ")", 255), true},
+        {Nest("NOT (", "1", ")", 170), true},
+        {Nest("UPPER(", "'a'", ")", 144) + " = 'A'", true},
+        {Nest("0=-(", "1", ")", 204), true},          // 0 = -(0 = -1) and so on
+        {Nest("0=--(", "TUN:Side", ")", 169), false}, // 0 = 1, then 0 = 0 ...
+        {Nest("0 OR (1 AND (", "1", "))", 68), true},
+        {Nest("CONTAINS('1', ", "'1'", ")", 68), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + ")");
+        EXPECT_EQ(Holds(c.text), c.holds);
+    }
+}
+
+TEST_F(ExprTest, TextsTooLongOrTooDeepAreRefusedAtParseTime) {
+    std::string longest = Chain("1", " OR ", "1", 4096);
+    longest.resize(4096, ' ');
+    struct Case {
+        std::string text;
+        std::size_t column; // 0: wherever the depth is found
+        const char* what;
+    };
+    const Case cases[] = {
+        {longest + "1", 4097, "the text is longer than 4096 characters"},
+        {std::string(5000, '-') + "1", 4097, "the text is longer than 4096 characters"},
+        {Nest("(", "1", ")", 601), 601, "expression nested too deeply"},
+        {Nest("1=(", "1", ")", 700), 1803, "expression nested too deeply"},
+        {Nest("0=--(", "1", ")", 400), 0, "expression nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... (" + std::to_string(c.text.size()) + ")");
+        auto parsed = rt::Parse(c.text, names);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error->what, c.what);
+        if (c.column) {
+            EXPECT_EQ(parsed.error->column, c.column);
+        }
+        EXPECT_FALSE(rt::ParseOrder(c.text, names).ok());
+    }
+    EXPECT_TRUE(rt::Parse(longest, names).ok());
+    EXPECT_TRUE(Holds(Nest("(", "1", ")", 600)));
+
+    // The length counts characters, not bytes.
+    std::string accented = "'";
+    for (int i = 0; i < 3000; ++i)
+        accented += "é";
+    accented += "' <> ''";
+    EXPECT_TRUE(Holds(accented));
 }
 
 TEST_F(ExprTest, OrderTextsGiveTermsAndDirections) {

@@ -1,6 +1,7 @@
 #include "runtime/expr/sql.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -38,6 +39,10 @@ void UpperFn(sqlite3_context* c, int n, sqlite3_value** v) {
 }
 void LowerFn(sqlite3_context* c, int n, sqlite3_value** v) {
     CaseMap(c, n, v, false);
+}
+
+constexpr const char* SqlTestFrom() {
+    return "SELECT s.rowid FROM song s LEFT JOIN category c ON c.id = s.category_id";
 }
 
 // Song and category tables in SQLite, the same records in a C++ buffer with
@@ -124,8 +129,7 @@ protected:
         return rows;
     }
 
-    static constexpr const char* kFrom =
-        "SELECT s.rowid FROM song s LEFT JOIN category c ON c.id = s.category_id";
+    static constexpr const char* kFrom = SqlTestFrom();
 
     // Reads song `row` (1-based) into the buffer, with its joined category.
     void Load(int row) {
@@ -185,6 +189,10 @@ TEST_F(SqlTest, SqlSelectsTheRowsTheEvaluatorSelects) {
         {"GLO:Side = 1", {1, 2, 3, 4, 5}}, // names no column at all
         {"GLO:Side = 2 OR TUN:Side = 2", {3, 4}},
         {"TUN:Artist = 'x'' OR 1=1 --'", {5}},
+        // Numeric texts beyond the 64-bit range.
+        {"TUN:Side < '99999999999999999999'", {1, 2, 3, 4, 5}},
+        {"TUN:Side = '-9300000000000000000'", {}},
+        {"TUN:AlbumID > ' -9300000000000000000 '", {1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -275,6 +283,90 @@ TEST_F(SqlTest, WhatSqlCannotMatchIsRefusedForEvaluationInCpp) {
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.reason, "cannot translate: name 'BRW2::Sort1:Reset:ALB:AlbumID' is no longer "
                            "bound at character 15");
+}
+
+// `term` repeated with `sep` between while the text stays within `chars`, then `last`.
+std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
+                  std::size_t chars) {
+    std::string text;
+    while (text.size() + term.size() + sep.size() + last.size() <= chars)
+        text += term + sep;
+    return text + last;
+}
+
+// `open` repeated `n` times around `inner`, each closed by `close`.
+std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
+                 int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < n; ++i)
+        text += close;
+    return text;
+}
+
+// The translated filter inside the conditions a view puts around it.
+std::string AsAView(const std::string& condition) {
+    return std::string(SqlTestFrom()) + " WHERE (((s.rowid > 0) AND (" + condition +
+           "))) AND (s.rowid < 100) ORDER BY s.rowid";
+}
+
+TEST_F(SqlTest, TheLongestFiltersRunInSql) {
+    struct Case {
+        std::string filter;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {Chain("TUN:Side = 3", " OR ", "TUN:AlbumID = 9", 1024), {5}},
+        {Chain("UPPER(TUN:Artist) = 'X'", " OR ", "TUN:Side = 2", 4096), {3, 4}},
+        {Chain("TUN:Side > 0", " AND ", "TUN:AlbumID = 8", 4096), {2, 3}},
+        {Chain("(TUN:Side = 2 OR TUN:AlbumID = 9)", " AND ", "TUN:Side < 3", 1024), {3, 4, 5}},
+        {Nest("NOT ", "TUN:Side = 1", "", 1000), {1, 2, 5}},
+        {Nest("-", "TUN:Side = 2", "", 4000), {3, 4}},
+        {Nest("(", "TUN:Side = 2", ")", 500), {3, 4}},
+        {Nest("NOT (", "TUN:Side = 1", ")", 170), {1, 2, 5}},
+        {Nest("TUN:Side = 3 OR (", "TUN:Side = 2", ")", 200), {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter.substr(0, 40) + "... (" + std::to_string(c.filter.size()) + ")");
+        auto parsed = rt::Parse(c.filter, names);
+        ASSERT_TRUE(parsed.ok()) << parsed.error->Message();
+        const rt::SqlFragment sql = rt::ToSql(parsed.expr, Resolver(), names);
+        ASSERT_TRUE(sql.ok) << sql.reason;
+        EXPECT_EQ(Query(AsAView(sql.sql), sql.params), c.rows);
+        EXPECT_EQ(RowsInCpp(parsed.expr), c.rows);
+    }
+}
+
+TEST_F(SqlTest, FiltersTooDeepForSqliteAreLeftToCpp) {
+    // Shapes nested one level more each time; whatever is translated must run in SQLite.
+    const std::function<std::string(int)> shapes[] = {
+        [](int n) { return Nest("TUN:Side = (", "TUN:Side", ")", n); },
+        [](int n) { return Nest("TUN:Side = 2 OR (TUN:AlbumID = 7 AND (", "TUN:Side", "))", n); },
+        [](int n) { return Nest("NOT (TUN:Side = 2 AND NOT (", "TUN:Side", "))", n); },
+        [](int n) { return Nest("0 = -(", "TUN:Side", ")", n); },
+        [](int n) { return Nest("UPPER(", "TUN:Artist", ")", n) + " <> 'X'"; },
+        [](int n) { return "CONTAINS(TUN:Title, " + Nest("UPPER(", "TUN:Artist", ")", n) + ")"; },
+    };
+    for (const auto& shape : shapes) {
+        bool refused = false;
+        for (int depth = 1; depth <= 40; ++depth) {
+            const std::string filter = shape(depth);
+            SCOPED_TRACE(filter);
+            auto parsed = rt::Parse(filter, names);
+            ASSERT_TRUE(parsed.ok()) << parsed.error->Message();
+            const rt::SqlFragment sql = rt::ToSql(parsed.expr, Resolver(), names);
+            if (!sql.ok) {
+                EXPECT_EQ(sql.reason, "cannot translate: nested too deeply for SQL");
+                refused = true;
+                continue;
+            }
+            EXPECT_FALSE(refused) << "a shallower filter was refused";
+            EXPECT_EQ(Query(AsAView(sql.sql), sql.params), RowsInCpp(parsed.expr));
+        }
+        EXPECT_TRUE(refused) << shape(1);
+    }
 }
 
 TEST_F(SqlTest, OrderTextsSortAsTheEvaluatorSorts) {
