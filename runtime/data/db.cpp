@@ -36,7 +36,55 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
         message = db->Message();
         return nullptr;
     }
+    rc = db->MakeDurable("main", message);
+    if (rc != SQLITE_OK)
+        return nullptr;
     return db;
+}
+
+int Db::MakeDurable(const std::string& schema, std::string& message) {
+    // What a crash leaves behind must not depend on how SQLite was built: every commit
+    // goes through a rollback journal that is deleted at its end, and is synced in full.
+    // Write-ahead mode, which another tool may have switched the file to, is left here
+    // (it needs every station to share memory and the transaction super-journal ignores
+    // it), or the file is refused while that tool still holds it.
+    const char* file = sqlite3_db_filename(db_, schema.c_str());
+    if (!file || !*file)
+        return SQLITE_OK; // in memory: nothing outlives the process anyway
+    const std::string s = Quote(schema);
+    auto journalMode = [&](const std::string& sql, std::string& mode) {
+        sqlite3_stmt* st = Prepare(sql);
+        if (!st)
+            return Code();
+        StmtGuard g(st);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            return rc;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        mode = p ? p : "";
+        return SQLITE_OK;
+    };
+    std::string mode;
+    int rc = journalMode("PRAGMA " + s + ".journal_mode", mode);
+    if (rc != SQLITE_OK) {
+        message = Message();
+        return rc;
+    }
+    if (mode != "delete") {
+        std::string now;
+        rc = journalMode("PRAGMA " + s + ".journal_mode = DELETE", now);
+        if (rc != SQLITE_OK || now != "delete") {
+            message = "the file is in " + Upper(mode) +
+                      " journal mode and cannot be switched back to a rollback journal";
+            if (rc != SQLITE_OK)
+                message += " while another program has it open (" + Message() + ")";
+            return SQLITE_ERROR;
+        }
+    }
+    rc = Exec("PRAGMA " + s + ".synchronous = FULL");
+    if (rc != SQLITE_OK)
+        message = Message();
+    return rc;
 }
 
 Db::~Db() {

@@ -31,6 +31,9 @@ public:
     int Code() const { return sqlite3_extended_errcode(db_); }
     std::string Message() const { return sqlite3_errmsg(db_); }
     void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+    // Rollback journal (DELETE) and full syncs for a schema of this connection; a file left
+    // in WAL mode is switched back. SQLite's code, with `message` set on failure.
+    int MakeDurable(const std::string& schema, std::string& message);
     void DropStatements();
 
 private:
