@@ -37,6 +37,15 @@ bool detail::FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string detail::AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string out = cwd ? std::string(cwd) + "/" + path : path;
+    std::free(cwd);
+    return out;
+}
+
 DataFile::DataFile(FileDecl decl, void* buffer)
     : decl_(std::move(decl)), buffer_(buffer), cursor_(std::make_unique<detail::Cursor>()) {
     shadowed_ = detail::ShadowedFields(decl_);
@@ -150,7 +159,7 @@ int DataFile::Open(int mode) {
     }
     db_ = std::move(db);
     mode_ = mode;
-    openedPath_ = path;
+    openedPath_ = detail::AbsolutePath(path);
     current_ = 0;
     currentWatched_ = watchArmed_ = streaming_ = false;
     *cursor_ = detail::KeyCursor(*this, -1);

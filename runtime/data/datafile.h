@@ -268,6 +268,9 @@ public:
     void* Buffer() const { return buffer_; }
     Key KeyNamed(std::string_view name); // "TUN:SongsByArtist" or "SongsByArtist"
     std::string Path() const { return decl_.Path(); }
+    // The absolute path the file was last opened under: what a transaction attaches, even
+    // when the name or the current folder changed since.
+    const std::string& OpenedPath() const { return openedPath_; }
 
     // ---- opening ----
     // Opens the file (0 or an error). Checks the stored layout (47) and keys (46).

@@ -8,11 +8,13 @@
 namespace rt::detail {
 
 std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
-                             std::string& message, int busyMs) {
+                             std::string& message, int busyMs, bool uri) {
     sqlite3* h = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
+    if (uri)
+        flags |= SQLITE_OPEN_URI;
     rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         message = h ? sqlite3_errmsg(h) : "out of memory";

@@ -18,8 +18,9 @@ public:
     // Opens an existing file (never creates one unless `create`). rc is SQLite's code.
     // `busyMs` is how long any statement, the first read of the layout included, waits for
     // another station's lock before it fails with SQLITE_BUSY.
+    // `uri`: the path is an SQLite URI ("file:...?mode=ro").
     static std::unique_ptr<Db> Open(const std::string& path, bool create, bool readOnly, int& rc,
-                                    std::string& message, int busyMs = 5000);
+                                    std::string& message, int busyMs = 5000, bool uri = false);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
