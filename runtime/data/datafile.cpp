@@ -4,6 +4,7 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/loadmark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,6 +60,7 @@ DataFile::DataFile(FileDecl decl, void* buffer)
 
 DataFile::~DataFile() {
     SettleBeforeEnd();
+    ForgetDeferredKeys();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     LeaveTransactionConnection(this);
@@ -151,6 +153,12 @@ int DataFile::Open(int mode) {
         return Err().code;
     }
     int check = detail::CheckLayout(*db, decl_, "main");
+    if (check == ErrBadKeys) {
+        // Keys a running load put off are not damaged. Looked at again while no load can
+        // start, so the keys of a load that ended meanwhile are found built.
+        detail::LoadProbe probe(path);
+        check = detail::CheckLayout(*db, decl_, "main", probe.LoadRunning());
+    }
     if (check != 0) {
         const bool driver = check == ErrDriver || check == ErrLocked;
         SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(),
@@ -214,7 +222,7 @@ int DataFile::Close() {
     LeaveTransactionConnection(this);
     attachedAs_.clear();
     db_.reset();
-    deferredKeys_.clear();
+    ForgetDeferredKeys();
     current_ = 0;
     return settled ? settled : Ok();
 }

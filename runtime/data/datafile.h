@@ -329,16 +329,23 @@ public:
     // ---- bulk ----
     // Start batching writes in one transaction. On a file that holds no record, the keys
     // that allow duplicates are dropped for the load and built in one pass by SettleKeys();
-    // unique keys stay, so Add still refuses duplicates at once.
+    // unique keys stay, so Add still refuses duplicates at once. While they are down the
+    // load holds the file's load mark (a lock that dies with its process): another station
+    // opening the file meanwhile finds it whole, not 46, and reads and writes it (through
+    // slower scans where a key is missing); its Build() waits for the load and then
+    // refuses with 32. A load that cannot take the mark keeps every key as it goes.
     int Stream();
     int Flush(); // commit the batch
-    // Builds the keys that a load into an empty file put off. Every read through such a
-    // key, a view's Open, Close, Pack and a transaction over the file do it first; a file
-    // left without them by a killed load opens with 46 and Build() restores them. A program
-    // that ends normally (returns from main or calls exit()) without closing a file
-    // commits its batch and settles it the same way; only a killed load leaves 46.
+    // Builds the keys that a load into an empty file put off (leaving any that someone
+    // built meanwhile). Every read through such a key, a view's Open, Close, Pack and a
+    // transaction over the file do it first; a file left without them by a killed load
+    // opens with 46 and Build() restores them. A program that ends normally (returns from
+    // main or calls exit()) without closing a file commits its batch and settles it the
+    // same way; only a killed load leaves 46.
     int SettleKeys();
-    int Build(const ProgressFn& progress = {}); // rebuild every key (shadow columns too)
+    // Rebuilds every key (shadow columns too). While another load holds the file's load
+    // mark it waits up to the lock wait (see Send), then fails with 32.
+    int Build(const ProgressFn& progress = {});
     int Pack();
 
     // ---- field access by index (for bindings and generic code) ----
@@ -372,6 +379,10 @@ private:
     void SettleBeforeEnd();        // what Close() commits and builds, keeping the file open
     static void SettleOpenFiles(); // at process end
     std::vector<int> MissingKeys();
+    // The keys a load put off are done with (built and committed, or left for the next
+    // open to report): forgets them and gives the load mark back.
+    void ForgetDeferredKeys();
+    void ReleaseLoadMark();
 
     FileDecl decl_;
     void* buffer_;
@@ -389,6 +400,7 @@ private:
     std::string attachedAs_;     // schema name while inside a transaction
     std::string insertSql_, insertSchema_;
     std::vector<int> deferredKeys_;           // keys dropped for a load into an empty file
+    bool holdsLoadMark_ = false;              // while keys it dropped are not committed built
     mutable std::vector<std::string> folded_; // shadow values of the row being written
 };
 

@@ -3,8 +3,11 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/loadmark.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace rt {
 
@@ -66,7 +69,8 @@ int DataFile::SettleKeys() {
         restore();
         return code;
     }
-    auto idx = detail::CreateIndexSql(decl_, "main", "records");
+    // A key someone else built meanwhile is already as it should be.
+    auto idx = detail::CreateIndexSql(decl_, "main", "records", true);
     int rc = SQLITE_OK;
     for (int k : deferredKeys_)
         if ((rc = db_->Exec(idx[static_cast<std::size_t>(k)])) != SQLITE_OK)
@@ -81,7 +85,11 @@ int DataFile::SettleKeys() {
         return code;
     }
     restore();
-    deferredKeys_.clear();
+    // Built inside a batch, they are in the file when it commits: the mark stays till then.
+    if (own)
+        ForgetDeferredKeys();
+    else
+        deferredKeys_.clear();
     return 0;
 }
 
@@ -107,6 +115,30 @@ int DataFile::Build(const ProgressFn& progress) {
     int check = detail::CheckLayout(*db, decl_, "main");
     if (check != 0 && check != ErrBadKeys)
         return Fail(check, db);
+    // A running load builds the keys it put off itself; a rebuild under it would only
+    // race it. This file's own load goes on holding its mark.
+    const std::string path = db == db_.get() ? openedPath_ : decl_.Path();
+    const bool ownLoad = db == db_.get() && holdsLoadMark_;
+    if (!ownLoad) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
+        while (!detail::TakeLoadMark(path)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                SetError(ErrLocked, SQLITE_BUSY, "a load in progress is building the keys",
+                         decl_.label);
+                return ErrLocked;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    struct MarkBack {
+        const std::string& path;
+        bool own;
+        ~MarkBack() {
+            if (!own)
+                detail::DropLoadMark(path);
+        }
+    } markBack{path, ownLoad};
     auto fail = [&] {
         int code = Fail(ErrDriver, db);
         db->Exec("ROLLBACK");
@@ -214,7 +246,7 @@ int DataFile::Build(const ProgressFn& progress) {
         return fail();
     db->DropStatements();
     if (db == db_.get())
-        deferredKeys_.clear();
+        ForgetDeferredKeys();
     if (progress)
         progress("", 100);
     return Ok();

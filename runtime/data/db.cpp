@@ -2,6 +2,7 @@
 
 #include "runtime/expr/sql.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -279,14 +280,14 @@ std::string OptionalConditionSql(const FileDecl& d, int key) {
 }
 
 std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
-                                        const std::string& table) {
+                                        const std::string& table, bool ifNotExists) {
     std::vector<std::string> out;
     auto shadowed = ShadowedFields(d);
     for (std::size_t k = 0; k < d.keys.size(); ++k) {
         const auto& key = d.keys[k];
         std::string sql = std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
-                          Quote(schema) + "." + Quote(IndexName(d, static_cast<int>(k))) + " ON " +
-                          Quote(table) + " (";
+                          (ifNotExists ? "IF NOT EXISTS " : "") + Quote(schema) + "." +
+                          Quote(IndexName(d, static_cast<int>(k))) + " ON " + Quote(table) + " (";
         for (std::size_t i = 0; i < key.components.size(); ++i) {
             int c = key.components[i];
             if (i)
@@ -377,7 +378,7 @@ std::string TextColumn(sqlite3_stmt* st, int column) {
 
 } // namespace
 
-int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
+int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning) {
     const std::string s = Quote(schema);
     // Columns and version.
     std::vector<std::pair<std::string, std::string>> stored;
@@ -412,6 +413,14 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
                          "sql IS NOT NULL",
                      [&](sqlite3_stmt* st) { have.emplace(TextColumn(st, 0), TextColumn(st, 1)); }))
         return e;
+    if (loadRunning)
+        for (std::size_t k = 0; k < d.keys.size(); ++k) {
+            const std::string name = IndexName(d, static_cast<int>(k));
+            auto held = std::find_if(have.begin(), have.end(),
+                                     [&](const auto& h) { return h.first == name; });
+            if (!d.keys[k].unique() && held == have.end())
+                std::erase_if(want, [&](const auto& w) { return w.first == name; });
+        }
     if (want != have)
         return ErrBadKeys;
     int support = 0;

@@ -68,8 +68,9 @@ std::string Quote(std::string_view identifier); // "name" with inner quotes doub
 std::string ShadowName(const FileDecl& d, int field);
 std::vector<bool> ShadowedFields(const FileDecl& d);
 std::string CreateTableSql(const FileDecl& d, const std::string& schema, const std::string& table);
+// `ifNotExists`: a key someone else built meanwhile is left as it is.
 std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
-                                        const std::string& table);
+                                        const std::string& table, bool ifNotExists = false);
 std::string IndexName(const FileDecl& d, int key);
 std::string OptionalConditionSql(const FileDecl& d, int key);
 // Meta table, count triggers and user_version: everything besides table and indexes.
@@ -80,7 +81,9 @@ std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl&
 int CreateLayout(Db& db, const FileDecl& d);
 // 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours),
 // 32 (another station holds a lock past the busy timeout), 90 (any other driver failure).
-int CheckLayout(Db& db, const FileDecl& d, const std::string& schema);
+// `loadRunning`: a load in progress builds the keys that allow duplicates at its end, so
+// their absence is no damage.
+int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning = false);
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {
