@@ -8,7 +8,8 @@
 //   (one global per file, e.g. `TUN`), and the file object (`Tunedeck`) reads into and
 //   writes from that buffer, exactly one buffer per file.
 // * On disk each file is one SQLite database ("tdpdata.tps") in rollback-journal mode with
-//   one table `records`: a column per field and per memo, `rowid` as the record pointer
+//   full syncs (both set at every open; a file another tool left in WAL mode is switched
+//   back, or refused with 90 while that tool holds it) with one table `records`: a column per field and per memo, `rowid` as the record pointer
 //   (AUTOINCREMENT, so never reused), `_version` bumped by every write (for Watch/89), and a
 //   folded shadow column `_f_<field>` for every text field that a case-insensitive key uses.
 //   Each key is an index over the shadow columns (unique keys unique, optional keys
@@ -16,9 +17,11 @@
 //   Text is stored without trailing blanks. The sqlite3 tool reads every record and memo.
 // * Every open file has its own connection ("main" schema). A transaction over a list of
 //   files (BeginTransaction) runs on one process-wide transaction connection that has
-//   those files ATTACHed (at most 10); while it is open every operation on a listed file,
-//   from any fiber, goes through that connection, so all of it commits or rolls back
-//   together. Files outside the list keep their own connections. Stream()/Flush() batch the
+//   those files ATTACHed (at most 10, each by the path it was opened under); while it is
+//   open every operation on a listed file, from any fiber, goes through that connection,
+//   so all of it commits or rolls back together, a crash included: the connection's main
+//   database is the empty commit file "tdptrans.db" in the folder of the first listed
+//   file, beside which SQLite keeps the super-journal of each commit. Files outside the list keep their own connections. Stream()/Flush() batch the
 //   writes of one file into one transaction on its own connection.
 // * Sequential reads are keyset queries: Set/SetAt place a cursor, Next/Previous read the
 //   record after/before the last one read in key order ((key columns, rowid) compared as a
@@ -422,7 +425,8 @@ private:
 // ---- transactions over several files -----------------------------------------------------
 
 // Begins a transaction over the files (at most 10, each open), waiting at most `timeout`
-// for other stations. 0 or an error (32 on timeout, 56 when one is active).
+// for other stations. 0 or an error (32 on timeout, 56 when one is active, 90 with a text
+// that says so for an empty list or more than 10 files).
 int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFile*>& files);
 int CommitTransaction();
 // Rolls the active transaction back; with none active it does nothing.

@@ -79,8 +79,10 @@ int Db::MakeDurable(const std::string& schema, std::string& message) {
         if (rc != SQLITE_OK || now != "delete") {
             message = "the file is in " + Upper(mode) +
                       " journal mode and cannot be switched back to a rollback journal";
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                message += " while another program has it open";
             if (rc != SQLITE_OK)
-                message += " while another program has it open (" + Message() + ")";
+                message += " (" + Message() + ")";
             return SQLITE_ERROR;
         }
     }
