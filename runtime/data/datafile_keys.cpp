@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace rt {
@@ -17,6 +18,41 @@ using detail::FileExists;
 using detail::MapSqlite;
 using detail::Quote;
 using detail::StmtGuard;
+
+namespace {
+
+// The load mark held by a rebuild: a running load builds the keys it put off itself, and a
+// rebuild under it would only race it. Waits up to `waitMs` for such a load to end.
+class RebuildMark {
+public:
+    RebuildMark(std::string path, int waitMs) : path_(std::move(path)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        detail::MarkTaken taken;
+        while ((taken = detail::TakeLoadMark(path_)) == detail::MarkTaken::Busy) {
+            if (std::chrono::steady_clock::now() >= until) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // A file that cannot be marked can have no load that put keys off either.
+        held_ = taken == detail::MarkTaken::Yes;
+    }
+    ~RebuildMark() {
+        if (held_)
+            detail::DropLoadMark(path_);
+    }
+    RebuildMark(const RebuildMark&) = delete;
+    RebuildMark& operator=(const RebuildMark&) = delete;
+    bool Busy() const { return busy_; }
+
+private:
+    std::string path_;
+    bool held_ = false;
+    bool busy_ = false;
+};
+
+} // namespace
 
 std::vector<int> DataFile::MissingKeys() {
     std::vector<int> missing;
@@ -115,30 +151,16 @@ int DataFile::Build(const ProgressFn& progress) {
     int check = detail::CheckLayout(*db, decl_, "main");
     if (check != 0 && check != ErrBadKeys)
         return Fail(check, db);
-    // A running load builds the keys it put off itself; a rebuild under it would only
-    // race it. This file's own load goes on holding its mark.
-    const std::string path = db == db_.get() ? openedPath_ : decl_.Path();
-    const bool ownLoad = db == db_.get() && holdsLoadMark_;
-    if (!ownLoad) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
-        while (!detail::TakeLoadMark(path)) {
-            if (std::chrono::steady_clock::now() >= until) {
-                SetError(ErrLocked, SQLITE_BUSY, "a load in progress is building the keys",
-                         decl_.label);
-                return ErrLocked;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // This file's own load holds the mark already and rebuilds what it put off.
+    std::optional<RebuildMark> mark;
+    if (!(db == db_.get() && holdsLoadMark_)) {
+        mark.emplace(db == db_.get() ? openedPath_ : decl_.Path(), lockWaitMs_);
+        if (mark->Busy()) {
+            SetError(ErrLocked, SQLITE_BUSY, "a load in progress is building the keys",
+                     decl_.label);
+            return ErrLocked;
         }
     }
-    struct MarkBack {
-        const std::string& path;
-        bool own;
-        ~MarkBack() {
-            if (!own)
-                detail::DropLoadMark(path);
-        }
-    } markBack{path, ownLoad};
     auto fail = [&] {
         int code = Fail(ErrDriver, db);
         db->Exec("ROLLBACK");

@@ -32,7 +32,7 @@ int DataFile::Stream() {
             StmtGuard g(st);
             empty = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
         }
-        if (empty && detail::TakeLoadMark(openedPath_)) {
+        if (empty && detail::TakeLoadMark(openedPath_) == detail::MarkTaken::Yes) {
             holdsLoadMark_ = true;
             for (std::size_t k = 0; k < decl_.keys.size(); ++k) {
                 if (decl_.keys[k].unique())
@@ -66,7 +66,7 @@ int DataFile::Flush() {
         if (deferredKeys_.empty())
             ReleaseLoadMark();
         else if (!holdsLoadMark_)
-            holdsLoadMark_ = detail::TakeLoadMark(openedPath_);
+            holdsLoadMark_ = detail::TakeLoadMark(openedPath_) == detail::MarkTaken::Yes;
         return code;
     }
     streaming_ = false;

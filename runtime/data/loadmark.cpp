@@ -91,15 +91,20 @@ int Lock(const Mark& m, short type) {
 
 } // namespace
 
-bool TakeLoadMark(const std::string& path) {
+MarkTaken TakeLoadMark(const std::string& path) {
     std::lock_guard g(All().lock);
     Mark* m = Find(path);
-    if (!m || m->held || m->probes > 0)
-        return false;
-    if (Lock(*m, F_WRLCK) != 0)
-        return false;
+    if (!m)
+        return MarkTaken::Unmarkable;
+    if (m->held || m->probes > 0)
+        return MarkTaken::Busy;
+    const int e = Lock(*m, F_WRLCK);
+    if (e == EAGAIN || e == EACCES)
+        return MarkTaken::Busy;
+    if (e != 0)
+        return MarkTaken::Unmarkable;
     m->held = true;
-    return true;
+    return MarkTaken::Yes;
 }
 
 void DropLoadMark(const std::string& path) {

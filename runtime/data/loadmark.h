@@ -8,10 +8,13 @@ namespace rt::detail {
 
 struct LoadMarkEntry;
 
-// Takes the mark of the file at `path` for a load or a key rebuild of this process: false
-// when another load or rebuild holds it, here or in another process (or the file cannot
-// be marked at all: then nothing may be put off).
-bool TakeLoadMark(const std::string& path);
+enum class MarkTaken {
+    Yes,
+    Busy,       // another load or rebuild holds it, in this process or another
+    Unmarkable, // the file cannot be opened or locked here: loads put nothing off
+};
+// Takes the mark of the file at `path` for a load or a key rebuild of this process.
+MarkTaken TakeLoadMark(const std::string& path);
 // Gives back a mark this process took.
 void DropLoadMark(const std::string& path);
 
