@@ -40,7 +40,14 @@ protected:
 };
 
 // What the other station met, as the child's exit code.
-enum Seen { Fine = 0, Saw46 = 1, OpenFailed = 2, ReadWrong = 3, WriteFailed = 4, BuildRan = 5 };
+enum Seen {
+    Fine = 0,
+    Saw46 = 1,
+    OpenFailed = 2,
+    ReadWrong = 3,
+    WriteFailed = 4,
+    BuildNotRefused = 5
+};
 
 TEST_F(LoadTest, AnotherStationMeetsALoadInProgressAsAWholeFileAndCannotBreakIt) {
     // A load into the empty file puts its duplicate keys off; its first batch is committed.
@@ -66,24 +73,24 @@ TEST_F(LoadTest, AnotherStationMeetsALoadInProgressAsAWholeFileAndCannotBreakIt)
         rt::DataFile f(fixture::SongDecl(), &r);
         f.Send("Recover=1");
         int rc = f.Open();
-        bool saw46 = rc == rt::ErrBadKeys;
+        const bool saw46 = rc == rt::ErrBadKeys;
         if (saw46 && f.Build() == 0)
             rc = f.Open();
         if (rc)
-            _exit(saw46 ? Saw46 : OpenFailed);
+            _exit(OpenFailed);
         if (f.Records() != 300 || WalkSize(f, 0) != 300 || WalkSize(f, 2) != 300)
             _exit(ReadWrong);
         if (AddSong(f, r, 10000))
             _exit(WriteFailed);
-        if (f.Build() == 0)
-            _exit(BuildRan);
+        if (f.Build() != rt::ErrLocked)
+            _exit(BuildNotRefused);
         f.Close();
         sqlite3* db = nullptr;
         sqlite3_open(f.Path().c_str(), &db);
         auto idx = rt::detail::CreateIndexSql(fixture::SongDecl(), "main", "records");
         rc = sqlite3_exec(db, idx[0].c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        _exit(rc == SQLITE_OK ? Fine : OpenFailed);
+        _exit(saw46 ? Saw46 : rc == SQLITE_OK ? Fine : OpenFailed);
     }
     int status = 0;
     waitpid(child, &status, 0);
