@@ -153,7 +153,9 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
     // SQLite attaches at most 10 databases to one connection.
     if (files.empty() || files.size() > 10) {
         SetError(ErrDriver, SQLITE_MISUSE,
-                 "a transaction takes 1 to at most 10 files, not " + std::to_string(files.size()));
+                 files.empty()
+                     ? std::string("a transaction needs at least one file")
+                     : "a transaction takes at most 10 files, not " + std::to_string(files.size()));
         return ErrDriver;
     }
     for (DataFile* f : files)
