@@ -4,6 +4,7 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/loadmark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,15 @@ bool detail::FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string detail::AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string out = cwd ? std::string(cwd) + "/" + path : path;
+    std::free(cwd);
+    return out;
+}
+
 DataFile::DataFile(FileDecl decl, void* buffer)
     : decl_(std::move(decl)), buffer_(buffer), cursor_(std::make_unique<detail::Cursor>()) {
     shadowed_ = detail::ShadowedFields(decl_);
@@ -51,6 +61,7 @@ DataFile::DataFile(FileDecl decl, void* buffer)
 
 DataFile::~DataFile() {
     SettleBeforeEnd();
+    ForgetDeferredKeys();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     LeaveTransactionConnection(this);
@@ -163,6 +174,12 @@ int DataFile::Open(int mode) {
         return Err().code;
     }
     int check = detail::CheckLayout(*db, decl_, "main");
+    if (check == ErrBadKeys) {
+        // Keys a running load put off are not damaged. Looked at again while no load can
+        // start, so the keys of a load that ended meanwhile are found built.
+        detail::LoadProbe probe(path);
+        check = detail::CheckLayout(*db, decl_, "main", probe.LoadRunning());
+    }
     // Callers decide on Records() (an empty catalogue, the numbering): it must be right.
     if (check == 0 && mode != OpenReadOnly)
         check = detail::CorrectRecordCount(*db, "main");
@@ -174,7 +191,7 @@ int DataFile::Open(int mode) {
     }
     db_ = std::move(db);
     mode_ = mode;
-    openedPath_ = path;
+    openedPath_ = detail::AbsolutePath(path);
     current_ = 0;
     currentWatched_ = watchArmed_ = streaming_ = false;
     *cursor_ = detail::KeyCursor(*this, -1);
@@ -235,7 +252,7 @@ int DataFile::Close() {
     LeaveTransactionConnection(this);
     attachedAs_.clear();
     db_.reset();
-    deferredKeys_.clear();
+    ForgetDeferredKeys();
     current_ = 0;
     return settled ? settled : Ok();
 }

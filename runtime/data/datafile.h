@@ -8,7 +8,8 @@
 //   (one global per file, e.g. `TUN`), and the file object (`Tunedeck`) reads into and
 //   writes from that buffer, exactly one buffer per file.
 // * On disk each file is one SQLite database ("tdpdata.tps") in rollback-journal mode with
-//   one table `records`: a column per field and per memo, `rowid` as the record pointer
+//   full syncs (both set at every open; a file another tool left in WAL mode is switched
+//   back, or refused with 90 while that tool holds it) with one table `records`: a column per field and per memo, `rowid` as the record pointer
 //   (AUTOINCREMENT, so never reused), `_version` bumped by every write (for Watch/89), and a
 //   folded shadow column `_f_<field>` for every text field that a case-insensitive key uses.
 //   Each key is an index over the shadow columns (unique keys unique, optional keys
@@ -16,9 +17,11 @@
 //   Text is stored without trailing blanks. The sqlite3 tool reads every record and memo.
 // * Every open file has its own connection ("main" schema). A transaction over a list of
 //   files (BeginTransaction) runs on one process-wide transaction connection that has
-//   those files ATTACHed (at most 10); while it is open every operation on a listed file,
-//   from any fiber, goes through that connection, so all of it commits or rolls back
-//   together. Files outside the list keep their own connections. Stream()/Flush() batch the
+//   those files ATTACHed (at most 10, each by the path it was opened under); while it is
+//   open every operation on a listed file, from any fiber, goes through that connection,
+//   so all of it commits or rolls back together, a crash included: the connection's main
+//   database is the empty commit file "tdptrans.db" in the folder of the first listed
+//   file, beside which SQLite keeps the super-journal of each commit. Files outside the list keep their own connections. Stream()/Flush() batch the
 //   writes of one file into one transaction on its own connection.
 // * Sequential reads are keyset queries: Set/SetAt place a cursor, Next/Previous read the
 //   record after/before the last one read in key order ((key columns, rowid) compared as a
@@ -268,6 +271,9 @@ public:
     void* Buffer() const { return buffer_; }
     Key KeyNamed(std::string_view name); // "TUN:SongsByArtist" or "SongsByArtist"
     std::string Path() const { return decl_.Path(); }
+    // The absolute path the file was last opened under: what a transaction attaches, even
+    // when the name or the current folder changed since.
+    const std::string& OpenedPath() const { return openedPath_; }
 
     // ---- opening ----
     // Opens the file (0 or an error). Checks the stored layout (47) and keys (46); what is
@@ -331,16 +337,23 @@ public:
     // ---- bulk ----
     // Start batching writes in one transaction. On a file that holds no record, the keys
     // that allow duplicates are dropped for the load and built in one pass by SettleKeys();
-    // unique keys stay, so Add still refuses duplicates at once.
+    // unique keys stay, so Add still refuses duplicates at once. While they are down the
+    // load holds the file's load mark (a lock that dies with its process): another station
+    // opening the file meanwhile finds it whole, not 46, and reads and writes it (through
+    // slower scans where a key is missing); its Build() waits for the load and then
+    // refuses with 32. A load that cannot take the mark keeps every key as it goes.
     int Stream();
     int Flush(); // commit the batch
-    // Builds the keys that a load into an empty file put off. Every read through such a
-    // key, a view's Open, Close, Pack and a transaction over the file do it first; a file
-    // left without them by a killed load opens with 46 and Build() restores them. A program
-    // that ends normally (returns from main or calls exit()) without closing a file
-    // commits its batch and settles it the same way; only a killed load leaves 46.
+    // Builds the keys that a load into an empty file put off (leaving any that someone
+    // built meanwhile). Every read through such a key, a view's Open, Close, Pack and a
+    // transaction over the file do it first; a file left without them by a killed load
+    // opens with 46 and Build() restores them. A program that ends normally (returns from
+    // main or calls exit()) without closing a file commits its batch and settles it the
+    // same way; only a killed load leaves 46.
     int SettleKeys();
-    int Build(const ProgressFn& progress = {}); // rebuild every key (shadow columns too)
+    // Rebuilds every key (shadow columns too). While another load holds the file's load
+    // mark it waits up to the lock wait (see Send), then fails with 32.
+    int Build(const ProgressFn& progress = {});
     int Pack();
 
     // ---- field access by index (for bindings and generic code) ----
@@ -375,6 +388,10 @@ private:
     void SettleBeforeEnd();        // what Close() commits and builds, keeping the file open
     static void SettleOpenFiles(); // at process end
     std::vector<int> MissingKeys();
+    // The keys a load put off are done with (built and committed, or left for the next
+    // open to report): forgets them and gives the load mark back.
+    void ForgetDeferredKeys();
+    void ReleaseLoadMark();
 
     FileDecl decl_;
     void* buffer_;
@@ -392,6 +409,7 @@ private:
     std::string attachedAs_;     // schema name while inside a transaction
     std::string insertSql_, insertSchema_;
     std::vector<int> deferredKeys_;           // keys dropped for a load into an empty file
+    bool holdsLoadMark_ = false;              // while keys it dropped are not committed built
     mutable std::vector<std::string> folded_; // shadow values of the row being written
 };
 
@@ -413,7 +431,8 @@ private:
 // ---- transactions over several files -----------------------------------------------------
 
 // Begins a transaction over the files (at most 10, each open), waiting at most `timeout`
-// for other stations. 0 or an error (32 on timeout, 56 when one is active).
+// for other stations. 0 or an error (32 on timeout, 56 when one is active, 90 with a text
+// that says so for an empty list or more than 10 files).
 int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFile*>& files);
 int CommitTransaction();
 // Rolls the active transaction back; with none active it does nothing.

@@ -3,8 +3,12 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/loadmark.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace rt {
 
@@ -14,6 +18,41 @@ using detail::FileExists;
 using detail::MapSqlite;
 using detail::Quote;
 using detail::StmtGuard;
+
+namespace {
+
+// The load mark held by a rebuild: a running load builds the keys it put off itself, and a
+// rebuild under it would only race it. Waits up to `waitMs` for such a load to end.
+class RebuildMark {
+public:
+    RebuildMark(std::string path, int waitMs) : path_(std::move(path)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        detail::MarkTaken taken;
+        while ((taken = detail::TakeLoadMark(path_)) == detail::MarkTaken::Busy) {
+            if (std::chrono::steady_clock::now() >= until) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // A file that cannot be marked can have no load that put keys off either.
+        held_ = taken == detail::MarkTaken::Yes;
+    }
+    ~RebuildMark() {
+        if (held_)
+            detail::DropLoadMark(path_);
+    }
+    RebuildMark(const RebuildMark&) = delete;
+    RebuildMark& operator=(const RebuildMark&) = delete;
+    bool Busy() const { return busy_; }
+
+private:
+    std::string path_;
+    bool held_ = false;
+    bool busy_ = false;
+};
+
+} // namespace
 
 std::vector<int> DataFile::MissingKeys() {
     std::vector<int> missing;
@@ -66,7 +105,8 @@ int DataFile::SettleKeys() {
         restore();
         return code;
     }
-    auto idx = detail::CreateIndexSql(decl_, "main", "records");
+    // A key someone else built meanwhile is already as it should be.
+    auto idx = detail::CreateIndexSql(decl_, "main", "records", true);
     int rc = SQLITE_OK;
     for (int k : deferredKeys_)
         if ((rc = db_->Exec(idx[static_cast<std::size_t>(k)])) != SQLITE_OK)
@@ -81,7 +121,11 @@ int DataFile::SettleKeys() {
         return code;
     }
     restore();
-    deferredKeys_.clear();
+    // Built inside a batch, they are in the file when it commits: the mark stays till then.
+    if (own)
+        ForgetDeferredKeys();
+    else
+        deferredKeys_.clear();
     return 0;
 }
 
@@ -107,6 +151,16 @@ int DataFile::Build(const ProgressFn& progress) {
     int check = detail::CheckLayout(*db, decl_, "main");
     if (check != 0 && check != ErrBadKeys)
         return Fail(check, db);
+    // This file's own load holds the mark already and rebuilds what it put off.
+    std::optional<RebuildMark> mark;
+    if (!(db == db_.get() && holdsLoadMark_)) {
+        mark.emplace(db == db_.get() ? openedPath_ : decl_.Path(), lockWaitMs_);
+        if (mark->Busy()) {
+            SetError(ErrLocked, SQLITE_BUSY, "a load in progress is building the keys",
+                     decl_.label);
+            return ErrLocked;
+        }
+    }
     auto fail = [&] {
         int code = Fail(ErrDriver, db);
         db->Exec("ROLLBACK");
@@ -214,7 +268,7 @@ int DataFile::Build(const ProgressFn& progress) {
         return fail();
     db->DropStatements();
     if (db == db_.get())
-        deferredKeys_.clear();
+        ForgetDeferredKeys();
     if (progress)
         progress("", 100);
     return Ok();

@@ -2,6 +2,7 @@
 #include "runtime/data/datafile.h"
 
 #include "runtime/data/db.h"
+#include "runtime/data/loadmark.h"
 
 namespace rt {
 
@@ -21,21 +22,28 @@ int DataFile::Stream() {
     streaming_ = true;
     if (mode_ != OpenReadOnly && deferredKeys_.empty()) {
         // Into an empty file, keeping every key up to date row by row costs far more than
-        // building it once at the end. The drops commit with the first batch, so a load
-        // killed later leaves committed rows without those keys: Open then answers 46.
+        // building it once at the end. The drops commit with the first batch, so until the
+        // keys are built other stations see the file without them: the load mark tells
+        // them it is a load, not damage. A load killed meanwhile loses its mark with its
+        // process and leaves committed rows without those keys: Open then answers 46.
         auto* st = db_->Prepare("SELECT NOT EXISTS (SELECT 1 FROM \"records\")");
         bool empty = false;
         if (st) {
             StmtGuard g(st);
             empty = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
         }
-        for (std::size_t k = 0; empty && k < decl_.keys.size(); ++k) {
-            if (decl_.keys[k].unique())
-                continue;
-            if (db_->Exec("DROP INDEX \"main\"." +
-                          Quote(detail::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
-                break;
-            deferredKeys_.push_back(static_cast<int>(k));
+        if (empty && detail::TakeLoadMark(openedPath_) == detail::MarkTaken::Yes) {
+            holdsLoadMark_ = true;
+            for (std::size_t k = 0; k < decl_.keys.size(); ++k) {
+                if (decl_.keys[k].unique())
+                    continue;
+                if (db_->Exec("DROP INDEX \"main\"." +
+                              Quote(detail::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
+                    break;
+                deferredKeys_.push_back(static_cast<int>(k));
+            }
+            if (deferredKeys_.empty())
+                ReleaseLoadMark();
         }
     }
     return Ok();
@@ -55,10 +63,29 @@ int DataFile::Flush() {
         // The rollback may have brought back keys this load had dropped, or dropped again
         // keys built inside the batch.
         deferredKeys_ = MissingKeys();
+        if (deferredKeys_.empty())
+            ReleaseLoadMark();
+        else if (!holdsLoadMark_)
+            holdsLoadMark_ = detail::TakeLoadMark(openedPath_) == detail::MarkTaken::Yes;
         return code;
     }
     streaming_ = false;
+    // Keys built inside the batch are in the file now.
+    if (deferredKeys_.empty())
+        ReleaseLoadMark();
     return Ok();
+}
+
+void DataFile::ReleaseLoadMark() {
+    if (!holdsLoadMark_)
+        return;
+    detail::DropLoadMark(openedPath_);
+    holdsLoadMark_ = false;
+}
+
+void DataFile::ForgetDeferredKeys() {
+    deferredKeys_.clear();
+    ReleaseLoadMark();
 }
 
 } // namespace rt

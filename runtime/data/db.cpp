@@ -9,11 +9,13 @@
 namespace rt::detail {
 
 std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
-                             std::string& message, int busyMs) {
+                             std::string& message, int busyMs, bool uri) {
     sqlite3* h = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
+    if (uri)
+        flags |= SQLITE_OPEN_URI;
     rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         message = h ? sqlite3_errmsg(h) : "out of memory";
@@ -37,7 +39,57 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
         message = db->Message();
         return nullptr;
     }
+    rc = db->MakeDurable("main", message);
+    if (rc != SQLITE_OK)
+        return nullptr;
     return db;
+}
+
+int Db::MakeDurable(const std::string& schema, std::string& message) {
+    // What a crash leaves behind must not depend on how SQLite was built: every commit
+    // goes through a rollback journal that is deleted at its end, and is synced in full.
+    // Write-ahead mode, which another tool may have switched the file to, is left here
+    // (it needs every station to share memory and the transaction super-journal ignores
+    // it), or the file is refused while that tool still holds it.
+    const char* file = sqlite3_db_filename(db_, schema.c_str());
+    if (!file || !*file)
+        return SQLITE_OK; // in memory: nothing outlives the process anyway
+    const std::string s = Quote(schema);
+    auto journalMode = [&](const std::string& sql, std::string& mode) {
+        sqlite3_stmt* st = Prepare(sql);
+        if (!st)
+            return Code();
+        StmtGuard g(st);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            return rc;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        mode = p ? p : "";
+        return SQLITE_OK;
+    };
+    std::string mode;
+    int rc = journalMode("PRAGMA " + s + ".journal_mode", mode);
+    if (rc != SQLITE_OK) {
+        message = Message();
+        return rc;
+    }
+    if (mode != "delete") {
+        std::string now;
+        rc = journalMode("PRAGMA " + s + ".journal_mode = DELETE", now);
+        if (rc != SQLITE_OK || now != "delete") {
+            message = "the file is in " + Upper(mode) +
+                      " journal mode and cannot be switched back to a rollback journal";
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                message += " while another program has it open";
+            if (rc != SQLITE_OK)
+                message += " (" + Message() + ")";
+            return SQLITE_ERROR;
+        }
+    }
+    rc = Exec("PRAGMA " + s + ".synchronous = FULL");
+    if (rc != SQLITE_OK)
+        message = Message();
+    return rc;
 }
 
 Db::~Db() {
@@ -230,14 +282,14 @@ std::string OptionalConditionSql(const FileDecl& d, int key) {
 }
 
 std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
-                                        const std::string& table) {
+                                        const std::string& table, bool ifNotExists) {
     std::vector<std::string> out;
     auto shadowed = ShadowedFields(d);
     for (std::size_t k = 0; k < d.keys.size(); ++k) {
         const auto& key = d.keys[k];
         std::string sql = std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
-                          Quote(schema) + "." + Quote(IndexName(d, static_cast<int>(k))) + " ON " +
-                          Quote(table) + " (";
+                          (ifNotExists ? "IF NOT EXISTS " : "") + Quote(schema) + "." +
+                          Quote(IndexName(d, static_cast<int>(k))) + " ON " + Quote(table) + " (";
         for (std::size_t i = 0; i < key.components.size(); ++i) {
             int c = key.components[i];
             if (i)
@@ -328,7 +380,7 @@ std::string TextColumn(sqlite3_stmt* st, int column) {
 
 } // namespace
 
-int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
+int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning) {
     const std::string s = Quote(schema);
     // Columns and version.
     std::vector<std::pair<std::string, std::string>> stored;
@@ -369,6 +421,14 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema) {
                          "sql IS NOT NULL",
                      [&](sqlite3_stmt* st) { have.emplace(TextColumn(st, 0), TextColumn(st, 1)); }))
         return e;
+    if (loadRunning)
+        for (std::size_t k = 0; k < d.keys.size(); ++k) {
+            const std::string name = IndexName(d, static_cast<int>(k));
+            auto held = std::find_if(have.begin(), have.end(),
+                                     [&](const auto& h) { return h.first == name; });
+            if (!d.keys[k].unique() && held == have.end())
+                std::erase_if(want, [&](const auto& w) { return w.first == name; });
+        }
     if (want != have)
         return ErrBadKeys;
     int support = 0;

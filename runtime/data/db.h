@@ -18,8 +18,9 @@ public:
     // Opens an existing file (never creates one unless `create`). rc is SQLite's code.
     // `busyMs` is how long any statement, the first read of the layout included, waits for
     // another station's lock before it fails with SQLITE_BUSY.
+    // `uri`: the path is an SQLite URI ("file:...?mode=ro").
     static std::unique_ptr<Db> Open(const std::string& path, bool create, bool readOnly, int& rc,
-                                    std::string& message, int busyMs = 5000);
+                                    std::string& message, int busyMs = 5000, bool uri = false);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -31,6 +32,9 @@ public:
     int Code() const { return sqlite3_extended_errcode(db_); }
     std::string Message() const { return sqlite3_errmsg(db_); }
     void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+    // Rollback journal (DELETE) and full syncs for a schema of this connection; a file left
+    // in WAL mode is switched back. SQLite's code, with `message` set on failure.
+    int MakeDurable(const std::string& schema, std::string& message);
     void DropStatements();
 
 private:
@@ -64,8 +68,9 @@ std::string Quote(std::string_view identifier); // "name" with inner quotes doub
 std::string ShadowName(const FileDecl& d, int field);
 std::vector<bool> ShadowedFields(const FileDecl& d);
 std::string CreateTableSql(const FileDecl& d, const std::string& schema, const std::string& table);
+// `ifNotExists`: a key someone else built meanwhile is left as it is.
 std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
-                                        const std::string& table);
+                                        const std::string& table, bool ifNotExists = false);
 std::string IndexName(const FileDecl& d, int key);
 std::string OptionalConditionSql(const FileDecl& d, int key);
 // Meta table, count triggers and user_version: everything besides table and indexes.
@@ -77,7 +82,9 @@ int CreateLayout(Db& db, const FileDecl& d);
 // 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours:
 // no records table with a record pointer, an empty file included), 32 (another station
 // holds a lock past the busy timeout), 90 (any other driver failure).
-int CheckLayout(Db& db, const FileDecl& d, const std::string& schema);
+// `loadRunning`: a load in progress builds the keys that allow duplicates at its end, so
+// their absence is no damage.
+int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning = false);
 // Sets the record count kept in the file to the records it holds when the two differ (a
 // program that wrote the file around the count). One count(*), over the smallest full
 // index. 0, 32 or 90 as CheckLayout.

@@ -23,6 +23,8 @@ ErrorState& Err();
 // The error code of a SQLite result code.
 int MapSqlite(int rc);
 bool FileExists(const std::string& path);
+// `path` from the root, resolved against the current folder when it is relative.
+std::string AbsolutePath(const std::string& path);
 
 // The connection transactions run on (files attached to it route their statements there).
 Db* TransactionConnection();

@@ -5,6 +5,11 @@
 #include "runtime/data/internal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -32,6 +37,7 @@ struct Attachment {
 
 struct TxState {
     std::unique_ptr<Db> conn;
+    std::string mainPath; // the commit file the connection has as its main database
     std::vector<Attachment> attached;
     std::vector<DataFile*> files;
     bool active = false;
@@ -49,6 +55,71 @@ void Detach(std::size_t i) {
     t.attached.erase(t.attached.begin() + static_cast<long>(i));
     // Statements naming the alias are stale now.
     t.conn->DropStatements();
+}
+
+// The main database of the transaction connection: an empty file that is never written,
+// in the folder of a transaction's first file and shared by every program working there.
+// SQLite commits a transaction over several files atomically only when its main database
+// is a file: it writes a super-journal beside it, names it in every file's journal, and
+// deletes it as the commit point; a journal whose super-journal is gone counts as
+// committed. So the file must be on the same lasting storage as the data files (never a
+// temporary folder a restart empties) and is named by its absolute path, which the
+// journals record.
+constexpr const char* kCommitFile = "tdptrans.db";
+
+std::string CommitFileFor(const std::string& firstFile) {
+    auto slash = firstFile.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : firstFile.substr(0, slash);
+    return detail::AbsolutePath(folder) + "/" + kCommitFile;
+}
+
+// "file:" URI of an absolute path.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// Opens the connection on the commit file of the folder of `firstFile` unless it is open
+// there already: 0 or an error.
+int Connect(const std::string& firstFile) {
+    auto& t = Tx();
+    const std::string main = CommitFileFor(firstFile);
+    if (t.conn && t.mainPath == main)
+        return 0;
+    t.conn.reset();
+    t.attached.clear();
+    t.mainPath.clear();
+    if (!detail::FileExists(main)) {
+        int fd = ::open(main.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            int e = errno;
+            SetError(ErrDriver, SQLITE_CANTOPEN,
+                     "cannot create the commit file " + main + ": " + std::strerror(e));
+            return ErrDriver;
+        }
+        ::close(fd);
+    }
+    // Read-only as the main database, so BEGIN IMMEDIATE takes no write lock on it and
+    // programs whose transactions list different files never wait for each other here.
+    // The files attached later keep the read-write access the connection was opened with.
+    int rc = 0;
+    std::string msg;
+    t.conn = Db::Open(FileUri(main) + "?mode=ro", false, false, rc, msg, 5000, true);
+    if (!t.conn) {
+        SetError(ErrDriver, rc, "cannot open the commit file " + main + ": " + msg);
+        return ErrDriver;
+    }
+    t.mainPath = main;
+    return 0;
 }
 
 } // namespace
@@ -79,8 +150,12 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
         SetError(ErrInTransaction);
         return ErrInTransaction;
     }
+    // SQLite attaches at most 10 databases to one connection.
     if (files.empty() || files.size() > 10) {
-        SetError(ErrDriver, SQLITE_LIMIT_ATTACHED, "a transaction takes 1 to 10 files");
+        SetError(ErrDriver, SQLITE_MISUSE,
+                 files.empty()
+                     ? std::string("a transaction needs at least one file")
+                     : "a transaction takes at most 10 files, not " + std::to_string(files.size()));
         return ErrDriver;
     }
     for (DataFile* f : files)
@@ -88,15 +163,8 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             SetError(ErrNotOpen, 0, {}, f->Label());
             return ErrNotOpen;
         }
-    if (!t.conn) {
-        int rc = 0;
-        std::string msg;
-        t.conn = Db::Open(":memory:", true, false, rc, msg);
-        if (!t.conn) {
-            SetError(ErrDriver, rc, msg);
-            return ErrDriver;
-        }
-    }
+    if (int e = Connect(files[0]->OpenedPath()))
+        return e;
     // A batch of a listed file would hold the lock this transaction needs.
     for (DataFile* f : files) {
         f->Flush();
@@ -107,7 +175,7 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
     for (std::size_t i = t.attached.size(); i-- > 0;) {
         const auto& a = t.attached[i];
         bool wanted = a.file && std::find(files.begin(), files.end(), a.file) != files.end() &&
-                      a.path == a.file->Path();
+                      a.path == a.file->OpenedPath();
         if (!wanted)
             Detach(i);
     }
@@ -123,7 +191,7 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             SetError(ErrDriver, t.conn->Code(), t.conn->Message(), f->Label());
             return ErrDriver;
         }
-        std::string path = f->Path();
+        const std::string& path = f->OpenedPath();
         sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
         sqlite3_finalize(st);
@@ -132,6 +200,12 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             return Err().code;
         }
         t.attached.push_back({f, alias, path});
+        std::string msg;
+        if (t.conn->MakeDurable(alias, msg) != SQLITE_OK) {
+            SetError(ErrDriver, t.conn->Code(), msg, f->Label());
+            Detach(t.attached.size() - 1);
+            return ErrDriver;
+        }
     }
     t.conn->SetBusyTimeout(static_cast<int>(timeout.count()));
     if (t.conn->Exec("BEGIN IMMEDIATE") != SQLITE_OK) {

@@ -1,8 +1,10 @@
 #include "runtime/upgrader/upgrader.h"
 
 #include "runtime/data/db.h"
+#include "runtime/data/loadmark.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -216,6 +218,13 @@ int ds_UpGradeFile(DataFile& file) {
         return code;
     }
     int check = detail::CheckLayout(*db, d, "main");
+    // Keys a running load put off are its own to build; the probe also keeps a load from
+    // starting while this converts.
+    std::optional<detail::LoadProbe> probe;
+    if (check == ErrBadKeys) {
+        probe.emplace(path);
+        check = detail::CheckLayout(*db, d, "main", probe->LoadRunning());
+    }
     if (check == 0) {
         ClearError();
         return 0;

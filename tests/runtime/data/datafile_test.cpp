@@ -551,6 +551,37 @@ TEST_F(DataFileTest, TheFileStaysReadableByTheSqliteTool) {
     EXPECT_EQ(Sql("PRAGMA journal_mode"), "delete;");
 }
 
+TEST_F(DataFileTest, AFileInWalModeIsSwitchedBackOrRefused) {
+    // Another tool put the file in write-ahead mode. Opened alone, it goes back to the
+    // rollback journal with full syncs; while that tool still has it open it cannot be
+    // switched, and the open says why instead of running without the journal we rely on.
+    Ready();
+    ASSERT_EQ(AddSong("A", "t", 1), 0);
+    Songs.Close();
+    ASSERT_EQ(Sql("PRAGMA journal_mode = WAL"), "wal;");
+
+    sqlite3* tool = nullptr;
+    ASSERT_EQ(sqlite3_open(Songs.Path().c_str(), &tool), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(tool, "SELECT count(*) FROM records", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Songs.Send("Recover=1");
+    EXPECT_EQ(Songs.Open(), rt::ErrDriver);
+    EXPECT_NE(rt::FileErrorText().find("WAL"), std::string::npos) << rt::FileErrorText();
+    EXPECT_FALSE(Songs.IsOpen());
+    sqlite3_close(tool);
+
+    ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+    EXPECT_EQ(Songs.Records(), 1);
+    EXPECT_EQ(Sql("PRAGMA journal_mode"), "delete;");
+    EXPECT_FALSE(std::filesystem::exists(Songs.Path() + "-wal"));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Songs.Conn()->handle(), "PRAGMA synchronous", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2); // FULL
+    sqlite3_finalize(st);
+}
+
 TEST_F(DataFileTest, ALockedFileOpensWith32AndOpensOnceTheLockGoes) {
     // Another station holds the file exclusively with one record added. It either commits
     // or is killed in the middle, leaving its journal: either way the lock goes, and the
