@@ -346,8 +346,6 @@ int CreateLayout(Db& db, const FileDecl& d) {
     return db.Exec("COMMIT");
 }
 
-namespace {
-
 // A lock held past the busy timeout is the other station's, not a fault of the file.
 int LayoutReadFailed(int rc) {
     switch (rc & 0xff) {
@@ -360,6 +358,8 @@ int LayoutReadFailed(int rc) {
         return ErrDriver;
     }
 }
+
+namespace {
 
 // Steps a statement to its end, handing each row to `row`: 0 or the failure's code.
 int ReadRows(Db& db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {

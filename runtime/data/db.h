@@ -85,6 +85,9 @@ int CreateLayout(Db& db, const FileDecl& d);
 // `loadRunning`: a load in progress builds the keys that allow duplicates at its end, so
 // their absence is no damage.
 int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning = false);
+// The file error of a failed read of a file's layout: 32 for another station's lock held
+// past the wait, 36 for no database at all, else 90.
+int LayoutReadFailed(int rc);
 // Sets the record count kept in the file to the records it holds when the two differ (a
 // program that wrote the file around the count). One count(*), over the smallest full
 // index. 0, 32 or 90 as CheckLayout.

@@ -63,15 +63,7 @@ std::string Converted(const FieldDesc& f, const std::string& column) {
 // The file error of a SQLite failure: 32 when another station holds the file past the lock
 // wait, 36 when it is no database, 40 when a unique key refuses the old records.
 int ErrorOf(int rc) {
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return ErrLocked;
-    case SQLITE_NOTADB:
-        return ErrInvalidFile;
-    default:
-        return rc == SQLITE_CONSTRAINT_UNIQUE ? ErrDuplicateKey : ErrDriver;
-    }
+    return rc == SQLITE_CONSTRAINT_UNIQUE ? ErrDuplicateKey : detail::LayoutReadFailed(rc);
 }
 
 // Sets the error state from the connection's last failure and returns its code.

@@ -26,6 +26,15 @@ inline void MakeReachable(std::string dir) {
     }
 }
 
+// Makes this (child) process nobody/nogroup for good; false when it cannot.
+inline bool DropToNobody() {
+    const passwd* user = ::getpwnam("nobody");
+    const group* grp = ::getgrnam("nogroup");
+    const gid_t gid = grp ? grp->gr_gid : (user ? user->pw_gid : 65534);
+    return user && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+           ::setuid(user->pw_uid) == 0;
+}
+
 // The result of `body`, run as the current user when that is not root, else as nobody in a
 // child process. A child that cannot drop its rights, or dies, gives "child failed: ...".
 inline std::string RunUnprivileged(const std::function<std::string()>& body) {
@@ -38,11 +47,7 @@ inline std::string RunUnprivileged(const std::function<std::string()>& body) {
     pid_t child = ::fork();
     if (child == 0) {
         ::close(out[0]);
-        const passwd* user = ::getpwnam("nobody");
-        const group* grp = ::getgrnam("nogroup");
-        const gid_t gid = grp ? grp->gr_gid : (user ? user->pw_gid : 65534);
-        if (!user || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
-            ::setuid(user->pw_uid) != 0)
+        if (!DropToNobody())
             ::_exit(3);
         const std::string result = body();
         std::size_t done = 0;

@@ -1,4 +1,5 @@
 #include "runtime/expr/expr.h"
+#include "tests/runtime/expr/long_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -277,26 +278,8 @@ TEST_F(ExprTest, MalformedTextsSayWhatAndWhere) {
     EXPECT_EQ(nested.error->what, "the text is longer than 4096 characters");
 }
 
-// `term` repeated with `sep` between while the text stays within `chars`, then `last`.
-std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
-                  std::size_t chars) {
-    std::string text;
-    while (text.size() + term.size() + sep.size() + last.size() <= chars)
-        text += term + sep;
-    return text + last;
-}
-
-// `open` repeated `n` times around `inner`, each closed by `close`.
-std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
-                 int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += open;
-    text += inner;
-    for (int i = 0; i < n; ++i)
-        text += close;
-    return text;
-}
+using longtexts::Chain;
+using longtexts::Nest;
 
 TEST_F(ExprTest, TheLongestQueriesParseAndEvaluate) {
     // r.side is 1. Each text is as long or as deep as 1,024 characters allow, the

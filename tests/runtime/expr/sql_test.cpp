@@ -1,4 +1,5 @@
 #include "runtime/expr/sql.h"
+#include "tests/runtime/expr/long_texts.h"
 
 #include <algorithm>
 #include <functional>
@@ -285,26 +286,8 @@ TEST_F(SqlTest, WhatSqlCannotMatchIsRefusedForEvaluationInCpp) {
                            "bound at character 15");
 }
 
-// `term` repeated with `sep` between while the text stays within `chars`, then `last`.
-std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
-                  std::size_t chars) {
-    std::string text;
-    while (text.size() + term.size() + sep.size() + last.size() <= chars)
-        text += term + sep;
-    return text + last;
-}
-
-// `open` repeated `n` times around `inner`, each closed by `close`.
-std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
-                 int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += open;
-    text += inner;
-    for (int i = 0; i < n; ++i)
-        text += close;
-    return text;
-}
+using longtexts::Chain;
+using longtexts::Nest;
 
 // The translated filter inside the conditions a view puts around it.
 std::string AsAView(const std::string& condition) {

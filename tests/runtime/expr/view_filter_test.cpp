@@ -1,28 +1,13 @@
 // Long and deep filters through a real view: inside SQLite where its parser can take
 // them, row by row otherwise, never a driver error.
+#include "tests/runtime/expr/long_texts.h"
 #include "runtime/data/view.h"
 #include "tests/runtime/data/fixture.h"
 
 namespace {
 
-std::string Chain(const std::string& term, const std::string& sep, const std::string& last,
-                  std::size_t chars) {
-    std::string text;
-    while (text.size() + term.size() + sep.size() + last.size() <= chars)
-        text += term + sep;
-    return text + last;
-}
-
-std::string Nest(const std::string& open, const std::string& inner, const std::string& close,
-                 int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += open;
-    text += inner;
-    for (int i = 0; i < n; ++i)
-        text += close;
-    return text;
-}
+using longtexts::Chain;
+using longtexts::Nest;
 
 class ViewFilterTest : public fixture::TempDir {
 protected:

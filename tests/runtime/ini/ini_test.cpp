@@ -1,4 +1,5 @@
 #include "runtime/ini/ini.h"
+#include "tests/support/unprivileged.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,8 +66,7 @@ pid_t SpawnAsWriter(const std::function<bool()>& body) {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    if (IsRoot() && (Nobody().pw_name == nullptr || setgroups(0, nullptr) != 0 ||
-                     setgid(Nobody().pw_gid) != 0 || setuid(Nobody().pw_uid) != 0))
+    if (IsRoot() && !fixture::DropToNobody())
         _exit(3);
     _exit(body() ? 0 : 1);
 }
