@@ -11,7 +11,7 @@ namespace rt {
 
 using Byte = std::uint8_t;   // BYTE: wraps modulo 256 on assignment, like the original
 using Long = std::int32_t;   // LONG
-using Date = std::int32_t;   // day number, day 1 = 28 December 1800; 0 = none
+using Date = std::int32_t;   // day number, day 0 = 28 December 1800 (and "none"); day 1 = 29 December
 using Time = std::int32_t;   // hundredths of a second since midnight + 1; 0 = none
 
 // A real number towards zero as a whole number; beyond the 64-bit range the
