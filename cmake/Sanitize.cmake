@@ -18,7 +18,7 @@ if(TDP_SANITIZE)
   # Leaks: Qt and fontconfig keep caches they never free at exit; the
   # suppressions name those libraries only, so a leak in our code still fails.
   set(TDP_SANITIZE_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
