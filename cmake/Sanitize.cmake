@@ -10,13 +10,15 @@ option(TDP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 
 if(TDP_SANITIZE)
   set(TDP_SANITIZERS address,undefined,float-cast-overflow)
+  # -O1 -g1 after the build type's flags: half the compile time of -O2 -g, and
+  # the reports still name file and line, inlined frames too.
   add_compile_options(-fsanitize=${TDP_SANITIZERS} -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${TDP_SANITIZERS})
 
   # How tests run under the sanitizers (added to every test's environment).
-  # Leaks: Qt and fontconfig keep caches they never free at exit; the
-  # suppressions name those libraries only, so a leak in our code still fails.
+  # Leaks are looked for: the font library keeps a cache it never frees, and
+  # the suppressions file names that library alone, so a leak of ours fails.
   set(TDP_SANITIZE_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"

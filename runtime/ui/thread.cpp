@@ -279,6 +279,7 @@ void Dispatch() {
         HoldBack();
         return;
     }
+    s.heldBack = false;
     s.dispatching = true;
     ++s.round;
     bool again = true;
