@@ -3,8 +3,11 @@
 #include "runtime/base/message.h"
 #include "runtime/ui/msgbox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <boost/context/fiber.hpp>
@@ -13,12 +16,69 @@
 #include <cstdlib>
 #include <memory>
 
+// AddressSanitizer keeps its own idea of which stack the program runs on.
+// Every fiber switch tells it where control goes; otherwise it takes the
+// frames of one stack for stray writes into another.
+#if defined(__SANITIZE_ADDRESS__)
+#define TDP_ASAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TDP_ASAN_FIBERS 1
+#endif
+#endif
+#ifdef TDP_ASAN_FIBERS
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace rt {
 namespace {
 
 namespace ctx = boost::context;
 
 struct HaltUnwind {};
+
+struct StackSpan {
+    const void* bottom = nullptr;
+    std::size_t size = 0;
+};
+
+// Called just before a switch by the side that leaves. `fake` keeps that
+// side's fake stack until it comes back; null when it never comes back.
+void LeaveFor([[maybe_unused]] void** fake, [[maybe_unused]] StackSpan to) {
+#ifdef TDP_ASAN_FIBERS
+    __sanitizer_start_switch_fiber(fake, to.bottom, to.size);
+#endif
+}
+
+// Called just after a switch by the side that arrives; gives the stack it
+// came from.
+StackSpan Arrived([[maybe_unused]] void* fake) {
+    StackSpan from;
+#ifdef TDP_ASAN_FIBERS
+    __sanitizer_finish_switch_fiber(fake, &from.bottom, &from.size);
+#endif
+    return from;
+}
+
+// A thread's stack, with its place noted for the sanitizer. An unmapped stack
+// leaves no poisoned marks behind for the next mapping at the same address.
+struct NotedStack {
+    ctx::protected_fixedsize_stack stacks;
+    StackSpan* span;
+
+    ctx::stack_context allocate() {
+        ctx::stack_context sc = stacks.allocate();
+        *span = {static_cast<char*>(sc.sp) - sc.size, sc.size};
+        return sc;
+    }
+    void deallocate(ctx::stack_context& sc) noexcept {
+#ifdef TDP_ASAN_FIBERS
+        ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+        stacks.deallocate(sc);
+    }
+};
 
 struct ThreadRec {
     Long number = 0;
@@ -27,6 +87,8 @@ struct ThreadRec {
     std::size_t stack = 0;
     ctx::fiber fiber;     // the thread's context while it is suspended
     ctx::fiber scheduler; // the main fiber's context while the thread runs
+    StackSpan span;       // where the thread's stack lies
+    void* fakeStack = nullptr;
     bool started = false;
     bool ended = false;
     bool closingDown = false;
@@ -40,8 +102,15 @@ struct Scheduler {
     Long lastNumber = 0;
     ThreadRec* current = nullptr;
     QEventLoop* loop = nullptr;
+    // Threads are resumed only from this event loop level: the main loop of
+    // Run, or the level Run was called from once that loop has ended.
+    int baseLevel = 0;
+    bool heldBack = false;                      // a dispatch waits for a nested loop to end
+    QPointer<QAbstractEventDispatcher> watched; // the dispatcher HoldBack listens to
     bool dispatching = false;
     bool wakePending = false;
+    StackSpan mainStack;
+    void* mainFakeStack = nullptr;
     long long round = 0;
     bool halted = false;
     int haltCode = 0;
@@ -64,7 +133,16 @@ ThreadRec* Find(Long number) {
     return it == S().threads.end() || it->second->ended ? nullptr : it->second.get();
 }
 
+// Switches from the thread back to the scheduler. Control comes back here when
+// the thread is resumed, or with the fiber library's unwinding exception when
+// the thread is destroyed while it waits.
 void Suspend(ThreadRec* t) {
+    struct Back {
+        ThreadRec* t;
+        ~Back() { S().mainStack = Arrived(t->fakeStack); }
+    };
+    LeaveFor(&t->fakeStack, S().mainStack);
+    Back back{t};
     t->scheduler = std::move(t->scheduler).resume();
 }
 
@@ -74,7 +152,9 @@ void Resume(ThreadRec* t) {
     s.current = t;
     t->ready = nullptr;
     t->yieldedAt = -1;
+    LeaveFor(&s.mainFakeStack, t->span);
     t->fiber = std::move(t->fiber).resume();
+    Arrived(s.mainFakeStack);
     s.current = outer;
 }
 
@@ -86,8 +166,12 @@ void RunProcedure(ThreadRec* t) {
     try {
         t->procedure();
     } catch (const HaltUnwind&) {
+    } catch (const ctx::detail::forced_unwind&) {
+        throw; // the fiber library unwinding a destroyed thread
     } catch (const std::exception& e) {
         failure = e.what();
+    } catch (...) {
+        failure = "an unknown error";
     }
     if (failure.empty())
         return;
@@ -100,8 +184,14 @@ void RunProcedure(ThreadRec* t) {
 
 void StartFiber(ThreadRec* t) {
     t->started = true;
-    t->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(t->stack),
+    t->fiber = ctx::fiber(std::allocator_arg,
+                          NotedStack{ctx::protected_fixedsize_stack(t->stack), &t->span},
                           [t](ctx::fiber&& scheduler) {
+                              S().mainStack = Arrived(nullptr);
+                              // The last switch off this stack, also when it unwinds.
+                              struct Leave {
+                                  ~Leave() { LeaveFor(nullptr, S().mainStack); }
+                              } leave;
                               t->scheduler = std::move(scheduler);
                               RunProcedure(t);
                               t->ended = true;
@@ -142,10 +232,12 @@ void UnwindAll() {
         if (t->fiber) {
             ThreadRec* outer = s.current;
             s.current = t.get();
+            LeaveFor(&s.mainFakeStack, t->span);
             try {
-                ctx::fiber doomed = std::move(t->fiber);
+                ctx::fiber doomed = std::move(t->fiber); // resumed to unwind
             } catch (...) {
             }
+            Arrived(s.mainFakeStack);
             s.current = outer;
         }
         t->ended = true;
@@ -153,12 +245,42 @@ void UnwindAll() {
     Reap();
 }
 
+// True while Qt runs an event loop of its own above the level threads are
+// resumed from: a context menu's exec(), a file dialog's question. The widget
+// that started it is still handling its event, and a thread could destroy it.
+bool InNestedLoop() {
+    return QThread::currentThread()->loopLevel() > S().baseLevel;
+}
+
+// A dispatch that met a nested loop goes on when a loop at the base level is
+// about to wait for events again, so nothing polls while a menu is open.
+void HoldBack() {
+    Scheduler& s = S();
+    s.heldBack = true;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || dispatcher == s.watched)
+        return;
+    s.watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        Scheduler& s = S();
+        if (s.heldBack && !InNestedLoop()) {
+            s.heldBack = false;
+            detail::Wake();
+        }
+    });
+}
+
 void Dispatch() {
     Scheduler& s = S();
     if (s.dispatching || s.current)
         return;
-    s.dispatching = true;
     s.wakePending = false;
+    if (InNestedLoop()) {
+        HoldBack();
+        return;
+    }
+    s.heldBack = false;
+    s.dispatching = true;
     ++s.round;
     bool again = true;
     for (int pass = 0; again && !s.halted && pass < 1000; ++pass) {
@@ -309,18 +431,22 @@ int Run(std::function<void()> main, std::size_t stackBytes) {
     // The main fiber's own loop: it runs until every thread has ended.
     QEventLoop loop;
     QEventLoop* outer = s.loop;
+    const int outerBase = s.baseLevel;
     s.loop = &loop;
+    s.baseLevel = QThread::currentThread()->loopLevel() + 1;
     detail::Wake();
     int code = 0;
     if (!s.threads.empty())
         code = loop.exec();
     s.loop = outer;
+    s.baseLevel = QThread::currentThread()->loopLevel(); // for the close-down below
     if (!s.halted && !s.threads.empty())
         CloseDownAfterExit();
     else
         code = 0;
     if (s.halted)
         UnwindAll();
+    s.baseLevel = outerBase;
     return s.halted ? s.haltCode : code;
 }
 

@@ -4,7 +4,11 @@
 // event loop; it is the scheduler: it resumes a thread when that thread has
 // something to do (an event for its window, an answered dialog, a yield that
 // came round) and the thread runs until it waits again. So exactly one thread
-// runs program code at a time and no locks are needed.
+// runs program code at a time and no locks are needed. Threads are resumed
+// only from that loop itself, never inside an event loop Qt runs for itself
+// (a context menu, a file dialog's question): a thread could destroy the
+// widget that is still handling the event. The scheduler waits until such a
+// loop has ended and goes on at once when it has.
 //
 // A program is run by rt::Run(Main): Main runs on thread 1; when it returns,
 // every other thread is told to close down, and Run returns once all of them
@@ -42,7 +46,8 @@ int Run(std::function<void()> main, std::size_t stackBytes = 0);
 
 // Starts `procedure` on a new thread; returns its number (never reused).
 // From outside Run, the thread waits until Run starts. A procedure that ends
-// with an exception halts the program with the exception's text.
+// with an exception, of whatever type, halts the program with the exception's
+// text ("an unknown error" when it has none).
 Long Start(std::function<void()> procedure, std::size_t stackBytes = 0);
 
 // The current thread's number; 0 on the main fiber (outside every thread).

@@ -140,18 +140,20 @@ TEST_F(StartTest, OpenDataFileRecoversWhatCanBeRecoveredAndStopsOtherwise) {
          {"File Access Error"},
          1},
     };
+    // The counter outlives the loop: the upgrader stays installed after it.
+    int upgrades = 0;
+    tdp::DataFileUpgrader counting;
+    counting.upgradeFile = [&](rt::DataFile& f) {
+        EXPECT_EQ(&f, &Categories);
+        ++upgrades;
+    };
+    tdp::SetDataFileUpgrader(counting);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Categories.Close();
         std::filesystem::remove("TDPCAT.tps");
         c.prepare(*this);
-        int upgrades = 0;
-        tdp::DataFileUpgrader counting;
-        counting.upgradeFile = [&](rt::DataFile& f) {
-            EXPECT_EQ(&f, &Categories);
-            ++upgrades;
-        };
-        tdp::SetDataFileUpgrader(counting);
+        upgrades = 0;
         for (int a : c.answers)
             Messages().Push(a);
         Messages().ClearAsked();

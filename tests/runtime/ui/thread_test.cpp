@@ -3,8 +3,10 @@
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 using namespace rt;
 using uitest::RunProgram;
 using uitest::WaitFor;
+using uitest::WaitWindow;
 
 namespace {
 
@@ -127,20 +130,66 @@ TEST(Threads, HaltEndsEveryThreadWithoutCloseRoutines) {
 }
 
 // A procedure that fails with an exception does not vanish quietly: the
-// program halts and says why.
+// program halts and says why, whatever was thrown.
 TEST(Threads, AnExceptionHaltsTheProgramWithItsText) {
-    ScriptedMessages messages;
-    bool mainWentOn = false;
+    struct Case {
+        std::function<void()> fail;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("disk full"); }, "The program cannot go on: disk full"},
+        {[] { throw 42; }, "The program cannot go on: an unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScriptedMessages messages;
+        bool mainWentOn = false;
+        const int code = RunProgram([&] {
+            Start(c.fail);
+            for (int i = 0; i < 100; ++i)
+                Yield();
+            mainWentOn = true;
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_FALSE(mainWentOn);
+        ASSERT_EQ(messages.Asked().size(), 1u);
+        EXPECT_EQ(messages.Asked()[0].text, c.shown);
+    }
+}
+
+// Qt runs event loops of its own (a context menu, a file dialog's question)
+// from inside a widget's event handler. A thread resumed there could destroy
+// the window whose widget is still handling the event, so threads wait until
+// the nested loop has ended, and go on at once when it has.
+TEST(Threads, ThreadsWaitWhileQtRunsANestedLoop) {
+    std::vector<std::string> log;
     const int code = RunProgram([&] {
-        Start([] { throw std::runtime_error("disk full"); });
-        for (int i = 0; i < 100; ++i)
-            Yield();
-        mainWentOn = true;
+        const Long worker = Start([&] {
+            Window w("Worker", 80, 40);
+            w.Open();
+            while (auto ev = w.Accept())
+                if (ev->event == Event::Accepted) {
+                    log.push_back("worker took its event");
+                    w.Post(Event::CloseWindow);
+                }
+        });
+        WaitWindow("Worker");
+        // What QMenu::exec does, here from the main loop. Started from a timer,
+        // as from an input event: the nested loop then also delivers the
+        // posted events that wake the threads.
+        QTimer::singleShot(1, [&] {
+            Post(Event::Accepted, 1, worker);
+            QEventLoop nested;
+            QTimer::singleShot(20, &nested, [&] {
+                log.push_back("nested loop ends");
+                nested.quit();
+            });
+            nested.exec();
+        });
+        WaitFor([&] { return !ThreadAlive(worker); }, "the worker to end");
     });
-    EXPECT_EQ(code, 1);
-    EXPECT_FALSE(mainWentOn);
-    ASSERT_EQ(messages.Asked().size(), 1u);
-    EXPECT_EQ(messages.Asked()[0].text, "The program cannot go on: disk full");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"nested loop ends", "worker took its event"}));
 }
 
 // exit() in the middle of a run (the toolkit calls it from the event loop when
