@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   python3 python3-aiosmtpd
   zip unzip
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick openbox xdotool
 )
 
 missing=()
