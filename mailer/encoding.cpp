@@ -40,7 +40,8 @@ void AppendLine(std::string& out, std::string_view text) {
 // without a line end still counts.
 std::vector<std::string_view> SplitLines(std::string_view file) {
     const std::size_t firstLf = file.find('\n');
-    const bool crlf = firstLf == std::string_view::npos || (firstLf > 0 && file[firstLf - 1] == '\r');
+    const bool crlf =
+        firstLf == std::string_view::npos || (firstLf > 0 && file[firstLf - 1] == '\r');
     const std::string_view end = crlf ? std::string_view("\r\n") : std::string_view("\n");
     std::vector<std::string_view> lines;
     std::size_t start = 0;

@@ -5,7 +5,6 @@
 
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <cerrno>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -27,16 +26,26 @@ enum StageValue : int {
 // The error number the system gives for a failure Qt reports by kind.
 int ErrorNumber(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return ECONNREFUSED;
-    case QAbstractSocket::RemoteHostClosedError: return ECONNRESET;
-    case QAbstractSocket::HostNotFoundError: return EHOSTUNREACH;
-    case QAbstractSocket::SocketAccessError: return EACCES;
-    case QAbstractSocket::SocketResourceError: return ENOBUFS;
-    case QAbstractSocket::SocketTimeoutError: return ETIMEDOUT;
-    case QAbstractSocket::NetworkError: return ENETUNREACH;
-    case QAbstractSocket::AddressInUseError: return EADDRINUSE;
-    case QAbstractSocket::UnsupportedSocketOperationError: return EOPNOTSUPP;
-    default: return EIO;
+    case QAbstractSocket::ConnectionRefusedError:
+        return ECONNREFUSED;
+    case QAbstractSocket::RemoteHostClosedError:
+        return ECONNRESET;
+    case QAbstractSocket::HostNotFoundError:
+        return EHOSTUNREACH;
+    case QAbstractSocket::SocketAccessError:
+        return EACCES;
+    case QAbstractSocket::SocketResourceError:
+        return ENOBUFS;
+    case QAbstractSocket::SocketTimeoutError:
+        return ETIMEDOUT;
+    case QAbstractSocket::NetworkError:
+        return ENETUNREACH;
+    case QAbstractSocket::AddressInUseError:
+        return EADDRINUSE;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return EOPNOTSUPP;
+    default:
+        return EIO;
     }
 }
 
@@ -92,7 +101,8 @@ bool UsableAddress(const std::string& address) {
     return true;
 }
 
-SmtpDialogue::SmtpDialogue(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
+SmtpDialogue::SmtpDialogue(Hooks hooks, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)) {
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &SmtpDialogue::TimedOut);
@@ -283,7 +293,8 @@ void SmtpDialogue::Handle(const std::string& reply) {
         if (hooks_.done)
             hooks_.done();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include <QAbstractSocket>
 #include <QObject>
-
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -11,7 +11,6 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QPalette>
-
 #include <deque>
 #include <string>
 
@@ -142,7 +141,8 @@ void CDDBSubmit(int replyTimeoutMs) {
             if (ev->control == kSubmitExit)
                 w.Post(rt::Event::CloseWindow);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

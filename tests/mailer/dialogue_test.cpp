@@ -1,10 +1,9 @@
 // The SMTP dialogue engine against a scripted server on loopback.
 #include "mailer/smtp_dialogue.h"
 #include "script_server.h"
+#include "tests/runtime/ui/ui_harness.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,13 +59,7 @@ struct Engine {
 
 class SmtpDialogueTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_mailer_smtp";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { uitest::App(); }
 };
 
 TEST_F(SmtpDialogueTest, DeliversToEveryRecipientInOrderAndEndsWithDone) {
@@ -76,10 +69,9 @@ TEST_F(SmtpDialogueTest, DeliversToEveryRecipientInOrderAndEndsWithDone) {
     ASSERT_TRUE(run.Ended());
     EXPECT_TRUE(run.done);
     EXPECT_TRUE(run.failures.empty());
-    EXPECT_EQ(server.commands,
-              (std::vector<std::string>{"HELO my.pc", "MAIL FROM:<me@example.org>", "RCPT TO:<a@x>",
-                                        "RCPT TO:<b@x>", "RCPT TO:<me@example.org>", "DATA",
-                                        "QUIT"}));
+    EXPECT_EQ(server.commands, (std::vector<std::string>{
+                                   "HELO my.pc", "MAIL FROM:<me@example.org>", "RCPT TO:<a@x>",
+                                   "RCPT TO:<b@x>", "RCPT TO:<me@example.org>", "DATA", "QUIT"}));
     EXPECT_EQ(server.message, kMessage);
     const std::vector<std::string> expected = {"Looking up host address...",
                                                "Connecting to server...",
@@ -94,13 +86,15 @@ TEST_F(SmtpDialogueTest, DeliversToEveryRecipientInOrderAndEndsWithDone) {
                                                "Done"};
     EXPECT_EQ(run.Texts(), expected);
     for (const auto& s : run.statuses)
-        EXPECT_EQ(s.trace == SmtpDialogue::Trace::Recipient, s.text.rfind("RCPT", 0) == 0) << s.text;
+        EXPECT_EQ(s.trace == SmtpDialogue::Trace::Recipient, s.text.rfind("RCPT", 0) == 0)
+            << s.text;
     EXPECT_EQ(run.dialogue->Stage(), 0);
 }
 
 TEST_F(SmtpDialogueTest, AReplyInPiecesOrOfSeveralLinesIsAnsweredOnceItIsWhole) {
     ScriptServer server;
-    server.greeting = Answer{{"220-mail.example", ".org ESMTP\r\n220-be ", "nice\r\n220 ready\r\n"}};
+    server.greeting =
+        Answer{{"220-mail.example", ".org ESMTP\r\n220-be ", "nice\r\n220 ready\r\n"}};
     server.respond = [](const std::string& c) {
         if (c.rfind("HELO", 0) == 0)
             return Answer{{"250-hello\r\n", "250-SIZE 1000\r\n", "250 HELP\r\n"}};
@@ -172,7 +166,9 @@ TEST_F(SmtpDialogueTest, FailuresOfTheConnectionAreReportedNotWaitedOn) {
         std::string failure; // the start of the box text
     } cases[] = {
         {"drop after the message",
-         [](const std::string& c) { return c == "<DATA>" ? Answer{{}, true} : fixture::Accepting(c); },
+         [](const std::string& c) {
+             return c == "<DATA>" ? Answer{{}, true} : fixture::Accepting(c);
+         },
          false, "The mail server closed the connection"},
         {"silence after DATA",
          [](const std::string& c) { return c == "DATA" ? Answer{} : fixture::Accepting(c); }, false,
@@ -247,9 +243,8 @@ TEST_F(SmtpDialogueTest, AFreshStartDropsTheOldConnectionAndWhatItHadReceived) {
     ASSERT_TRUE(run.Ended());
     EXPECT_TRUE(run.done) << run.Last();
     EXPECT_EQ(server.connections, 2);
-    EXPECT_EQ(server.commands,
-              (std::vector<std::string>{"HELO my.pc", "MAIL FROM:<me@example.org>", "RCPT TO:<c@x>",
-                                        "DATA", "QUIT"}));
+    EXPECT_EQ(server.commands, (std::vector<std::string>{"HELO my.pc", "MAIL FROM:<me@example.org>",
+                                                         "RCPT TO:<c@x>", "DATA", "QUIT"}));
 }
 
 } // namespace

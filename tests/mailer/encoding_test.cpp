@@ -2,7 +2,6 @@
 #include "mailer/smtp_dialogue.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -39,10 +38,10 @@ TEST(EncodeQPLine, BreaksLongTextIntoPiecesOfAtMost75WithoutSplittingAnEscape) {
         std::size_t before;
         std::string encoded;
     } cases[] = {
-        {72, Repeat('a', 72) + "=E9" + "=\r\n" + "bb"},          // ends the piece exactly
-        {73, Repeat('a', 73) + "=\r\n" + "=E9" + "bb"},          // would straddle: moves on
-        {74, Repeat('a', 74) + "=\r\n" + "=E9" + "bb"},          // would straddle: moves on
-        {75, Repeat('a', 75) + "=\r\n" + "=E9" + "bb"},          // starts the next piece
+        {72, Repeat('a', 72) + "=E9" + "=\r\n" + "bb"}, // ends the piece exactly
+        {73, Repeat('a', 73) + "=\r\n" + "=E9" + "bb"}, // would straddle: moves on
+        {74, Repeat('a', 74) + "=\r\n" + "=E9" + "bb"}, // would straddle: moves on
+        {75, Repeat('a', 75) + "=\r\n" + "=E9" + "bb"}, // starts the next piece
     };
     for (const Case& c : cases) {
         const std::string line = Repeat('a', c.before) + "\xE9" + "bb";
@@ -92,9 +91,9 @@ TEST(EncodeSubmission, SendsTheHeaderAsItStandsAndTheEntryQuotedPrintable) {
                                  "Subject: cddb rock 7a0b5c09\r\n"
                                  "\r\n"
                                  "# xmcd\r\n"
-                                 "..\r\n"                  // stuffed
-                                 "DISCID=3D7a0b5c09\r\n"  // End Header dropped
-                                 "\r\n"                   // empty line stays
+                                 "..\r\n"                // stuffed
+                                 "DISCID=3D7a0b5c09\r\n" // End Header dropped
+                                 "\r\n"                  // empty line stays
                                  "TTITLE0=3DCaf=E9=09Noir\r\n"
                                  "..hidden\r\n"
                                  "PLAYORDER=3D\r\n" // last line without line end
@@ -113,14 +112,15 @@ TEST(EncodeSubmission, WithoutEndHeaderEverythingGoesUnchanged) {
     EXPECT_EQ(EncodeSubmission("A=1\r\nB=2\r\n"), "A=1\r\nB=2\r\n.\r\n");
     EXPECT_EQ(EncodeSubmission(""), ".\r\n");
     // A file of LF lines is read by its own line ends.
-    EXPECT_EQ(EncodeSubmission("Subject: x\nEnd Header\nA=\xE9\n"), "Subject: x\r\nA=3D=E9\r\n.\r\n");
+    EXPECT_EQ(EncodeSubmission("Subject: x\nEnd Header\nA=\xE9\n"),
+              "Subject: x\r\nA=3D=E9\r\n.\r\n");
 }
 
 TEST(EncodeSubmission, RefusesAnUnencodedLineThatWouldPutALineOfItsOwnIntoTheMail) {
     const std::string refused[] = {
-        "Subject: x\rBcc: victim@example.org\r\nEnd Header\r\n",    // lone CR in a header
+        "Subject: x\rBcc: victim@example.org\r\nEnd Header\r\n",      // lone CR in a header
         "Subject: x\r\n# xmcd\n.\r\nMAIL FROM:<x>\r\nEnd Header\r\n", // lone LF in the block
-        "Subject: x\nbad\r\nEnd Header\n",                           // CR in an LF file
+        "Subject: x\nbad\r\nEnd Header\n",                            // CR in an LF file
     };
     for (const std::string& file : refused) {
         std::string error;

@@ -1,7 +1,6 @@
 #include "mailer/reply_reader.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -8,7 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,7 +43,7 @@ public:
     std::vector<std::string> commands; // every command line, without CR LF
     std::string message;               // the bytes after 354 up to and with the end line
     int connections = 0;
-    int piecesWritten = 0;             // over the whole run
+    int piecesWritten = 0;                // over the whole run
     std::vector<int> piecesBeforeCommand; // piecesWritten when each command arrived
 
     explicit ScriptServer(quint16 port = 0) {
