@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QPalette>
+#include <QWidget>
 #include <deque>
 #include <string>
 
@@ -47,6 +48,7 @@ void StylePanel(rt::Window& w) {
     if (!panel)
         return;
     panel->setAlignment(Qt::AlignCenter);
+    panel->setWordWrap(true);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
     panel->setAutoFillBackground(true);
@@ -58,7 +60,9 @@ void StylePanel(rt::Window& w) {
 
 // The status of a dialogue step: the panel's caption, then the trace.
 void ShowStatus(rt::Window& w, Inbox& inbox, const SmtpDialogue::Status& s) {
-    w.SetText(kSubmitStatusBar, s.text);
+    // The panel is one line high: a server's reply shows without its line
+    // ends, wrapped into the panel when it is long.
+    w.SetText(kSubmitStatusBar, TraceValue(s.text));
     if (s.failedReply)
         w.SetFont(kSubmitStatusBar, kStatusFont, 8, true);
     const char* key = s.trace == SmtpDialogue::Trace::Recipient ? "Recipient" : "Caption";
@@ -100,6 +104,9 @@ void CDDBSubmit(int replyTimeoutMs) {
     w.Button(kSubmitExit, "E&xit", {178, 30, 48, 15}).Default();
     w.String(kSubmitStatusBar, "Status", {8, 9, 219, 17}).Font(kStatusFont, 10, true);
     StylePanel(w);
+    // Of the title bar's buttons only the system menu's close.
+    w.Root()->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     w.SetAlert(0, rt::key::Escape);
 
     Inbox inbox;

@@ -191,7 +191,7 @@ TEST_F(DiscPostTest, ARefusedGreetingShowsTheServersTextAndTheDialogWaitsForExit
         });
         tdp::CDDBSubmit();
     });
-    EXPECT_EQ(shown, "Error 421-too busy\r\n421 come back later\r\n");
+    EXPECT_EQ(shown, "Error 421-too busy 421 come back later");
     EXPECT_EQ(points, 8);
     // One line in the trace, for the INI file keeps one line per value.
     EXPECT_EQ(Debug("Caption"), "Error 421-too busy 421 come back later");
