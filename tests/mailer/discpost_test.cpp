@@ -199,6 +199,32 @@ TEST_F(DiscPostTest, ARefusedGreetingShowsTheServersTextAndTheDialogWaitsForExit
     EXPECT_EQ(server.connections, 1);
 }
 
+TEST_F(DiscPostTest, ClosingTheDialogDropsTheConnectionWithoutQuit) {
+    REQUIRE_PRIVATE_NETWORK();
+    Settings("127.0.0.1");
+    fixture::ScriptServer server(25);
+    ASSERT_TRUE(server.Listening());
+    server.respond = [](const std::string& c) {
+        return c == "DATA" ? fixture::Answer{} : fixture::Accepting(c); // no go-ahead
+    };
+    rt::ScriptedMessages boxes;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("CDDB Submission");
+            ASSERT_NE(w, nullptr);
+            uitest::WaitFor(
+                [&] { return !server.commands.empty() && server.commands.back() == "DATA"; },
+                "DATA");
+            EXPECT_EQ(w->GetText(tdp::kSubmitStatusBar), "DATA");
+            w->Root()->close(); // the system menu's Close
+        });
+        tdp::CDDBSubmit();
+    });
+    EXPECT_TRUE(fixture::SpinUntil([&] { return !server.PeerConnected(); }));
+    EXPECT_EQ(server.commands.back(), "DATA");
+    EXPECT_TRUE(boxes.Asked().empty());
+}
+
 TEST_F(DiscPostTest, StartsOnceOnTheFirstShowingNotAgainWhenActivatedAfterAnErrorBox) {
     Settings("");
     rt::ScriptedMessages boxes;
