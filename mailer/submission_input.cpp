@@ -48,7 +48,7 @@ std::optional<std::string> ReadSubmission(std::string& error) {
     return EncodeSubmission(bytes, &error);
 }
 
-std::string TraceValue(const std::string& statusText) {
+std::string OneLine(const std::string& statusText) {
     std::string value;
     bool lineEnd = false;
     for (char c : statusText) {

@@ -31,8 +31,8 @@ std::vector<std::string> SubmissionRecipients();
 // when the file cannot be read or is refused.
 std::optional<std::string> ReadSubmission(std::string& error);
 
-// A status text as the [Debug] trace keeps it: a value holds one line, so
-// the line ends of a server's reply become blanks.
-std::string TraceValue(const std::string& statusText);
+// A status text as the panel shows it and the [Debug] trace keeps it: one
+// line, the line ends of a server's reply turned into blanks.
+std::string OneLine(const std::string& statusText);
 
 } // namespace tdp

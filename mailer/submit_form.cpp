@@ -62,13 +62,13 @@ void StylePanel(rt::Window& w) {
 void ShowStatus(rt::Window& w, Inbox& inbox, const SmtpDialogue::Status& s) {
     // The panel is one line high: a server's reply shows without its line
     // ends, wrapped into the panel when it is long.
-    w.SetText(kSubmitStatusBar, TraceValue(s.text));
+    w.SetText(kSubmitStatusBar, OneLine(s.text));
     if (s.failedReply)
         w.SetFont(kSubmitStatusBar, kStatusFont, 8, true);
     const char* key = s.trace == SmtpDialogue::Trace::Recipient ? "Recipient" : "Caption";
     // One box for a trace that cannot be written is enough: the dialogue
     // goes on without it.
-    if (!rt::PutIni(kMailerIni, "Debug", key, TraceValue(s.text)) && !inbox.traceFailed) {
+    if (!rt::PutIni(kMailerIni, "Debug", key, OneLine(s.text)) && !inbox.traceFailed) {
         inbox.traceFailed = true;
         inbox.Report(UnableToWrite());
     }
