@@ -114,6 +114,34 @@ std::string IcuPattern(icu::DateFormat* f) {
     return {};
 }
 
+// A two-digit year cannot be read back outside the century around today (a year-only
+// release date of 2026 is 16 July 1806 and would come back as 2006), so the system's
+// dates show the whole year. Quoted literals are left alone.
+std::string WholeYears(const std::string& pattern) {
+    std::string out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || (c != 'y' && c != 'Y' && c != 'u')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        out.append(run == 2 ? 4 : run, c);
+        i += run;
+    }
+    return out;
+}
+
 SystemFormats LoadLocaleFormats() {
     SystemFormats f;
     f.names = BuiltinNames();
@@ -132,6 +160,8 @@ SystemFormats LoadLocaleFormats() {
     f.timeLong = tl ? IcuPattern(tl.get()) : "";
     if (f.dateShort.empty())
         f.dateShort = "M/d/yy";
+    f.dateShort = WholeYears(f.dateShort);
+    f.dateLong = WholeYears(f.dateLong);
     if (f.dateLong.empty())
         f.dateLong = "MMMM d, y";
     if (f.timeShort.empty())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <string>
 #include <unicode/locid.h>
 #include <vector>
@@ -174,8 +175,9 @@ TEST_F(Pictures, SystemFormatsComeFromTheLocale) {
         int d18Width;
     };
     const Case cases[] = {
-        {"C.UTF-8", "10/31/59", "10-31-59", "October 31, 1959", 18},
-        {"de_DE.UTF-8", "31.10.59", "31-10-59", "31. Oktober 1959", 18},
+        // Two-digit years of the locale are shown whole, so any date reads back.
+        {"C.UTF-8", "10/31/1959", "10-31-1959", "October 31, 1959", 18},
+        {"de_DE.UTF-8", "31.10.1959", "31-10-1959", "31. Oktober 1959", 18},
         {"en_GB.UTF-8", "31/10/1959", "31-10-1959", "31 October 1959", 17},
     };
     for (const auto& c : cases) {
@@ -551,6 +553,11 @@ TEST_F(Pictures, SystemFormatsOfEveryLocaleReadBack) {
         dates.push_back(rt::DateFromYmd(year + 10, month, month == 2 ? 28 : 30));
     }
     dates.push_back(rt::DateFromYmd(year, 7, 12));
+    // Far from today, where a two-digit year would be read into the wrong century (a year-only
+    // release date of 2026 is the day 16 July 1806).
+    for (const auto& [y, m, d] : {std::tuple{1806, 7, 16}, {1801, 1, 1}, {1899, 12, 30},
+                                  {2150, 6, 15}, {9999, 12, 31}})
+        dates.push_back(rt::DateFromYmd(y, m, d));
     std::vector<rt::Time> times;
     for (int h : {0, 1, 9, 11, 12, 13, 20, 23})
         times.push_back(rt::TimeFromHms(h, h * 2 + 1, 0));
