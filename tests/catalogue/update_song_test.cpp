@@ -563,8 +563,10 @@ TEST_F(SongForm, FailedAutomaticAlbumIsReportedAndNothingIsLinked) {
     const rt::Long response = Call(InsertRequest, [this](rt::Window* w) {
         TypeAndOk(w, "Artist", "Title", "Album");
         AfterMessage(*messages_, [&] {
-            EXPECT_EQ(rt::TopWindow(w->OwnerThread()), w) << "the form stays open";
-            w->Post(rt::Event::CloseWindow);
+            const bool open = rt::TopWindow(w->OwnerThread()) == w;
+            EXPECT_TRUE(open) << "the form stays open";
+            if (open)
+                w->Post(rt::Event::CloseWindow);
         });
     });
     EXPECT_EQ(response, ResponseCancelled);
