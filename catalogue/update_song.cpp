@@ -76,9 +76,7 @@ void Controls(rt::Window& w) {
     w.Prompt(kSongCategoryPrompt, "&Category:", {12, 125, 54, 10}).In(general);
     w.DropCombo(kSongCategory, rt::Bind(CAT.Category), {68, 124, 130, 12}).In(general);
     w.Prompt(kSongTrackPrompt, "Track &Number:", {12, 140, 54, 10}).In(general);
-    w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12})
-        .Picture("@n3")
-        .In(general);
+    w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12}).Picture("@n3").In(general);
     w.Prompt(kSongSidePrompt, "&Side/Disc:", {130, 140, 40, 10}).In(general);
     w.Spin(kSongSide, TUN.Side, 0, 255, {172, 139, 40, 12}).Picture("@n2b").In(general);
 
@@ -129,10 +127,7 @@ void Controls(rt::Window& w) {
     w.Prompt(kSongWavPrompt, "WAV/MP3 File:", {12, 28, 54, 10}).In(files);
     w.Entry(kSongWav, TUN.AssociatedWAVFile, "@s128", {68, 28, 196, 10}).In(files);
     w.Button(kSongWavBrowse, "...", {268, 27, 18, 12}).Tip("Browse and select").In(files);
-    w.Button(kSongWavPlay, "", {68, 44, 20, 16})
-        .Icon("NOTE.ICO")
-        .Tip("Play WAV file")
-        .In(files);
+    w.Button(kSongWavPlay, "", {68, 44, 20, 16}).Icon("NOTE.ICO").Tip("Play WAV file").In(files);
     w.Button(kSongWavPlayer, "", {92, 44, 20, 16})
         .Icon("SMM_PLAY.ICO")
         .Tip("Play using associated player (Windows Explorer File Type)")
@@ -344,8 +339,7 @@ std::string Wizard() {
     char choice = mode;
     if (mode == 'A') {
         // Asked only for a song that holds nothing yet.
-        if (!Blank(TUN.Title) || !Blank(TUN.Artist) || !TUN.FileNumber.empty() ||
-            !Blank(TUN.Album))
+        if (!Blank(TUN.Title) || !Blank(TUN.Artist) || !TUN.FileNumber.empty() || !Blank(TUN.Album))
             return {};
         const std::string chosen = SelectAddMode();
         choice = chosen.empty() ? ' ' : chosen[0];

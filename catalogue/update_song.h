@@ -108,6 +108,12 @@ enum UpdateSongControl {
     kSongCancel,
 };
 
-enum SelectAddModeControl { kAddModeOption = 1, kAddModeCompilation, kAddModeSingle, kAddModeNormal, kAddModeOk };
+enum SelectAddModeControl {
+    kAddModeOption = 1,
+    kAddModeCompilation,
+    kAddModeSingle,
+    kAddModeNormal,
+    kAddModeOk
+};
 
 } // namespace tdp

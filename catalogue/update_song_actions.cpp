@@ -117,7 +117,8 @@ void DefaultWithAlbum(RecordForm& form, rt::Window& w) {
     CallResponse = ResponseCancelled;
     if (answer == ResponseCompleted)
         TransferAlbum(form.Request() == InsertRequest);
-    w.Display();
+    // The category combo shows the album's category, which the check at OK then keeps.
+    RefreshCategory(w);
 }
 
 } // namespace
@@ -160,8 +161,9 @@ bool LoadMedia(SongCall& call, rt::Window& w) {
         ShowWarningFor(35, "Media");
         return false;
     }
-    std::sort(call.media.begin(), call.media.end(),
-              [](const std::string& a, const std::string& b) { return rt::CompareFolded(a, b) < 0; });
+    std::sort(call.media.begin(), call.media.end(), [](const std::string& a, const std::string& b) {
+        return rt::CompareFolded(a, b) < 0;
+    });
     w.SetItems(kSongMedia, call.media);
     if (call.media.empty())
         TUN.Media = "";
@@ -182,10 +184,9 @@ bool LoadCategories(SongCall& call, rt::Window& w) {
         ShowWarningFor(35, "Categories");
         return false;
     }
-    std::stable_sort(call.categories.begin(), call.categories.end(),
-                     [](const auto& a, const auto& b) {
-                         return rt::CompareFolded(a.first, b.first) < 0;
-                     });
+    std::stable_sort(
+        call.categories.begin(), call.categories.end(),
+        [](const auto& a, const auto& b) { return rt::CompareFolded(a.first, b.first) < 0; });
     std::vector<std::string> names;
     for (const auto& c : call.categories)
         names.push_back(c.first);

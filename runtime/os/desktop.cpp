@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 #include <system_error>
 

@@ -150,11 +150,12 @@ public:
             if (user)
                 rt::Start([&, caller] {
                     rt::Window* w = nullptr;
-                    if (!WaitFor([&] {
-                            w = rt::TopWindow(caller);
-                            return w && w->Title() != "Select Add Mode" &&
-                                   w->Has(kSongArtist);
-                        }, "the form"))
+                    if (!WaitFor(
+                            [&] {
+                                w = rt::TopWindow(caller);
+                                return w && w->Title() != "Select Add Mode" && w->Has(kSongArtist);
+                            },
+                            "the form"))
                         return;
                     opened_ = true;
                     title_ = w->Title();
@@ -237,9 +238,9 @@ TEST_F(SongForm, AddModeSendsANewSongToTheFormOrAWizard) {
     struct Case {
         const char* name;
         const char* addMode;
-        const char* title;         // already in the buffer
-        int choose;                // Select Add Mode: the radio clicked, -1 close box, 0 not shown
-        const char* wizard;        // the wizard called, "" the form opens
+        const char* title;  // already in the buffer
+        int choose;         // Select Add Mode: the radio clicked, -1 close box, 0 not shown
+        const char* wizard; // the wizard called, "" the form opens
     };
     const Case cases[] = {
         {"default setting: the form", "1", "", 0, ""},
@@ -265,12 +266,14 @@ TEST_F(SongForm, AddModeSendsANewSongToTheFormOrAWizard) {
             TUN.Title = c.title;
             rt::Start([&] {
                 rt::Window* w = nullptr;
-                WaitFor([&] {
-                    for (const auto& i : rt::OpenWindows())
-                        if (i.title == "Select Add Mode" || i.title == "Adding Information")
-                            w = i.window;
-                    return w != nullptr || !wizards.empty();
-                }, "a window or a wizard");
+                WaitFor(
+                    [&] {
+                        for (const auto& i : rt::OpenWindows())
+                            if (i.title == "Select Add Mode" || i.title == "Adding Information")
+                                w = i.window;
+                        return w != nullptr || !wizards.empty();
+                    },
+                    "a window or a wizard");
                 if (w && w->Title() == "Select Add Mode") {
                     asked = true;
                     if (c.choose > 0) {
@@ -280,10 +283,12 @@ TEST_F(SongForm, AddModeSendsANewSongToTheFormOrAWizard) {
                         CloseBox(w);
                     }
                     w = nullptr;
-                    WaitFor([&] {
-                        w = uitest::Titled("Adding Information");
-                        return w != nullptr || !wizards.empty();
-                    }, "the form or a wizard");
+                    WaitFor(
+                        [&] {
+                            w = uitest::Titled("Adding Information");
+                            return w != nullptr || !wizards.empty();
+                        },
+                        "the form or a wizard");
                 }
                 if (w)
                     Click(w, kSongCancel);
@@ -418,8 +423,8 @@ TEST_F(SongForm, ValuesOutOfRangeAreRefusedEvenWhenWrittenElsewhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         AddSong({1, "A", "T", "", 0, 1, 0});
-        ASSERT_EQ(ExecSql(Tunedeck.Path(), "UPDATE records SET " + std::string(c.column) +
-                                               " = " + std::to_string(c.value)),
+        ASSERT_EQ(ExecSql(Tunedeck.Path(), "UPDATE records SET " + std::string(c.column) + " = " +
+                                               std::to_string(c.value)),
                   "");
         const rt::Long response = Call(
             ChangeRequest,
@@ -440,7 +445,8 @@ TEST_F(SongForm, ValuesOutOfRangeAreRefusedEvenWhenWrittenElsewhere) {
     }
     // 0 passes all three.
     AddSong({1, "A", "T", "", 0, 1, 0});
-    EXPECT_EQ(Call(ChangeRequest, [](rt::Window* w) { Click(w, kSongOk); }, 1),
+    EXPECT_EQ(Call(
+                  ChangeRequest, [](rt::Window* w) { Click(w, kSongOk); }, 1),
               ResponseCompleted);
     EXPECT_TRUE(Texts().empty());
 }
@@ -537,10 +543,12 @@ TEST_F(SongForm, AutomaticAlbumIsFoundOrAddedButNeverBlank) {
     AutoAddToAlbums = "1";
     AddAlbum(6, "Múm", "Finally We Are No One");
     // Found by album and artist, letter case aside.
-    Call(InsertRequest, [](rt::Window* w) { TypeAndOk(w, "MÚM", "Green Grass", "finally we are no one"); });
+    Call(InsertRequest,
+         [](rt::Window* w) { TypeAndOk(w, "MÚM", "Green Grass", "finally we are no one"); });
     EXPECT_EQ(after_.AlbumID, 6);
     // Not found: a new album numbered highest + 1 with the song's fields.
-    Call(InsertRequest, [](rt::Window* w) { TypeAndOk(w, "Múm", "Weeping Rock", "Summer Make Good"); });
+    Call(InsertRequest,
+         [](rt::Window* w) { TypeAndOk(w, "Múm", "Weeping Rock", "Summer Make Good"); });
     EXPECT_EQ(after_.AlbumID, 7);
     // Neither album nor artist: no album at all, however often.
     for (int i = 0; i < 2; ++i)
@@ -632,12 +640,65 @@ TEST_F(SongForm, SingleArtistAlbumGivesItsArtistEvenOnAChange) {
 
 TEST_F(SongForm, ChangeWithoutAChangeWritesNothing) {
     AddSong({1, "A", "T", "", 0, 1, 1});
-    EXPECT_EQ(Call(ChangeRequest, [](rt::Window* w) { Click(w, kSongOk); }, 1),
+    EXPECT_EQ(Call(
+                  ChangeRequest, [](rt::Window* w) { Click(w, kSongOk); }, 1),
               ResponseCompleted);
     EXPECT_EQ(title_, "Changing Information");
     EXPECT_EQ(Version(1), "1");
-    Call(ChangeRequest, [](rt::Window* w) { TypeAndOk(w, "B", "T"); }, 1);
+    Call(
+        ChangeRequest, [](rt::Window* w) { TypeAndOk(w, "B", "T"); }, 1);
     EXPECT_EQ(Version(1), "2");
+}
+
+TEST_F(SongForm, DefaultWithAlbumFillsBlanksOnAChangeAndAlwaysTheAlbumLink) {
+    AddCategory(4, "Soul");
+    AddSong({1, "Kept Artist", "T", "Old Album", 0, 1, 1});
+    RegisterProcedure("SelectAlbum", [] {
+        EXPECT_EQ(CallRequest, SelectRequest);
+        ProcedureScope scope;
+        ALB.AlbumID = 12;
+        ALB.Artist = "Album Artist";
+        ALB.Album = "Chosen Album";
+        ALB.FileNumber = "F12";
+        ALB.Media = "Vinyl";
+        ALB.ReleaseDate = 1987;
+        ALB.CategoryID.SetScaled(4);
+        ALB.Notes = "album notes";
+        scope.Respond(ResponseCompleted);
+    });
+    Call(
+        ChangeRequest,
+        [](rt::Window* w) {
+            Click(w, kSongDefaultAlbum);
+            WaitFor([&] { return w->GetText(kSongAlbum) == "Chosen Album"; }, "the album");
+            Click(w, kSongOk);
+        },
+        1);
+    const TunedeckRecord song = Songs().at(0);
+    EXPECT_EQ(song.Artist.str(), "Kept Artist");
+    EXPECT_EQ(song.Notes, "notes of T") << "a song's own text stays";
+    EXPECT_EQ(song.FileNumber.str(), "F12");
+    EXPECT_EQ(song.ReleaseDate, 1987);
+    EXPECT_EQ(song.CategoryID, 4);
+    EXPECT_EQ(song.Album.str(), "Chosen Album");
+    EXPECT_EQ(song.Media.str(), "Vinyl");
+    EXPECT_EQ(song.AlbumID, 12);
+    EXPECT_EQ(song.Side, 1) << "no side shown by an album window: side 1";
+}
+
+TEST_F(SongForm, DeleteAsksAndNeverOpensTheForm) {
+    AddSong({1, "A", "T", "", 0, 1, 1});
+    messages_->Push(rt::ButtonCancel);
+    EXPECT_EQ(Call(DeleteRequest, {}, 1), ResponseCancelled);
+    EXPECT_EQ(Songs().size(), 1u);
+    messages_->Push(rt::ButtonOk);
+    EXPECT_EQ(Call(DeleteRequest, {}, 1), ResponseCompleted);
+    EXPECT_TRUE(Songs().empty());
+    EXPECT_FALSE(opened_);
+    std::vector<std::string> captions;
+    for (const auto& m : messages_->Asked())
+        captions.push_back(m.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>(2, "Confirm Delete")));
 }
 
 // ---- swaps and the associated file -----------------------------------------------------------
@@ -659,8 +720,8 @@ TEST(SwapNameOrder, TurnsNamesAround) {
 TEST_F(SongForm, AssociatedFileIsPlayedAndOpenedThroughTheDesktop) {
     std::ofstream("song one.wav") << "RIFF";
     std::vector<std::vector<std::string>> launched;
-    const auto previous = rt::SetProgramLauncher(
-        [&](const std::string&, const std::vector<std::string>& args) {
+    const auto previous =
+        rt::SetProgramLauncher([&](const std::string&, const std::vector<std::string>& args) {
             launched.push_back(args);
             return true;
         });

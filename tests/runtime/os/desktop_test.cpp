@@ -22,11 +22,11 @@ protected:
         char pattern[] = "/tmp/tdpos-XXXXXX";
         dir_ = mkdtemp(pattern);
         std::filesystem::current_path(dir_);
-        previous_ = rt::SetProgramLauncher([this](const std::string& p,
-                                                   const std::vector<std::string>& a) {
-            calls_.push_back({p, a});
-            return started_;
-        });
+        previous_ =
+            rt::SetProgramLauncher([this](const std::string& p, const std::vector<std::string>& a) {
+                calls_.push_back({p, a});
+                return started_;
+            });
     }
     void TearDown() override {
         rt::SetProgramLauncher(previous_);
