@@ -12,6 +12,7 @@
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
 #include "runtime/os/desktop.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
@@ -744,6 +745,28 @@ TEST_F(SongForm, AssociatedFileIsPlayedAndOpenedThroughTheDesktop) {
     const std::string path = (std::filesystem::current_path() / "song one.wav").string();
     EXPECT_EQ(launched, (std::vector<std::vector<std::string>>(3, {path})));
     EXPECT_EQ(Texts(), std::vector<std::string>{"Error: Could not play gone.wav."});
+}
+
+TEST_F(SongForm, ChosenFileIsTakenOnlyWhenItFitsTheField) {
+    const std::string fits = "/music/" + std::string(110, 'a') + ".wav";
+    const std::string tooLong = "/music/" + std::string(130, 'b') + ".wav";
+    rt::ScriptedDialogs dialogs({{true, fits}, {true, tooLong}});
+    AddSong({1, "A", "T", "", 0, 1, 1});
+    Call(
+        ChangeRequest,
+        [&](rt::Window* w) {
+            Click(w, kSongWavBrowse);
+            WaitFor([&] { return !w->Disabled(kSongWavOpen); }, "the buttons");
+            Click(w, kSongWavBrowse);
+            WaitFor([&] { return dialogs.Asked().size() == 2; }, "the second dialog");
+            Click(w, kSongOk);
+        },
+        1);
+    ASSERT_EQ(dialogs.Asked().size(), 2u);
+    EXPECT_EQ(dialogs.Asked()[0].title, "Select WAV File");
+    EXPECT_EQ(dialogs.Asked()[0].filter, "WAV Files|*.WAV");
+    EXPECT_EQ(dialogs.Asked()[1].value, fits) << "the dialog starts from the file named";
+    EXPECT_EQ(Songs().at(0).AssociatedWAVFile.str(), fits) << "a cut path would name another file";
 }
 
 } // namespace
