@@ -1,6 +1,7 @@
 #include "catalogue/browse_window.h"
 
 #include "catalogue/forms.h"
+#include "catalogue/update_song.h"
 #include "core/about.h"
 #include "core/procedures.h"
 #include "core/start.h"
@@ -305,6 +306,8 @@ void RegisterBrowses() {
         RegisterProcedure("UpdateMedia", UpdateMedia);
     if (!IsRegistered("UpdateTDPTips"))
         RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
+    if (!IsRegistered("UpdateSong"))
+        RegisterSongForm();
 }
 
 } // namespace tdp

@@ -121,6 +121,13 @@ bool RecordForm::SetUp() {
 
     if (request_ == InsertRequest && m_.numberKey) {
         response_ = ResponseCompleted;
+        if (m_.prime) {
+            if (!m_.prime(*this)) {
+                response_ = ResponseCancelled;
+                return false;
+            }
+            entry_.Take(file_);
+        }
         if (!Number())
             return false;
         response_ = ResponseCancelled;
@@ -156,6 +163,11 @@ bool RecordForm::Number() {
             }
             entry_.Restore(file_);
             numberField.setNumber(file_.Buffer(), number);
+            if (m_.reserving && !m_.reserving(*this)) {
+                entry_.Restore(file_);
+                response_ = ResponseCancelled;
+                return false;
+            }
             entry_.Take(file_);
             if (file_.Add() == 0) {
                 reserved_ = file_.Pointer();
@@ -391,7 +403,7 @@ void RecordForm::CompleteChange() {
         {
             rt::BusyCursor busy;
             if (!entry_.SameAs(file_))
-                result = m_.update(snapshot_, 1);
+                result = m_.update(snapshot_, m_.updateFromForm);
         }
         if (result == 0) {
             response_ = ResponseCompleted;

@@ -101,11 +101,18 @@ struct RecordFormMember {
     void (*snapshot)(RelationSnapshot&) = RelationSnapshotEmpty;
     rt::Long (*update)(const RelationSnapshot&, rt::Byte fromForm) = nullptr;
     rt::Long (*remove)() = nullptr;
+    // What the update function is told about its caller (warning 38 for a form, 15 else).
+    rt::Byte updateFromForm = 1;
 
     // Departures: run once the window is open and set up (before the first event), and
     // shown every event first (true: handled, the family does nothing more with it).
     std::function<void(RecordForm&, rt::Window&)> opened;
     std::function<bool(RecordForm&, rt::Window&, const rt::EventRecord&)> event;
+    // Departures of an insert's numbering: `prime` fills the new record before it is
+    // numbered, `reserving` sees it numbered just before it is added (every try). Either
+    // returns false to end the form cancelled (it has told the user why).
+    std::function<bool(RecordForm&)> prime;
+    std::function<bool(RecordForm&)> reserving;
 };
 
 class RecordForm {
@@ -130,6 +137,9 @@ public:
     // The family's Cancel button: cancelled, the window closes.
     void PressCancel();
     const RecordFormMember& Member() const { return m_; }
+    // Shows a message (or any window) that lets other threads run, and takes the form's
+    // record back afterwards; returns what `show` returned.
+    rt::Long Ask(const std::function<rt::Long()>& show);
 
     // The ditto store of a member, for tests: the value of one field as text.
     static std::string DittoValue(const std::string& member, const std::string& field);
@@ -152,7 +162,6 @@ private:
     int FieldOf(int control) const;
     void Keep();
     void Resume(const rt::EventRecord& ev);
-    rt::Long Ask(const std::function<rt::Long()>& show);
 
     const RecordFormMember& m_;
     rt::DataFile& file_;
