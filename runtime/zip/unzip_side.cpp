@@ -158,7 +158,11 @@ void LSUZ_INIT(ZipProgress* progress) { Unzip().progress = progress; }
 int LSUZ_VER() { return 200; }
 
 int LSUZ_ZIPNAME(const std::string& archive) {
-    LSUZ_RESET();
+    // A new name ends a listing; the member specification and password stay.
+    if (Unzip().listing)
+        zip_discard(Unzip().listing);
+    Unzip().listing = nullptr;
+    Unzip().next = 0;
     Unzip().archive.clear();
     struct stat st {};
     if (archive.empty() || ::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
