@@ -4,6 +4,7 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/open_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +55,7 @@ DataFile::~DataFile() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     LeaveTransactionConnection(this);
+    DropOpenLock(this);
 }
 
 void DataFile::SettleBeforeEnd() {
@@ -173,6 +175,7 @@ int DataFile::Open(int mode) {
         return check;
     }
     db_ = std::move(db);
+    TakeOpenLock(this, path);
     mode_ = mode;
     openedPath_ = path;
     current_ = 0;
@@ -235,6 +238,7 @@ int DataFile::Close() {
     LeaveTransactionConnection(this);
     attachedAs_.clear();
     db_.reset();
+    DropOpenLock(this);
     deferredKeys_.clear();
     current_ = 0;
     return settled ? settled : Ok();
