@@ -49,8 +49,8 @@ std::unique_ptr<rt::ZipReadHold> HoldForReading(const std::filesystem::path& fil
     }
     sqlite3_busy_timeout(db, 30000);
     // The read lock is taken by the first read and kept until COMMIT.
-    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema;", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         error = rt::zerr::OpenFile;
         return nullptr;

@@ -105,7 +105,9 @@ void LSZipArchive::Init(const std::string&) {
     DLL_ZIP_VERSION = rt::LSZIP_VER();
 }
 
-void LSZipArchive::Teardown() { LSZQ.reset(); }
+void LSZipArchive::Teardown() {
+    LSZQ.reset();
+}
 
 void LSZipArchive::InitKitWindows(bool unzipSide) {
     HWNDCW = FIRSTWINDOWHANDLE;
@@ -137,17 +139,33 @@ bool LSZipArchive::SetFileSpec(const std::string& spec) {
 LSZipArchive::ZipOptions LSZipArchive::EncodeOptions() {
     ZipOptions o;
     switch (ACTION) {
-    case 1: o.method = 2; break;
-    case 2: o.method = 4; break;
-    case 3: o.method = 3; break;
-    default: break;
+    case 1:
+        o.method = 2;
+        break;
+    case 2:
+        o.method = 4;
+        break;
+    case 3:
+        o.method = 3;
+        break;
+    default:
+        break;
     }
     switch (COMPRESSIONLEVELSWITCH) {
-    case 1: o.level = 1; break;
-    case 2: o.level = 6; break;
-    case 3: o.level = 9; break;
-    case 4: o.level = 0; break;
-    default: break;
+    case 1:
+        o.level = 1;
+        break;
+    case 2:
+        o.level = 6;
+        break;
+    case 3:
+        o.level = 9;
+        break;
+    case 4:
+        o.level = 0;
+        break;
+    default:
+        break;
     }
     if (SYSTEMANDHIDDEN)
         o.flags += rt::zflag::SystemAndHidden;
@@ -184,8 +202,8 @@ int LSZipArchive::BackupRun() {
     window.Window().Display();
     const ZipOptions o = EncodeOptions();
     if (!rt::LSZIP_INCLUDE(FILESPEC.str())) {
-        ReportFailure("Backup Failed",
-                      "Error in Wildcard specification:  " + FILESPEC.str() + ".", 0);
+        ReportFailure("Backup Failed", "Error in Wildcard specification:  " + FILESPEC.str() + ".",
+                      0);
         FILESPEC.Clear();
         return -1;
     }
@@ -220,8 +238,12 @@ bool LSZipArchive::RefuseHeldFiles(const std::string& caption) {
     return true;
 }
 
-int LSZipArchive::TestRun() { return UnzipRun(false); }
-int LSZipArchive::RestoreRun() { return UnzipRun(true); }
+int LSZipArchive::TestRun() {
+    return UnzipRun(false);
+}
+int LSZipArchive::RestoreRun() {
+    return UnzipRun(true);
+}
 
 int LSZipArchive::UnzipRun(bool restore) {
     PROGRESSA.THERMOMETER = 0;

@@ -26,7 +26,7 @@ class LSZipArchive;
 class ArchiveProgressProc : public rt::ZipProgress {
 public:
     explicit ArchiveProgressProc(LSZipArchive& archive) : a_(archive) {}
-    void Item(const std::string& name) override;  // the kit's "LSZI"
+    void Item(const std::string& name) override; // the kit's "LSZI"
     void Percent(int percent) override;          // the kit's "LSZP"
     bool Abort() override;
     // Set by the progress window's Cancel button only; cleared by each run.

@@ -16,8 +16,7 @@ ArchiveProgressWindow::ArchiveProgressWindow(LSZipArchive& archive, const std::s
         .Range(0, 100);
     w.String(kProgressOverallText, "100%", {184, 16, 22, 10});
     w.Group(kProgressFileGroup, "File", {6, 33, 202, 29});
-    w.Progress(kProgressFile, {12, 44, 168, 12}, rt::Bind(a_.PROGRESSA.THERMOMETER))
-        .Range(0, 100);
+    w.Progress(kProgressFile, {12, 44, 168, 12}, rt::Bind(a_.PROGRESSA.THERMOMETER)).Range(0, 100);
     w.String(kProgressFileText, "100%", {184, 46, 22, 10});
     w.Button(kProgressCancel, "Cancel", {160, 68, 48, 14}).Icon("cancel.ico");
     a_.PROGRESSA.THERMOMETER = 0;

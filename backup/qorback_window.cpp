@@ -159,9 +159,10 @@ void QORBackMainWindow() {
     w.Option(kQorOperation, "", rt::Bind(GLO.Operation), {92, 40, 184, 34});
     w.Radio(kQorBackupRadio, kQorOperation, "&Backup to an archive", {92, 46, 150, 10});
     w.Radio(kQorRestoreRadio, kQorOperation, "&Restore from an archive", {92, 58, 150, 10});
+    // The entry follows its prompt, so that the prompt's hot key reaches it.
     w.Prompt(kQorNamePrompt, "Select a name for the &archive:", {92, 76, 184, 10});
-    w.String(kQorBackupText, "Backup /", {12, 74, 74, 16}).Font("Arial", 16, true);
     w.Entry(kQorArchiveName, rt::Bind(GLO.ArchiveName), "@s255", {92, 90, 184, 12});
+    w.String(kQorBackupText, "Backup /", {12, 74, 74, 16}).Font("Arial", 16, true);
     w.String(kQorRestoreText, "Restore", {30, 90, 56, 16}).Font("Arial", 16, true);
     for (int n : {kQorBackupText, kQorRestoreText})
         if (QWidget* text = w.Widget(n))
@@ -170,6 +171,7 @@ void QORBackMainWindow() {
     w.Button(kQorAdvanced, "&Advanced", {248, 121, 48, 14});
     w.Button(kQorOk, "&OK", {144, 121, 48, 14}).Icon("OK.ICO").Default();
     w.Button(kQorCancel, "Cancel", {196, 121, 48, 14}).Icon("cancel.ico");
+    w.SetAlert(0, rt::key::Escape); // Esc is Cancel
     w.Open();
     rt::RestoreWindowPosition(w, kQORBackIni, "Main");
     while (auto ev = w.Accept()) {
@@ -181,6 +183,10 @@ void QORBackMainWindow() {
                 a.InitKitWindows(false);
             }
             w.Select(kQorOperation);
+            break;
+        case rt::Event::AlertKey:
+            if (ev->keyCode == rt::key::Escape)
+                w.Post(rt::Event::CloseWindow);
             break;
         case rt::Event::Accepted:
             switch (ev->control) {
@@ -214,11 +220,15 @@ void QORBackMainWindow() {
                 w.Post(rt::Event::CloseWindow);
                 break;
             }
-            case kQorCancel: w.Post(rt::Event::CloseWindow); break;
-            default: break;
+            case kQorCancel:
+                w.Post(rt::Event::CloseWindow);
+                break;
+            default:
+                break;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     rt::SaveWindowPosition(w, kQORBackIni, "Main");

@@ -32,8 +32,8 @@ double TimeCommand(const char* command) {
 }
 
 void Pair(const char* name, double ours, double theirs, const char* unit) {
-    std::printf("%s_ours: %.3f %s\n%s_theirs: %.3f %s\n%s_ratio: %.3f x\n", name, ours, unit,
-                name, theirs, unit, name, theirs > 0 ? ours / theirs : 0.0);
+    std::printf("%s_ours: %.3f %s\n%s_theirs: %.3f %s\n%s_ratio: %.3f x\n", name, ours, unit, name,
+                theirs, unit, name, theirs > 0 ? ours / theirs : 0.0);
 }
 
 int Fill(long rows) {
@@ -58,7 +58,7 @@ int RunBackupBench(const std::vector<std::string>& args) {
     if (!rowsGiven) {
         // About 1 GB of data file.
         rest.push_back("--rows");
-        rest.push_back("2600000");
+        rest.push_back("2100000");
     }
     const auto options = bench::ParseOptions(rest);
     bench::WorkDir dir(options.dir);

@@ -38,7 +38,9 @@ private:
     int fd_;
 };
 
-int WriteError(int e) { return e == ENOSPC || e == EDQUOT ? zerr::DiskFull : zerr::CreateFile; }
+int WriteError(int e) {
+    return e == ENOSPC || e == EDQUOT ? zerr::DiskFull : zerr::CreateFile;
+}
 
 // Opens (making it when missing) each folder of `parts`, from `at`.
 int OpenFolders(int at, const std::vector<std::string>& parts, Fd& out) {
@@ -148,8 +150,8 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
         return KitError(zip_error_code_zip(zip_get_error(za)), 0);
 
     const std::string temp = TempName(cur);
-    Fd out(::openat(dir.get(), temp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd out(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644));
     if (out.get() < 0) {
         const int e = errno;
         zip_fclose(f);

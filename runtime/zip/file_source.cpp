@@ -113,11 +113,19 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         if (s->run->progress)
             s->run->progress->Item(s->name);
         return 0;
-    case ZIP_SOURCE_READ: return s->Read(data, len);
-    case ZIP_SOURCE_CLOSE: s->Release(); return 0;
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE: delete s; return 0;
-    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    case ZIP_SOURCE_READ:
+        return s->Read(data, len);
+    case ZIP_SOURCE_CLOSE:
+        s->Release();
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
     }
 }
 

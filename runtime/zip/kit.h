@@ -94,10 +94,10 @@ struct ZipEntry {
     std::uint32_t index = 0;
     std::uint16_t date = 0, time = 0; // MS-DOS date and time
     std::uint64_t size = 0, packedSize = 0;
-    std::uint16_t ratio = 0;          // per cent saved
+    std::uint16_t ratio = 0; // per cent saved
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
-    std::uint32_t attributes = 0;     // external attributes
+    std::uint32_t attributes = 0; // external attributes
     std::uint16_t methodFlags = 0;
     std::string comment;
     std::uint16_t disk = 0;
@@ -145,8 +145,7 @@ void SetZipReadHook(ZipReadHook hook);
 // Called for each file an extract writes: first before anything is written
 // (replacing false), then right before the file is renamed into place
 // (replacing true). A non-zero error number ends the run with it.
-using ZipReplaceHook =
-    std::function<int(const std::filesystem::path& target, bool replacing)>;
+using ZipReplaceHook = std::function<int(const std::filesystem::path& target, bool replacing)>;
 void SetZipReplaceHook(ZipReplaceHook hook);
 
 } // namespace rt

@@ -26,18 +26,28 @@ ZipReplaceHook& ReplaceHook() {
 
 int KitError(int zipError, int systemError) {
     switch (zipError) {
-    case ZIP_ER_OK: return 0;
-    case ZIP_ER_CANCELLED: return zerr::Aborted;
+    case ZIP_ER_OK:
+        return 0;
+    case ZIP_ER_CANCELLED:
+        return zerr::Aborted;
     case ZIP_ER_NOENT:
-    case ZIP_ER_OPEN: return zerr::OpenFile;
-    case ZIP_ER_NOZIP: return zerr::Format;
-    case ZIP_ER_INCONS: return zerr::Structure;
-    case ZIP_ER_CRC: return zerr::Crc;
+    case ZIP_ER_OPEN:
+        return zerr::OpenFile;
+    case ZIP_ER_NOZIP:
+        return zerr::Format;
+    case ZIP_ER_INCONS:
+        return zerr::Structure;
+    case ZIP_ER_CRC:
+        return zerr::Crc;
     case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD: return zerr::BadPassword;
-    case ZIP_ER_MEMORY: return -4;
-    case ZIP_ER_TMPOPEN: return zerr::TempFile;
-    case ZIP_ER_RENAME: return zerr::ReplaceArchive;
+    case ZIP_ER_WRONGPASSWD:
+        return zerr::BadPassword;
+    case ZIP_ER_MEMORY:
+        return -4;
+    case ZIP_ER_TMPOPEN:
+        return zerr::TempFile;
+    case ZIP_ER_RENAME:
+        return zerr::ReplaceArchive;
     case ZIP_ER_WRITE:
     case ZIP_ER_CLOSE:
         return systemError == ENOSPC || systemError == EDQUOT ? zerr::DiskFull : zerr::Zipping;
@@ -47,8 +57,10 @@ int KitError(int zipError, int systemError) {
     case ZIP_ER_ZLIB:
     case ZIP_ER_COMPRESSED_DATA:
     case ZIP_ER_COMPNOTSUPP:
-    case ZIP_ER_ENCRNOTSUPP: return zerr::ArchiveError;
-    default: return zerr::Internal;
+    case ZIP_ER_ENCRNOTSUPP:
+        return zerr::ArchiveError;
+    default:
+        return zerr::Internal;
     }
 }
 
@@ -56,7 +68,11 @@ int KitError(int zipError, int systemError) {
 
 namespace rt {
 
-void SetZipReadHook(ZipReadHook hook) { zipkit::ReadHook() = std::move(hook); }
-void SetZipReplaceHook(ZipReplaceHook hook) { zipkit::ReplaceHook() = std::move(hook); }
+void SetZipReadHook(ZipReadHook hook) {
+    zipkit::ReadHook() = std::move(hook);
+}
+void SetZipReplaceHook(ZipReplaceHook hook) {
+    zipkit::ReplaceHook() = std::move(hook);
+}
 
 } // namespace rt

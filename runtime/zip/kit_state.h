@@ -38,6 +38,8 @@ ZipReplaceHook& ReplaceHook();
 int KitError(int zipError, int systemError);
 
 // Asks the receiver whether to stop; no receiver never stops.
-inline bool AbortAsked(ZipProgress* p) { return p && p->Abort(); }
+inline bool AbortAsked(ZipProgress* p) {
+    return p && p->Abort();
+}
 
 } // namespace rt::zipkit

@@ -90,8 +90,8 @@ void DosTime(time_t t, std::uint16_t& time, std::uint16_t& date) {
         return;
     }
     time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-    date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
-                                      tm.tm_mday);
+    date =
+        static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
 constexpr std::uint32_t kMax32 = 0xffffffffu;
@@ -138,8 +138,8 @@ void Header(Out& out, const Member& m, bool central) {
         out.Bytes(m.comment.data(), m.comment.size());
 }
 
-int Copy(zip_t* za, zip_uint64_t i, Member& m, bool encrypt, const std::string& password,
-         Out& out, ZipProgress* progress) {
+int Copy(zip_t* za, zip_uint64_t i, Member& m, bool encrypt, const std::string& password, Out& out,
+         ZipProgress* progress) {
     zip_file_t* f = zip_fopen_index(za, i, ZIP_FL_COMPRESSED);
     if (!f)
         return KitError(zip_error_code_zip(zip_get_error(za)), 0);

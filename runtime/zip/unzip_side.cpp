@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -154,8 +154,12 @@ int Extract(zip_t* za, int flags) {
 
 } // namespace
 
-void LSUZ_INIT(ZipProgress* progress) { Unzip().progress = progress; }
-int LSUZ_VER() { return 200; }
+void LSUZ_INIT(ZipProgress* progress) {
+    Unzip().progress = progress;
+}
+int LSUZ_VER() {
+    return 200;
+}
 
 int LSUZ_ZIPNAME(const std::string& archive) {
     // A new name ends a listing; the member specification and password stay.
@@ -179,8 +183,12 @@ int LSUZ_INCLUDE(const std::string& spec) {
     return 1;
 }
 
-void LSUZ_EXTRACTTO(const std::string& folder) { Unzip().folder = folder; }
-void LSUZ_PASSWORD(const std::string& password) { Unzip().password = password; }
+void LSUZ_EXTRACTTO(const std::string& folder) {
+    Unzip().folder = folder;
+}
+void LSUZ_PASSWORD(const std::string& password) {
+    Unzip().password = password;
+}
 
 int LSUZ_EXECUTE(int operation, int flags) {
     int error = 0;
@@ -212,7 +220,8 @@ int LSUZ_EXECUTE(int operation, int flags) {
         zip_discard(za);
         return result;
     }
-    default: return zerr::Internal;
+    default:
+        return zerr::Internal;
     }
 }
 
@@ -230,10 +239,10 @@ int LSUZ_GETNEXT(ZipEntry& entry) {
     struct tm tm {};
     localtime_r(&zs.mtime, &tm);
     if (tm.tm_year >= 80) {
-        entry.time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) |
-                                                (tm.tm_sec / 2));
-        entry.date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) |
-                                                ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+        entry.time =
+            static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+        entry.date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
+                                                tm.tm_mday);
     }
     entry.size = zs.size;
     entry.packedSize = zs.comp_size;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,9 +64,8 @@ int Collect(const std::vector<std::string>& specs, int flags, const struct stat*
                 continue;
             if (archive && c.st.st_dev == archive->st_dev && c.st.st_ino == archive->st_ino)
                 continue;
-            const fs::path stored = p.has_parent_path() && (flags & zflag::FullPath)
-                                        ? folder / leaf
-                                        : fs::path(leaf);
+            const fs::path stored =
+                p.has_parent_path() && (flags & zflag::FullPath) ? folder / leaf : fs::path(leaf);
             c.name = StoredName(stored.string());
             if (Zip().before || Zip().after) {
                 const long day = DayNumber(c.st.st_mtime);
@@ -172,7 +171,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     zipkit::SourceRun run;
     run.progress = Zip().progress;
     zip_register_cancel_callback_with_state(
-        za, [](zip_t*, void* ud) { return zipkit::AbortAsked(static_cast<zipkit::SourceRun*>(ud)->progress) ? 1 : 0; },
+        za,
+        [](zip_t*, void* ud) {
+            return zipkit::AbortAsked(static_cast<zipkit::SourceRun*>(ud)->progress) ? 1 : 0;
+        },
         nullptr, &run);
 
     int touched = 0;
@@ -208,9 +210,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
                                          static_cast<zip_uint32_t>(S_IFREG | (c.st.st_mode & 0777))
                                              << 16);
         if ((flags & zflag::FileComment) && !Zip().fileComment.empty())
-            zip_file_set_comment(za, i, Zip().fileComment.c_str(),
-                                 static_cast<zip_uint16_t>(std::min<size_t>(Zip().fileComment.size(), 65535)),
-                                 ZIP_FL_ENC_UTF_8);
+            zip_file_set_comment(
+                za, i, Zip().fileComment.c_str(),
+                static_cast<zip_uint16_t>(std::min<size_t>(Zip().fileComment.size(), 65535)),
+                ZIP_FL_ENC_UTF_8);
         newest = std::max(newest, c.st.st_mtime);
         added.push_back(c.file);
         ++touched;
@@ -229,7 +232,8 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     }
     if (flags & zflag::ArchiveComment) {
         const std::string& c = Zip().archiveComment;
-        zip_set_archive_comment(za, c.c_str(), static_cast<zip_uint16_t>(std::min<size_t>(c.size(), 65535)));
+        zip_set_archive_comment(za, c.c_str(),
+                                static_cast<zip_uint16_t>(std::min<size_t>(c.size(), 65535)));
         ++touched;
     }
     if (touched == 0) {
@@ -260,8 +264,12 @@ int Execute(const std::string& archive, int method, int level, int flags) {
 
 } // namespace
 
-void LSZIP_INIT(ZipProgress* progress) { Zip().progress = progress; }
-int LSZIP_VER() { return 200; }
+void LSZIP_INIT(ZipProgress* progress) {
+    Zip().progress = progress;
+}
+int LSZIP_VER() {
+    return 200;
+}
 
 int LSZIP_SETTEMPATH(const std::string& folder) {
     std::error_code ec;
@@ -279,9 +287,15 @@ int LSZIP_INCLUDE(const std::string& spec) {
     return 1;
 }
 
-void LSZIP_PASSWORD(const std::string& password) { Zip().password = password; }
-void LSZIP_SETARCHIVECMT(const std::string& comment) { Zip().archiveComment = comment; }
-void LSZIP_SETFILECMT(const std::string& comment) { Zip().fileComment = comment; }
+void LSZIP_PASSWORD(const std::string& password) {
+    Zip().password = password;
+}
+void LSZIP_SETARCHIVECMT(const std::string& comment) {
+    Zip().archiveComment = comment;
+}
+void LSZIP_SETFILECMT(const std::string& comment) {
+    Zip().fileComment = comment;
+}
 
 int LSZIP_SETDATE(long before, long after) {
     if (before < 0 || after < 0 || (before && after && after > before))

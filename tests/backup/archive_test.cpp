@@ -5,9 +5,12 @@
 
 TEST(LSZipArchive, ArchiveNamesGetZipOnlyWithoutAnExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Backup", "Backup.ZIP"},         {"Backup.zip", "Backup.zip"},
-        {"Backup.", "Backup."},           {"", ".ZIP"},
-        {"a:backup", "a:backup.ZIP"},     {"dir.v2/Backup", "dir.v2/Backup.ZIP"},
+        {"Backup", "Backup.ZIP"},
+        {"Backup.zip", "Backup.zip"},
+        {"Backup.", "Backup."},
+        {"", ".ZIP"},
+        {"a:backup", "a:backup.ZIP"},
+        {"dir.v2/Backup", "dir.v2/Backup.ZIP"},
         {"C:\\DATA.1\\SAVE", "C:\\DATA.1\\SAVE.ZIP"},
     };
     for (const auto& [typed, stored] : cases) {

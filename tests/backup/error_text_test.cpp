@@ -38,8 +38,7 @@ TEST(BackupErrorText, FailureBoxes) {
         EXPECT_EQ(box.caption, c.wantCaption);
         EXPECT_EQ(box.text, c.wantText);
     }
-    EXPECT_EQ(tdp::FailureBoxFor(std::string(300, 'c'), std::string(3000, 'm'), "a", 0)
-                  .text.size(),
+    EXPECT_EQ(tdp::FailureBoxFor(std::string(300, 'c'), std::string(3000, 'm'), "a", 0).text.size(),
               2048u);
     EXPECT_EQ(tdp::FailureBoxFor(std::string(300, 'c'), "", "a", 0).caption.size(), 255u);
 }

@@ -1,6 +1,5 @@
 // The backup and restore flows on live data files, as the program runs them.
 #include "backup_fixture.h"
-
 #include "runtime/data/open_lock.h"
 #include "runtime/zip/kit.h"
 
@@ -29,7 +28,8 @@ pid_t StartWriter(const std::string& path) {
         const std::string b = std::to_string(batch);
         sqlite3_exec(db,
                      ("BEGIN IMMEDIATE;"
-                      "INSERT INTO t(batch, pad) SELECT " + b +
+                      "INSERT INTO t(batch, pad) SELECT " +
+                      b +
                       ", hex(randomblob(400)) FROM t WHERE id <= 50;"
                       "UPDATE t SET pad = hex(randomblob(400)) WHERE id % 97 = " +
                       std::to_string(batch % 97) +
@@ -139,8 +139,7 @@ TEST_F(BackupDir, RestoreRefusesFilesAnotherProgramHoldsOpen) {
     for (const auto& e : fs::directory_iterator("."))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Backup.zip", "tdpalbum.tps",
-                                               "tdpdata.tps"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Backup.zip", "tdpalbum.tps", "tdpdata.tps"}));
 }
 
 TEST_F(BackupDir, FailuresShowOneBoxAndNoSuccess) {

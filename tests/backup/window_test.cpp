@@ -1,6 +1,5 @@
 // The "Backup / Restore" window driven by a user thread, as the program runs it.
 #include "backup_fixture.h"
-
 #include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/zip/kit.h"
@@ -67,12 +66,12 @@ TEST_F(BackupDir, FirstStartBacksUpUnderTheTypedNameAndKeepsItAsTyped) {
 TEST_F(BackupDir, AdvancedHandsTheArgumentsOnAsAList) {
     std::vector<std::vector<std::string>> started;
     bool answer = false;
-    tdp::SetAssistantStarter([&](const std::filesystem::path& program,
-                                 const std::vector<std::string>& args) {
-        EXPECT_EQ(program.filename(), "qorbacka");
-        started.push_back(args);
-        return answer;
-    });
+    tdp::SetAssistantStarter(
+        [&](const std::filesystem::path& program, const std::vector<std::string>& args) {
+            EXPECT_EQ(program.filename(), "qorbacka");
+            started.push_back(args);
+            return answer;
+        });
     const std::string list = "tdpdata.tps, tdpalbum.tps, tdpconf.tps, tdpcat.tps, etc.";
     tdp::SetCommandArguments({list});
     // A failed start says so and the window stays.
@@ -110,7 +109,11 @@ TEST_F(BackupDir, LookupButtonOffersTheRightDialogAndKeepsTheWindow) {
         uitest::WaitFor([&] { return dialogs.Asked().size() == 2; }, "two dialogs");
         rt::Yield();
         after = w->GetText(tdp::kQorArchiveName);
-        Click(w, tdp::kQorCancel);
+        // Esc closes the window as Cancel does.
+        rt::EventRecord esc;
+        esc.event = rt::Event::AlertKey;
+        esc.keyCode = rt::key::Escape;
+        rt::Post(esc, w->OwnerThread());
     });
     ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].kind, rt::DialogKind::FileSave);
@@ -141,9 +144,9 @@ TEST_F(BackupDir, CancelInTheProgressWindowLeavesTheOldArchive) {
         if (rt::Window* p = WaitWindow("Archiving..."))
             Click(p, tdp::kProgressCancel);
     });
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Operation Failed: Could not create backup.\r\n\r\nArchive: "
-                           "Backup.zip\r\nError -30:  Operation aborted\r\n"});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"Operation Failed: Could not create backup.\r\n\r\nArchive: "
+                                       "Backup.zip\r\nError -30:  Operation aborted\r\n"});
     std::ifstream again("Backup.zip", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
 }

@@ -9,8 +9,12 @@ namespace {
 // Writes an archive with python's zipfile: (name, data, unix mode) members.
 void PyZip(const std::string& archive, const std::string& members) {
     const std::string script = "import zipfile\n"
-                               "z = zipfile.ZipFile('" + archive + "', 'w')\n"
-                               "for name, data, mode in [" + members + "]:\n"
+                               "z = zipfile.ZipFile('" +
+                               archive +
+                               "', 'w')\n"
+                               "for name, data, mode in [" +
+                               members +
+                               "]:\n"
                                "    i = zipfile.ZipInfo(name)\n"
                                "    i.external_attr = mode << 16\n"
                                "    z.writestr(i, data)\n"
@@ -24,12 +28,9 @@ void PyZip(const std::string& archive, const std::string& members) {
 
 TEST_F(ZipDir, HostileNamesRefuseTheWholeArchive) {
     const char* hostile[] = {
-        "('../evil', 'x', 0o100644)",
-        "('/tmp/tdpzip-evil-abs', 'x', 0o100644)",
-        "('sub/../../evil', 'x', 0o100644)",
-        "('..\\\\evil', 'x', 0o100644)",
-        "('C:\\\\evil', 'x', 0o100644)",
-        "('link', '/etc/passwd', 0o120777)",
+        "('../evil', 'x', 0o100644)",        "('/tmp/tdpzip-evil-abs', 'x', 0o100644)",
+        "('sub/../../evil', 'x', 0o100644)", "('..\\\\evil', 'x', 0o100644)",
+        "('C:\\\\evil', 'x', 0o100644)",     "('link', '/etc/passwd', 0o120777)",
     };
     fs::create_directory("dest");
     for (const char* bad : hostile) {

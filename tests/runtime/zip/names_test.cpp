@@ -9,12 +9,18 @@ TEST(ZipMask, MatchesWhateverTheLetterCase) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.TPS", "TDPConf.tps", true},  {"*.TPS", "tdpdata.TPS", true},
-        {"*.TPS", "tdpdata.tps-journal", false}, {"*.ZIP", "Backup.zip", true},
-        {"*.*", "README", true},         {"*.*", ".hidden", true},
-        {"Backup?.zip", "backup1.ZIP", true}, {"Backup?.zip", "backup12.zip", false},
-        {"*a*b", "xaxxb", true},         {"*a*b", "xaxxbx", false},
-        {"tdp*.tps", "TDPALBUM.TPS", true}, {"", "x", false},
+        {"*.TPS", "TDPConf.tps", true},
+        {"*.TPS", "tdpdata.TPS", true},
+        {"*.TPS", "tdpdata.tps-journal", false},
+        {"*.ZIP", "Backup.zip", true},
+        {"*.*", "README", true},
+        {"*.*", ".hidden", true},
+        {"Backup?.zip", "backup1.ZIP", true},
+        {"Backup?.zip", "backup12.zip", false},
+        {"*a*b", "xaxxb", true},
+        {"*a*b", "xaxxbx", false},
+        {"tdp*.tps", "TDPALBUM.TPS", true},
+        {"", "x", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::MaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;

@@ -52,8 +52,8 @@ inline std::string ReadFile(const fs::path& p) {
 // Text that compresses somewhat, like catalogue records.
 inline std::string SomeBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
-    static const char* words[] = {"Blue ", "Moon ", "Allegro ", "Sonata ", "Live ", "Remaster ",
-                                  "1998 ", "Jazz ", "Quartet ", "\x01\x02\x03"};
+    static const char* words[] = {"Blue ",     "Moon ", "Allegro ", "Sonata ",  "Live ",
+                                  "Remaster ", "1998 ", "Jazz ",    "Quartet ", "\x01\x02\x03"};
     std::string s;
     while (s.size() < n)
         s += words[rng() % 10];

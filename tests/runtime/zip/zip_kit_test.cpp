@@ -113,11 +113,11 @@ TEST_F(ZipDir, PasswordArchiveIsReadByUnzip) {
     ASSERT_EQ(Pack("p.zip", "old.tps"), 0);
     rt::LSZIP_PASSWORD("pa ss");
     rt::LSZIP_SETARCHIVECMT("catalogue of 17 Dec");
-    ASSERT_EQ(Pack("p.zip", "tdp*.tps", rt::zflag::FullPath | rt::zflag::Encrypt |
-                                            rt::zflag::ArchiveComment),
+    ASSERT_EQ(Pack("p.zip", "tdp*.tps",
+                   rt::zflag::FullPath | rt::zflag::Encrypt | rt::zflag::ArchiveComment),
               0);
-    EXPECT_EQ(Names(Dir()), (std::vector<std::string>{"old.tps", "p.zip", "tdpcat.tps",
-                                                      "tdpdata.tps"}));
+    EXPECT_EQ(Names(Dir()),
+              (std::vector<std::string>{"old.tps", "p.zip", "tdpcat.tps", "tdpdata.tps"}));
     EXPECT_EQ(Sh("unzip -tq -P 'pa ss' p.zip").code, 0);
     EXPECT_NE(Sh("unzip -tq -P wrong p.zip").code, 0);
     EXPECT_NE(Sh("unzip -z p.zip").out.find("catalogue of 17 Dec"), std::string::npos);
