@@ -12,14 +12,16 @@ namespace rt {
 
 namespace {
 
+// Never destroyed: data files that are globals drop their marks after every
+// other static is gone.
 std::mutex& Guard() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<const void*, int>& Held() {
-    static std::map<const void*, int> held;
-    return held;
+    static auto* held = new std::map<const void*, int>;
+    return *held;
 }
 
 struct flock Byte(short type) {
