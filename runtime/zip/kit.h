@@ -106,6 +106,8 @@ struct ZipEntry {
 // ---- zip side ----
 void LSZIP_INIT(ZipProgress* progress);
 int LSZIP_VER();
+// Accepts an existing folder. The temporary archive is still written beside
+// the archive: only there can it be renamed into place.
 int LSZIP_SETTEMPATH(const std::string& folder);
 int LSZIP_INCLUDE(const std::string& spec);
 void LSZIP_PASSWORD(const std::string& password);
