@@ -5,6 +5,7 @@
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/loadmark.h"
+#include "runtime/data/open_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +66,7 @@ DataFile::~DataFile() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     LeaveTransactionConnection(this);
+    DropOpenLock(this);
 }
 
 void DataFile::SettleBeforeEnd() {
@@ -190,6 +192,7 @@ int DataFile::Open(int mode) {
         return check;
     }
     db_ = std::move(db);
+    TakeOpenLock(this, path);
     mode_ = mode;
     openedPath_ = detail::AbsolutePath(path);
     current_ = 0;
@@ -253,6 +256,7 @@ int DataFile::Close() {
     attachedAs_.clear();
     db_.reset();
     ForgetDeferredKeys();
+    DropOpenLock(this);
     current_ = 0;
     return settled ? settled : Ok();
 }

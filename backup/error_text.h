@@ -1,0 +1,21 @@
+// The texts of the zip kit's error numbers and the error box of the backup
+// runs.
+#pragma once
+
+#include <string>
+
+namespace tdp {
+
+// "" for 0, "Unknown error #n" for a number not listed.
+std::string ErrorText(int error);
+
+struct FailureBox {
+    std::string caption, text;
+};
+// The box ReportFailure shows: the message and a blank line (when there is
+// a message), "Archive: " and the archive, and the error line when the
+// number is not 0. Caption "Operation Failed" when none is given.
+FailureBox FailureBoxFor(const std::string& caption, const std::string& message,
+                         const std::string& archive, int error);
+
+} // namespace tdp

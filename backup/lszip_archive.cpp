@@ -1,0 +1,333 @@
+#include "backup/lszip_archive.h"
+
+#include "backup/data_file_guard.h"
+#include "backup/error_text.h"
+#include "backup/progress_window.h"
+#include "runtime/base/message.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+#include "runtime/zip/mask.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace tdp {
+
+namespace {
+
+// The right-aligned three-character number picture, then "%".
+std::string Percent3(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%3d%%", value);
+    return buf;
+}
+
+// Plain files the specification names, as the kit will find them.
+rt::Long CountFiles(const std::string& spec, bool hidden) {
+    rt::Long n = 0;
+    for (const std::string& mask : rt::SplitSpec(spec)) {
+        const fs::path p(mask);
+        std::error_code ec;
+        fs::directory_iterator it(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string leaf = it->path().filename().string();
+            struct stat st {};
+            if (rt::MaskMatches(p.filename().string(), leaf) && (hidden || leaf[0] != '.') &&
+                ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+LSZipArchive& Archive() {
+    static LSZipArchive archive;
+    return archive;
+}
+
+LSZipArchive::LSZipArchive() = default;
+
+// ---- progress ----
+
+void ArchiveProgressProc::LetOthersRun() {
+    // The screen and the Cancel button get their turn a few times a second;
+    // more often would slow the kit down for nothing.
+    const auto now = std::chrono::steady_clock::now();
+    if (rt::Thread() == 0 || now - lastYield_ < std::chrono::milliseconds(40))
+        return;
+    lastYield_ = now;
+    rt::Yield();
+}
+
+void ArchiveProgressProc::Item(const std::string& name) {
+    const std::string copy(rt::CutChars(name, 127));
+    if (a_.APPREF && a_.MEMBERTEXTA)
+        a_.APPREF->SetText(a_.MEMBERTEXTA, copy);
+    ++a_.ITEMSDONE;
+    const long long done = a_.ITEMSDONE;
+    const long long value = a_.ITEMSTODO ? done * 99 / a_.ITEMSTODO : done * 2;
+    a_.PROGRESSB.THERMOMETER = static_cast<rt::Long>(std::min<long long>(value, 99));
+    if (a_.APPREF) {
+        if (a_.PERCENTCOMPLETEDB)
+            a_.APPREF->SetText(a_.PERCENTCOMPLETEDB,
+                               std::to_string(a_.PROGRESSB.THERMOMETER) + "%");
+        a_.APPREF->Display();
+    }
+    LetOthersRun();
+}
+
+void ArchiveProgressProc::Percent(int percent) {
+    a_.PROGRESSA.THERMOMETER = percent;
+    if (a_.APPREF) {
+        if (a_.PERCENTCOMPLETEDA)
+            a_.APPREF->SetText(a_.PERCENTCOMPLETEDA, Percent3(percent));
+        a_.APPREF->Display();
+    }
+    LetOthersRun();
+}
+
+bool ArchiveProgressProc::Abort() {
+    LetOthersRun();
+    return cancelled;
+}
+
+// ---- the object ----
+
+void LSZipArchive::Init(const std::string&) {
+    LSZQ = std::make_unique<std::vector<rt::ZipEntry>>();
+    DLL_UNZIP_VERSION = rt::LSUZ_VER();
+    DLL_ZIP_VERSION = rt::LSZIP_VER();
+}
+
+void LSZipArchive::Teardown() {
+    LSZQ.reset();
+}
+
+void LSZipArchive::InitKitWindows(bool unzipSide) {
+    HWNDCW = FIRSTWINDOWHANDLE;
+    if (unzipSide)
+        rt::LSUZ_INIT(&progress);
+    else
+        rt::LSZIP_INIT(&progress);
+}
+
+std::string LSZipArchive::SetArchiveName(const std::string& name) {
+    std::string clipped(rt::RTrim(name));
+    // The extension is what follows the last dot of the last part of the
+    // path; "Backup." has one (empty), "Backup" has none.
+    const size_t slash = clipped.find_last_of("/\\:");
+    const size_t dot = clipped.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        clipped += ".ZIP";
+    ZIPARCHIVENAME = clipped;
+    return ZIPARCHIVENAME.str();
+}
+
+bool LSZipArchive::SetFileSpec(const std::string& spec) {
+    if (ZIPARCHIVENAME.empty())
+        return false;
+    FILESPEC = rt::RTrim(spec);
+    return true;
+}
+
+LSZipArchive::ZipOptions LSZipArchive::EncodeOptions() {
+    ZipOptions o;
+    switch (ACTION) {
+    case 1:
+        o.method = 2;
+        break;
+    case 2:
+        o.method = 4;
+        break;
+    case 3:
+        o.method = 3;
+        break;
+    default:
+        break;
+    }
+    switch (COMPRESSIONLEVELSWITCH) {
+    case 1:
+        o.level = 1;
+        break;
+    case 2:
+        o.level = 6;
+        break;
+    case 3:
+        o.level = 9;
+        break;
+    case 4:
+        o.level = 0;
+        break;
+    default:
+        break;
+    }
+    if (SYSTEMANDHIDDEN)
+        o.flags += rt::zflag::SystemAndHidden;
+    if (MOVEFILES)
+        o.flags += rt::zflag::MoveFiles;
+    if (LATESTDATE)
+        o.flags += rt::zflag::LatestDate;
+    if (CREATEMULTIPLEVOLUME)
+        o.flags += rt::zflag::MultipleVolumes;
+    if (PATHINFORMATIONSWITCH == 3)
+        o.flags += rt::zflag::FullPath;
+    // The file comment and the password come from the kit's own windows,
+    // which only the backup assistant opens.
+    if (ADDARCHIVECOMMENT)
+        o.flags += rt::zflag::ArchiveComment;
+    if (USETEMPDIR && !TEMPDIR.empty() && rt::LSZIP_SETTEMPATH(TEMPDIR.str()))
+        o.flags += rt::zflag::TempFolder;
+    return o;
+}
+
+void LSZipArchive::ReportFailure(const std::string& caption, const std::string& message,
+                                 int error) {
+    const FailureBox box = FailureBoxFor(caption, message, ZIPARCHIVENAME.str(), error);
+    rt::Message(box.text, box.caption, rt::Icon::Stop, rt::ButtonOk);
+}
+
+int LSZipArchive::BackupRun() {
+    PROGRESSA.THERMOMETER = 0;
+    PROGRESSB.THERMOMETER = 0;
+    ITEMSDONE = 0;
+    ArchiveProgressWindow window(*this, "Archiving...");
+    window.Window().SetText(kProgressFileText, "  0%");
+    window.Window().SetText(kProgressOverallText, "  0%");
+    window.Window().Display();
+    const ZipOptions o = EncodeOptions();
+    if (!rt::LSZIP_INCLUDE(FILESPEC.str())) {
+        ReportFailure("Backup Failed", "Error in Wildcard specification:  " + FILESPEC.str() + ".",
+                      0);
+        FILESPEC.Clear();
+        return -1;
+    }
+    ITEMSTODO = CountFiles(FILESPEC.str(), SYSTEMANDHIDDEN);
+    if (ITEMSTODO == 0)
+        rt::Message("Nothing to process:  " + FILESPEC.str() + ".", "Error", rt::Icon::None,
+                    rt::ButtonOk);
+    const int result = rt::LSZIP_EXECUTE(ZIPARCHIVENAME.str(), o.method, o.level, o.flags);
+    if (result != 0)
+        ReportFailure("", "Could not create backup.", result);
+    rt::LSUZ_RESET();
+    FILESPEC.Clear();
+    ZIPWILDCARD.Clear();
+    ITEMSTODO = ITEMSDONE = 0;
+    return result;
+}
+
+bool LSZipArchive::RefuseHeldFiles(const std::string& caption) {
+    std::vector<std::string> names;
+    if (LSZQ)
+        for (const rt::ZipEntry& e : *LSZQ)
+            names.push_back(e.name);
+    const fs::path folder = ZIPDESTDIR.empty() ? fs::path(".") : fs::path(ZIPDESTDIR.str());
+    const std::vector<std::string> held = HeldDataFiles(folder, names);
+    if (held.empty())
+        return false;
+    std::string text = "These data files are open in another program:\r\n";
+    for (const std::string& h : held)
+        text += "    " + h + "\r\n";
+    text += "Close that program, then restore again.";
+    ReportFailure(caption, text, rt::zerr::OpenFile);
+    return true;
+}
+
+int LSZipArchive::TestRun() {
+    return UnzipRun(false);
+}
+int LSZipArchive::RestoreRun() {
+    return UnzipRun(true);
+}
+
+int LSZipArchive::UnzipRun(bool restore) {
+    PROGRESSA.THERMOMETER = 0;
+    if (restore)
+        ITEMSDONE = 0;
+    if (!LSZQ || LSZQ->empty())
+        LoadDirectory();
+    ITEMSTODO = LSZQ ? static_cast<rt::Long>(LSZQ->size()) : 0;
+    ITEMSDONE = 0;
+    ArchiveProgressWindow window(*this, restore ? "Restoring..." : "Testing...");
+    if (restore && ITEMSTODO == 0)
+        rt::Message("Nothing to process:  " + FILESPEC.str() + ".", "Error", rt::Icon::Stop,
+                    rt::ButtonOk);
+    const std::string caption = restore ? "Restore Failed" : "Test Failed";
+    const std::string local(rt::CutChars(ZIPWILDCARD.str(), 254));
+    if (!rt::LSUZ_INCLUDE(local)) {
+        ZIPWILDCARD.Clear();
+        ReportFailure(caption, "Error in Wildcard specification:  " + local + ".", 0);
+        return -1;
+    }
+    if (RefuseHeldFiles(caption)) {
+        rt::LSUZ_RESET();
+        FILESPEC.Clear();
+        ZIPWILDCARD.Clear();
+        return rt::zerr::OpenFile;
+    }
+    if (restore)
+        rt::LSUZ_EXTRACTTO(ZIPDESTDIR.str());
+    rt::LSUZ_ZIPNAME(ZIPARCHIVENAME.str());
+    const int operation = restore ? rt::uzop::Extract : rt::uzop::Test;
+    int flags = USEFOLDERNAMES == 0 ? rt::uzop::NoFolders : 0;
+    if (restore && OVERWRITEEXISTINGFILES)
+        flags += rt::uzop::Overwrite;
+    if (!ZIPPASSWORD.empty())
+        rt::LSUZ_PASSWORD(ZIPPASSWORD.str());
+    PROGRESSB.THERMOMETER = 0;
+    window.Window().SetText(kProgressOverallText, Percent3(0));
+    window.Window().Display();
+    const int result = rt::LSUZ_EXECUTE(operation, flags);
+    if (result < 0)
+        ReportFailure("", restore ? "Could not restore from archive." : "Archive test failed.",
+                      result);
+    FILESPEC.Clear();
+    ZIPWILDCARD.Clear();
+    rt::LSUZ_RESET();
+    return result;
+}
+
+bool LSZipArchive::LoadDirectory() {
+    if (ZIPARCHIVENAME.empty())
+        return false;
+    if (!LSZQ)
+        LSZQ = std::make_unique<std::vector<rt::ZipEntry>>();
+    LSZQ->clear();
+    if (!rt::LSUZ_ZIPNAME(ZIPARCHIVENAME.str()))
+        return false;
+    const int comment = rt::LSUZ_EXECUTE(rt::uzop::HasComment, 0);
+    if (comment < 0) {
+        rt::LSUZ_RESET();
+        return false;
+    }
+    if (comment > 0) {
+        std::string text;
+        rt::LSUZ_GETCMT(text);
+        ARCHIVECOMMENT = text;
+    } else {
+        ARCHIVECOMMENT.Clear();
+    }
+    // The count is taken whole: archives may hold more than 32,767 members.
+    const int count = rt::LSUZ_EXECUTE(rt::uzop::Count, 0);
+    {
+        rt::BusyCursor busy;
+        if (count > 0) {
+            LSZQ->reserve(static_cast<size_t>(count));
+            rt::ZipEntry e;
+            for (int i = 0; i < count; ++i)
+                if (rt::LSUZ_GETNEXT(e) == 0)
+                    LSZQ->push_back(e);
+        } else if (count < 0) {
+            ReportFailure("Could Not Load Archive", "No files in archive.", count);
+        }
+    }
+    rt::LSUZ_RESET();
+    return true;
+}
+
+} // namespace tdp

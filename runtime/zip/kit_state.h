@@ -1,0 +1,45 @@
+// State the kit's two sides keep between calls, and helpers both use.
+#pragma once
+
+#include "runtime/zip/kit.h"
+
+#include <string>
+#include <vector>
+#include <zip.h>
+
+namespace rt::zipkit {
+
+struct ZipSide {
+    ZipProgress* progress = nullptr;
+    std::string tempFolder;
+    std::vector<std::string> specs;
+    std::string password;
+    std::string archiveComment;
+    std::string fileComment;
+    long before = 0, after = 0; // day numbers; 0 = open
+};
+
+struct UnzipSide {
+    ZipProgress* progress = nullptr;
+    std::string archive;
+    std::vector<std::string> masks;
+    std::string folder;
+    std::string password;
+    zip_t* listing = nullptr; // open between a count and LSUZ_RESET
+    zip_int64_t next = 0;
+};
+
+ZipSide& Zip();
+UnzipSide& Unzip();
+ZipReadHook& ReadHook();
+ZipReplaceHook& ReplaceHook();
+
+// The kit's error number for a libzip error (and the system error with it).
+int KitError(int zipError, int systemError);
+
+// Asks the receiver whether to stop; no receiver never stops.
+inline bool AbortAsked(ZipProgress* p) {
+    return p && p->Abort();
+}
+
+} // namespace rt::zipkit

@@ -1,0 +1,17 @@
+// File masks as the programs write them ("*.TPS", "*.*", "Backup?.zip"):
+// '*' and '?' wildcards, compared without regard to letter case, and "*.*"
+// standing for every name, dotted or not.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+bool MaskMatches(std::string_view mask, std::string_view name);
+
+// The masks of a specification: separated by blanks, commas or semicolons.
+std::vector<std::string> SplitSpec(std::string_view spec);
+
+} // namespace rt

@@ -1,0 +1,286 @@
+// The unzip side of the kit: listing, testing and extracting members.
+#include "runtime/zip/extract.h"
+#include "runtime/zip/kit_state.h"
+#include "runtime/zip/mask.h"
+#include "runtime/zip/member_name.h"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+using zipkit::Unzip;
+
+// Opens the named archive for reading; the kit's error number on failure.
+zip_t* OpenArchive(int flags, int& error) {
+    error = 0;
+    if (Unzip().archive.empty()) {
+        error = zerr::BadArchiveName;
+        return nullptr;
+    }
+    struct stat st {};
+    if (::stat(Unzip().archive.c_str(), &st) != 0) {
+        error = zerr::OpenFile;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = zerr::Format;
+        return nullptr;
+    }
+    int err = 0;
+    zip_t* za = zip_open(Unzip().archive.c_str(), ZIP_RDONLY | flags, &err);
+    if (!za) {
+        error = zipkit::KitError(err, errno);
+        return nullptr;
+    }
+    if (!Unzip().password.empty())
+        zip_set_default_password(za, Unzip().password.c_str());
+    return za;
+}
+
+bool Selected(const char* name) {
+    if (Unzip().masks.empty())
+        return true;
+    for (const std::string& m : Unzip().masks)
+        if (MaskMatches(m, name))
+            return true;
+    return false;
+}
+
+bool IsLink(zip_t* za, zip_uint64_t i) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+int Test(zip_t* za) {
+    ZipProgress* progress = Unzip().progress;
+    std::vector<char> buf(1 << 18);
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t k = 0; k < n; ++k) {
+        const auto i = static_cast<zip_uint64_t>(k);
+        const char* name = zip_get_name(za, i, 0);
+        if (!name)
+            return zerr::ArchiveError;
+        if (!Selected(name))
+            continue;
+        if (progress)
+            progress->Item(name);
+        zip_stat_t zs;
+        zip_stat_index(za, i, 0, &zs);
+        zip_file_t* f = zip_fopen_index(za, i, 0);
+        if (!f)
+            return zipkit::KitError(zip_error_code_zip(zip_get_error(za)), 0);
+        zip_uint64_t done = 0;
+        int last = -1;
+        for (;;) {
+            if (zipkit::AbortAsked(progress)) {
+                zip_fclose(f);
+                return zerr::Aborted;
+            }
+            const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
+            if (got < 0) {
+                const int e = zipkit::KitError(zip_error_code_zip(zip_file_get_error(f)), 0);
+                zip_fclose(f);
+                return e;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<zip_uint64_t>(got);
+            if (progress && (zs.valid & ZIP_STAT_SIZE) && zs.size) {
+                const int p = static_cast<int>(done * 100 / zs.size);
+                if (p != last)
+                    progress->Percent(last = p > 100 ? 100 : p);
+            }
+        }
+        zip_fclose(f);
+    }
+    return 0;
+}
+
+int Extract(zip_t* za, int flags) {
+    // Every name is checked before anything is written: a hostile member
+    // refuses the whole archive rather than leaving half of it restored.
+    struct Job {
+        zip_uint64_t index;
+        std::string path, name;
+    };
+    std::vector<Job> jobs;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t k = 0; k < n; ++k) {
+        const auto i = static_cast<zip_uint64_t>(k);
+        const char* name = zip_get_name(za, i, 0);
+        if (!name)
+            return zerr::ArchiveError;
+        if (!Selected(name))
+            continue;
+        std::optional<std::string> path = SafeMemberPath(name);
+        if (!path || IsLink(za, i))
+            return zerr::ArchiveError;
+        if (flags & uzop::NoFolders) {
+            if (path->back() == '/')
+                continue;
+            *path = path->substr(path->rfind('/') + 1);
+        }
+        jobs.push_back({i, *path, name});
+    }
+    const std::string folder = Unzip().folder.empty() ? "." : Unzip().folder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return zerr::OpenFile;
+    int e = 0;
+    std::vector<zipkit::PendingFile> pending(jobs.size());
+    for (size_t k = 0; k < jobs.size() && !e; ++k)
+        e = zipkit::WriteMember(za, jobs[k].index, dir, jobs[k].path, jobs[k].name,
+                                flags & uzop::Overwrite, Unzip().progress, pending[k]);
+    if (!e)
+        e = zipkit::PlaceMembers(dir, pending);
+    zipkit::DiscardMembers(dir, pending);
+    ::close(dir);
+    return e;
+}
+
+} // namespace
+
+void LSUZ_INIT(ZipProgress* progress) {
+    Unzip().progress = progress;
+}
+int LSUZ_VER() {
+    return 200;
+}
+
+int LSUZ_ZIPNAME(const std::string& archive) {
+    // A new name ends a listing; the member specification and password stay.
+    if (Unzip().listing)
+        zip_discard(Unzip().listing);
+    Unzip().listing = nullptr;
+    Unzip().next = 0;
+    Unzip().archive.clear();
+    struct stat st {};
+    if (archive.empty() || ::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    Unzip().archive = archive;
+    return 1;
+}
+
+int LSUZ_INCLUDE(const std::string& spec) {
+    std::vector<std::string> masks = SplitSpec(spec);
+    if (masks.empty())
+        return 0;
+    Unzip().masks = std::move(masks);
+    return 1;
+}
+
+void LSUZ_EXTRACTTO(const std::string& folder) {
+    Unzip().folder = folder;
+}
+void LSUZ_PASSWORD(const std::string& password) {
+    Unzip().password = password;
+}
+
+int LSUZ_EXECUTE(int operation, int flags) {
+    int error = 0;
+    switch (operation) {
+    case uzop::Count: {
+        if (!Unzip().listing)
+            Unzip().listing = OpenArchive(0, error);
+        if (!Unzip().listing)
+            return error;
+        Unzip().next = 0;
+        const zip_int64_t count = zip_get_num_entries(Unzip().listing, 0);
+        return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+    }
+    case uzop::HasComment: {
+        if (!Unzip().listing)
+            Unzip().listing = OpenArchive(0, error);
+        if (!Unzip().listing)
+            return error;
+        int len = 0;
+        const char* c = zip_get_archive_comment(Unzip().listing, &len, 0);
+        return c && len > 0 ? 1 : 0;
+    }
+    case uzop::Extract:
+    case uzop::Test: {
+        zip_t* za = OpenArchive(ZIP_CHECKCONS, error);
+        if (!za)
+            return error;
+        const int result = operation == uzop::Test ? Test(za) : Extract(za, flags);
+        zip_discard(za);
+        return result;
+    }
+    default:
+        return zerr::Internal;
+    }
+}
+
+int LSUZ_GETNEXT(ZipEntry& entry) {
+    zip_t* za = Unzip().listing;
+    if (!za || Unzip().next >= zip_get_num_entries(za, 0))
+        return 1;
+    const auto i = static_cast<zip_uint64_t>(Unzip().next++);
+    zip_stat_t zs;
+    if (zip_stat_index(za, i, 0, &zs) != 0)
+        return 1;
+    entry = ZipEntry{};
+    entry.name = zs.name ? zs.name : "";
+    entry.index = static_cast<std::uint32_t>(i);
+    struct tm tm {};
+    localtime_r(&zs.mtime, &tm);
+    if (tm.tm_year >= 80) {
+        entry.time =
+            static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+        entry.date = static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
+                                                tm.tm_mday);
+    }
+    entry.size = zs.size;
+    entry.packedSize = zs.comp_size;
+    entry.ratio = zs.size ? static_cast<std::uint16_t>(
+                                zs.comp_size >= zs.size ? 0 : 100 - zs.comp_size * 100 / zs.size)
+                          : 0;
+    entry.method = zs.comp_method;
+    entry.crc = zs.crc;
+    zip_uint8_t opsys = 0;
+    zip_file_get_external_attributes(za, i, 0, &opsys, &entry.attributes);
+    entry.methodFlags = zs.encryption_method != ZIP_EM_NONE ? 1 : 0;
+    zip_uint32_t len = 0;
+    if (const char* c = zip_file_get_comment(za, i, &len, 0))
+        entry.comment.assign(c, len);
+    return 0;
+}
+
+int LSUZ_GETCMT(std::string& comment) {
+    comment.clear();
+    int error = 0;
+    if (!Unzip().listing)
+        Unzip().listing = OpenArchive(0, error);
+    if (!Unzip().listing)
+        return error;
+    int len = 0;
+    if (const char* c = zip_get_archive_comment(Unzip().listing, &len, 0))
+        comment.assign(c, static_cast<size_t>(len));
+    return 0;
+}
+
+void LSUZ_RESET() {
+    if (Unzip().listing)
+        zip_discard(Unzip().listing);
+    Unzip().listing = nullptr;
+    Unzip().next = 0;
+    Unzip().masks.clear();
+    Unzip().password.assign(Unzip().password.size(), '\0');
+    Unzip().password.clear();
+}
+
+} // namespace rt
