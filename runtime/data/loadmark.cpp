@@ -6,15 +6,20 @@
 // The byte lies past the 512 bytes from 1 GiB on that SQLite locks, and no one reads or
 // writes it; a lock needs no data there.
 //
+// The same descriptor carries the open mark (see open_lock.h), a shared lock on another byte
+// held while any data file of this process has the file open.
+//
 // The descriptors stay open until the process ends: closing any descriptor of a file drops
 // every POSIX lock the process holds on it, SQLite's included, and a descriptor cannot know
 // whether another connection of this process holds one at that moment. There is one per
 // file (device and inode) a load or a key check has marked.
 #include "runtime/data/loadmark.h"
+#include "runtime/data/open_lock.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +31,8 @@ struct LoadMarkEntry {
     int fd = -1;
     bool held = false; // a load or a rebuild of this process holds it
     int probes = 0;    // probes of this process holding it shared
+    int opens = 0;     // data files of this process that have it open (the open mark)
+    int probeFd = -1;  // a second description, to see the open marks of everyone else
 };
 
 namespace {
@@ -69,6 +76,8 @@ Mark* Find(const std::string& path) {
     if (m.fd >= 0 && (::fstat(m.fd, &held) != 0 || held.st_nlink == 0)) {
         // A deleted file whose inode number the new one reuses: no lock of it matters.
         ::close(m.fd);
+        if (m.probeFd >= 0)
+            ::close(m.probeFd);
         m = Mark{};
     }
     if (m.fd < 0) {
@@ -80,11 +89,11 @@ Mark* Find(const std::string& path) {
 }
 
 // 0, or errno (EAGAIN when another description holds a conflicting lock).
-int Lock(const Mark& m, short type) {
+int Lock(const Mark& m, short type, off_t byte = kMarkByte) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkByte;
+    fl.l_start = byte;
     fl.l_len = 1;
     return ::fcntl(m.fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno;
 }
@@ -141,6 +150,47 @@ LoadProbe::~LoadProbe() {
     std::lock_guard g(All().lock);
     if (--entry_->probes == 0 && entry_->fd >= 0)
         Lock(*entry_, F_UNLCK);
+}
+
+std::optional<FileKey> MarkOpen(const std::string& path) {
+    std::lock_guard g(All().lock);
+    Mark* m = Find(path);
+    if (!m)
+        return std::nullopt;
+    if (m->opens == 0 && Lock(*m, F_RDLCK, kOpenLockByte) != 0)
+        return std::nullopt;
+    ++m->opens;
+    struct stat st;
+    ::fstat(m->fd, &st);
+    return FileKey{st.st_dev, st.st_ino};
+}
+
+void UnmarkOpen(const FileKey& key) {
+    std::lock_guard g(All().lock);
+    auto& here = Here();
+    auto it = here.find({key.dev, key.ino});
+    if (it == here.end() || it->second.opens == 0)
+        return;
+    if (--it->second.opens == 0)
+        Lock(it->second, F_UNLCK, kOpenLockByte);
+}
+
+bool OpenMarked(const std::string& path) {
+    std::lock_guard g(All().lock);
+    Mark* m = Find(path);
+    if (!m)
+        return false;
+    // Our own description would not see the mark it holds itself: ask through another.
+    if (m->probeFd < 0)
+        m->probeFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (m->probeFd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kOpenLockByte;
+    fl.l_len = 1;
+    return ::fcntl(m->probeFd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 } // namespace rt::detail

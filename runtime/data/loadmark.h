@@ -2,7 +2,9 @@
 // stations tell a load in progress from keys that are damaged. Internal to the data layer.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace rt::detail {
 
@@ -34,5 +36,16 @@ private:
     bool running_ = false;
     LoadMarkEntry* entry_ = nullptr; // the mark held shared by this probe
 };
+
+// The open mark, kept on the same descriptor as the load mark (see open_lock.h): counted
+// per file over the data files of this process that have it open.
+struct FileKey {
+    dev_t dev;
+    ino_t ino;
+};
+std::optional<FileKey> MarkOpen(const std::string& path); // nullopt: not marked
+void UnmarkOpen(const FileKey& key);
+// Whether any data file, of this process or another, holds the open mark of the file.
+bool OpenMarked(const std::string& path);
 
 } // namespace rt::detail

@@ -1,9 +1,12 @@
 #include "runtime/data/open_lock.h"
 
+#include "runtime/data/loadmark.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,53 +22,39 @@ std::mutex& Guard() {
     return *m;
 }
 
-std::map<const void*, int>& Held() {
-    static auto* held = new std::map<const void*, int>;
+std::map<const void*, detail::FileKey>& Held() {
+    static auto* held = new std::map<const void*, detail::FileKey>;
     return *held;
-}
-
-struct flock Byte(short type) {
-    struct flock l {};
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = kOpenLockByte;
-    l.l_len = 1;
-    return l;
 }
 
 } // namespace
 
+// The marks live on descriptors that stay open (loadmark.cpp): closing one would drop the
+// locks SQLite holds on the file for this program's connections.
 void TakeOpenLock(const void* owner, const std::string& path) {
     DropOpenLock(owner);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto key = detail::MarkOpen(path);
+    if (!key)
         return;
-    struct flock l = Byte(F_RDLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
-        ::close(fd);
-        return;
-    }
     std::lock_guard<std::mutex> lock(Guard());
-    Held()[owner] = fd;
+    Held()[owner] = *key;
 }
 
 void DropOpenLock(const void* owner) {
-    std::lock_guard<std::mutex> lock(Guard());
-    auto it = Held().find(owner);
-    if (it == Held().end())
-        return;
-    ::close(it->second);
-    Held().erase(it);
+    std::optional<detail::FileKey> key;
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        auto it = Held().find(owner);
+        if (it == Held().end())
+            return;
+        key = it->second;
+        Held().erase(it);
+    }
+    detail::UnmarkOpen(*key);
 }
 
 bool HeldOpen(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock l = Byte(F_WRLCK);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    return detail::OpenMarked(file.string());
 }
 
 std::vector<std::string> ProgramsHolding(const std::filesystem::path& file) {
