@@ -32,9 +32,27 @@ bool IsBlank(std::string_view character) {
 
 } // namespace
 
-std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat) {
+namespace {
+
+// The header of the column whose picture starts at `at`: the last "~...~" before it.
+std::string HeaderBefore(std::string_view format, std::size_t at) {
+    std::size_t close = format.rfind('~', at);
+    if (close == std::string_view::npos || close == 0)
+        return {};
+    std::size_t open = format.rfind('~', close - 1);
+    if (open == std::string_view::npos)
+        return {};
+    return std::string(format.substr(open + 1, close - open - 1));
+}
+
+} // namespace
+
+std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat,
+                            const std::vector<std::string>& dayColumns) {
     std::string out(format);
     std::string picture(rt::RTrim(dateFormat));
+    // A number picture ("n4b", Year Only) fits a year, not a day number.
+    const bool datePicture = !picture.empty() && (picture[0] == 'd' || picture[0] == 'D');
     std::size_t from = 0;
     for (;;) {
         std::string upper = rt::Upper(out);
@@ -44,6 +62,12 @@ std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat
         std::size_t close = out.find('@', at + 1);
         if (close == std::string::npos)
             break;
+        const std::string header = HeaderBefore(out, at);
+        if (!datePicture &&
+            std::find(dayColumns.begin(), dayColumns.end(), header) != dayColumns.end()) {
+            from = close + 1;
+            continue;
+        }
         out = out.substr(0, at + 1) + picture + out.substr(close);
         from = at + 1 + picture.size() + 1;
     }
@@ -93,6 +117,8 @@ void BrowseEngine::Open() {
     }
     names_ = std::make_unique<rt::Bindings>(m_.names);
     rt::BindFields(*names_, file_);
+    for (const auto& j : m_.joins)
+        rt::BindFields(*names_, *j.file);
 
     const auto& d = file_.Decl();
     auto field = [&](const std::string& name) {
@@ -101,8 +127,17 @@ void BrowseEngine::Open() {
             throw std::logic_error("browse " + m_.name + ": no field " + name);
         return i;
     };
-    for (const auto& f : m_.pageFields)
-        pageFields_.push_back(field(f));
+    for (const auto& f : m_.pageFields) {
+        int i = d.FieldIndex(f);
+        rt::DataFile* owner = &file_;
+        for (std::size_t j = 0; i < 0 && j < m_.joins.size(); ++j) {
+            owner = m_.joins[j].file;
+            i = owner->Decl().FieldIndex(f);
+        }
+        if (i < 0)
+            throw std::logic_error("browse " + m_.name + ": no field " + f);
+        pageFields_.emplace_back(owner, i);
+    }
     int number = 0;
     for (const auto& so : m_.sortOrders) {
         auto s = std::make_unique<SortState>();
@@ -128,6 +163,15 @@ void BrowseEngine::Open() {
         }
         s->view = std::make_unique<rt::View>(file_);
         s->view->Order(s->key);
+        for (const auto& j : m_.joins) {
+            std::vector<int> parents;
+            for (const auto& p : j.parentFields)
+                parents.push_back(field(p));
+            rt::Key childKey = j.file->KeyNamed(j.key);
+            if (childKey.index < 0)
+                throw std::logic_error("browse " + m_.name + ": no key " + j.key);
+            s->view->Join(*j.file, childKey, parents);
+        }
         if (!so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
             s->viewOk = false;
             ShowWarningPlain(36);
@@ -137,7 +181,7 @@ void BrowseEngine::Open() {
     if (sorts_.empty())
         throw std::logic_error("browse " + m_.name + ": no sort order");
 
-    format_ = ApplyDateFormat(m_.listFormat, DateFormat.str());
+    format_ = ApplyDateFormat(m_.listFormat, DateFormat.str(), m_.dayColumns);
     page_.clear();
     currentRow_ = 0;
     loadEnabled_ = true;
@@ -193,8 +237,8 @@ void BrowseEngine::ResetView() {
 BrowseRow BrowseEngine::MakeRow() {
     BrowseRow row;
     row.values.reserve(pageFields_.size());
-    for (int f : pageFields_)
-        row.values.push_back(file_.GetField(f));
+    for (const auto& [owner, f] : pageFields_)
+        row.values.push_back(owner->GetField(f));
     row.position = sorts_[sort_]->view->Position();
     return row;
 }
@@ -204,7 +248,7 @@ void BrowseEngine::CopyRowToBuffer(int row) {
         return;
     const auto& r = page_[row - 1];
     for (std::size_t i = 0; i < pageFields_.size(); ++i)
-        file_.SetField(pageFields_[i], r.values[i]);
+        pageFields_[i].first->SetField(pageFields_[i].second, r.values[i]);
 }
 
 int BrowseEngine::Load(int count, bool forward) {
@@ -338,8 +382,10 @@ bool BrowseEngine::ReadHighlighted() {
     currentRow_ = std::clamp(currentRow_, 1, static_cast<int>(page_.size()));
     file_.Watch();
     ++reads_;
-    if (file_.Reget(page_[currentRow_ - 1].position) == 0)
+    if (file_.Reget(page_[currentRow_ - 1].position) == 0) {
+        ReadJoined();
         return true;
+    }
     // Gone meanwhile: the row's own fields keep the key for repositioning.
     CopyRowToBuffer(currentRow_);
     return false;
@@ -535,6 +581,8 @@ void BrowseEngine::DisplayRefresh() {
 }
 
 std::string BrowseEngine::PopupText() const {
+    if (m_.popupText)
+        return m_.popupText(!page_.empty());
     const std::string& update = page_.empty() ? m_.popupUpdateEmpty : m_.popupUpdate;
     if (update.empty())
         return {};
@@ -754,6 +802,8 @@ void BrowseEngine::CallForm(rt::Long request) {
     if (request == InsertRequest) {
         file_.SetCurrent(0, 0, false);
         file_.Clear();
+        if (m_.primeInsert)
+            m_.primeInsert(std::max(sort_, 0));
     }
     currentRequest_ = request;
     sorts_[sort_ < 0 ? 0 : sort_]->view->Close();
@@ -848,6 +898,68 @@ void BrowseEngine::DeleteKey() {
         PressDelete();
     else
         Publish();
+}
+
+// The joined records of the song in the buffer, as the view's outer join reads them.
+void BrowseEngine::ReadJoined() {
+    const auto& d = file_.Decl();
+    for (const auto& j : m_.joins) {
+        rt::Key key = j.file->KeyNamed(j.key);
+        const auto& comps = j.file->Decl().keys[key.index].components;
+        j.file->Clear();
+        for (std::size_t i = 0; i < j.parentFields.size() && i < comps.size(); ++i)
+            j.file->SetField(comps[i], file_.GetField(d.FieldIndex(j.parentFields[i])));
+        ++reads_;
+        if (j.file->Get(key, static_cast<int>(j.parentFields.size())) != 0)
+            j.file->Clear();
+    }
+}
+
+// ---- calls from the member --------------------------------------------------------------
+
+bool BrowseEngine::ReadCurrent() {
+    if (page_.empty() || sort_ < 0)
+        return false;
+    return ReadHighlighted();
+}
+
+void BrowseEngine::Refresh(bool force) {
+    if (force)
+        refreshForced_ = true;
+    if (initialised_)
+        DisplayRefresh();
+    Publish();
+}
+
+int BrowseEngine::ApplyFilter(SortState& s, const std::string& query) {
+    const std::string& range = s.decl->filter;
+    std::string text;
+    if (query.empty())
+        text = range;
+    else if (range.empty())
+        text = query;
+    else
+        text = "(" + range + ") AND (" + query + ")";
+    if (text.empty()) {
+        // No filter: an always-true one, as a view keeps the last filter it was given.
+        return s.view->Filter("1", *names_);
+    }
+    return s.view->Filter(text, *names_);
+}
+
+int BrowseEngine::SetQuery(std::string_view query) {
+    std::string text(rt::RTrim(query));
+    for (auto& s : sorts_) {
+        if (ApplyFilter(*s, text) != 0) {
+            for (auto& back : sorts_)
+                ApplyFilter(*back, query_);
+            ShowWarningPlain(36);
+            return 36;
+        }
+    }
+    query_ = std::move(text);
+    Refresh(true);
+    return 0;
 }
 
 } // namespace tdp

@@ -66,6 +66,14 @@ struct BrowseSortOrder {
     int thumbFlags = 1;     // alphabet of the text steps
 };
 
+// An outer join of the browse's view: `key` of `file` takes the values of `parentFields` of
+// the browse's file. A row without a match is still listed, with the joined fields blank.
+struct BrowseJoin {
+    rt::DataFile* file = nullptr;
+    std::string key;                       // "ALB:KEYALBUMID"
+    std::vector<std::string> parentFields; // "TUN:AlbumID"
+};
+
 struct BrowseButtons {
     std::string select = "&Select";
     std::string insert = "&Insert";
@@ -86,9 +94,15 @@ struct BrowseMember {
     int resizerStrategy = 1;
     int listNumber = 1; // BRW1, BRW2 ...: the prefix of the page-queue names
     std::vector<BrowseSortOrder> sortOrders;
-    // Fields of a row: the shown ones, then the hidden ones that identify the record.
+    // Files joined to the view; their fields may stand among the page fields and in filters.
+    std::vector<BrowseJoin> joins;
+    // Fields of a row: the shown ones, then the hidden ones that identify the record. A
+    // field of a joined file is copied back into that file's buffer with the row.
     std::vector<std::string> pageFields;
     std::string listFormat;
+    // Headers of date columns that always hold a day number ("Last Played"): they take the
+    // date picture setting only when it is a date picture, never a number picture.
+    std::vector<std::string> dayColumns;
     std::string listMessage = "Browsing Records";
     BrowseButtons buttons;
     // Popup: update part with rows and with an empty page, then the select part; an empty
@@ -100,6 +114,10 @@ struct BrowseMember {
     // not counted); true when they handled it. Otherwise 1 Insert, 2 Change, 3 Delete,
     // 4 Select.
     std::function<bool(int item)> popupChoice;
+    // A popup built by the member (its own items and greying); the text above otherwise.
+    std::function<std::string(bool hasRows)> popupText;
+    // Fills the cleared record before an insert (a range tab's value); gets the sort order.
+    std::function<void(int sortOrder)> primeInsert;
     // The record form, called with CallRequest set; it reports through CallResponse.
     std::function<void()> form;
     bool quickScan = false;
@@ -183,6 +201,16 @@ public:
     void InsertKey() { PressInsert(); }
     void DeleteKey();
     void RightClick() { NewSelection(currentRow_, true); }
+    // Re-reads the highlighted row into the record buffers (the joined files' too), as
+    // before a call that works on the current record; false with an empty page.
+    bool ReadCurrent();
+    // A display refresh; `force` re-sets the view and reloads around the highlighted row.
+    void Refresh(bool force);
+    // The query filter: combined with a sort order's range as "(range) AND (query)", alone
+    // on the others; "" drops it. Reloads the page; 36 (and the view warning) when the
+    // filter cannot be used, the previous one then staying in force.
+    int SetQuery(std::string_view query);
+    const std::string& Query() const { return query_; }
 
     // ---- state, for the window and for tests ----
     const std::vector<BrowseRow>& Rows() const { return page_; }
@@ -217,6 +245,7 @@ private:
     void Locate(bool exactRecord, int components);
     void ResetView();
     bool ReadHighlighted();
+    void ReadJoined();
     void BuildThumbTable();
     void PlaceThumb();
     BrowseRow MakeRow();
@@ -236,6 +265,7 @@ private:
     void IncrementalLocate(std::string_view character);
     void CallForm(rt::Long request);
     void Publish();
+    int ApplyFilter(SortState& s, const std::string& query);
 
     const BrowseMember& m_;
     BrowseSurface& surface_;
@@ -243,7 +273,8 @@ private:
     std::unique_ptr<rt::Bindings> names_;
     std::unique_ptr<rt::View> view_;
     std::vector<std::unique_ptr<SortState>> sorts_;
-    std::vector<int> pageFields_;
+    std::vector<std::pair<rt::DataFile*, int>> pageFields_;
+    std::string query_;
     std::string format_;
 
     std::vector<BrowseRow> page_;
@@ -269,7 +300,9 @@ private:
     std::int64_t reads_ = 0;
 };
 
-// Replaces the date pictures of a list format ("@D..@") by the date picture setting.
-std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat);
+// Replaces the date pictures of a list format ("@D..@") by the date picture setting. The
+// columns headed by one of `dayColumns` keep theirs unless the setting is a date picture.
+std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat,
+                            const std::vector<std::string>& dayColumns = {});
 
 } // namespace tdp
