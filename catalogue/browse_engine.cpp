@@ -81,6 +81,7 @@ struct BrowseEngine::SortState {
     std::vector<int> components; // field indexes of the key
     int locatorField = -1;
     int thumbField = -1;
+    int rangeField = -1;
     std::unique_ptr<rt::View> view;
     bool viewOk = true;
     std::array<std::string, kSteps> textSteps{};
@@ -128,6 +129,12 @@ void BrowseEngine::Open() {
         return i;
     };
     for (const auto& f : m_.pageFields) {
+        auto computed = std::find_if(m_.computedFields.begin(), m_.computedFields.end(),
+                                     [&](const auto& c) { return c.first == f; });
+        if (computed != m_.computedFields.end()) {
+            pageFields_.emplace_back(nullptr, static_cast<int>(computed - m_.computedFields.begin()));
+            continue;
+        }
         int i = d.FieldIndex(f);
         rt::DataFile* owner = &file_;
         for (std::size_t j = 0; i < 0 && j < m_.joins.size(); ++j) {
@@ -150,6 +157,8 @@ void BrowseEngine::Open() {
             s->locatorField = field(so.locatorField);
         if (so.thumb != BrowseThumb::Fixed)
             s->thumbField = field(so.thumbField);
+        if (!so.rangeField.empty())
+            s->rangeField = field(so.rangeField);
         ++number;
         if (!so.resetName.empty()) {
             // The saved value has the kind of the name it copies.
@@ -157,8 +166,10 @@ void BrowseEngine::Open() {
             const rt::BoundName* watched = names_->Find(so.resetName);
             rt::NameKind kind = watched ? watched->kind : rt::NameKind::Text();
             raw->savedReset = kind.IsText() ? rt::Value("") : rt::Value(0);
-            names_->Bind("BRW" + std::to_string(m_.listNumber) + "::Sort" + std::to_string(number) +
-                             ":Reset:" + so.resetName,
+            names_->Bind(!so.resetBoundName.empty()
+                             ? so.resetBoundName
+                             : "BRW" + std::to_string(m_.listNumber) + "::Sort" +
+                                   std::to_string(number) + ":Reset:" + so.resetName,
                          kind, [raw] { return raw->savedReset; });
         }
         s->view = std::make_unique<rt::View>(file_);
@@ -172,7 +183,7 @@ void BrowseEngine::Open() {
                 throw std::logic_error("browse " + m_.name + ": no key " + j.key);
             s->view->Join(*j.file, childKey, parents);
         }
-        if (!so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
+        if (s->rangeField < 0 && !so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
             s->viewOk = false;
             ShowWarningPlain(36);
         }
@@ -210,13 +221,50 @@ void BrowseEngine::Close() {
 // ---- reading ------------------------------------------------------------------------------
 
 bool BrowseEngine::ViewNext() {
-    ++reads_;
-    return sorts_[sort_]->view->Next() == 0;
+    return ReadView(true) == 0;
 }
 
 bool BrowseEngine::ViewPrevious() {
+    return ReadView(false) == 0;
+}
+
+// A read of the view; a record past the range of a keyed range ends the walk as the end of
+// the file does.
+int BrowseEngine::ReadView(bool forward) {
     ++reads_;
-    return sorts_[sort_]->view->Previous() == 0;
+    auto& view = *sorts_[sort_]->view;
+    int rc = forward ? view.Next() : view.Previous();
+    if (rc == 0 && !InRange()) {
+        rt::SetError(rt::ErrNoRecord, 0, {}, file_.Label());
+        rc = rt::ErrNoRecord;
+    }
+    return rc;
+}
+
+bool BrowseEngine::InRange() const {
+    const auto& s = *sorts_[sort_];
+    if (s.rangeField < 0)
+        return true;
+    const rt::Value v = file_.GetField(s.rangeField);
+    if (file_.Decl().fields[s.rangeField].IsText())
+        return rt::EqualFolded(rt::RTrim(v.ToText()), rt::RTrim(s.savedReset.ToText()));
+    return v.ToInt() == s.savedReset.ToInt();
+}
+
+// The view at the start of the sort order: its range's first record for a keyed range.
+void BrowseEngine::StartView() {
+    ResetView();
+    auto& s = *sorts_[sort_];
+    if (s.rangeField < 0)
+        return;
+    file_.SetField(s.rangeField, s.savedReset);
+    ClearKeyTail(1);
+    s.view->SetAt(1);
+}
+
+// Key components ahead of the locator and thumb fields: the keyed range's.
+int BrowseEngine::LeadComponents() const {
+    return sorts_[sort_]->rangeField >= 0 ? 1 : 0;
 }
 
 void BrowseEngine::ReadFailed() {
@@ -238,7 +286,8 @@ BrowseRow BrowseEngine::MakeRow() {
     BrowseRow row;
     row.values.reserve(pageFields_.size());
     for (const auto& [owner, f] : pageFields_)
-        row.values.push_back(owner->GetField(f));
+        row.values.push_back(owner ? owner->GetField(f)
+                                   : m_.computedFields[static_cast<std::size_t>(f)].second());
     row.position = sorts_[sort_]->view->Position();
     return row;
 }
@@ -248,7 +297,8 @@ void BrowseEngine::CopyRowToBuffer(int row) {
         return;
     const auto& r = page_[row - 1];
     for (std::size_t i = 0; i < pageFields_.size(); ++i)
-        pageFields_[i].first->SetField(pageFields_[i].second, r.values[i]);
+        if (pageFields_[i].first)
+            pageFields_[i].first->SetField(pageFields_[i].second, r.values[i]);
 }
 
 int BrowseEngine::Load(int count, bool forward) {
@@ -312,7 +362,7 @@ void BrowseEngine::ReloadPage(Reload mode) {
         remembered = page_[at - 1].position;
         view.Reset(page_.front().position);
     } else {
-        ResetView();
+        StartView();
     }
     page_.clear();
     dirty_ = true;
@@ -320,7 +370,7 @@ void BrowseEngine::ReloadPage(Reload mode) {
     int shortfall = Load(size, mode != Reload::FromBottom);
     if (!remembered.empty() && shortfall > 0 && !closing_) {
         if (page_.empty())
-            ResetView();
+            StartView();
         Load(shortfall, false);
     }
     const int rows = static_cast<int>(page_.size());
@@ -353,8 +403,7 @@ void BrowseEngine::Locate(bool exactRecord, int components) {
     page_.clear();
     dirty_ = true;
     loadEnabled_ = false; // the probe adds nothing to the page
-    ++reads_;
-    int rc = view.Next();
+    int rc = ReadView(true);
     loadEnabled_ = true;
     if (rc == 0)
         ReloadPage(Reload::AtViewPosition);
@@ -402,10 +451,10 @@ void BrowseEngine::BuildThumbTable() {
     const auto& fd = file_.Decl().fields[s.thumbField];
     rt::Value first, last;
     bool any = false, failed = false;
-    ResetView();
+    StartView();
     if (ViewPrevious()) {
         last = file_.GetField(s.thumbField);
-        ResetView();
+        StartView();
         if (ViewNext()) {
             first = file_.GetField(s.thumbField);
             any = true;
@@ -558,7 +607,9 @@ void BrowseEngine::DisplayRefresh() {
             s.savedReset = names_->Get(s.decl->resetName);
         bool reread = ReadHighlighted();
         ResetView();
-        if ((first && !InSelectMode()) || resetRequired_) {
+        // A keyed range shows its own records: a record of another range starts it anew.
+        const bool outside = s.rangeField >= 0 && !InRange();
+        if ((first && !InSelectMode()) || resetRequired_ || outside) {
             page_.clear();
             ReloadPage(Reload::FromTop);
             PostNewSelection();
@@ -686,7 +737,7 @@ void BrowseEngine::Scroll(BrowseScroll event) {
     case BrowseScroll::Top:
     case BrowseScroll::Bottom: {
         page_.clear();
-        ResetView();
+        StartView();
         bool top = event == BrowseScroll::Top;
         shortfall = Load(size, top);
         currentRow_ =
@@ -713,11 +764,13 @@ void BrowseEngine::ThumbDragged(int position) {
     }
     auto& s = *sorts_[sort_];
     if (s.HasSteps() && s.stepsBuilt) {
+        if (s.rangeField >= 0)
+            file_.SetField(s.rangeField, s.savedReset);
         if (s.decl->thumb == BrowseThumb::TextSteps)
             file_.SetField(s.thumbField, rt::Value(s.textSteps[position - 1]));
         else
             file_.SetField(s.thumbField, rt::Value(s.numberSteps[position - 1]));
-        LocateAtKeyValue(1);
+        LocateAtKeyValue(LeadComponents() + 1);
     }
     Publish();
 }
@@ -763,8 +816,10 @@ void BrowseEngine::StepLocate(std::string_view character) {
         } else {
             file_.SetField(s.locatorField, rt::Value(typed));
         }
-        ClearKeyTail(1);
-        LocateAtKeyValue(1);
+        if (s.rangeField >= 0)
+            file_.SetField(s.rangeField, s.savedReset);
+        ClearKeyTail(LeadComponents() + 1);
+        LocateAtKeyValue(LeadComponents() + 1);
     } else {
         dirty_ = true; // highlight the current row
     }
@@ -789,9 +844,14 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
     } else {
         return;
     }
-    file_.SetField(s.locatorField, rt::Value(s.locator));
-    ClearKeyTail(1);
-    LocateAtKeyValue(1);
+    if (file_.Decl().fields[s.locatorField].IsText())
+        file_.SetField(s.locatorField, rt::Value(s.locator));
+    else // a number key reads the typed text as a number; letters read as 0
+        file_.SetField(s.locatorField, rt::Value(rt::TextToInt(s.locator)));
+    if (s.rangeField >= 0)
+        file_.SetField(s.rangeField, s.savedReset);
+    ClearKeyTail(LeadComponents() + 1);
+    LocateAtKeyValue(LeadComponents() + 1);
 }
 
 // ---- buttons and keys -------------------------------------------------------------------
@@ -931,8 +991,14 @@ void BrowseEngine::Refresh(bool force) {
     Publish();
 }
 
+rt::Value BrowseEngine::RangeValue() const {
+    if (sort_ < 0)
+        return rt::Value();
+    return sorts_[sort_]->savedReset;
+}
+
 int BrowseEngine::ApplyFilter(SortState& s, const std::string& query) {
-    const std::string& range = s.decl->filter;
+    const std::string range = s.rangeField >= 0 ? std::string() : s.decl->filter;
     std::string text;
     if (query.empty())
         text = range;

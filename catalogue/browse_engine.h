@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Declared only: the expression layer's binding types share names with the window layer's,
@@ -58,6 +59,12 @@ struct BrowseSortOrder {
     // page. The saved value of the reset name is bound as "BRW<n>::Sort<i>:Reset:<name>".
     std::string filter;
     std::string resetName;
+    // The name the saved reset value is bound under, when not the default one.
+    std::string resetBoundName;
+    // The key's first component when it is the range's value ("TUN:Media"): the view is
+    // then placed at the range by key and ends where the key leaves it (comparing as the
+    // key does), in place of testing `filter` on every record of the file.
+    std::string rangeField;
     BrowseLocator locator = BrowseLocator::None;
     std::string locatorField; // the key's first component: "CAT:Category"
     BrowseThumb thumb = BrowseThumb::Fixed;
@@ -99,6 +106,9 @@ struct BrowseMember {
     // Fields of a row: the shown ones, then the hidden ones that identify the record. A
     // field of a joined file is copied back into that file's buffer with the row.
     std::vector<std::string> pageFields;
+    // Page fields computed from the buffers as each row is read (a display title), by
+    // name; they are not copied back into a buffer.
+    std::vector<std::pair<std::string, std::function<rt::Value()>>> computedFields;
     std::string listFormat;
     // Headers of date columns that always hold a day number ("Last Played"): they take the
     // date picture setting only when it is a date picture, never a number picture.
@@ -211,6 +221,8 @@ public:
     // filter cannot be used, the previous one then staying in force.
     int SetQuery(std::string_view query);
     const std::string& Query() const { return query_; }
+    // The value the current sort order's range holds (its saved reset value).
+    rt::Value RangeValue() const;
 
     // ---- state, for the window and for tests ----
     const std::vector<BrowseRow>& Rows() const { return page_; }
@@ -253,6 +265,10 @@ private:
     void ClearKeyTail(int fromComponent);
     bool ViewNext();
     bool ViewPrevious();
+    int ReadView(bool forward);
+    bool InRange() const;
+    void StartView();
+    int LeadComponents() const;
     void ReadFailed();
 
     // events
