@@ -157,8 +157,12 @@ void BrowseEngine::Open() {
             s->locatorField = field(so.locatorField);
         if (so.thumb != BrowseThumb::Fixed)
             s->thumbField = field(so.thumbField);
-        if (!so.rangeField.empty())
-            s->rangeField = field(so.rangeField);
+        const BrowseKeyedRange* keyed = nullptr;
+        for (const auto& k : m_.keyedRanges)
+            if (k.sortOrder == number)
+                keyed = &k;
+        if (keyed)
+            s->rangeField = field(keyed->field);
         ++number;
         if (!so.resetName.empty()) {
             // The saved value has the kind of the name it copies.
@@ -166,8 +170,8 @@ void BrowseEngine::Open() {
             const rt::BoundName* watched = names_->Find(so.resetName);
             rt::NameKind kind = watched ? watched->kind : rt::NameKind::Text();
             raw->savedReset = kind.IsText() ? rt::Value("") : rt::Value(0);
-            names_->Bind(!so.resetBoundName.empty()
-                             ? so.resetBoundName
+            names_->Bind(keyed && !keyed->boundName.empty()
+                             ? keyed->boundName
                              : "BRW" + std::to_string(m_.listNumber) + "::Sort" +
                                    std::to_string(number) + ":Reset:" + so.resetName,
                          kind, [raw] { return raw->savedReset; });

@@ -59,12 +59,6 @@ struct BrowseSortOrder {
     // page. The saved value of the reset name is bound as "BRW<n>::Sort<i>:Reset:<name>".
     std::string filter;
     std::string resetName;
-    // The name the saved reset value is bound under, when not the default one.
-    std::string resetBoundName;
-    // The key's first component when it is the range's value ("TUN:Media"): the view is
-    // then placed at the range by key and ends where the key leaves it (comparing as the
-    // key does), in place of testing `filter` on every record of the file.
-    std::string rangeField;
     BrowseLocator locator = BrowseLocator::None;
     std::string locatorField; // the key's first component: "CAT:Category"
     BrowseThumb thumb = BrowseThumb::Fixed;
@@ -79,6 +73,15 @@ struct BrowseJoin {
     rt::DataFile* file = nullptr;
     std::string key;                       // "ALB:KEYALBUMID"
     std::vector<std::string> parentFields; // "TUN:AlbumID"
+};
+
+// A range whose value is the first component of its sort order's key ("TUN:Media"): the
+// view is placed at the range by key and ends where the key leaves it (comparing as the key
+// does), in place of testing the range filter on every record of the file.
+struct BrowseKeyedRange {
+    int sortOrder = 0;     // 0-based
+    std::string field;     // the key's first component
+    std::string boundName; // the saved reset value's bound name, when not the default one
 };
 
 struct BrowseButtons {
@@ -101,6 +104,7 @@ struct BrowseMember {
     int resizerStrategy = 1;
     int listNumber = 1; // BRW1, BRW2 ...: the prefix of the page-queue names
     std::vector<BrowseSortOrder> sortOrders;
+    std::vector<BrowseKeyedRange> keyedRanges;
     // Files joined to the view; their fields may stand among the page fields and in filters.
     std::vector<BrowseJoin> joins;
     // Fields of a row: the shown ones, then the hidden ones that identify the record. A

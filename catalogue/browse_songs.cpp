@@ -64,14 +64,12 @@ BrowseMember BuildMember() {
                                   BrowseThumb::TextSteps, 20, 1);
     media.filter = "UPPER(TUN:Media) = UPPER(BRW1::Sort3:Reset:MED:Media)";
     media.resetName = "MED:Media";
-    media.resetBoundName = "BRW1::Sort3:Reset:MED:Media";
-    media.rangeField = "TUN:Media";
+
     BrowseSortOrder category = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
                                      BrowseThumb::TextSteps, 50, 5);
     category.filter = "TUN:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
     category.resetName = "CAT:CategoryID";
-    category.resetBoundName = "BRW1::Sort4:Reset:CAT:CategoryID";
-    category.rangeField = "TUN:CategoryID";
+
     m.sortOrders = {
         Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
         Order("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50, 1),
@@ -84,6 +82,8 @@ BrowseMember BuildMember() {
         Order(UdkTabCaption(UDKPrompt.str()), "TUN:SONGSBYUSERDEFINEDKEY",
               "TUN:UserDefinedKeyField", BrowseThumb::TextSteps, 30, 1),
     };
+    m.keyedRanges = {{kByMedia, "TUN:Media", "BRW1::Sort3:Reset:MED:Media"},
+                     {kByCategory, "TUN:CategoryID", "BRW1::Sort4:Reset:CAT:CategoryID"}};
     m.joins = {{&Album, "ALB:KEYALBUMID", {"TUN:AlbumID"}},
                {&Categories, "CAT:KeyCategoryID", {"TUN:CategoryID"}}};
     m.pageFields = {"TUN:Artist",
