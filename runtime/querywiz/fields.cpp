@@ -63,7 +63,9 @@ void AddFieldsQueueData(FieldsQueue& queue, Long& error, std::string_view descri
     Long number = 0;
     for (const auto& row : rows) {
         ++number;
-        const bool ended = !row.empty() && row.back() == kCellEnd;
+        const bool lastUnended = number == static_cast<Long>(rows.size()) &&
+                                 (descriptor.empty() || descriptor.back() != kRowEnd);
+        const bool ended = !lastUnended && !row.empty() && row.back() == kCellEnd;
         const auto cells = Split(row, kCellEnd);
         QueryField f;
         if (ended && cells.size() == 9) {
