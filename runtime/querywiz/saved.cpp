@@ -76,7 +76,8 @@ void SetSavedQueryFile(std::string_view name) {
 
 std::string SavedQueryFile() {
     std::lock_guard<std::mutex> hold(NameLock());
-    return FileName();
+    // A name never set (or cleared at the end of a run) keeps the program's own.
+    return FileName().empty() ? std::string("TPDQUERY") : FileName();
 }
 
 std::vector<SavedQuery> SavedQueries(std::string_view setId) {

@@ -10,7 +10,8 @@
 
 namespace rt::querywiz {
 
-// The file's name, as the program sets it at start ("TPDQUERY"); ".tps" is added.
+// The file's name, as the program sets it at start ("TPDQUERY", also when blank); ".tps"
+// is added.
 void SetSavedQueryFile(std::string_view name);
 std::string SavedQueryFile();
 
