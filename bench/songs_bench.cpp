@@ -129,15 +129,31 @@ int RunSongsBench(const std::vector<std::string>& args) {
     for (int order = 0; order < 8; ++order) {
         MED.Media = "CD";
         CAT.CategoryID.SetScaled(7);
+        const std::string prefix = std::string(orderNames[order]) + "_";
+        {
+            // The window's opening: the view, the step table and the first page.
+            double total = 0;
+            const int opens = 10;
+            for (int r = 0; r < opens; ++r) {
+                tdp::BrowseEngine first(songs.Member(), list);
+                songs.Attach(first);
+                auto start = Clock::now();
+                first.Open();
+                first.TabChosen(order);
+                first.OpenedWindow();
+                total += Ms(Clock::now() - start);
+            }
+            report(prefix + "first_display", total / opens);
+            if (total / opens > worst) {
+                worst = total / opens;
+                worstName = prefix + "first_display";
+            }
+        }
         tdp::BrowseEngine e(songs.Member(), list);
         songs.Attach(e);
-        auto start = Clock::now();
         e.Open();
         e.TabChosen(order);
         e.OpenedWindow();
-        const std::string prefix = std::string(orderNames[order]) + "_";
-        const double first = Ms(Clock::now() - start);
-        report(prefix + "first_display", first);
         auto time = [&](const char* name, const std::function<void(int)>& op) {
             double total = 0;
             for (int r = 0; r < reps; ++r) {
@@ -179,8 +195,10 @@ int RunSongsBench(const std::vector<std::string>& args) {
         e.Open();
         e.TabChosen(order);
         e.OpenedWindow();
+        e.ResetReadCount();
         auto start = Clock::now();
         e.SetQuery("TUN:BeatsPerMinute = " + std::to_string(kRareBpm));
+        std::printf("query_reads_%s: %lld reads\n", orderNames[order], static_cast<long long>(e.ReadCount()));
         report(std::string("query_first_page_") + orderNames[order], Ms(Clock::now() - start));
         std::printf("query_first_page_%s_rows: %zu rows\n", orderNames[order], e.Rows().size());
         e.Close();

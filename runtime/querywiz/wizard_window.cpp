@@ -127,7 +127,7 @@ private:
         w_.Button(kOr, DisplayText(127), {55, 62, 45, 14}).Tip(DisplayText(125));
         w_.Button(kDelete, DisplayText(115), {104, 62, 45, 14}).Tip(DisplayText(113));
         w_.Prompt(kQueryPrompt, DisplayText(154), {6, 80, 150, 10});
-        w_.List(kQuery, {6, 91, 318, 52});
+        w_.List(kQuery, {6, 91, 318, 52}, "1000L(2)@s255@");
         w_.Prompt(kSavedPrompt, DisplayText(202), {6, 148, 60, 10});
         w_.DropList(kSaved, Bind(savedText_), {6, 159, 150, 12});
         w_.Button(kLoad, DisplayText(217), {160, 158, 45, 14}).Tip(DisplayText(215));
