@@ -43,7 +43,8 @@ int FillSongs(long rows) {
         TUN.FileNumber = "F" + std::to_string(100000 + text.Number(900000));
         TUN.CategoryID = static_cast<rt::Long>(1 + text.Number(kCategories));
         TUN.ChartNumber = static_cast<rt::Byte>(text.Number(101));
-        TUN.BeatsPerMinute = i % 1000 == 0 ? kRareBpm : static_cast<rt::Long>(60 + text.Number(140));
+        TUN.BeatsPerMinute =
+            i % 1000 == 0 ? kRareBpm : static_cast<rt::Long>(60 + text.Number(140));
         TUN.UserDefinedKeyField = text.Words(1);
         TUN.AlbumID = static_cast<rt::Long>(1 + text.Number(kAlbums + kAlbums / 10)); // some none
         TUN.Side = 1;
@@ -124,8 +125,8 @@ int RunSongsBench(const std::vector<std::string>& args) {
     const int reps = 20;
     double worst = 0;
     std::string worstName;
-    const char* orderNames[] = {"artist", "title", "album", "media",
-                                "category", "chart", "bpm", "udk"};
+    const char* orderNames[] = {"artist",   "title", "album", "media",
+                                "category", "chart", "bpm",   "udk"};
     for (int order = 0; order < 8; ++order) {
         MED.Media = "CD";
         CAT.CategoryID.SetScaled(7);
@@ -198,7 +199,8 @@ int RunSongsBench(const std::vector<std::string>& args) {
         e.ResetReadCount();
         auto start = Clock::now();
         e.SetQuery("TUN:BeatsPerMinute = " + std::to_string(kRareBpm));
-        std::printf("query_reads_%s: %lld reads\n", orderNames[order], static_cast<long long>(e.ReadCount()));
+        std::printf("query_reads_%s: %lld reads\n", orderNames[order],
+                    static_cast<long long>(e.ReadCount()));
         report(std::string("query_first_page_") + orderNames[order], Ms(Clock::now() - start));
         std::printf("query_first_page_%s_rows: %zu rows\n", orderNames[order], e.Rows().size());
         e.Close();

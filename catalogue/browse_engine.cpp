@@ -132,7 +132,8 @@ void BrowseEngine::Open() {
         auto computed = std::find_if(m_.computedFields.begin(), m_.computedFields.end(),
                                      [&](const auto& c) { return c.first == f; });
         if (computed != m_.computedFields.end()) {
-            pageFields_.emplace_back(nullptr, static_cast<int>(computed - m_.computedFields.begin()));
+            pageFields_.emplace_back(nullptr,
+                                     static_cast<int>(computed - m_.computedFields.begin()));
             continue;
         }
         int i = d.FieldIndex(f);

@@ -33,8 +33,8 @@ constexpr std::string_view kListFormat =
     "[10R|M@p(<)pb@12R|M@n3b@](21)|M~Track~120L(2)|M~Style~C(0)@s30@"
     "12R(2)|M~Chart Number~L(0)@n3@";
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
-                      BrowseThumb thumb, int width = 0, int flags = 1) {
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
+                      int width = 0, int flags = 1) {
     BrowseSortOrder o;
     o.tab = std::move(tab);
     o.key = std::move(key);
@@ -60,13 +60,13 @@ BrowseMember BuildMember() {
     m.minHeight = 170;
     m.resizerStrategy = 1;
 
-    BrowseSortOrder media = Order("By Media", "TUN:SongsByMedia", "TUN:FileNumber",
-                                  BrowseThumb::TextSteps, 20, 1);
+    BrowseSortOrder media =
+        Order("By Media", "TUN:SongsByMedia", "TUN:FileNumber", BrowseThumb::TextSteps, 20, 1);
     media.filter = "UPPER(TUN:Media) = UPPER(BRW1::Sort3:Reset:MED:Media)";
     media.resetName = "MED:Media";
 
-    BrowseSortOrder category = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
-                                     BrowseThumb::TextSteps, 50, 5);
+    BrowseSortOrder category =
+        Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist", BrowseThumb::TextSteps, 50, 5);
     category.filter = "TUN:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
     category.resetName = "CAT:CategoryID";
 
@@ -76,8 +76,7 @@ BrowseMember BuildMember() {
         Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
         media,
         category,
-        Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber",
-              BrowseThumb::NumberSteps),
+        Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::NumberSteps),
         Order("By BPM", "TUN:KEYBEATSPERMINUTE", "TUN:BeatsPerMinute", BrowseThumb::NumberSteps),
         Order(UdkTabCaption(UDKPrompt.str()), "TUN:SONGSBYUSERDEFINEDKEY",
               "TUN:UserDefinedKeyField", BrowseThumb::TextSteps, 30, 1),
@@ -109,7 +108,8 @@ BrowseMember BuildMember() {
                     "CAT:CategoryID"};
     m.computedFields = {{"SongDisplayTitle", [] {
                              rt::Byte skips = TUN.Skips;
-                             return rt::Value(SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips));
+                             return rt::Value(
+                                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips));
                          }}};
     m.listFormat = std::string(kListFormat);
     // "Last Played" always holds a day: a year-only picture would show a meaningless number.
@@ -202,9 +202,9 @@ const std::string& SongQueryDescriptor() {
 
 const std::array<std::string_view, 8>& SongTabReports() {
     static const std::array<std::string_view, 8> reports = {
-        "ReportSongsByArtist",      "ReportSongsByTitle", "ReportSongsByAlbum",
-        "ReportSongsByMedia",       "ReportSongsByCategory", "ReportSongsByChartNumber",
-        "ReportSongsByBPM",         "ReportSongsByUDK"};
+        "ReportSongsByArtist", "ReportSongsByTitle",    "ReportSongsByAlbum",
+        "ReportSongsByMedia",  "ReportSongsByCategory", "ReportSongsByChartNumber",
+        "ReportSongsByBPM",    "ReportSongsByUDK"};
     return reports;
 }
 
@@ -237,7 +237,8 @@ SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::B
 SongBrowse::~SongBrowse() = default;
 
 std::string SongBrowse::PopupText(bool hasRows) const {
-    std::string text = hasRows ? "&Add|&Change|&Delete|-|&Print|-|" : "&Add|~&Change|~&Delete|-|&Print|-|";
+    std::string text =
+        hasRows ? "&Add|&Change|&Delete|-|&Print|-|" : "&Add|~&Change|~&Delete|-|&Print|-|";
     text += QueryEnabled() ? "&Query" : "~&Query";
     return text + "|-|&Import|&Export";
 }

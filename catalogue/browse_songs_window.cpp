@@ -19,7 +19,8 @@ const BrowseDesign& Design() {
         d.sheet = {4, 4, 366, 128};
         d.list = {8, 20, 358, 108};
         d.locator = {194, 135, 120, 11};
-        d.prompts = {{kSongLocatorPrompt, "Quick Locator (select list box and type to locate):",
+        d.prompts = {{kSongLocatorPrompt,
+                      "Quick Locator (select list box and type to locate):",
                       {8, 136, 184, 10}}};
         d.buttons = {{kBrowseInsert, {8, 151, 45, 14}, ""},
                      {kBrowseChange, {106, 151, 45, 14}, ""},

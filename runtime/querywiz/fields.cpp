@@ -10,8 +10,7 @@ namespace {
 std::vector<std::string> Split(std::string_view text, char end) {
     std::vector<std::string> parts;
     std::size_t from = 0;
-    for (std::size_t at = text.find(end); at != std::string_view::npos;
-         at = text.find(end, from)) {
+    for (std::size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, from)) {
         parts.emplace_back(text.substr(from, at - from));
         from = at + 1;
     }
@@ -93,9 +92,8 @@ void InitFieldsQueue(FieldsQueue& queue, std::string_view setId) {
     queue.setId = std::string(Trim(setId));
 }
 
-std::string DescriptorRow(std::string_view caption, std::string_view name,
-                          std::string_view picture, int size, FieldKind kind,
-                          FieldControl control, std::string_view extra) {
+std::string DescriptorRow(std::string_view caption, std::string_view name, std::string_view picture,
+                          int size, FieldKind kind, FieldControl control, std::string_view extra) {
     std::string row;
     const std::string sizeText = std::to_string(size);
     for (std::string_view cell :

@@ -49,8 +49,8 @@ void AddFieldsQueueData(FieldsQueue& queue, Long& error, std::string_view descri
 void InitFieldsQueue(FieldsQueue& queue, std::string_view setId);
 
 // One descriptor row, for the windows that write their descriptors in code.
-std::string DescriptorRow(std::string_view caption, std::string_view name,
-                          std::string_view picture, int size, FieldKind kind,
-                          FieldControl control = FieldControl::Entry, std::string_view extra = {});
+std::string DescriptorRow(std::string_view caption, std::string_view name, std::string_view picture,
+                          int size, FieldKind kind, FieldControl control = FieldControl::Entry,
+                          std::string_view extra = {});
 
 } // namespace rt::querywiz

@@ -43,11 +43,9 @@ std::vector<Op> OperatorsFor(const QueryField& field) {
         break;
     }
     if (field.kind == FieldKind::Number)
-        return {Op::Equal,   Op::NotEqual,     Op::Greater,
-                Op::Less,    Op::GreaterEqual, Op::LessEqual};
-    return {Op::Equal,        Op::NotEqual,     Op::Greater,       Op::Less,
-            Op::GreaterEqual, Op::LessEqual,    Op::BeginsWith,    Op::Contains,
-            Op::NotBeginsWith, Op::NotContains};
+        return {Op::Equal, Op::NotEqual, Op::Greater, Op::Less, Op::GreaterEqual, Op::LessEqual};
+    return {Op::Equal,     Op::NotEqual,   Op::Greater,  Op::Less,          Op::GreaterEqual,
+            Op::LessEqual, Op::BeginsWith, Op::Contains, Op::NotBeginsWith, Op::NotContains};
 }
 
 BuiltFilter BuildFilter(const FieldsQueue& queue, const std::vector<Condition>& conditions) {

@@ -108,8 +108,7 @@ int QueryWizard(const FieldsQueue& queue, std::string_view setId, std::string& f
                 int /*options*/) {
     WizardModel model(queue, setId);
     std::string result;
-    const bool done =
-        Runner() ? Runner()(model, result) : RunWizardWindow(model, result);
+    const bool done = Runner() ? Runner()(model, result) : RunWizardWindow(model, result);
     LastResponse() = done ? 1 : 0;
     if (done)
         filter = std::move(result);

@@ -1,9 +1,8 @@
 // The wizard's window: pick a field, an operation and a value, add the condition with AND
 // or OR, look at the query so far, keep it or take a saved one, finish or cancel.
+#include "runtime/base/text.h"
 #include "runtime/querywiz/texts.h"
 #include "runtime/querywiz/wizard.h"
-
-#include "runtime/base/text.h"
 #include "runtime/ui/window.h"
 
 namespace rt::querywiz {

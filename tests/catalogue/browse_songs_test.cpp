@@ -175,13 +175,10 @@ TEST_F(SongBrowseTest, EightOrdersWithTheirRangesAndJoins) {
         std::vector<rt::Long> ids;
     } orders[] = {
         {tdp::kByArtist, {2, 5, 3, 4, 1}}, // folded: abba, björk (Army, Jóga), zoë, émile
-        {tdp::kByTitle, {5, 3, 2, 4, 1}},
-        {tdp::kByAlbum, {2, 3, 5, 1, 4}},
-        {tdp::kByMedia, {2, 1, 4}},        // "cd" and "CD" alike, in file-number order
-        {tdp::kByCategory, {2, 3}},
-        {tdp::kByChart, {5, 2, 4, 1, 3}},
-        {tdp::kByBPM, {5, 3, 4, 1, 2}},
-        {tdp::kByUDK, {4, 2, 1, 3, 5}},
+        {tdp::kByTitle, {5, 3, 2, 4, 1}},  {tdp::kByAlbum, {2, 3, 5, 1, 4}},
+        {tdp::kByMedia, {2, 1, 4}}, // "cd" and "CD" alike, in file-number order
+        {tdp::kByCategory, {2, 3}},        {tdp::kByChart, {5, 2, 4, 1, 3}},
+        {tdp::kByBPM, {5, 3, 4, 1, 2}},    {tdp::kByUDK, {4, 2, 1, 3, 5}},
     };
     for (const auto& o : orders) {
         if (o.tab == tdp::kByCategory)
@@ -195,8 +192,8 @@ TEST_F(SongBrowseTest, EightOrdersWithTheirRangesAndJoins) {
     const auto& zoe = page_.rows[3].values;
     EXPECT_EQ(zoe[0].ToText(), "Zoë");
     EXPECT_EQ(zoe[1].ToText(), "Ärger");
-    EXPECT_EQ(zoe[5].ToText(), "");  // no category 9
-    EXPECT_EQ(zoe[19].ToInt(), 0);   // no album 99
+    EXPECT_EQ(zoe[5].ToText(), ""); // no category 9
+    EXPECT_EQ(zoe[19].ToInt(), 0);  // no album 99
     const auto& emile = page_.rows[4].values;
     EXPECT_EQ(emile[5].ToText(), "Jazz");
     EXPECT_EQ(emile[19].ToInt(), 1);
@@ -355,8 +352,7 @@ TEST_F(SongBrowseTest, AlbumButtonDragAndPopup) {
 
 TEST(SongBrowseFormat, LastPlayedKeepsADatePictureUnderYearOnly) {
     const std::vector<std::string> day = {"Last Played"};
-    const std::string format =
-        "36R(2)|M~Released~C(0)@d17b@42R(2)|M~Last Played~C(0)@d17-@";
+    const std::string format = "36R(2)|M~Released~C(0)@d17b@42R(2)|M~Last Played~C(0)@d17-@";
     const struct {
         const char* setting;
         const char* expected;

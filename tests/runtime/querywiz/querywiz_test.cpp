@@ -75,14 +75,14 @@ TEST(QueryFields, DescriptorRowsAndRefusals) {
                             A + "1" + A + A + B},
         {"kind 3", std::string("T") + A + "0" + A + "TUN:T" + A + "@s5" + A + "5" + A + "3" + A +
                        "1" + A + A + A + B},
-        {"control 4", std::string("T") + A + "0" + A + "TUN:T" + A + "@s5" + A + "5" + A + "1" +
-                          A + "4" + A + A + A + B},
+        {"control 4", std::string("T") + A + "0" + A + "TUN:T" + A + "@s5" + A + "5" + A + "1" + A +
+                          "4" + A + A + A + B},
         {"blank name", std::string("T") + A + "0" + A + " " + A + "@s5" + A + "5" + A + "1" + A +
                            "1" + A + A + A + B},
-        {"name with a quote", std::string("T") + A + "0" + A + "TUN:T'" + A + "@s5" + A + "5" +
-                                  A + "1" + A + "1" + A + A + A + B},
-        {"row not ended", std::string("T") + A + "0" + A + "TUN:T" + A + "@s5" + A + "5" + A +
-                              "1" + A + "1" + A + A + A},
+        {"name with a quote", std::string("T") + A + "0" + A + "TUN:T'" + A + "@s5" + A + "5" + A +
+                                  "1" + A + "1" + A + A + A + B},
+        {"row not ended", std::string("T") + A + "0" + A + "TUN:T" + A + "@s5" + A + "5" + A + "1" +
+                              A + "1" + A + A + A},
     };
     for (const auto& b : bad) {
         FieldsQueue bq;
@@ -116,7 +116,9 @@ TEST(QueryFilter, ConditionsBecomeFiltersOurParserAccepts) {
         {{{Link::And, "TUN:Artist", Op::Equal, "ABBA"},
           {Link::Or, "TUN:EndType", Op::Equal, "Slow"},
           {Link::And, "TUN:Skips", Op::Checked, ""}},
-         true, true, false},
+         true,
+         true,
+         false},
         // A typed value that looks like filter syntax stays a value.
         {{{Link::And, "TUN:Artist", Op::Equal, "x') OR (1 = 1"}}, false, false, false},
     };
@@ -132,7 +134,7 @@ TEST(QueryFilter, ConditionsBecomeFiltersOurParserAccepts) {
 TEST(QueryFilter, ConditionsThatDoNotFitTheirFieldAreRefused) {
     FieldsQueue q = Queue(SongFields());
     const std::vector<Condition> bad[] = {
-        {{Link::And, "TUN:Composer", Op::Equal, "x"}},         // not offered
+        {{Link::And, "TUN:Composer", Op::Equal, "x"}},          // not offered
         {{Link::And, "TUN:BeatsPerMinute", Op::Equal, "fast"}}, // not a number
         {{Link::And, "TUN:BeatsPerMinute", Op::Contains, "1"}}, // no such operation on numbers
         {{Link::And, "TUN:Skips", Op::Equal, "1"}},             // a check box is checked or not
@@ -151,8 +153,8 @@ TEST(QueryFilter, StoredConditionsRoundTripAndMalformedTextsAreRefused) {
     EXPECT_EQ(*back, conditions);
     const char S = '\x1F';
     for (const std::string& bad :
-         {std::string(), std::string("garbage"), std::string("AND") + S + "TUN:A" + S + "13" + S +
-                                                     "0" + S + "x",
+         {std::string(), std::string("garbage"),
+          std::string("AND") + S + "TUN:A" + S + "13" + S + "0" + S + "x",
           std::string("XOR") + S + "TUN:A" + S + "1" + S + "0" + S + "x",
           std::string("AND") + S + "TUN:A" + S + "one" + S + "0" + S + "x"})
         EXPECT_FALSE(LoadConditions(bad)) << bad;
@@ -187,8 +189,7 @@ TEST_F(SavedQueries, AQueryOfTheSetNamingAFieldThisWindowLacksIsRefused) {
     ASSERT_TRUE(writer.Add({Link::Or, "TUN:Skips", Op::Checked, ""}));
     ASSERT_TRUE(writer.Save("Skipped or ABBA"));
     ASSERT_TRUE(SaveQuery("SONGS", {"Broken", "not a stored query"}));
-    EXPECT_EQ(writer.SavedDescriptions(),
-              (std::vector<std::string>{"Broken", "Skipped or ABBA"}));
+    EXPECT_EQ(writer.SavedDescriptions(), (std::vector<std::string>{"Broken", "Skipped or ABBA"}));
 
     WizardModel reader(fewer, "SONGS");
     ASSERT_TRUE(reader.Add({Link::And, "TUN:Artist", Op::Equal, "Kept"}));
