@@ -64,6 +64,33 @@ int QueryWizard(const FieldsQueue& queue, std::string_view setId, std::string& f
 // TCQW:Response: the result of the last QueryWizard.
 Long Response();
 
+// Control numbers of the wizard's window.
+enum WizardControl : int {
+    kFieldPrompt = 1,
+    kField,
+    kOpPrompt,
+    kOp,
+    kValuePrompt,
+    kValue,
+    kChoice,
+    kCaseSensitive,
+    kAnd,
+    kOr,
+    kQueryPrompt,
+    kQuery,
+    kDelete,
+    kSavedPrompt,
+    kSaved,
+    kLoad,
+    kDescriptionPrompt,
+    kDescription,
+    kSave,
+    kRemove,
+    kHint,
+    kFinish,
+    kCancel,
+};
+
 // Shows the wizard's window over the model; true on Finish with `filter` set.
 bool RunWizardWindow(WizardModel& model, std::string& filter);
 

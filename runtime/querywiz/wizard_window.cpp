@@ -5,35 +5,11 @@
 #include "runtime/querywiz/wizard.h"
 #include "runtime/ui/window.h"
 
+#include <algorithm>
+
 namespace rt::querywiz {
 
 namespace {
-
-enum : int {
-    kFieldPrompt = 1,
-    kField,
-    kOpPrompt,
-    kOp,
-    kValuePrompt,
-    kValue,
-    kChoice,
-    kCaseSensitive,
-    kAnd,
-    kOr,
-    kQueryPrompt,
-    kQuery,
-    kDelete,
-    kSavedPrompt,
-    kSaved,
-    kLoad,
-    kDescriptionPrompt,
-    kDescription,
-    kSave,
-    kRemove,
-    kHint,
-    kFinish,
-    kCancel,
-};
 
 // The caption without its "&" (a button text used as a label elsewhere).
 std::string Plain(std::string text) {
@@ -140,9 +116,15 @@ private:
     }
 
     void FillFields() {
+        // A caption that several fields share ("Artist" of the album and of the song) is
+        // told apart by the field's name.
         std::vector<std::string> captions;
-        for (const auto& f : m_.Queue().fields)
-            captions.push_back(f.caption);
+        const auto& fields = m_.Queue().fields;
+        for (const auto& f : fields) {
+            const auto same = std::count_if(fields.begin(), fields.end(),
+                                            [&](const auto& o) { return o.caption == f.caption; });
+            captions.push_back(same > 1 ? f.caption + " (" + f.name + ")" : f.caption);
+        }
         w_.SetItems(kField, captions);
         if (!captions.empty())
             w_.SetChoice(kField, 1);
