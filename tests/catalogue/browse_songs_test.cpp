@@ -3,6 +3,7 @@
 // the query (alone and over a range), the song form and album calls, the drag value, the
 // date pictures and the tab kept across runs.
 #include "catalogue/browse_songs.h"
+#include "catalogue/browse_window.h"
 #include "catalogue/song_tab.h"
 #include "core/calling.h"
 #include "core/files.h"
@@ -13,8 +14,12 @@
 #include "runtime/ini/ini.h"
 #include "runtime/querywiz/texts.h"
 #include "runtime/querywiz/wizard.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/ui_harness.h"
 
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -348,6 +353,59 @@ TEST_F(SongBrowseTest, AlbumButtonDragAndPopup) {
     engine_->RightClick();
     EXPECT_EQ(page_.popup, "&Add|~&Change|~&Delete|-|&Print|-|&Query|-|&Import|&Export");
     EXPECT_EQ(songs_->DragValue(), "");
+}
+
+// The window as the user meets it: title, the eighth tab's caption, the range button of
+// the media tab, Reset off without a query, a song dragged onto a list that takes songs,
+// and the tab written at close.
+TEST_F(SongBrowseTest, TheWindowDragsSongsAndKeepsItsTab) {
+    engine_.reset();
+    tdp::UDKPrompt = "Record Label";
+    tdp::SaveLastTab = 1;
+    std::string dropped;
+    std::string caption;
+    bool mediaHiddenOnArtist = false, mediaShownOnMedia = false, resetOff = false;
+    uitest::RunProgram([&] {
+        const rt::Long program = rt::Thread();
+        rt::Start([&] {
+            rt::Window target("Playlist", 100, 60);
+            target.List(1, {2, 2, 90, 50}, "80L(2)@s20@").DropId("Songs");
+            target.Open();
+            while (auto ev = target.Accept())
+                if (ev->event == rt::Event::Drop)
+                    dropped = ev->text;
+        });
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Songs - 5 entries");
+            rt::Window* target = uitest::WaitWindow("Playlist");
+            if (!w || !target)
+                return;
+            auto settle = [] {
+                for (int i = 0; i < 50; ++i)
+                    rt::Yield();
+            };
+            settle();
+            caption = w->GetText(tdp::kBrowseFirstTab + tdp::kByUDK);
+            mediaHiddenOnArtist = w->Hidden(tdp::kSongSelectMedia);
+            resetOff = w->Disabled(tdp::kSongReset);
+            w->SetChoice(tdp::kBrowseList, 1);
+            rt::DragBetween(*w, tdp::kBrowseList, *target, 1);
+            settle();
+            qobject_cast<QTabWidget*>(w->Widget(tdp::kBrowseSheet))->setCurrentIndex(tdp::kByMedia);
+            settle();
+            mediaShownOnMedia = !w->Hidden(tdp::kSongSelectMedia);
+            target->Post(rt::Event::CloseWindow);
+            rt::Post(rt::Event::CloseWindow, 0, program);
+        });
+        tdp::CallRequest = 0;
+        tdp::BrowseSongs();
+    });
+    EXPECT_EQ(caption, "By Record Lab");
+    EXPECT_TRUE(mediaHiddenOnArtist);
+    EXPECT_TRUE(resetOff);
+    EXPECT_EQ(dropped, "2"); // abba, first by artist
+    EXPECT_TRUE(mediaShownOnMedia);
+    EXPECT_EQ(rt::GetIniLong("songs.ini", "Settings", "SongTab", 0), tdp::kByMedia + 1);
 }
 
 TEST(SongBrowseFormat, LastPlayedKeepsADatePictureUnderYearOnly) {
