@@ -82,6 +82,9 @@ struct BrowseEngine::SortState {
     int locatorField = -1;
     int thumbField = -1;
     int rangeField = -1;
+    // The reset name's field when a file of the view holds it: reading it fills it.
+    rt::DataFile* resetFile = nullptr;
+    int resetField = -1;
     std::unique_ptr<rt::View> view;
     bool viewOk = true;
     std::array<std::string, kSteps> textSteps{};
@@ -166,6 +169,14 @@ void BrowseEngine::Open() {
             s->rangeField = field(keyed->field);
         ++number;
         if (!so.resetName.empty()) {
+            s->resetFile = &file_;
+            s->resetField = file_.Decl().FieldIndex(so.resetName);
+            for (std::size_t j = 0; s->resetField < 0 && j < m_.joins.size(); ++j) {
+                s->resetFile = m_.joins[j].file;
+                s->resetField = s->resetFile->Decl().FieldIndex(so.resetName);
+            }
+            if (s->resetField < 0)
+                s->resetFile = nullptr;
             // The saved value has the kind of the name it copies.
             SortState* raw = s.get();
             const rt::BoundName* watched = names_->Find(so.resetName);
@@ -243,6 +254,11 @@ int BrowseEngine::ReadView(bool forward) {
         rt::SetError(rt::ErrNoRecord, 0, {}, file_.Label());
         rc = rt::ErrNoRecord;
     }
+    // At the end the range's own value goes back where the read put another record's, or
+    // the next refresh would take that record's value for a new range.
+    const auto& s = *sorts_[sort_];
+    if (rc == rt::ErrNoRecord && s.resetFile)
+        s.resetFile->SetField(s.resetField, s.savedReset);
     return rc;
 }
 

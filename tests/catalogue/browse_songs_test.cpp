@@ -76,7 +76,7 @@ class SongBrowseTest : public fixture::CatalogueDir {
 protected:
     void SetUp() override {
         CatalogueDir::SetUp();
-        tdp::SettingsFileName = "songs.ini";
+        tdp::SettingsFileName = ".\\songs.ini";
         rt::querywiz::SetQueryWizardTexts();
         files_.Open();
         for (const auto& s : kSongs) {
@@ -230,6 +230,17 @@ TEST_F(SongBrowseTest, LocatorsStayInsideTheRangeAndReadNumbers) {
     EXPECT_EQ(Highlighted(), 5);
     engine_->Scroll(tdp::BrowseScroll::Bottom);
     EXPECT_EQ(Highlighted(), 1);
+
+    // A range without songs stays empty: reading past its end must not leave the next
+    // song's category in the buffer as the new range.
+    Categories.Clear();
+    engine_->TabChosen(tdp::kByArtist);
+    Categories.Clear();
+    engine_->TabChosen(tdp::kByCategory);
+    EXPECT_TRUE(Ids().empty());
+    engine_->Refresh(false);
+    EXPECT_TRUE(Ids().empty());
+    EXPECT_EQ(CAT.CategoryID.Scaled(), 0);
 
     // Another media picked: the next refresh starts the new range from its top.
     MED.Media = "LP";
@@ -405,7 +416,7 @@ TEST_F(SongBrowseTest, TheWindowDragsSongsAndKeepsItsTab) {
     EXPECT_TRUE(resetOff);
     EXPECT_EQ(dropped, "2"); // abba, first by artist
     EXPECT_TRUE(mediaShownOnMedia);
-    EXPECT_EQ(rt::GetIniLong("songs.ini", "Settings", "SongTab", 0), tdp::kByMedia + 1);
+    EXPECT_EQ(rt::GetIniLong(".\\songs.ini", "Settings", "SongTab", 0), tdp::kByMedia + 1);
 }
 
 TEST(SongBrowseFormat, LastPlayedKeepsADatePictureUnderYearOnly) {
@@ -441,7 +452,7 @@ TEST(SongTab, UdkCaptionAndTheKeptTab) {
 
 TEST_F(SongBrowseTest, TheTabIsWrittenAlwaysAndReadOnlyWithSaveLastTab) {
     tdp::WriteSongTab(6);
-    EXPECT_EQ(rt::GetIniLong("songs.ini", "Settings", "SongTab", 0), 6);
+    EXPECT_EQ(rt::GetIniLong(".\\songs.ini", "Settings", "SongTab", 0), 6);
     tdp::SaveLastTab = 1;
     EXPECT_EQ(tdp::ReadSongTab(1), 6);
     tdp::SaveLastTab = 0;
