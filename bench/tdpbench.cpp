@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         {"data", RunDataBench},
         {"browse", RunBrowseBench},
         {"backup", RunBackupBench},
+        {"songs", RunSongsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

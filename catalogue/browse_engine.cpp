@@ -32,9 +32,27 @@ bool IsBlank(std::string_view character) {
 
 } // namespace
 
-std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat) {
+namespace {
+
+// The header of the column whose picture starts at `at`: the last "~...~" before it.
+std::string HeaderBefore(std::string_view format, std::size_t at) {
+    std::size_t close = format.rfind('~', at);
+    if (close == std::string_view::npos || close == 0)
+        return {};
+    std::size_t open = format.rfind('~', close - 1);
+    if (open == std::string_view::npos)
+        return {};
+    return std::string(format.substr(open + 1, close - open - 1));
+}
+
+} // namespace
+
+std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat,
+                            const std::vector<std::string>& dayColumns) {
     std::string out(format);
     std::string picture(rt::RTrim(dateFormat));
+    // A number picture ("n4b", Year Only) fits a year, not a day number.
+    const bool datePicture = !picture.empty() && (picture[0] == 'd' || picture[0] == 'D');
     std::size_t from = 0;
     for (;;) {
         std::string upper = rt::Upper(out);
@@ -44,6 +62,12 @@ std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat
         std::size_t close = out.find('@', at + 1);
         if (close == std::string::npos)
             break;
+        const std::string header = HeaderBefore(out, at);
+        if (!datePicture &&
+            std::find(dayColumns.begin(), dayColumns.end(), header) != dayColumns.end()) {
+            from = close + 1;
+            continue;
+        }
         out = out.substr(0, at + 1) + picture + out.substr(close);
         from = at + 1 + picture.size() + 1;
     }
@@ -57,6 +81,10 @@ struct BrowseEngine::SortState {
     std::vector<int> components; // field indexes of the key
     int locatorField = -1;
     int thumbField = -1;
+    int rangeField = -1;
+    // The reset name's field when a file of the view holds it: reading it fills it.
+    rt::DataFile* resetFile = nullptr;
+    int resetField = -1;
     std::unique_ptr<rt::View> view;
     bool viewOk = true;
     std::array<std::string, kSteps> textSteps{};
@@ -93,6 +121,8 @@ void BrowseEngine::Open() {
     }
     names_ = std::make_unique<rt::Bindings>(m_.names);
     rt::BindFields(*names_, file_);
+    for (const auto& j : m_.joins)
+        rt::BindFields(*names_, *j.file);
 
     const auto& d = file_.Decl();
     auto field = [&](const std::string& name) {
@@ -101,8 +131,24 @@ void BrowseEngine::Open() {
             throw std::logic_error("browse " + m_.name + ": no field " + name);
         return i;
     };
-    for (const auto& f : m_.pageFields)
-        pageFields_.push_back(field(f));
+    for (const auto& f : m_.pageFields) {
+        auto computed = std::find_if(m_.computedFields.begin(), m_.computedFields.end(),
+                                     [&](const auto& c) { return c.first == f; });
+        if (computed != m_.computedFields.end()) {
+            pageFields_.emplace_back(nullptr,
+                                     static_cast<int>(computed - m_.computedFields.begin()));
+            continue;
+        }
+        int i = d.FieldIndex(f);
+        rt::DataFile* owner = &file_;
+        for (std::size_t j = 0; i < 0 && j < m_.joins.size(); ++j) {
+            owner = m_.joins[j].file;
+            i = owner->Decl().FieldIndex(f);
+        }
+        if (i < 0)
+            throw std::logic_error("browse " + m_.name + ": no field " + f);
+        pageFields_.emplace_back(owner, i);
+    }
     int number = 0;
     for (const auto& so : m_.sortOrders) {
         auto s = std::make_unique<SortState>();
@@ -115,20 +161,45 @@ void BrowseEngine::Open() {
             s->locatorField = field(so.locatorField);
         if (so.thumb != BrowseThumb::Fixed)
             s->thumbField = field(so.thumbField);
+        const BrowseKeyedRange* keyed = nullptr;
+        for (const auto& k : m_.keyedRanges)
+            if (k.sortOrder == number)
+                keyed = &k;
+        if (keyed)
+            s->rangeField = field(keyed->field);
         ++number;
         if (!so.resetName.empty()) {
+            s->resetFile = &file_;
+            s->resetField = file_.Decl().FieldIndex(so.resetName);
+            for (std::size_t j = 0; s->resetField < 0 && j < m_.joins.size(); ++j) {
+                s->resetFile = m_.joins[j].file;
+                s->resetField = s->resetFile->Decl().FieldIndex(so.resetName);
+            }
+            if (s->resetField < 0)
+                s->resetFile = nullptr;
             // The saved value has the kind of the name it copies.
             SortState* raw = s.get();
             const rt::BoundName* watched = names_->Find(so.resetName);
             rt::NameKind kind = watched ? watched->kind : rt::NameKind::Text();
             raw->savedReset = kind.IsText() ? rt::Value("") : rt::Value(0);
-            names_->Bind("BRW" + std::to_string(m_.listNumber) + "::Sort" + std::to_string(number) +
-                             ":Reset:" + so.resetName,
+            names_->Bind(keyed && !keyed->boundName.empty()
+                             ? keyed->boundName
+                             : "BRW" + std::to_string(m_.listNumber) + "::Sort" +
+                                   std::to_string(number) + ":Reset:" + so.resetName,
                          kind, [raw] { return raw->savedReset; });
         }
         s->view = std::make_unique<rt::View>(file_);
         s->view->Order(s->key);
-        if (!so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
+        for (const auto& j : m_.joins) {
+            std::vector<int> parents;
+            for (const auto& p : j.parentFields)
+                parents.push_back(field(p));
+            rt::Key childKey = j.file->KeyNamed(j.key);
+            if (childKey.index < 0)
+                throw std::logic_error("browse " + m_.name + ": no key " + j.key);
+            s->view->Join(*j.file, childKey, parents);
+        }
+        if (s->rangeField < 0 && !so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
             s->viewOk = false;
             ShowWarningPlain(36);
         }
@@ -137,7 +208,7 @@ void BrowseEngine::Open() {
     if (sorts_.empty())
         throw std::logic_error("browse " + m_.name + ": no sort order");
 
-    format_ = ApplyDateFormat(m_.listFormat, DateFormat.str());
+    format_ = ApplyDateFormat(m_.listFormat, DateFormat.str(), m_.dayColumns);
     page_.clear();
     currentRow_ = 0;
     loadEnabled_ = true;
@@ -166,13 +237,55 @@ void BrowseEngine::Close() {
 // ---- reading ------------------------------------------------------------------------------
 
 bool BrowseEngine::ViewNext() {
-    ++reads_;
-    return sorts_[sort_]->view->Next() == 0;
+    return ReadView(true) == 0;
 }
 
 bool BrowseEngine::ViewPrevious() {
+    return ReadView(false) == 0;
+}
+
+// A read of the view; a record past the range of a keyed range ends the walk as the end of
+// the file does.
+int BrowseEngine::ReadView(bool forward) {
     ++reads_;
-    return sorts_[sort_]->view->Previous() == 0;
+    auto& view = *sorts_[sort_]->view;
+    int rc = forward ? view.Next() : view.Previous();
+    if (rc == 0 && !InRange()) {
+        rt::SetError(rt::ErrNoRecord, 0, {}, file_.Label());
+        rc = rt::ErrNoRecord;
+    }
+    // At the end the range's own value goes back where the read put another record's, or
+    // the next refresh would take that record's value for a new range.
+    const auto& s = *sorts_[sort_];
+    if (rc == rt::ErrNoRecord && s.resetFile)
+        s.resetFile->SetField(s.resetField, s.savedReset);
+    return rc;
+}
+
+bool BrowseEngine::InRange() const {
+    const auto& s = *sorts_[sort_];
+    if (s.rangeField < 0)
+        return true;
+    const rt::Value v = file_.GetField(s.rangeField);
+    if (file_.Decl().fields[s.rangeField].IsText())
+        return rt::EqualFolded(rt::RTrim(v.ToText()), rt::RTrim(s.savedReset.ToText()));
+    return v.ToInt() == s.savedReset.ToInt();
+}
+
+// The view at the start of the sort order: its range's first record for a keyed range.
+void BrowseEngine::StartView() {
+    ResetView();
+    auto& s = *sorts_[sort_];
+    if (s.rangeField < 0)
+        return;
+    file_.SetField(s.rangeField, s.savedReset);
+    ClearKeyTail(1);
+    s.view->SetAt(1);
+}
+
+// Key components ahead of the locator and thumb fields: the keyed range's.
+int BrowseEngine::LeadComponents() const {
+    return sorts_[sort_]->rangeField >= 0 ? 1 : 0;
 }
 
 void BrowseEngine::ReadFailed() {
@@ -193,8 +306,9 @@ void BrowseEngine::ResetView() {
 BrowseRow BrowseEngine::MakeRow() {
     BrowseRow row;
     row.values.reserve(pageFields_.size());
-    for (int f : pageFields_)
-        row.values.push_back(file_.GetField(f));
+    for (const auto& [owner, f] : pageFields_)
+        row.values.push_back(owner ? owner->GetField(f)
+                                   : m_.computedFields[static_cast<std::size_t>(f)].second());
     row.position = sorts_[sort_]->view->Position();
     return row;
 }
@@ -204,7 +318,8 @@ void BrowseEngine::CopyRowToBuffer(int row) {
         return;
     const auto& r = page_[row - 1];
     for (std::size_t i = 0; i < pageFields_.size(); ++i)
-        file_.SetField(pageFields_[i], r.values[i]);
+        if (pageFields_[i].first)
+            pageFields_[i].first->SetField(pageFields_[i].second, r.values[i]);
 }
 
 int BrowseEngine::Load(int count, bool forward) {
@@ -268,7 +383,7 @@ void BrowseEngine::ReloadPage(Reload mode) {
         remembered = page_[at - 1].position;
         view.Reset(page_.front().position);
     } else {
-        ResetView();
+        StartView();
     }
     page_.clear();
     dirty_ = true;
@@ -276,7 +391,7 @@ void BrowseEngine::ReloadPage(Reload mode) {
     int shortfall = Load(size, mode != Reload::FromBottom);
     if (!remembered.empty() && shortfall > 0 && !closing_) {
         if (page_.empty())
-            ResetView();
+            StartView();
         Load(shortfall, false);
     }
     const int rows = static_cast<int>(page_.size());
@@ -309,8 +424,7 @@ void BrowseEngine::Locate(bool exactRecord, int components) {
     page_.clear();
     dirty_ = true;
     loadEnabled_ = false; // the probe adds nothing to the page
-    ++reads_;
-    int rc = view.Next();
+    int rc = ReadView(true);
     loadEnabled_ = true;
     if (rc == 0)
         ReloadPage(Reload::AtViewPosition);
@@ -338,8 +452,10 @@ bool BrowseEngine::ReadHighlighted() {
     currentRow_ = std::clamp(currentRow_, 1, static_cast<int>(page_.size()));
     file_.Watch();
     ++reads_;
-    if (file_.Reget(page_[currentRow_ - 1].position) == 0)
+    if (file_.Reget(page_[currentRow_ - 1].position) == 0) {
+        ReadJoined();
         return true;
+    }
     // Gone meanwhile: the row's own fields keep the key for repositioning.
     CopyRowToBuffer(currentRow_);
     return false;
@@ -356,10 +472,10 @@ void BrowseEngine::BuildThumbTable() {
     const auto& fd = file_.Decl().fields[s.thumbField];
     rt::Value first, last;
     bool any = false, failed = false;
-    ResetView();
+    StartView();
     if (ViewPrevious()) {
         last = file_.GetField(s.thumbField);
-        ResetView();
+        StartView();
         if (ViewNext()) {
             first = file_.GetField(s.thumbField);
             any = true;
@@ -512,7 +628,9 @@ void BrowseEngine::DisplayRefresh() {
             s.savedReset = names_->Get(s.decl->resetName);
         bool reread = ReadHighlighted();
         ResetView();
-        if ((first && !InSelectMode()) || resetRequired_) {
+        // A keyed range shows its own records: a record of another range starts it anew.
+        const bool outside = s.rangeField >= 0 && !InRange();
+        if ((first && !InSelectMode()) || resetRequired_ || outside) {
             page_.clear();
             ReloadPage(Reload::FromTop);
             PostNewSelection();
@@ -535,6 +653,8 @@ void BrowseEngine::DisplayRefresh() {
 }
 
 std::string BrowseEngine::PopupText() const {
+    if (m_.popupText)
+        return m_.popupText(!page_.empty());
     const std::string& update = page_.empty() ? m_.popupUpdateEmpty : m_.popupUpdate;
     if (update.empty())
         return {};
@@ -638,7 +758,7 @@ void BrowseEngine::Scroll(BrowseScroll event) {
     case BrowseScroll::Top:
     case BrowseScroll::Bottom: {
         page_.clear();
-        ResetView();
+        StartView();
         bool top = event == BrowseScroll::Top;
         shortfall = Load(size, top);
         currentRow_ =
@@ -665,11 +785,13 @@ void BrowseEngine::ThumbDragged(int position) {
     }
     auto& s = *sorts_[sort_];
     if (s.HasSteps() && s.stepsBuilt) {
+        if (s.rangeField >= 0)
+            file_.SetField(s.rangeField, s.savedReset);
         if (s.decl->thumb == BrowseThumb::TextSteps)
             file_.SetField(s.thumbField, rt::Value(s.textSteps[position - 1]));
         else
             file_.SetField(s.thumbField, rt::Value(s.numberSteps[position - 1]));
-        LocateAtKeyValue(1);
+        LocateAtKeyValue(LeadComponents() + 1);
     }
     Publish();
 }
@@ -715,8 +837,10 @@ void BrowseEngine::StepLocate(std::string_view character) {
         } else {
             file_.SetField(s.locatorField, rt::Value(typed));
         }
-        ClearKeyTail(1);
-        LocateAtKeyValue(1);
+        if (s.rangeField >= 0)
+            file_.SetField(s.rangeField, s.savedReset);
+        ClearKeyTail(LeadComponents() + 1);
+        LocateAtKeyValue(LeadComponents() + 1);
     } else {
         dirty_ = true; // highlight the current row
     }
@@ -741,9 +865,14 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
     } else {
         return;
     }
-    file_.SetField(s.locatorField, rt::Value(s.locator));
-    ClearKeyTail(1);
-    LocateAtKeyValue(1);
+    if (file_.Decl().fields[s.locatorField].IsText())
+        file_.SetField(s.locatorField, rt::Value(s.locator));
+    else // a number key reads the typed text as a number; letters read as 0
+        file_.SetField(s.locatorField, rt::Value(rt::TextToInt(s.locator)));
+    if (s.rangeField >= 0)
+        file_.SetField(s.rangeField, s.savedReset);
+    ClearKeyTail(LeadComponents() + 1);
+    LocateAtKeyValue(LeadComponents() + 1);
 }
 
 // ---- buttons and keys -------------------------------------------------------------------
@@ -754,6 +883,8 @@ void BrowseEngine::CallForm(rt::Long request) {
     if (request == InsertRequest) {
         file_.SetCurrent(0, 0, false);
         file_.Clear();
+        if (m_.primeInsert)
+            m_.primeInsert(std::max(sort_, 0));
     }
     currentRequest_ = request;
     sorts_[sort_ < 0 ? 0 : sort_]->view->Close();
@@ -848,6 +979,74 @@ void BrowseEngine::DeleteKey() {
         PressDelete();
     else
         Publish();
+}
+
+// The joined records of the song in the buffer, as the view's outer join reads them.
+void BrowseEngine::ReadJoined() {
+    const auto& d = file_.Decl();
+    for (const auto& j : m_.joins) {
+        rt::Key key = j.file->KeyNamed(j.key);
+        const auto& comps = j.file->Decl().keys[key.index].components;
+        j.file->Clear();
+        for (std::size_t i = 0; i < j.parentFields.size() && i < comps.size(); ++i)
+            j.file->SetField(comps[i], file_.GetField(d.FieldIndex(j.parentFields[i])));
+        ++reads_;
+        if (j.file->Get(key, static_cast<int>(j.parentFields.size())) != 0)
+            j.file->Clear();
+    }
+}
+
+// ---- calls from the member --------------------------------------------------------------
+
+bool BrowseEngine::ReadCurrent() {
+    if (page_.empty() || sort_ < 0)
+        return false;
+    return ReadHighlighted();
+}
+
+void BrowseEngine::Refresh(bool force) {
+    if (force)
+        refreshForced_ = true;
+    if (initialised_)
+        DisplayRefresh();
+    Publish();
+}
+
+rt::Value BrowseEngine::RangeValue() const {
+    if (sort_ < 0)
+        return rt::Value();
+    return sorts_[sort_]->savedReset;
+}
+
+int BrowseEngine::ApplyFilter(SortState& s, const std::string& query) {
+    const std::string range = s.rangeField >= 0 ? std::string() : s.decl->filter;
+    std::string text;
+    if (query.empty())
+        text = range;
+    else if (range.empty())
+        text = query;
+    else
+        text = "(" + range + ") AND (" + query + ")";
+    if (text.empty()) {
+        // No filter: an always-true one, as a view keeps the last filter it was given.
+        return s.view->Filter("1", *names_);
+    }
+    return s.view->Filter(text, *names_);
+}
+
+int BrowseEngine::SetQuery(std::string_view query) {
+    std::string text(rt::RTrim(query));
+    for (auto& s : sorts_) {
+        if (ApplyFilter(*s, text) != 0) {
+            for (auto& back : sorts_)
+                ApplyFilter(*back, query_);
+            ShowWarningPlain(36);
+            return 36;
+        }
+    }
+    query_ = std::move(text);
+    Refresh(true);
+    return 0;
 }
 
 } // namespace tdp

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Declared only: the expression layer's binding types share names with the window layer's,
@@ -66,6 +67,23 @@ struct BrowseSortOrder {
     int thumbFlags = 1;     // alphabet of the text steps
 };
 
+// An outer join of the browse's view: `key` of `file` takes the values of `parentFields` of
+// the browse's file. A row without a match is still listed, with the joined fields blank.
+struct BrowseJoin {
+    rt::DataFile* file = nullptr;
+    std::string key;                       // "ALB:KEYALBUMID"
+    std::vector<std::string> parentFields; // "TUN:AlbumID"
+};
+
+// A range whose value is the first component of its sort order's key ("TUN:Media"): the
+// view is placed at the range by key and ends where the key leaves it (comparing as the key
+// does), in place of testing the range filter on every record of the file.
+struct BrowseKeyedRange {
+    int sortOrder = 0;     // 0-based
+    std::string field;     // the key's first component
+    std::string boundName; // the saved reset value's bound name, when not the default one
+};
+
 struct BrowseButtons {
     std::string select = "&Select";
     std::string insert = "&Insert";
@@ -86,9 +104,19 @@ struct BrowseMember {
     int resizerStrategy = 1;
     int listNumber = 1; // BRW1, BRW2 ...: the prefix of the page-queue names
     std::vector<BrowseSortOrder> sortOrders;
-    // Fields of a row: the shown ones, then the hidden ones that identify the record.
+    std::vector<BrowseKeyedRange> keyedRanges;
+    // Files joined to the view; their fields may stand among the page fields and in filters.
+    std::vector<BrowseJoin> joins;
+    // Fields of a row: the shown ones, then the hidden ones that identify the record. A
+    // field of a joined file is copied back into that file's buffer with the row.
     std::vector<std::string> pageFields;
+    // Page fields computed from the buffers as each row is read (a display title), by
+    // name; they are not copied back into a buffer.
+    std::vector<std::pair<std::string, std::function<rt::Value()>>> computedFields;
     std::string listFormat;
+    // Headers of date columns that always hold a day number ("Last Played"): they take the
+    // date picture setting only when it is a date picture, never a number picture.
+    std::vector<std::string> dayColumns;
     std::string listMessage = "Browsing Records";
     BrowseButtons buttons;
     // Popup: update part with rows and with an empty page, then the select part; an empty
@@ -100,6 +128,10 @@ struct BrowseMember {
     // not counted); true when they handled it. Otherwise 1 Insert, 2 Change, 3 Delete,
     // 4 Select.
     std::function<bool(int item)> popupChoice;
+    // A popup built by the member (its own items and greying); the text above otherwise.
+    std::function<std::string(bool hasRows)> popupText;
+    // Fills the cleared record before an insert (a range tab's value); gets the sort order.
+    std::function<void(int sortOrder)> primeInsert;
     // The record form, called with CallRequest set; it reports through CallResponse.
     std::function<void()> form;
     bool quickScan = false;
@@ -183,6 +215,18 @@ public:
     void InsertKey() { PressInsert(); }
     void DeleteKey();
     void RightClick() { NewSelection(currentRow_, true); }
+    // Re-reads the highlighted row into the record buffers (the joined files' too), as
+    // before a call that works on the current record; false with an empty page.
+    bool ReadCurrent();
+    // A display refresh; `force` re-sets the view and reloads around the highlighted row.
+    void Refresh(bool force);
+    // The query filter: combined with a sort order's range as "(range) AND (query)", alone
+    // on the others; "" drops it. Reloads the page; 36 (and the view warning) when the
+    // filter cannot be used, the previous one then staying in force.
+    int SetQuery(std::string_view query);
+    const std::string& Query() const { return query_; }
+    // The value the current sort order's range holds (its saved reset value).
+    rt::Value RangeValue() const;
 
     // ---- state, for the window and for tests ----
     const std::vector<BrowseRow>& Rows() const { return page_; }
@@ -217,6 +261,7 @@ private:
     void Locate(bool exactRecord, int components);
     void ResetView();
     bool ReadHighlighted();
+    void ReadJoined();
     void BuildThumbTable();
     void PlaceThumb();
     BrowseRow MakeRow();
@@ -224,6 +269,10 @@ private:
     void ClearKeyTail(int fromComponent);
     bool ViewNext();
     bool ViewPrevious();
+    int ReadView(bool forward);
+    bool InRange() const;
+    void StartView();
+    int LeadComponents() const;
     void ReadFailed();
 
     // events
@@ -236,6 +285,7 @@ private:
     void IncrementalLocate(std::string_view character);
     void CallForm(rt::Long request);
     void Publish();
+    int ApplyFilter(SortState& s, const std::string& query);
 
     const BrowseMember& m_;
     BrowseSurface& surface_;
@@ -243,7 +293,8 @@ private:
     std::unique_ptr<rt::Bindings> names_;
     std::unique_ptr<rt::View> view_;
     std::vector<std::unique_ptr<SortState>> sorts_;
-    std::vector<int> pageFields_;
+    std::vector<std::pair<rt::DataFile*, int>> pageFields_;
+    std::string query_;
     std::string format_;
 
     std::vector<BrowseRow> page_;
@@ -269,7 +320,9 @@ private:
     std::int64_t reads_ = 0;
 };
 
-// Replaces the date pictures of a list format ("@D..@") by the date picture setting.
-std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat);
+// Replaces the date pictures of a list format ("@D..@") by the date picture setting. The
+// columns headed by one of `dayColumns` keep theirs unless the setting is a date picture.
+std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat,
+                            const std::vector<std::string>& dayColumns = {});
 
 } // namespace tdp

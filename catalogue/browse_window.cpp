@@ -112,18 +112,22 @@ void Declare(rt::Window& w, const BrowseMember& m, const BrowseDesign& d) {
     for (std::size_t i = 0; i < m.sortOrders.size(); ++i)
         w.Tab(kBrowseFirstTab + static_cast<int>(i), kBrowseSheet, m.sortOrders[i].tab);
     // Over the sheet, not on one tab: every sort order shows the same list.
-    w.List(kBrowseList, d.list)
-        .Immediate()
+    rt::Control list = w.List(kBrowseList, d.list);
+    list.Immediate()
         .Alert(rt::key::MouseLeft2)
         .Alert(rt::key::Insert)
         .Alert(rt::key::Delete)
         .Alert(rt::key::CtrlEnter)
         .Alert(rt::key::AnyCharacter)
         .Alert(kBackspace);
-    if (QWidget* list = w.Widget(kBrowseList))
-        list->setStatusTip(QString::fromStdString(m.listMessage));
+    if (!d.dragId.empty())
+        list.DragId(d.dragId);
+    if (QWidget* widget = w.Widget(kBrowseList))
+        widget->setStatusTip(QString::fromStdString(m.listMessage));
     if (d.locator.w > 0)
         w.String(kBrowseLocator, std::string(), d.locator);
+    for (const BrowseDesignPrompt& p : d.prompts)
+        w.Prompt(p.control, p.text, p.rect);
     for (const BrowseDesignButton& b : d.buttons) {
         const std::string& caption = Caption(m.buttons, b.control);
         if (caption.empty())
@@ -131,6 +135,13 @@ void Declare(rt::Window& w, const BrowseMember& m, const BrowseDesign& d) {
         rt::Control c = w.Button(b.control, caption, b.rect);
         if (!b.icon.empty())
             c.Icon(b.icon);
+    }
+    for (const BrowseOwnButton& b : d.ownButtons) {
+        rt::Control c = w.Button(b.control, b.caption, b.rect);
+        if (!b.icon.empty())
+            c.Icon(b.icon);
+        if (!b.tip.empty())
+            c.Tip(b.tip);
     }
 }
 
@@ -244,7 +255,7 @@ void Forward(BrowseEngine& engine, rt::Window& w, rt::WindowResizer& resizer,
 
 } // namespace
 
-void RunBrowse(const BrowseMember& member, const BrowseDesign& design) {
+void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const BrowseHooks& hooks) {
     // The engine takes the calling protocol's request; the rest of a procedure's entry:
     RefreshCompileInfo();
     // The right click that opened this browse from another window's popup is not ours.
@@ -282,9 +293,14 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design) {
     if (m.keepListFormat && !m.positionSection.empty())
         format = rt::RestoreListFormat(positions, m.positionSection, design.listName, format);
     w.SetFormat(kBrowseList, format);
+    if (hooks.opened)
+        hooks.opened(engine, w);
 
     while (auto ev = w.Accept())
-        Forward(engine, w, resizer, *ev);
+        if (!hooks.event || !hooks.event(engine, w, *ev))
+            Forward(engine, w, resizer, *ev);
+    if (hooks.closing)
+        hooks.closing(engine, w);
 
     engine.Close(); // releases the file and leaves CallResponse
     if (m.keepListFormat && !m.positionSection.empty())

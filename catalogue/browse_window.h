@@ -14,6 +14,7 @@
 #include "catalogue/browse_engine.h"
 #include "runtime/ui/window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,25 @@ struct BrowseDesignButton {
     std::string icon;
 };
 
+// A button of the member's own (control kBrowseFirstOwn and up), answered by its hooks.
+struct BrowseOwnButton {
+    int control = 0;
+    std::string caption;
+    rt::Rect rect;
+    std::string icon;
+    std::string tip;
+};
+
+// The member's own controls are numbered from here; the hooks answer their events.
+inline constexpr int kBrowseFirstOwn = 40;
+
+// A text in the window (the locator's prompt, say).
+struct BrowseDesignPrompt {
+    int control = 0;
+    std::string text;
+    rt::Rect rect;
+};
+
 // Where the controls stand, in dialog units. Buttons are declared in the order given (the
 // order the keyboard walks them).
 struct BrowseDesign {
@@ -46,12 +66,26 @@ struct BrowseDesign {
     rt::Rect list;
     rt::Rect locator; // w == 0: the locator text is not shown
     std::vector<BrowseDesignButton> buttons;
+    std::vector<BrowseOwnButton> ownButtons; // declared after the buttons
+    std::vector<BrowseDesignPrompt> prompts;
     std::string listName = "?Browse:1"; // the list's name in the kept-format keys
+    std::string dragId;                 // the list is a drag source with this id
+};
+
+// What a member with controls of its own adds to the window's life. Each may be empty.
+struct BrowseHooks {
+    // After the window opened and before the first event (enable, caption and tab setup).
+    std::function<void(BrowseEngine&, rt::Window&)> opened;
+    // Every event before the window's own handling; true when the member handled it.
+    std::function<bool(BrowseEngine&, rt::Window&, const rt::EventRecord&)> event;
+    // After the event loop ended, before the window closes.
+    std::function<void(BrowseEngine&, rt::Window&)> closing;
 };
 
 // Runs a browse to its end: the procedure body of every browse window. The file is held
 // through FileUse for the window's life; CallResponse is left as the protocol says.
-void RunBrowse(const BrowseMember& member, const BrowseDesign& design);
+void RunBrowse(const BrowseMember& member, const BrowseDesign& design,
+               const BrowseHooks& hooks = {});
 
 // The browses of the catalogue's small files.
 void BrowseCategories();

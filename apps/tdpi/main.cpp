@@ -3,6 +3,7 @@
 // Runs TDPI on a catalogue folder: the data files live in the current directory, so the
 // program changes to the folder given (creating it when it does not exist yet), or stays in
 // the current directory when none is given.
+#include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
 #include "core/main_frame.h"
 #include "core/start.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
     // The catalogue's windows take the place of the frame's placeholders.
     tdp::RegisterBrowses();
+    tdp::RegisterSongBrowse();
     tdp::SetMainHook(tdp::Main);
     const int code = rt::Run([] {
         tdp::InitGlobalData(false);
