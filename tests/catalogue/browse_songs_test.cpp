@@ -396,7 +396,7 @@ TEST_F(SongBrowseTest, TheWindowDragsSongsAndKeepsItsTab) {
                     rt::Yield();
             };
             settle();
-            caption = w->GetText(tdp::kBrowseFirstTab + tdp::kByUDK);
+            caption = w->GetText(tdp::kBrowseFirstTab + static_cast<int>(tdp::kByUDK));
             mediaHiddenOnArtist = w->Hidden(tdp::kSongSelectMedia);
             resetOff = w->Disabled(tdp::kSongReset);
             w->SetChoice(tdp::kBrowseList, 1);
