@@ -9,6 +9,7 @@
 #include "backup/qorback_window.h"
 #include "runtime/base/message.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/sql.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,20 +24,7 @@ namespace fs = std::filesystem;
 
 // Runs SQL on a database file; the first column of the first row.
 inline std::string Sql(const std::string& path, const std::string& query) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    std::string out;
-    sqlite3_exec(
-        db, query.c_str(),
-        [](void* o, int, char** v, char**) {
-            if (static_cast<std::string*>(o)->empty())
-                *static_cast<std::string*>(o) = v[0] ? v[0] : "";
-            return 0;
-        },
-        &out, nullptr);
-    sqlite3_close(db);
-    return out;
+    return fixture::SqlValue(path, query);
 }
 
 // A data file of `rows` rows with a counter that always equals the row count.

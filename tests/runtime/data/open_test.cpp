@@ -1,6 +1,7 @@
 // Opening and creating data files: what is not a data file of ours stays untouched and says
 // so, the stored record count is set right at open, and a refused creation names its cause.
 #include "fixture.h"
+#include "tests/support/sql.h"
 #include "tests/support/unprivileged.h"
 
 #include <cerrno>
@@ -29,21 +30,7 @@ public:
         ASSERT_EQ(Songs.Close(), 0);
     }
     // Runs SQL on the file as another program would; the first column of the first row.
-    std::string Sql(const std::string& query) {
-        sqlite3* db = nullptr;
-        sqlite3_open(Songs.Path().c_str(), &db);
-        std::string out;
-        sqlite3_exec(
-            db, query.c_str(),
-            [](void* o, int, char** v, char**) {
-                if (static_cast<std::string*>(o)->empty())
-                    *static_cast<std::string*>(o) = v[0] ? v[0] : "";
-                return 0;
-            },
-            &out, nullptr);
-        sqlite3_close(db);
-        return out;
-    }
+    std::string Sql(const std::string& query) { return fixture::SqlValue(Songs.Path(), query); }
     std::string Bytes() {
         std::ifstream in(Songs.Path(), std::ios::binary);
         std::stringstream s;
