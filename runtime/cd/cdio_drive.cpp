@@ -5,6 +5,7 @@
 #include <cdio/cdio.h>
 
 #include <cdio/audio.h>
+#include <cdio/logging.h>
 #include <cdio/mmc.h>
 
 #include <chrono>
@@ -30,9 +31,16 @@ CdIo_t* OpenImage(const std::string& name, const std::string& ext) {
     return cdio_open_nrg(name.c_str());
 }
 
+// libcdio's own handler ends the program on an error message (an unreadable image is
+// one); its failures reach us as results, so its messages are dropped.
+void QuietLog(cdio_log_level_t, const char*) {}
+
 class CdioDrive : public Drive {
 public:
-    explicit CdioDrive(std::string name) : name_(std::move(name)) {}
+    explicit CdioDrive(std::string name) : name_(std::move(name)) {
+        static const bool quiet = (cdio_log_set_handler(QuietLog), true);
+        (void)quiet;
+    }
     ~CdioDrive() override { Close(); }
 
     bool Open() override {
