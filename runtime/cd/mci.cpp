@@ -264,6 +264,11 @@ MciResult MciSend(std::string_view command) {
     return device->Send(command);
 }
 
+bool HasDrive() {
+    std::lock_guard lock(DeviceMutex());
+    return Device() != nullptr;
+}
+
 void SetDrive(std::unique_ptr<Drive> drive) {
     std::lock_guard lock(DeviceMutex());
     Device() = std::make_unique<MciDevice>(std::move(drive));

@@ -70,8 +70,10 @@ private:
     std::uint32_t position_ = 0; // frame while not playing
 };
 
-// The process's device. Replacing the drive closes the device.
+// The process's device. Replacing the drive closes the device. Without a drive set, the
+// first command puts the system's CD device under it.
 MciResult MciSend(std::string_view command);
 void SetDrive(std::unique_ptr<Drive> drive);
+bool HasDrive();
 
 } // namespace rt::cd
