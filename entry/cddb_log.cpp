@@ -18,8 +18,7 @@ std::string LTrim(std::string_view s) {
 }
 
 // Splits at the first separator: the text before and after, each without leading blanks.
-bool Split(const std::string& text, std::string_view sep, std::string& before,
-           std::string& after) {
+bool Split(const std::string& text, std::string_view sep, std::string& before, std::string& after) {
     const auto at = text.find(sep);
     if (at == std::string::npos)
         return false;
@@ -43,7 +42,9 @@ std::string AfterEquals(const std::string& line) {
     return at == std::string::npos ? std::string() : line.substr(at + 1);
 }
 
-std::string Upper(std::string_view s) { return rt::Upper(s); }
+std::string Upper(std::string_view s) {
+    return rt::Upper(s);
+}
 
 std::string CrLf(const std::string& s) {
     std::string out;
@@ -118,7 +119,8 @@ CddbEntry ParseCddbLog(const std::vector<std::string>& lines, std::string_view a
 }
 
 std::string ProperCase(std::string_view text) {
-    const QString lower = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower();
+    const QString lower =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower();
     qsizetype start = 0;
     while (start < lower.size() && lower[start] == QLatin1Char(' '))
         ++start;

@@ -20,7 +20,9 @@ rt::PerThread<std::vector<WindowListEntry>>& Lists() {
 
 } // namespace
 
-rt::Byte EventLogEntries() { return entries; }
+rt::Byte EventLogEntries() {
+    return entries;
+}
 
 void WriteEventLog(std::string_view label, std::string_view text) {
     if (!UseLog)
@@ -45,7 +47,9 @@ void WriteEventLog(std::string_view label, std::string_view text) {
     }
 }
 
-std::vector<WindowListEntry>& WindowListQueue() { return Lists().Get(); }
+std::vector<WindowListEntry>& WindowListQueue() {
+    return Lists().Get();
+}
 
 rt::Long CollectWindowTitles(std::uint32_t handle, rt::Long /*value*/) {
     for (const rt::WindowInfo& w : rt::OpenWindows()) {

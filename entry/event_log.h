@@ -19,9 +19,9 @@ void WriteEventLog(std::string_view label, std::string_view text);
 rt::Byte EventLogEntries();
 
 struct WindowListEntry {
-    std::string LINE;        // a window title, at most 253 characters
+    std::string LINE; // a window title, at most 253 characters
     std::uint32_t HANDLE = 0;
-    std::string EXENAME;     // never filled
+    std::string EXENAME; // never filled
 };
 
 // The calling thread's list of window titles.

@@ -67,7 +67,9 @@ void WaitForEnd(QProcess& p) {
 
 } // namespace
 
-void SetProgramFolder(std::filesystem::path folder) { FolderOverride() = std::move(folder); }
+void SetProgramFolder(std::filesystem::path folder) {
+    FolderOverride() = std::move(folder);
+}
 
 std::filesystem::path FindSuiteProgram(std::string_view name) {
     // A name with a folder in it could reach any program; only our own are started.

@@ -22,8 +22,8 @@ namespace {
 constexpr std::string_view kLookupIni = ".\\DISCAIDE.INI";
 
 struct TrackRead {
-    rt::Time time = 0;        // the track's length as a time value
-    std::string startFrame;   // decimal
+    rt::Time time = 0;      // the track's length as a time value
+    std::string startFrame; // decimal
 };
 
 // The replies of one read, gathered before anything is stored.
@@ -78,7 +78,9 @@ private:
     bool opened_ = false;
 };
 
-std::string Digits(rt::Time t) { return std::to_string(t); }
+std::string Digits(rt::Time t) {
+    return std::to_string(t);
+}
 
 } // namespace
 
@@ -257,7 +259,8 @@ rt::Long ReadCDInformation(rt::Byte mode, rt::Byte stage) {
         return 0;
     if (SendMCICommand("status cdaudio ready") != "1") {
         // A drive reports an open door as not ready; say which it is.
-        Say(silent, SendMCICommand({}, 1) == "open" ? "CD player door open." : "CD player not ready.");
+        Say(silent,
+            SendMCICommand({}, 1) == "open" ? "CD player door open." : "CD player not ready.");
         return 0;
     }
     if (SendMCICommand({}, 1) == "open") {

@@ -24,7 +24,9 @@ ReadingCdWindow::ReadingCdWindow() : w_(std::make_unique<rt::Window>("Reading CD
 
 ReadingCdWindow::~ReadingCdWindow() = default;
 
-void ReadingCdWindow::SetLine(const std::string& text) { w_->SetText(kLower, text); }
+void ReadingCdWindow::SetLine(const std::string& text) {
+    w_->SetText(kLower, text);
+}
 
 void ReadingCdWindow::Step() {
     ++steps_;

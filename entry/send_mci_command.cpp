@@ -27,7 +27,9 @@ std::string SendMCICommand(std::string_view command, rt::Byte askMode) {
     return "Error:" + std::to_string(r.code);
 }
 
-bool IsMciError(std::string_view reply) { return reply.starts_with("Error:"); }
+bool IsMciError(std::string_view reply) {
+    return reply.starts_with("Error:");
+}
 
 void UseConfiguredCdDrive() {
     rt::cd::SetDrive(

@@ -2,12 +2,10 @@
 #include "runtime/cd/drive.h"
 
 // cdio.h declares what audio.h and mmc.h use, so it goes first.
-#include <cdio/cdio.h>
-
 #include <cdio/audio.h>
+#include <cdio/cdio.h>
 #include <cdio/logging.h>
 #include <cdio/mmc.h>
-
 #include <chrono>
 
 namespace rt::cd {

@@ -30,8 +30,8 @@ std::string CDDBDiscID(const TrackPositionQueue& queue, Long& totalTime) {
     const std::uint32_t total =
         leadOut / kFramesPerSecond - queue.front().TrackPosition / kFramesPerSecond;
     totalTime = static_cast<Long>(total * 100);
-    const std::uint32_t id = (checksum % 255) << 24 | total << 8 |
-                             static_cast<std::uint32_t>(queue.size());
+    const std::uint32_t id =
+        (checksum % 255) << 24 | total << 8 | static_cast<std::uint32_t>(queue.size());
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08x", id);
     return buf;

@@ -23,7 +23,8 @@ std::vector<std::string> Words(std::string_view command) {
 }
 
 bool IsNumber(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Colon-separated fields of digits; false when any field is not a number.
@@ -39,8 +40,12 @@ bool Fields(const std::string& text, std::vector<long>& fields) {
     return !fields.empty();
 }
 
-MciResult Ok(std::string reply = {}) { return {kMciOk, std::move(reply)}; }
-MciResult Fail(int code) { return {code, {}}; }
+MciResult Ok(std::string reply = {}) {
+    return {kMciOk, std::move(reply)};
+}
+MciResult Fail(int code) {
+    return {code, {}};
+}
 
 // The track holding frame, 1-based.
 std::size_t TrackAt(const TableOfContents& toc, std::uint32_t frame) {

@@ -61,9 +61,8 @@ std::optional<TableOfContents> SimDrive::ReadCueSheet(const std::string& path,
         return std::nullopt;
     std::error_code ec;
     const std::uintmax_t size = binary.empty() ? 0 : std::filesystem::file_size(binary, ec);
-    toc.leadOut = !ec && size > 0
-                      ? kLeadIn + static_cast<std::uint32_t>(size / kBytesPerFrame)
-                      : leadOutIfNoFile;
+    toc.leadOut = !ec && size > 0 ? kLeadIn + static_cast<std::uint32_t>(size / kBytesPerFrame)
+                                  : leadOutIfNoFile;
     if (toc.leadOut <= toc.starts.back())
         return std::nullopt;
     return toc;

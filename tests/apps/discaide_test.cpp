@@ -46,7 +46,8 @@ private:
         const std::string& in = buffer_[s];
         if (in.find("\r\n\r\n") == std::string::npos)
             return;
-        const std::string target = in.substr(in.find(' ') + 1, in.find(" HTTP/") - in.find(' ') - 1);
+        const std::string target =
+            in.substr(in.find(' ') + 1, in.find(" HTTP/") - in.find(' ') - 1);
         const QUrlQuery q(QString::fromStdString(target.substr(target.find('?') + 1)));
         std::map<std::string, std::string> got;
         for (const auto& [k, v] : q.queryItems(QUrl::FullyDecoded))
@@ -68,8 +69,8 @@ private:
 const std::string kQuery = "0a01a402 2 150 18150 422";
 const std::string kEntry = "# xmcd\r\nDISCID=0a01a402\r\nDTITLE=Café Trio / Señor\r\n"
                            "TTITLE0=One \r\nTTITLE1=Two\r\nEXTD=\r\n";
-const std::string kRead = "210 jazz 0a01a402 CD database entry follows (until terminating `.')\r\n" +
-                          kEntry + ".\r\n";
+const std::string kRead =
+    "210 jazz 0a01a402 CD database entry follows (until terminating `.')\r\n" + kEntry + ".\r\n";
 
 class DiscAide : public ::testing::Test {
 protected:
@@ -127,11 +128,10 @@ TEST_F(DiscAide, OneMatchIsReadAndWrittenVerbatim) {
 }
 
 TEST_F(DiscAide, SeveralMatchesTakeTheFirstInAutomaticMode) {
-    Server server({{"cddb query " + kQuery,
-                    "211 close matches found\r\nrock 0a01a402 Other / Disc\r\n"
-                    "jazz 0a01a402 Café Trio / Señor\r\n.\r\n"},
-                   {"cddb read rock 0a01a402",
-                    "210 rock 0a01a402 entry\r\nDTITLE=Other / Disc\r\n.\r\n"}});
+    Server server(
+        {{"cddb query " + kQuery, "211 close matches found\r\nrock 0a01a402 Other / Disc\r\n"
+                                  "jazz 0a01a402 Café Trio / Señor\r\n.\r\n"},
+         {"cddb read rock 0a01a402", "210 rock 0a01a402 entry\r\nDTITLE=Other / Disc\r\n.\r\n"}});
     Ini(kQuery, server.Port());
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Read("CDDB_LOG.TXT"), "DTITLE=Other / Disc\r\n");
@@ -168,12 +168,10 @@ TEST(DiscAideQuery, OnlyWellFormedQueriesAreSent) {
         const char* query;
         bool ok;
     } cases[] = {
-        {"0a01a402 2 150 18150 422", true},
-        {"0a01a402 2 150 422", false},              // a start frame missing
-        {"0A01A402 1 150 422", false},              // the id is lower case
-        {"0a01a402 1 150 422; rm -rf /", false},
-        {"0a01a402 1 150 42x", false},
-        {"", false},
+        {"0a01a402 2 150 18150 422", true},      {"0a01a402 2 150 422", false}, // a start frame
+                                                                                // missing
+        {"0A01A402 1 150 422", false}, // the id is lower case
+        {"0a01a402 1 150 422; rm -rf /", false}, {"0a01a402 1 150 42x", false}, {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(discaide::ValidQuery(c.query), c.ok) << c.query;

@@ -37,14 +37,14 @@ TEST(CddbLog, DiscTitles) {
 }
 
 TEST(CddbLog, TrackTitlesAndNotes) {
-    EXPECT_EQ(Read({"DTITLE=John Smith / Test Album", "TTITLE0=First Song",
-                    "TTITLE1=Second / Jane Doe", "TTITLE12=Thirteenth",
-                    "TTITLE2=A very long ", "TTITLE2=title", "TTITLE3=Pop - Star",
-                    "EXTT0=one\\ntwo", "EXTT0=", "EXTT4=Only notes"}),
-              (std::vector<std::string>{
-                  "John Smith|Test Album|", "1:First Song|John Smith|one\r\ntwo",
-                  "2:Second|Jane Doe|", "3:A very long title|John Smith|",
-                  "4:Pop - Star|John Smith|", "5:||Only notes", "13:Thirteenth|John Smith|"}));
+    EXPECT_EQ(
+        Read({"DTITLE=John Smith / Test Album", "TTITLE0=First Song", "TTITLE1=Second / Jane Doe",
+              "TTITLE12=Thirteenth", "TTITLE2=A very long ", "TTITLE2=title", "TTITLE3=Pop - Star",
+              "EXTT0=one\\ntwo", "EXTT0=", "EXTT4=Only notes"}),
+        (std::vector<std::string>{"John Smith|Test Album|", "1:First Song|John Smith|one\r\ntwo",
+                                  "2:Second|Jane Doe|", "3:A very long title|John Smith|",
+                                  "4:Pop - Star|John Smith|", "5:||Only notes",
+                                  "13:Thirteenth|John Smith|"}));
 }
 
 TEST(CddbLog, CompilationsRepeatsAndASecondEntry) {

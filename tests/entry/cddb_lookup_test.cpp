@@ -1,11 +1,10 @@
 // The lookup end to end, with a stand-in lookup program that writes a prepared log.
-#include "entry/cddb_lookup.h"
-#include "entry/program_launch.h"
-#include "entry/read_cd_information.h"
-
 #include "cd_fixture.h"
 #include "core/song_globals.h"
 #include "core/start.h"
+#include "entry/cddb_lookup.h"
+#include "entry/program_launch.h"
+#include "entry/read_cd_information.h"
 #include "runtime/ini/ini.h"
 
 #include <filesystem>
@@ -51,8 +50,8 @@ protected:
             fs::remove(bin_ / "log.txt");
         const fs::path p = bin_ / "discaide";
         std::ofstream(p) << "#!/bin/sh\necho ran >> ran.txt\n"
-                         << "[ -f '" << (bin_ / "log.txt").string()
-                         << "' ] && cp '" << (bin_ / "log.txt").string() << "' CDDB_LOG.TXT\n"
+                         << "[ -f '" << (bin_ / "log.txt").string() << "' ] && cp '"
+                         << (bin_ / "log.txt").string() << "' CDDB_LOG.TXT\n"
                          << (category.empty() ? std::string()
                                               : "sed -i 's/^Category=.*/Category=" + category +
                                                     "/' DISCAIDE.INI\n");
@@ -99,10 +98,9 @@ TEST_F(Lookup, TakesTheEntryOver) {
     EXPECT_EQ(ALB.CategoryID.Scaled(), 2);
     // tracks 1 and 2 come from the disc read (and keep its category); track 3 is only in
     // the log
-    EXPECT_EQ(Songs(), (std::vector<std::string>{
-                           "1 1 First Song|John Smith||1",
-                           "2 2 Second|Jane O'neil|line one\r\nline two|1",
-                           "3 3 Bonus|John Smith||2"}));
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"1 1 First Song|John Smith||1",
+                                                 "2 2 Second|Jane O'neil|line one\r\nline two|1",
+                                                 "3 3 Bonus|John Smith||2"}));
     EXPECT_EQ(cdtest::Lines("ran.txt").size(), 1u);
 
     // the same lookup again: the notes stay as they were
@@ -138,7 +136,8 @@ TEST_F(Lookup, QueryThatDoesNotFitIsNotLookedUp) {
     StandIn(kLog, "jazz");
     Drive().SetToc(cdtest::Disc(std::vector<std::string>(40, "01:30:00")));
     RunLookup();
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Error: This disc has too many tracks to be looked up."});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"Error: This disc has too many tracks to be looked up."});
     EXPECT_FALSE(fs::exists("ran.txt"));
     EXPECT_EQ(ALB.Artist, "Old Artist");
 }

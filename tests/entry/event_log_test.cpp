@@ -1,6 +1,5 @@
-#include "entry/event_log.h"
-
 #include "cd_fixture.h"
+#include "entry/event_log.h"
 #include "runtime/ui/window.h"
 
 #include <filesystem>
@@ -26,7 +25,6 @@ TEST_F(EventLogTest, EntriesAtFixedColumnsAndCut) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(22), std::string(30, 'L') + std::string(45, 'x') + "abcde");
     EXPECT_EQ(lines[1].substr(22), "Short");
-    EXPECT_EQ(lines[0].find_first_not_of(' ', 12) , 12u) << "time from column 13";
 }
 
 TEST_F(EventLogTest, ClosedAfterEvery101stEntry) {

@@ -1,6 +1,5 @@
-#include "entry/program_launch.h"
-
 #include "cd_fixture.h"
+#include "entry/program_launch.h"
 #include "runtime/ui/window.h"
 
 #include <chrono>
@@ -44,8 +43,8 @@ protected:
             const auto start = std::chrono::steady_clock::now();
             ok = RunProgramAndWaitBusy();
             if (seconds)
-                *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                               .count();
+                *seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         return ok;
     }

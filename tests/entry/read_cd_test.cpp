@@ -1,9 +1,8 @@
-#include "entry/read_cd_information.h"
-#include "entry/send_mci_command.h"
-
 #include "cd_fixture.h"
 #include "core/song_globals.h"
 #include "core/start.h"
+#include "entry/read_cd_information.h"
+#include "entry/send_mci_command.h"
 #include "runtime/ini/ini.h"
 
 namespace {
@@ -171,9 +170,9 @@ TEST_F(ReadCd, FullReadRenewsAndAddsTheAlbumsSongs) {
     ALB.Media = "CD";
     GLO_Side = 1;
     ASSERT_EQ(Read(kFullRead), 1);
-    EXPECT_EQ(Songs(), (std::vector<std::string>{"1 1/1 Kept Title 24002 150",
-                                                 "2 2/2 Other Side 5 ",
-                                                 "3 1/2 Track 2 18002 18150"}));
+    EXPECT_EQ(Songs(),
+              (std::vector<std::string>{"1 1/1 Kept Title 24002 150", "2 2/2 Other Side 5 ",
+                                        "3 1/2 Track 2 18002 18150"}));
     FileUse use{&Tunedeck};
     use.Open();
     TUN.ID = 3;

@@ -5,10 +5,9 @@
 #include "runtime/cd/msf.h"
 #include "runtime/cd/sim_drive.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace rt::cd {
 namespace {
@@ -49,12 +48,12 @@ TEST(CdImage, CueSheetGivesTheTableOfContents) {
 // The command sequence of a disc read, over a device; the replies it gives.
 std::vector<std::string> ReadReplies(MciDevice& device) {
     std::vector<std::string> out;
-    for (const char* c : {"open cdaudio shareable", "status cdaudio ready", "status cdaudio mode",
-                          "set cdaudio time format tmsf", "status cdaudio number of tracks",
-                          "status cdaudio length", "status cdaudio length track 1",
-                          "set cdaudio time format msf", "status cdaudio position track 1",
-                          "status cdaudio position track 2", "status cdaudio length track 2",
-                          "close cdaudio"}) {
+    for (const char* c :
+         {"open cdaudio shareable", "status cdaudio ready", "status cdaudio mode",
+          "set cdaudio time format tmsf", "status cdaudio number of tracks",
+          "status cdaudio length", "status cdaudio length track 1", "set cdaudio time format msf",
+          "status cdaudio position track 1", "status cdaudio position track 2",
+          "status cdaudio length track 2", "close cdaudio"}) {
         const MciResult r = device.Send(c);
         out.push_back(std::to_string(r.code) + " " + r.reply);
     }
@@ -72,10 +71,9 @@ TEST(CdImage, LibcdioDriveAnswersAsTheSimulatedOne) {
     EXPECT_EQ(got[10], "0 01:29:69"); // last track: one frame short of the lead-out
 
     // The disc id from those replies is the standard one of the image.
-    TrackPositionQueue q = {
-        {static_cast<std::uint32_t>(MSFToFrames("00:02:00")), 0},
-        {static_cast<std::uint32_t>(MSFToFrames("01:02:10")),
-         static_cast<std::uint32_t>(MSFToFrames("01:29:69"))}};
+    TrackPositionQueue q = {{static_cast<std::uint32_t>(MSFToFrames("00:02:00")), 0},
+                            {static_cast<std::uint32_t>(MSFToFrames("01:02:10")),
+                             static_cast<std::uint32_t>(MSFToFrames("01:29:69"))}};
     Long total = 0;
     // checksum 2 + (6+2) = 10, total 152 - 2 = 150 seconds
     EXPECT_EQ(CDDBDiscID(q, total), "0a009602");

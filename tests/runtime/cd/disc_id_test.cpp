@@ -12,12 +12,12 @@ TEST(Msf, ConvertsDeviceReplies) {
         Time time;
         Long frames;
     } cases[] = {
-        {"01:59:99", 12001, 9024},   // frames 99 round up to two minutes exactly
+        {"01:59:99", 12001, 9024},    // frames 99 round up to two minutes exactly
         {"65:10:30", 391001, 293280}, // past an hour
         {"52:10:40", 313001, 234790},
-        {"05:00:74", 30001, 22574},   // frames below 99 are dropped, never rounded
+        {"05:00:74", 30001, 22574}, // frames below 99 are dropped, never rounded
         {"00:02:00", 201, 150},
-        {"Error:263", 1, 26},         // an error text read as a time: garbage, never a failure
+        {"Error:263", 1, 26}, // an error text read as a time: garbage, never a failure
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MSFToTime(c.msf), c.time) << c.msf;
@@ -31,15 +31,14 @@ TrackPositionQueue Queue(std::vector<std::uint32_t> seconds, std::uint32_t lastL
     TrackPositionQueue q;
     for (std::size_t i = 0; i < seconds.size(); ++i) {
         const std::uint32_t pos = seconds[i] * 75;
-        const std::uint32_t len =
-            i + 1 < seconds.size() ? seconds[i + 1] * 75 - pos : lastLength;
+        const std::uint32_t len = i + 1 < seconds.size() ? seconds[i + 1] * 75 - pos : lastLength;
         q.push_back({pos, len});
     }
     return q;
 }
 
 TEST(CDDBDiscID, EqualsTheStandardIdOfTheSameDisc) {
-    const std::vector<std::uint32_t> many = {2,   99,  189, 279, 369, 459, 549,
+    const std::vector<std::uint32_t> many = {2,   99,  189, 279, 369, 459,  549,
                                              639, 729, 819, 909, 999, 1099, 1899};
     std::vector<std::uint32_t> wraps = many;
     wraps.back() = 1999;

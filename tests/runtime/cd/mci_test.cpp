@@ -7,7 +7,9 @@ namespace rt::cd {
 namespace {
 
 // Three tracks: 150-20000, 20000-40000, 40000 to the lead-out at 60000.
-TableOfContents ThreeTracks() { return {{150, 20000, 40000}, 60000}; }
+TableOfContents ThreeTracks() {
+    return {{150, 20000, 40000}, 60000};
+}
 
 struct Fixture {
     SimDrive* drive;
