@@ -2,10 +2,13 @@
 #include "runtime/cd/drive.h"
 
 // cdio.h declares what audio.h and mmc.h use, so it goes first.
-#include <cdio/audio.h>
+// clang-format off
 #include <cdio/cdio.h>
+#include <cdio/audio.h>
 #include <cdio/logging.h>
 #include <cdio/mmc.h>
+// clang-format on
+
 #include <chrono>
 
 namespace rt::cd {
