@@ -168,13 +168,51 @@ TEST(DiscAideQuery, OnlyWellFormedQueriesAreSent) {
         const char* query;
         bool ok;
     } cases[] = {
-        {"0a01a402 2 150 18150 422", true},      {"0a01a402 2 150 422", false}, // a start frame
-                                                                                // missing
+        {"0a01a402 2 150 18150 422", true},
+        {"0a01a402 2 150 422", false}, // a start frame
+                                       // missing
         {"0A01A402 1 150 422", false}, // the id is lower case
-        {"0a01a402 1 150 422; rm -rf /", false}, {"0a01a402 1 150 42x", false}, {"", false},
+        {"0a01a402 1 150 422; rm -rf /", false},
+        {"0a01a402 1 150 42x", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(discaide::ValidQuery(c.query), c.ok) << c.query;
+}
+
+// Asking mode, in this process: the user's server and user are kept, and the match the
+// user picks is read.
+TEST_F(DiscAide, AskingModeUsesTheUsersAnswers) {
+    Server server({{"cddb query " + kQuery, "210 exact matches\r\nrock 0a01a402 Other / Disc\r\n"
+                                            "jazz 0a01a402 Café Trio / Señor\r\n.\r\n"},
+                   {"cddb read jazz 0a01a402", kRead}});
+    Ini(kQuery, 1);
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    std::vector<std::string> offered;
+    discaide::Interaction how;
+    how.automatic = false;
+    how.ask = [&](discaide::ServerSettings& s) {
+        EXPECT_EQ(s.server, "127.0.0.1");
+        s.port = server.Port();
+        s.user = "someone";
+        return true;
+    };
+    how.choose = [&](const std::vector<discaide::Match>& m) {
+        for (const auto& x : m)
+            offered.push_back(x.category + " " + x.title);
+        return 1;
+    };
+    const int rc = discaide::Lookup(how);
+    const discaide::ServerSettings kept = discaide::LoadServerSettings();
+    fs::current_path(old);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"rock Other / Disc", "jazz Café Trio / Señor"}));
+    EXPECT_EQ(Read("CDDB_LOG.TXT"), kEntry);
+    EXPECT_EQ(kept.port, server.Port());
+    EXPECT_EQ(kept.user, "someone");
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_EQ(server.requests[1]["hello"], "someone localhost DiscAide 2.0");
 }
 
 } // namespace

@@ -220,4 +220,32 @@ TEST_F(ReadCd, FailedCommandsGoToTheEventLog) {
     EXPECT_EQ(lines[2].substr(22), "MCI Error                     262");
 }
 
+TEST_F(ReadCd, RepliesAsCallersReadThem) {
+    UseLog = 1;
+    struct Case {
+        const char* command;
+        rt::Byte ask;
+        const char* reply;
+    } cases[] = {
+        {"open cdaudio shareable", 0, "1"},
+        {"status cdaudio ready", 0, "1"}, // "true"
+        {"set cdaudio time format msf", 0, ""},
+        {"play cdaudio from 00:02:00", 0, ""},
+        {"whatever is passed", 1, "playing"}, // ask mode sends "status cdaudio mode"
+        {"open cdaudio", 0, "Error:1"},       // already open: never logged
+        {"status cdaudio length track 9", 0, "Error:282"},
+        {"close cdaudio", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendMCICommand(c.command, c.ask), c.reply) << c.command;
+    Drive().SetToc(std::nullopt);
+    SendMCICommand("open cdaudio");
+    EXPECT_EQ(SendMCICommand("status cdaudio ready"), ""); // "false"
+    SendMCICommand("close cdaudio");
+    EventLog.Close();
+    const auto lines = cdtest::Lines("TDPEvent.LOG");
+    ASSERT_EQ(lines.size(), 3u) << "one failure logged, the already-open one not";
+    EXPECT_EQ(lines[0].substr(22), "MCI Request                   status cdaudio length track 9");
+}
+
 } // namespace
