@@ -1,0 +1,73 @@
+// discaide
+//
+// Looks up the disc whose query text TDPI left in ".\DISCAIDE.INI" in the CD database and
+// leaves the entry found in "CDDB_LOG.TXT" (and its category in the INI) for TDPI to read.
+// [Default] "AutomaticMode" "Y": the stored server and user, the first of several matches,
+// no questions. Otherwise asks for the server and user, and which match to take.
+#include "apps/discaide/cddb_client.h"
+#include "runtime/base/text.h"
+#include "runtime/ini/ini.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <cstdio>
+
+namespace {
+
+bool AskServer(discaide::ServerSettings& s) {
+    QDialog d;
+    d.setWindowTitle(QStringLiteral("CD Database"));
+    auto* form = new QFormLayout(&d);
+    auto* server = new QLineEdit(QString::fromStdString(s.server));
+    auto* port = new QSpinBox;
+    port->setRange(1, 65535);
+    port->setValue(s.port);
+    auto* user = new QLineEdit(QString::fromStdString(s.user));
+    form->addRow(QStringLiteral("&Server:"), server);
+    form->addRow(QStringLiteral("&Port:"), port);
+    form->addRow(QStringLiteral("&User:"), user);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    s.server = server->text().trimmed().toStdString();
+    s.port = port->value();
+    s.user = user->text().trimmed().toStdString();
+    return !s.server.empty();
+}
+
+int Choose(const std::vector<discaide::Match>& matches) {
+    QStringList items;
+    for (const auto& m : matches)
+        items << QString::fromStdString(m.category + "  " + m.title);
+    bool ok = false;
+    const QString picked = QInputDialog::getItem(nullptr, QStringLiteral("CD Database"),
+                                                 QStringLiteral("&Matches:"), items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(picked)) : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("DiscAide"));
+    discaide::Interaction how;
+    how.automatic = rt::Upper(rt::GetIni(discaide::kIniFile, "Default", "AutomaticMode")) == "Y";
+    how.ask = AskServer;
+    how.choose = Choose;
+    how.report = [&](const std::string& text) {
+        std::fprintf(stderr, "discaide: %s\n", text.c_str());
+        if (!how.automatic)
+            QMessageBox::warning(nullptr, QStringLiteral("CD Database"),
+                                 QString::fromStdString(text));
+    };
+    return discaide::Lookup(how);
+}
