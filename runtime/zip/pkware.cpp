@@ -273,7 +273,8 @@ void PkwareCipher::Update(std::uint8_t c) {
 }
 
 std::uint8_t PkwareCipher::Stream() const {
-    const std::uint16_t t = static_cast<std::uint16_t>(k2_ | 2);
+    // Unsigned 32-bit arithmetic: a uint16_t would be promoted to int and the product overflow.
+    const std::uint32_t t = (k2_ | 2) & 0xffffu;
     return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
 }
 
