@@ -315,19 +315,20 @@ int CountAlbumSongs(rt::Long albumId) {
     return count;
 }
 
-bool ReleaseSongsOfCancelledAlbum(rt::Long albumId) {
+bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     const int count = albumId == 0 ? 0 : CountAlbumSongs(albumId);
     if (count == 0)
         return true;
-    rt::MessageRequest ask;
-    ask.caption = "Cancel New Album";
-    ask.icon = rt::Icon::Question;
-    ask.custom = "&Delete Songs|&Keep Songs|Cancel";
-    ask.defaultButton = 3;
-    ask.text = std::to_string(count) +
+    const bool askUser = ask;
+    rt::MessageRequest question;
+    question.caption = "Cancel New Album";
+    question.icon = rt::Icon::Question;
+    question.custom = "&Delete Songs|&Keep Songs|Cancel";
+    question.defaultButton = 3;
+    question.text = std::to_string(count) +
                (count == 1 ? " song was" : " songs were") +
                " added to this album. Delete them, or keep them without an album?";
-    const int answer = rt::Message(ask);
+    const int answer = askUser ? rt::Message(question) : 2;
     if (answer != 1 && answer != 2)
         return false;
     // A song some playlist names is never deleted here: it is kept without an album.

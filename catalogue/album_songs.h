@@ -52,8 +52,9 @@ int SwapAlbumSongsArtistTitle();
 // The songs filed under `albumId`.
 int CountAlbumSongs(rt::Long albumId);
 // A new album is being cancelled while songs carry its reserved number: asks whether to
-// delete them or keep them without an album. False when the user chose to stay in the form
-// (or the change failed, shown); true when the album may go.
-bool ReleaseSongsOfCancelledAlbum(rt::Long albumId);
+// delete them or keep them without an album (`ask` false: keeps them without asking, as
+// when the program closes down). False when the user chose to stay in the form (or the
+// change failed, shown); true when the album may go.
+bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask = true);
 
 } // namespace tdp

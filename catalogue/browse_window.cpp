@@ -1,6 +1,7 @@
 #include "catalogue/browse_window.h"
 
 #include "catalogue/forms.h"
+#include "catalogue/update_album.h"
 #include "catalogue/update_song.h"
 #include "core/about.h"
 #include "core/procedures.h"
@@ -308,6 +309,8 @@ void RegisterBrowses() {
         RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
     if (!IsRegistered("UpdateSong"))
         RegisterSongForm();
+    if (!IsRegistered("UpdateAlbum"))
+        RegisterAlbumForm();
 }
 
 } // namespace tdp

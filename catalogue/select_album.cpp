@@ -1,0 +1,98 @@
+#include "catalogue/browse_window.h"
+#include "catalogue/select_lists.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "runtime/ui/thread.h"
+
+namespace tdp {
+
+namespace {
+
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
+                      BrowseThumb thumb, int flags) {
+    BrowseSortOrder o;
+    o.tab = std::move(tab);
+    o.key = std::move(key);
+    o.locator = BrowseLocator::Incremental;
+    o.locatorField = locatorField;
+    o.thumb = thumb;
+    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : locatorField;
+    o.thumbWidth = thumb == BrowseThumb::Fixed ? 0 : 50;
+    o.thumbFlags = flags;
+    return o;
+}
+
+const BrowseDesign& Design() {
+    static const BrowseDesign d = [] {
+        BrowseDesign d;
+        d.width = 400;
+        d.height = 200;
+        d.sheet = {4, 4, 392, 160};
+        d.list = {8, 20, 384, 140};
+        d.locator = {176, 170, 120, 10};
+        d.buttons = {{kBrowseChange, {253, 182, 45, 14}, ""},
+                     {kBrowseSelect, {302, 182, 45, 14}, ""},
+                     {kBrowseClose, {351, 182, 45, 14}, "close.ico"}};
+        d.listName = "?Browse:1";
+        return d;
+    }();
+    return d;
+}
+
+} // namespace
+
+const BrowseMember& SelectAlbumMember() {
+    static const BrowseMember m = [] {
+        BrowseMember m;
+        m.name = "SelectAlbum";
+        m.file = &Album;
+        m.title = "Select Album";
+        m.countTitle = "Select Album - ";
+        m.helpKeyword = "BrowseAlbums";
+        m.icon = "RORURE.ICO";
+        m.positionSection = "SelectAlbum";
+        m.minWidth = 328;
+        m.minHeight = 160;
+        m.resizerStrategy = 1;
+        BrowseSortOrder byCategory =
+            Order("Category", "ALB:KEYCATEGORY", "ALB:Album", BrowseThumb::Fixed, 1);
+        byCategory.filter = "ALB:CategoryID = BRW1::Sort3:Reset:CAT:CategoryID";
+        byCategory.resetName = "CAT:CategoryID";
+        BrowseSortOrder byCategoryArtist =
+            Order("Cat/Art", "ALB:KEYCATEGORYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 1);
+        byCategoryArtist.filter = "ALB:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
+        byCategoryArtist.resetName = "CAT:CategoryID";
+        m.sortOrders = {
+            Order("Album", "ALB:KEYALBUM", "ALB:Album", BrowseThumb::TextSteps, 7),
+            Order("Artist", "ALB:KEYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 1),
+            Order("File #", "ALB:KEYFILENUMBER", "ALB:FileNumber", BrowseThumb::Fixed, 1),
+            byCategory,
+            byCategoryArtist,
+        };
+        m.pageFields = {"ALB:Artist",      "ALB:Album", "ALB:Media",   "ALB:FileNumber",
+                        "ALB:ReleaseDate", "ALB:XCCD",  "ALB:AlbumID", "ALB:CategoryID"};
+        m.listFormat = "80L(2)|M~Artist~@s50@80L(2)|M~Album~@s50@49L(2)|M~Media~@s20@43L(2)|M~"
+                       "File Number~@s20@49R(2)|M~Released~C(1)@d2@128R(2)|M~XCCD~C(1)@s32@";
+        m.buttons.insert.clear();
+        m.buttons.remove.clear();
+        m.popupUpdate = "&Change|-|";
+        m.popupUpdateEmpty = "~&Change|-|";
+        // Item 1 is Change, item 2 Select: pressed as their buttons would be.
+        m.popupChoice = [](int item) {
+            rt::Post(rt::Event::Accepted, item == 1 ? kBrowseChange : kBrowseSelect);
+            return true;
+        };
+        m.form = [] { CallProcedure("UpdateAlbum"); };
+        m.keepListFormat = true;
+        m.selectMode = true;
+        m.readErrorSubject = "Album";
+        return m;
+    }();
+    return m;
+}
+
+void SelectAlbum() {
+    RunBrowse(SelectAlbumMember(), Design());
+}
+
+} // namespace tdp

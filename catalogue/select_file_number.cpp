@@ -1,0 +1,91 @@
+#include "catalogue/browse_window.h"
+#include "catalogue/select_lists.h"
+#include "core/files.h"
+
+namespace tdp {
+
+namespace {
+
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
+                      BrowseThumb thumb, int width, int flags) {
+    BrowseSortOrder o;
+    o.tab = std::move(tab);
+    o.key = std::move(key);
+    o.locator = BrowseLocator::Incremental;
+    o.locatorField = locatorField;
+    o.thumb = thumb;
+    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : locatorField;
+    o.thumbWidth = width;
+    o.thumbFlags = flags;
+    return o;
+}
+
+const BrowseDesign& Design() {
+    static const BrowseDesign d = [] {
+        BrowseDesign d;
+        d.width = 420;
+        d.height = 220;
+        d.sheet = {4, 4, 412, 180};
+        d.list = {8, 20, 404, 160};
+        d.locator = {40, 190, 150, 10};
+        d.buttons = {{kBrowseSelect, {318, 200, 45, 14}, ""},
+                     {kBrowseClose, {367, 200, 45, 14}, "close.ico"}};
+        d.listName = "?Browse";
+        return d;
+    }();
+    return d;
+}
+
+} // namespace
+
+const BrowseMember& SelectFileNumberMember() {
+    static const BrowseMember m = [] {
+        BrowseMember m;
+        m.name = "SelectFileNumber";
+        m.file = &Tunedeck;
+        m.title = "Select File Number";
+        m.countTitle = "Browse Music Database - ";
+        m.helpKeyword = "BrowseTunedeck";
+        m.icon = "RORURE.ICO";
+        m.positionSection = "SelectFileNumber";
+        m.resizerStrategy = 1;
+        BrowseSortOrder byCategory = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
+                                           BrowseThumb::TextSteps, 50, 5);
+        byCategory.filter = "TUN:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
+        byCategory.resetName = "CAT:CategoryID";
+        m.sortOrders = {
+            Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
+            Order("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50, 1),
+            Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
+            Order("By Media", "TUN:SongsByMedia", "TUN:Media", BrowseThumb::TextSteps, 20, 1),
+            byCategory,
+            Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed,
+                  0, 1),
+        };
+        // The category's name needs a join the browse engine does not make yet, so its
+        // column waits for it.
+        m.pageFields = {"TUN:Artist",      "TUN:Title",       "TUN:Album",
+                        "TUN:Media",       "TUN:FileNumber",  "TUN:ReleaseDate",
+                        "TUN:ID",          "TUN:Mix",          "TUN:Side",
+                        "TUN:TrackNumber", "TUN:CategoryID",  "TUN:ChartNumber"};
+        m.listFormat = "75L(2)|M~Artist~@s30@75L(2)|M~Title~@s30@76L(2)|M~Album~@s30@74L(2)|M~"
+                       "Media~@s20@48L(2)|M~File Number~@s10@45R(2)|M~Release Date~C(0)@d2@";
+        m.buttons.insert.clear();
+        m.buttons.change.clear();
+        m.buttons.remove.clear();
+        m.popupUpdate.clear(); // no popup: the list has nothing but Select
+        m.popupUpdateEmpty.clear();
+        m.quickScan = true;
+        m.keepListFormat = true;
+        m.selectMode = true;
+        m.readErrorSubject = "Tunedeck";
+        return m;
+    }();
+    return m;
+}
+
+void SelectFileNumber() {
+    RunBrowse(SelectFileNumberMember(), Design());
+}
+
+} // namespace tdp
