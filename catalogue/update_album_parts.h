@@ -12,15 +12,19 @@
 
 namespace rt {
 class Window;
+class Bindings;
 }
 
 namespace tdp {
 
 struct AlbumCall {
+    AlbumCall();
+    ~AlbumCall();
     std::vector<std::string> media;
     std::vector<std::pair<std::string, rt::Long>> categories;
     // The song list: its member, its window surface and its engine, made when the window
     // opens and closed when the call ends.
+    std::unique_ptr<rt::Bindings> names; // the album's fields, for the list's filter
     std::unique_ptr<BrowseMember> songMember;
     std::unique_ptr<BrowseSurface> songSurface;
     std::unique_ptr<BrowseEngine> songs;

@@ -9,6 +9,8 @@
 #include "core/procedures.h"
 #include "core/song_globals.h"
 #include "runtime/base/message.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/window.h"
@@ -192,12 +194,18 @@ void Popup(RecordForm& form, rt::Window& w, BrowseEngine& e) {
 
 } // namespace
 
+AlbumCall::AlbumCall() = default;
+AlbumCall::~AlbumCall() = default;
+
 void OpenSongList(RecordForm& form, rt::Window& w) {
     AlbumCall& call = AlbumCallOf(form);
     auto m = std::make_unique<BrowseMember>();
     m->name = "UpdateAlbum";
     m->file = &Tunedeck;
     m->listNumber = 2;
+    call.names = std::make_unique<rt::Bindings>();
+    rt::BindFields(*call.names, Album);
+    m->names = call.names.get();
     BrowseSortOrder order;
     order.key = "TUN:KeyAlbumID";
     order.filter = "TUN:AlbumID = BRW2::Sort1:Reset:ALB:AlbumID";
@@ -229,6 +237,9 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     CallRequest = 0;
     call.songs->Open();
     w.SetFormat(kAlbumSongList, call.songs->ListFormat());
+    // The list starts at the album's first song, not at whatever song the buffer holds.
+    Tunedeck.Clear();
+    TUN.AlbumID = ALB.AlbumID;
     call.songs->OpenedWindow();
 }
 
@@ -247,6 +258,12 @@ bool SongListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
     if (ev.event == Event::GainFocus || ev.event == Event::Sized) {
         e.GainedFocus();
         return false; // the form refreshes too
+    }
+    // A list on a tab not shown yet has no height: it fills its page once the tab shows.
+    if (ev.control == kAlbumSheet && ev.event == Event::NewSelection &&
+        w.Choice(kAlbumSheet) == kAlbumTabSongs - kAlbumTabGeneral + 1) {
+        e.Resized();
+        return false;
     }
     if (ev.control == kAlbumSongList) {
         switch (ev.event) {
