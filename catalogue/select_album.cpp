@@ -1,12 +1,23 @@
 #include "catalogue/browse_window.h"
 #include "catalogue/select_lists.h"
 #include "core/files.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 #include "core/procedures.h"
 #include "runtime/ui/thread.h"
 
 namespace tdp {
 
 namespace {
+
+const rt::Bindings& CategoryNames() {
+    static const rt::Bindings* names = [] {
+        auto* b = new rt::Bindings();
+        rt::BindFields(*b, Categories);
+        return b;
+    }();
+    return *names;
+}
 
 BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
                       BrowseThumb thumb, int flags) {
@@ -56,11 +67,11 @@ const BrowseMember& SelectAlbumMember() {
         m.resizerStrategy = 1;
         BrowseSortOrder byCategory =
             Order("Category", "ALB:KEYCATEGORY", "ALB:Album", BrowseThumb::Fixed, 1);
-        byCategory.filter = "ALB:CategoryID = BRW1::Sort3:Reset:CAT:CategoryID";
+        byCategory.filter = "ALB:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
         byCategory.resetName = "CAT:CategoryID";
         BrowseSortOrder byCategoryArtist =
             Order("Cat/Art", "ALB:KEYCATEGORYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 1);
-        byCategoryArtist.filter = "ALB:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
+        byCategoryArtist.filter = "ALB:CategoryID = BRW1::Sort5:Reset:CAT:CategoryID";
         byCategoryArtist.resetName = "CAT:CategoryID";
         m.sortOrders = {
             Order("Album", "ALB:KEYALBUM", "ALB:Album", BrowseThumb::TextSteps, 7),
@@ -85,6 +96,9 @@ const BrowseMember& SelectAlbumMember() {
         m.form = [] { CallProcedure("UpdateAlbum"); };
         m.keepListFormat = true;
         m.selectMode = true;
+        // The category tabs range over the category buffer's id; the engine numbers its
+        // orders from 1, so the saved value of tab n is "BRW1::Sort<n>:Reset:...".
+        m.names = &CategoryNames();
         m.readErrorSubject = "Album";
         return m;
     }();

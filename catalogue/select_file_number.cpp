@@ -1,10 +1,21 @@
 #include "catalogue/browse_window.h"
 #include "catalogue/select_lists.h"
 #include "core/files.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 
 namespace tdp {
 
 namespace {
+
+const rt::Bindings& CategoryNames() {
+    static const rt::Bindings* names = [] {
+        auto* b = new rt::Bindings();
+        rt::BindFields(*b, Categories);
+        return b;
+    }();
+    return *names;
+}
 
 BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
                       BrowseThumb thumb, int width, int flags) {
@@ -51,7 +62,7 @@ const BrowseMember& SelectFileNumberMember() {
         m.resizerStrategy = 1;
         BrowseSortOrder byCategory = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
                                            BrowseThumb::TextSteps, 50, 5);
-        byCategory.filter = "TUN:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
+        byCategory.filter = "TUN:CategoryID = BRW1::Sort5:Reset:CAT:CategoryID";
         byCategory.resetName = "CAT:CategoryID";
         m.sortOrders = {
             Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
@@ -78,6 +89,9 @@ const BrowseMember& SelectFileNumberMember() {
         m.quickScan = true;
         m.keepListFormat = true;
         m.selectMode = true;
+        // The category tabs range over the category buffer's id; the engine numbers its
+        // orders from 1, so the saved value of tab n is "BRW1::Sort<n>:Reset:...".
+        m.names = &CategoryNames();
         m.readErrorSubject = "Tunedeck";
         return m;
     }();
