@@ -2,6 +2,7 @@
 // drops and the songs of a new album that is cancelled. The user is another cooperative
 // thread that clicks.
 #include "catalogue/update_album.h"
+#include "catalogue/update_song.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
@@ -204,6 +205,72 @@ TEST_F(AlbumForm, ACancelledNewAlbumLeavesNoSongsForTheNextOne) {
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Cancel New Album: 1 song was added", 0), 0u) << shown[0];
+}
+
+// A song form that records how it was called and answers as told.
+struct FakeSongForm {
+    std::vector<std::string> calls; // "request:song:in transaction"
+    std::vector<std::string> answers;
+    void operator()() {
+        ProcedureScope scope;
+        calls.push_back(std::to_string(scope.Request()) + ":" + std::to_string(TUN.ID) + ":" +
+                        (rt::InTransaction() ? "held" : "free"));
+        const std::string answer = answers.empty() ? "Cancel" : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        FormAnswer = answer;
+        if (scope.Request() == InsertRequest && answer == "OK") {
+            // A new song numbered after the last of the side, as the song form numbers it.
+            TUN.ID = 50;
+            TUN.Side = 1;
+            TUN.TrackNumber = 4;
+            TUN.Title = "New";
+            if (Tunedeck.Add() == 0)
+                scope.Respond(ResponseCompleted);
+        } else if (answer == "OK") {
+            scope.Respond(ResponseCompleted);
+        }
+    }
+};
+
+class AlbumFormSongs : public AlbumForm {
+public:
+    void SetUp() override {
+        AlbumForm::SetUp();
+        RegisterProcedure("UpdateSong", [this] { songForm(); });
+    }
+    void TearDown() override {
+        RegisterSongForm();
+        AlbumForm::TearDown();
+    }
+    FakeSongForm songForm;
+};
+
+// The songs are edited one after another while each form ends with OK; no write
+// transaction is held while a form waits for its user.
+TEST_F(AlbumFormSongs, EditAllSongsStopsAtTheFirstFormNotLeftWithOk) {
+    songForm.answers = {"OK", "Cancel", "OK"};
+    Call(ChangeRequest, 1, [](rt::Window* w) {
+        ShowSongs(w);
+        Click(w, kAlbumEditAll);
+        rt::Yield();
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(songForm.calls, (std::vector<std::string>{"2:11:free", "2:12:free"}));
+}
+
+TEST_F(AlbumFormSongs, AnAddedSongGoesBehindTheHighlightedSong) {
+    songForm.answers = {"OK"};
+    Call(ChangeRequest, 1, [](rt::Window* w) {
+        ShowSongs(w);
+        ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+        Highlight(w, 1);
+        Click(w, kAlbumSongAdd);
+        EXPECT_TRUE(WaitFor([&] { return ListRowCount(w) == 4; }, "the new song listed"));
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(Songs(),
+              (std::vector<std::string>{"11:1/1", "12:1/3", "13:1/4", "20:2/5", "50:1/2"}));
 }
 
 } // namespace
