@@ -313,6 +313,13 @@ bool CheckRating(RecordForm& form, rt::Window& w) {
     return false;
 }
 
+// The pass reaches the controls of the tab on show only: the checks run again at completion.
+bool CheckAll(RecordForm& form, rt::Window& w) {
+    // The category combo edits the shared category buffer: take what it shows.
+    w.Update(kAlbumCategory);
+    return CheckMedia(form, w) && CheckCategory(form, w) && CheckRating(form, w);
+}
+
 void ChooseFile(RecordForm& form, rt::Window& w, bool wav) {
     auto& field = wav ? ALB.AssociatedWAVFile : ALB.AssociatedImage;
     std::string file = field.str();
@@ -423,6 +430,8 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         default:
             return !ev.inAcceptAll && PressButton(form, w, ev.control);
         }
+    case rt::Event::Completed:
+        return !CheckAll(form, w);
     case rt::Event::Selected:
         // Reading the disc fills an empty CD-database number.
         if (ev.control == kAlbumXccd && rt::Trim(ALB.XCCD.str()).empty())

@@ -207,6 +207,56 @@ TEST_F(AlbumForm, ACancelledNewAlbumLeavesNoSongsForTheNextOne) {
     EXPECT_EQ(shown[0].rfind("Cancel New Album: 1 song was added", 0), 0u) << shown[0];
 }
 
+// OK pressed on any tab checks the album's fields, a value written by another program
+// included; the form stays open.
+TEST_F(AlbumForm, OkRefusesARatingAboveTenFromAnyTab) {
+    ASSERT_EQ(ExecSql(Album.Path(), "UPDATE records SET Rating = 11 WHERE AlbumID = 1"), "");
+    Messages().Push(0);
+    const rt::Long response = Call(ChangeRequest, 1, [](rt::Window* w) {
+        Click(w, kAlbumOk);
+        rt::Yield();
+        EXPECT_TRUE(w->IsOpen()) << "the form stays open";
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(response, ResponseCancelled);
+    const auto shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Range Error: The value of Rating must be between 0 and 10.");
+}
+
+TEST_F(AlbumForm, ASecondAlbumOfTheSameTitleAndArtistIsRefused) {
+    Messages().Push(0);
+    const rt::Long response = Call(InsertRequest, 0, [](rt::Window* w) {
+        uitest::Type(w, kAlbumArtist, "OTHER");
+        uitest::Type(w, kAlbumAlbum, "second");
+        Click(w, kAlbumOk);
+        rt::Yield();
+        EXPECT_TRUE(w->IsOpen()) << "the form stays open";
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(response, ResponseCancelled);
+    const auto shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0].find("Album"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].rfind("Duplicate Key Error", 0), 0u) << shown[0];
+    EXPECT_EQ(Albums().size(), 2u);
+}
+
+TEST_F(AlbumForm, SwapOrderOfArtistNameTwiceGivesTheNameBack) {
+    std::vector<std::string> seen;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        uitest::Type(w, kAlbumArtist, "John Smith");
+        Click(w, kAlbumSwapName);
+        rt::Yield();
+        seen.push_back(ALB.Artist.str());
+        Click(w, kAlbumSwapName);
+        rt::Yield();
+        seen.push_back(ALB.Artist.str());
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Smith, John", "John Smith"}));
+}
+
 // A song form that records how it was called and answers as told.
 struct FakeSongForm {
     std::vector<std::string> calls; // "request:song:in transaction"
