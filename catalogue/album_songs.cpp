@@ -325,9 +325,8 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     question.icon = rt::Icon::Question;
     question.custom = "&Delete Songs|&Keep Songs|Cancel";
     question.defaultButton = 3;
-    question.text = std::to_string(count) +
-               (count == 1 ? " song was" : " songs were") +
-               " added to this album. Delete them, or keep them without an album?";
+    question.text = std::to_string(count) + (count == 1 ? " song was" : " songs were") +
+                    " added to this album. Delete them, or keep them without an album?";
     const int answer = askUser ? rt::Message(question) : 2;
     if (answer != 1 && answer != 2)
         return false;

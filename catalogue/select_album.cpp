@@ -1,9 +1,9 @@
 #include "catalogue/browse_window.h"
 #include "catalogue/select_lists.h"
 #include "core/files.h"
+#include "core/procedures.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
-#include "core/procedures.h"
 #include "runtime/ui/thread.h"
 
 namespace tdp {
@@ -19,8 +19,8 @@ const rt::Bindings& CategoryNames() {
     return *names;
 }
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
-                      BrowseThumb thumb, int flags) {
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
+                      int flags) {
     BrowseSortOrder o;
     o.tab = std::move(tab);
     o.key = std::move(key);

@@ -17,8 +17,8 @@ const rt::Bindings& CategoryNames() {
     return *names;
 }
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField,
-                      BrowseThumb thumb, int width, int flags) {
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
+                      int width, int flags) {
     BrowseSortOrder o;
     o.tab = std::move(tab);
     o.key = std::move(key);
@@ -70,15 +70,14 @@ const BrowseMember& SelectFileNumberMember() {
             Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
             Order("By Media", "TUN:SongsByMedia", "TUN:Media", BrowseThumb::TextSteps, 20, 1),
             byCategory,
-            Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed,
-                  0, 1),
+            Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed, 0,
+                  1),
         };
         // The category's name needs a join the browse engine does not make yet, so its
         // column waits for it.
-        m.pageFields = {"TUN:Artist",      "TUN:Title",       "TUN:Album",
-                        "TUN:Media",       "TUN:FileNumber",  "TUN:ReleaseDate",
-                        "TUN:ID",          "TUN:Mix",          "TUN:Side",
-                        "TUN:TrackNumber", "TUN:CategoryID",  "TUN:ChartNumber"};
+        m.pageFields = {"TUN:Artist",     "TUN:Title",       "TUN:Album",      "TUN:Media",
+                        "TUN:FileNumber", "TUN:ReleaseDate", "TUN:ID",         "TUN:Mix",
+                        "TUN:Side",       "TUN:TrackNumber", "TUN:CategoryID", "TUN:ChartNumber"};
         m.listFormat = "75L(2)|M~Artist~@s30@75L(2)|M~Title~@s30@76L(2)|M~Album~@s30@74L(2)|M~"
                        "Media~@s20@48L(2)|M~File Number~@s10@45R(2)|M~Release Date~C(0)@d2@";
         m.buttons.insert.clear();

@@ -26,7 +26,9 @@ const rt::KeyDesc& KeyOf(const SequenceGroup& g) {
     return g.file->Decl().keys[static_cast<std::size_t>(g.key.index)];
 }
 
-int SequenceField(const SequenceGroup& g) { return KeyOf(g).components.back(); }
+int SequenceField(const SequenceGroup& g) {
+    return KeyOf(g).components.back();
+}
 
 std::int64_t NumberInBuffer(const SequenceGroup& g) {
     return g.file->Decl().fields[static_cast<std::size_t>(SequenceField(g))].getNumber(

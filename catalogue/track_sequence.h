@@ -21,9 +21,9 @@ enum class SequenceMove { Up = 1, Down = 2, Top = 3, Bottom = 4, AfterInsert = 5
 
 struct SequenceGroup {
     rt::DataFile* file = nullptr;
-    rt::Key key;                 // group fields first, the sequence field last
-    int groupFields = 1;         // how many leading key components make the group
-    std::int64_t highest = 255;  // the largest number the sequence field holds
+    rt::Key key;                // group fields first, the sequence field last
+    int groupFields = 1;        // how many leading key components make the group
+    std::int64_t highest = 255; // the largest number the sequence field holds
     // False when the caller already runs a transaction over the file: the writes join it,
     // nothing is shown, and a failure is left to the caller to roll back and report.
     bool ownTransaction = true;

@@ -122,9 +122,7 @@ void Controls(rt::Window& w) {
 
     const int files = kAlbumTabFiles;
     w.Prompt(kAlbumWavPrompt, "WAV/MP3 File:", {12, 28, 54, 10}).In(files);
-    w.Entry(kAlbumWav, ALB.AssociatedWAVFile, "@s128", {68, 28, 240, 10})
-        .Tip("WAV File")
-        .In(files);
+    w.Entry(kAlbumWav, ALB.AssociatedWAVFile, "@s128", {68, 28, 240, 10}).Tip("WAV File").In(files);
     w.Button(kAlbumWavBrowse, "...", {312, 27, 18, 12}).Tip("Browse and select").In(files);
     w.Button(kAlbumWavPlay, "", {334, 25, 20, 16}).Icon("NOTE.ICO").Tip("Play WAV file").In(files);
     w.Button(kAlbumWavPlayer, "", {358, 25, 20, 16})
@@ -153,9 +151,7 @@ void Controls(rt::Window& w) {
         .In(cd);
     w.Group(kAlbumCddbGroup, "CDDB (Internet)", {12, 70, 300, 36}).In(cd);
     w.Prompt(kAlbumXccdPrompt, "ID:", {20, 86, 20, 10}).In(cd);
-    w.Entry(kAlbumXccd, ALB.XCCD, "@s32", {42, 86, 150, 10})
-        .Tip("CDDB Number (Internet)")
-        .In(cd);
+    w.Entry(kAlbumXccd, ALB.XCCD, "@s32", {42, 86, 150, 10}).Tip("CDDB Number (Internet)").In(cd);
     w.Button(kAlbumCddbLookup, "Look Up", {200, 84, 50, 14})
         .Tip("Look the disc up in the CD database")
         .In(cd);
@@ -166,9 +162,7 @@ void Controls(rt::Window& w) {
         .Tip("Recording Information")
         .In(other);
     w.Prompt(kAlbumPerformancePrompt, "Performance:", {12, 90, 60, 10}).In(other);
-    w.TextBox(kAlbumPerformance, ALB.Performance, {12, 101, 436, 60})
-        .Tip("Performance")
-        .In(other);
+    w.TextBox(kAlbumPerformance, ALB.Performance, {12, 101, 436, 60}).Tip("Performance").In(other);
     w.Prompt(kAlbumRatingPrompt, "Rating:", {12, 168, 40, 10}).In(other);
     w.Spin(kAlbumRating, ALB.Rating, 0, 255, {54, 167, 30, 12})
         .Picture("@n2b")
@@ -220,9 +214,8 @@ bool LoadMedia(AlbumCall& call, rt::Window& w) {
         ShowWarningFor(35, "Media");
         return false;
     }
-    std::sort(call.media.begin(), call.media.end(), [](const auto& a, const auto& b) {
-        return rt::CompareFolded(a, b) < 0;
-    });
+    std::sort(call.media.begin(), call.media.end(),
+              [](const auto& a, const auto& b) { return rt::CompareFolded(a, b) < 0; });
     w.SetItems(kAlbumMedia, call.media);
     if (call.media.empty())
         ALB.Media = "";
@@ -243,8 +236,9 @@ bool LoadCategories(AlbumCall& call, rt::Window& w) {
         ShowWarningFor(35, "Categories");
         return false;
     }
-    std::stable_sort(call.categories.begin(), call.categories.end(),
-                     [](const auto& a, const auto& b) { return rt::CompareFolded(a.first, b.first) < 0; });
+    std::stable_sort(
+        call.categories.begin(), call.categories.end(),
+        [](const auto& a, const auto& b) { return rt::CompareFolded(a.first, b.first) < 0; });
     std::vector<std::string> names;
     for (const auto& c : call.categories)
         names.push_back(c.first);
@@ -387,7 +381,36 @@ bool PressButton(RecordForm& form, rt::Window& w, int control) {
     }
 }
 
+// The ditto key: the field with the focus takes the same field of the last album completed.
+// The three text controls take the key but receive nothing.
+constexpr int kDittoControls[] = {kAlbumArtist,      kAlbumAlbum,    kAlbumMedia, kAlbumFileNumber,
+                                  kAlbumRelease,     kAlbumNotes,    kAlbumWav,   kAlbumImage,
+                                  kAlbumPlaylist,    kAlbumCdSerial, kAlbumXccd,  kAlbumRecording,
+                                  kAlbumPerformance, kAlbumRating};
+
+bool Ditto(RecordForm& form, rt::Window& w, int control) {
+    if (control == kAlbumNotes || control == kAlbumRecording || control == kAlbumPerformance)
+        return true;
+    for (const RecordFormField& f : form.Member().fields) {
+        if (f.control != control)
+            continue;
+        const int field = Album.Decl().FieldIndex(f.field);
+        const std::string value = RecordForm::DittoValue(form.Member().name, f.field);
+        if (Album.Decl().fields[static_cast<std::size_t>(field)].IsText())
+            Album.SetField(field, rt::Value(value));
+        else
+            Album.SetField(field, rt::Value(rt::TextToInt(value)));
+        w.Display();
+        return true;
+    }
+    return false;
+}
+
 void Opened(RecordForm& form, rt::Window& w) {
+    for (int control : kDittoControls) {
+        w.SetAlert(control, rt::key::CtrlQuoteLeft);
+        w.SetAlert(control, rt::key::CtrlApostrophe);
+    }
     SongFormMode = 1;
     GLO_Side = 1;
     ShowPicture(w);
@@ -432,6 +455,10 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         }
     case rt::Event::Completed:
         return !CheckAll(form, w);
+    case rt::Event::AlertKey:
+        if (ev.keyCode == rt::key::CtrlQuoteLeft || ev.keyCode == rt::key::CtrlApostrophe)
+            return Ditto(form, w, ev.control);
+        return false;
     case rt::Event::Selected:
         // Reading the disc fills an empty CD-database number.
         if (ev.control == kAlbumXccd && rt::Trim(ALB.XCCD.str()).empty())

@@ -13,7 +13,7 @@
 namespace rt {
 class Window;
 class Bindings;
-}
+} // namespace rt
 
 namespace tdp {
 

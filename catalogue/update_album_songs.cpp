@@ -113,8 +113,8 @@ bool ReadHighlighted(AlbumCall& call) {
     if (row < 1 || row > static_cast<int>(e.Rows().size()))
         return false;
     Tunedeck.Clear();
-    TUN.ID = static_cast<rt::Long>(
-        e.Rows()[static_cast<std::size_t>(row - 1)].values[kIdField].ToInt());
+    TUN.ID =
+        static_cast<rt::Long>(e.Rows()[static_cast<std::size_t>(row - 1)].values[kIdField].ToInt());
     return Tunedeck.Get(TUN_KEYID) == 0;
 }
 
@@ -178,9 +178,8 @@ void Act(RecordForm& form, const std::function<void()>& action) {
 
 void Popup(RecordForm& form, rt::Window& w, BrowseEngine& e) {
     const std::string text =
-        e.Rows().empty()
-            ? "&Add|~&Change|~&Delete|-|~Cop&y|-|Swap Artist/Titles|Replace Text..."
-            : "&Add|&Change|&Delete|-|Cop&y|-|Swap Artist/Titles|Replace Text...";
+        e.Rows().empty() ? "&Add|~&Change|~&Delete|-|~Cop&y|-|Swap Artist/Titles|Replace Text..."
+                         : "&Add|&Change|&Delete|-|Cop&y|-|Swap Artist/Titles|Replace Text...";
     static const int buttons[] = {kAlbumSongAdd, kAlbumSongChange, kAlbumSongDelete,
                                   kAlbumSongCopy};
     const int item = rt::Popup(text);
@@ -215,9 +214,9 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     order.thumb = BrowseThumb::NumberSteps;
     order.thumbField = "TUN:Side";
     m->sortOrders = {order};
-    m->pageFields = {"TUN:Side",       "TUN:TrackNumber", "TUN:Artist",        "TUN:Title",
-                     "TUN:Time",       "TUN:Media",       "TUN:FileNumber",    "TUN:ReleaseDate",
-                     "TUN:BeatsPerMinute", "TUN:InOut",   "TUN:ID",            "TUN:AlbumID"};
+    m->pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "TUN:Title",
+                     "TUN:Time",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
+                     "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
     m->listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
                     "s30@23L(1)|M~Time~L(2)@t4b@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
                     "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("

@@ -177,13 +177,14 @@ TEST_F(AlbumForm, ADroppedSongIsCopiedAndTheOriginalStays) {
 }
 
 TEST_F(AlbumForm, ACopyIsNamedAsSuchAndKeepsNoSerialNumber) {
-    Call(InsertRequest, 0, [](rt::Window* w) { Click(w, kAlbumOk); },
-         [] {
-             ALB.Artist = "Band";
-             ALB.Album = "First";
-             ALB.Media = "CD";
-             ALB.CDIdentifier = "SERIAL1";
-         });
+    Call(
+        InsertRequest, 0, [](rt::Window* w) { Click(w, kAlbumOk); },
+        [] {
+            ALB.Artist = "Band";
+            ALB.Album = "First";
+            ALB.Media = "CD";
+            ALB.CDIdentifier = "SERIAL1";
+        });
     EXPECT_EQ(title_, "Adding an Album Record");
     const auto albums = Albums();
     ASSERT_EQ(albums.size(), 3u);
@@ -195,11 +196,14 @@ TEST_F(AlbumForm, ACopyIsNamedAsSuchAndKeepsNoSerialNumber) {
 
 TEST_F(AlbumForm, ACancelledNewAlbumLeavesNoSongsForTheNextOne) {
     Messages().Push(2); // keep the songs without an album
-    Call(InsertRequest, 0, [](rt::Window* w) {
-        // A song added to the new album meanwhile (as the song form or a CD read would).
-        AddSong(30, 3, 1);
-        Click(w, kAlbumCancel);
-    }, [] { ALB.Artist = ""; });
+    Call(
+        InsertRequest, 0,
+        [](rt::Window* w) {
+            // A song added to the new album meanwhile (as the song form or a CD read would).
+            AddSong(30, 3, 1);
+            Click(w, kAlbumCancel);
+        },
+        [] { ALB.Artist = ""; });
     EXPECT_EQ(Albums().size(), 2u);
     EXPECT_EQ(Songs().back(), "30:0/1");
     const auto shown = Shown();
@@ -240,6 +244,29 @@ TEST_F(AlbumForm, ASecondAlbumOfTheSameTitleAndArtistIsRefused) {
     EXPECT_NE(shown[0].find("Album"), std::string::npos) << shown[0];
     EXPECT_EQ(shown[0].rfind("Duplicate Key Error", 0), 0u) << shown[0];
     EXPECT_EQ(Albums().size(), 2u);
+}
+
+TEST_F(AlbumForm, TheDittoKeyBringsBackTheLastCompletedAlbumsField) {
+    Call(ChangeRequest, 1, [](rt::Window* w) {
+        uitest::Type(w, kAlbumFileNumber, "FN-7");
+        Click(w, kAlbumOk);
+    });
+    std::string fileNumber, notes;
+    Call(ChangeRequest, 2, [&](rt::Window* w) {
+        for (int control : {kAlbumFileNumber, kAlbumNotes}) {
+            rt::EventRecord key;
+            key.event = rt::Event::AlertKey;
+            key.control = control;
+            key.keyCode = rt::key::CtrlQuoteLeft;
+            w->Post(key);
+            rt::Yield();
+        }
+        fileNumber = ALB.FileNumber.str();
+        notes = ALB.Notes;
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(fileNumber, "FN-7");
+    EXPECT_EQ(notes, "");
 }
 
 TEST_F(AlbumForm, SwapOrderOfArtistNameTwiceGivesTheNameBack) {
