@@ -98,13 +98,12 @@ SequenceResult Apply(const SequenceGroup& g, const std::vector<Step>& steps) {
         Show(g, failed);
         return failed;
     }
-    const SequenceGroup& group = g;
     auto fail = [&](const char* section) {
         failed.section = section;
         failed.errorText = rt::ErrorText();
         if (own) {
             // The report shows the key fields of the record at fault, as the buffer held it.
-            const std::string text = SequenceErrorText(group, failed.errorText, section);
+            const std::string text = SequenceErrorText(g, failed.errorText, section);
             rt::RollbackTransaction();
             rt::Message(text, "Error!", rt::Icon::Exclamation);
         }

@@ -296,7 +296,10 @@ struct FakeSongForm {
         if (!answers.empty())
             answers.erase(answers.begin());
         FormAnswer = answer;
-        if (scope.Request() == InsertRequest && answer == "OK") {
+        if (scope.Request() == DeleteRequest && answer == "OK") {
+            if (Tunedeck.Delete() == 0)
+                scope.Respond(ResponseCompleted);
+        } else if (scope.Request() == InsertRequest && answer == "OK") {
             // A new song numbered after the last of the side, as the song form numbers it.
             TUN.ID = 50;
             TUN.Side = 1;
@@ -334,6 +337,24 @@ TEST_F(AlbumFormSongs, EditAllSongsStopsAtTheFirstFormNotLeftWithOk) {
         Click(w, kAlbumCancel);
     });
     EXPECT_EQ(songForm.calls, (std::vector<std::string>{"2:11:free", "2:12:free"}));
+}
+
+TEST_F(AlbumFormSongs, DeleteClosesTheGapAndCopyHandsTheSongFormTheHighlightedSong) {
+    songForm.answers = {"OK", "Cancel"};
+    Call(ChangeRequest, 1, [](rt::Window* w) {
+        ShowSongs(w);
+        ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+        Highlight(w, 2);
+        Click(w, kAlbumSongDelete);
+        EXPECT_TRUE(WaitFor([&] { return ListRowCount(w) == 2; }, "the song gone"));
+        Highlight(w, 2);
+        Click(w, kAlbumSongCopy);
+        rt::Yield();
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(Songs(), (std::vector<std::string>{"11:1/1", "13:1/2", "20:2/5"}));
+    // Delete of song 12, then a copy (the song form's SelectRequest) of song 13.
+    EXPECT_EQ(songForm.calls, (std::vector<std::string>{"3:12:free", "4:13:free"}));
 }
 
 TEST_F(AlbumFormSongs, AnAddedSongGoesBehindTheHighlightedSong) {
