@@ -245,7 +245,8 @@ void Forward(BrowseEngine& engine, rt::Window& w, rt::WindowResizer& resizer,
 
 } // namespace
 
-void RunBrowse(const BrowseMember& member, const BrowseDesign& design) {
+void RunBrowse(const BrowseMember& member, const BrowseDesign& design,
+               const BrowseDepartures& departures) {
     // The engine takes the calling protocol's request; the rest of a procedure's entry:
     RefreshCompileInfo();
     // The right click that opened this browse from another window's popup is not ours.
@@ -265,6 +266,8 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design) {
     if (!m.icon.empty())
         w.SetWindowIcon(m.icon);
     Declare(w, m, design);
+    if (departures.controls)
+        departures.controls(w);
 
     WindowSurface surface(w);
     BrowseEngine engine(m, surface);
@@ -285,7 +288,10 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design) {
     w.SetFormat(kBrowseList, format);
 
     while (auto ev = w.Accept())
-        Forward(engine, w, resizer, *ev);
+        if (!departures.event || !departures.event(engine, w, *ev))
+            Forward(engine, w, resizer, *ev);
+    if (departures.closing)
+        departures.closing(engine, w);
 
     engine.Close(); // releases the file and leaves CallResponse
     if (m.keepListFormat && !m.positionSection.empty())

@@ -14,6 +14,7 @@
 #include "catalogue/browse_engine.h"
 #include "runtime/ui/window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,19 @@ struct BrowseDesign {
     std::string listName = "?Browse:1"; // the list's name in the kept-format keys
 };
 
+// A member's departures from the family's window: controls of its own, every event shown
+// first (true: handled, the family does nothing more with it), and a last look before the
+// window closes.
+struct BrowseDepartures {
+    std::function<void(rt::Window&)> controls;
+    std::function<bool(BrowseEngine&, rt::Window&, const rt::EventRecord&)> event;
+    std::function<void(BrowseEngine&, rt::Window&)> closing;
+};
+
 // Runs a browse to its end: the procedure body of every browse window. The file is held
 // through FileUse for the window's life; CallResponse is left as the protocol says.
-void RunBrowse(const BrowseMember& member, const BrowseDesign& design);
+void RunBrowse(const BrowseMember& member, const BrowseDesign& design,
+               const BrowseDepartures& departures = {});
 
 // The browses of the catalogue's small files.
 void BrowseCategories();

@@ -1,14 +1,25 @@
 #include "catalogue/browse_window.h"
+#include "catalogue/select_list_tabs.h"
 #include "catalogue/select_lists.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/settings.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+#include <string>
 
 namespace tdp {
 
 namespace {
+
+constexpr int kSelectAlbumCategory = 20; // shown on the tabs "Category" and "Cat/Art"
+constexpr int kSelectAlbumLocatorPrompt = 21;
+constexpr int kSelectAlbumPicture = 22;
 
 const rt::Bindings& CategoryNames() {
     static const rt::Bindings* names = [] {
@@ -106,7 +117,51 @@ const BrowseMember& SelectAlbumMember() {
 }
 
 void SelectAlbum() {
-    RunBrowse(SelectAlbumMember(), Design());
+    const BrowseMember& m = SelectAlbumMember();
+    CurrentTabStyle style(m);
+    BrowseDepartures d;
+    d.controls = [](rt::Window& w) {
+        w.Button(kSelectAlbumCategory, "Select Cate&gory", {8, 182, 70, 14}).Hide();
+        w.Prompt(kSelectAlbumLocatorPrompt,
+                 "Quick Locator (select list box and type to locate):", {8, 170, 166, 10});
+        w.Image(kSelectAlbumPicture, "TRUMPET.GIF", {100, 178, 20, 20});
+    };
+    // The category button belongs to the two category tabs.
+    const auto showTab = [&](BrowseEngine& engine, rt::Window& w) {
+        const int order = std::max(0, engine.SortOrder());
+        style.Show(w, order);
+        w.Hide(kSelectAlbumCategory, order != 3 && order != 4);
+    };
+    d.event = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
+        if (ev.event == rt::Event::OpenWindow) {
+            engine.OpenedWindow();
+            // The tab the album lists used last (the key all album lists share).
+            const rt::Long tab =
+                rt::GetIniLong(SettingsFileName.str(), kSettingsSection, "AlbumTab", 1);
+            if (SaveLastTab != 0 && tab >= 1 && tab <= static_cast<rt::Long>(m.sortOrders.size())) {
+                w.SetChoice(kBrowseSheet, static_cast<int>(tab));
+                engine.TabChosen(static_cast<int>(tab) - 1);
+            }
+            showTab(engine, w);
+            return true;
+        }
+        if (ev.control == kBrowseSheet && ev.event == rt::Event::NewSelection) {
+            engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
+            showTab(engine, w);
+            w.Select(kBrowseList);
+            return true;
+        }
+        if (ev.event == rt::Event::Accepted && ev.control == kSelectAlbumCategory) {
+            SelectCategoryForList(engine);
+            return true;
+        }
+        return false;
+    };
+    d.closing = [](BrowseEngine& engine, rt::Window&) {
+        rt::PutIni(SettingsFileName.str(), kSettingsSection, "AlbumTab",
+                   std::to_string(std::max(0, engine.SortOrder()) + 1));
+    };
+    RunBrowse(m, Design(), d);
 }
 
 } // namespace tdp

@@ -1,12 +1,21 @@
 #include "catalogue/browse_window.h"
+#include "catalogue/select_list_tabs.h"
 #include "catalogue/select_lists.h"
+#include "core/calling.h"
 #include "core/files.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
+#include "runtime/ui/window.h"
+
+#include <algorithm>
 
 namespace tdp {
 
 namespace {
+
+constexpr int kSelectSongCategory = 20;
+constexpr int kSelectSongPicture = 21;
+constexpr int kSelectSongLocatorPrompt = 22;
 
 const rt::Bindings& CategoryNames() {
     static const rt::Bindings* names = [] {
@@ -98,7 +107,42 @@ const BrowseMember& SelectFileNumberMember() {
 }
 
 void SelectFileNumber() {
-    RunBrowse(SelectFileNumberMember(), Design());
+    const BrowseMember& m = SelectFileNumberMember();
+    CurrentTabStyle style(m);
+    BrowseDepartures d;
+    d.controls = [](rt::Window& w) {
+        w.Button(kSelectSongCategory, "&Select Category", {230, 200, 70, 14}).Hide();
+        w.Image(kSelectSongPicture, "TRUMPET.GIF", {200, 188, 24, 24});
+        w.Prompt(kSelectSongLocatorPrompt, "Locator:", {8, 190, 30, 10});
+    };
+    const auto showTab = [&](BrowseEngine& engine, rt::Window& w) {
+        const int order = std::max(0, engine.SortOrder());
+        style.Show(w, order);
+        w.Hide(kSelectSongCategory, order != 4);
+    };
+    d.event = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
+        if (ev.event == rt::Event::OpenWindow) {
+            engine.OpenedWindow();
+            // Not in select mode the list can only be closed: Select stays in view, greyed.
+            if (!engine.InSelectMode()) {
+                w.Hide(kBrowseSelect, false);
+                w.Disable(kBrowseSelect);
+            }
+            showTab(engine, w);
+            return true;
+        }
+        if (ev.control == kBrowseSheet && ev.event == rt::Event::NewSelection) {
+            engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
+            showTab(engine, w);
+            return true;
+        }
+        if (ev.event == rt::Event::Accepted && ev.control == kSelectSongCategory) {
+            SelectCategoryForList(engine);
+            return true;
+        }
+        return false;
+    };
+    RunBrowse(m, Design(), d);
 }
 
 } // namespace tdp

@@ -1,12 +1,21 @@
 // The album and song pick lists as the browse engine runs them: their orders, ranges,
 // locators and popup texts over real files.
 #include "catalogue/browse_engine.h"
+#include "catalogue/browse_window.h"
 #include "catalogue/select_lists.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/settings.h"
 #include "core/start.h"
+#include "runtime/ini/ini.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/ui_harness.h"
 
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -122,6 +131,54 @@ TEST_F(SelectLists, SongOrdersAndTheChartLocator) {
     Categories.Clear(); // no category: the songs filed under none
     engine_->TabChosen(4);
     EXPECT_EQ(Column(1), (std::vector<std::string>{"One", "Three"}));
+}
+
+} // namespace
+
+// ---- the album list's window: the shared last tab and the bold current tab ----------------
+
+namespace {
+
+std::string BoldCaption(rt::Window* w, int index) {
+    auto* tabs = qobject_cast<QTabWidget*>(w->Widget(tdp::kBrowseSheet));
+    if (!tabs)
+        return "?";
+    auto* l = qobject_cast<QLabel*>(tabs->tabBar()->tabButton(index, QTabBar::LeftSide));
+    return l && l->isVisible() ? l->text().toStdString() : "";
+}
+
+TEST_F(SelectLists, TheAlbumListReopensOnTheTabAnyAlbumListUsedLast) {
+    AddAlbum(1, "Beta", "F20", 5);
+    use_.reset();
+    tdp::SettingsFileName = ".\\DIDod98.INI";
+    tdp::SaveLastTab = 1;
+    ASSERT_TRUE(rt::PutIni(tdp::SettingsFileName.str(), "Settings", "AlbumTab", "2"));
+    int openedOn = 0;
+    std::string boldAtOpen, boldAfter, firstAfter;
+    uitest::RunProgram([&] {
+        const rt::Long caller = rt::Thread();
+        rt::Start([&, caller] {
+            rt::Window* w = nullptr;
+            if (!uitest::WaitFor([&] { return (w = rt::TopWindow(caller)) != nullptr; }, "list"))
+                return;
+            rt::Yield();
+            openedOn = w->Choice(tdp::kBrowseSheet);
+            boldAtOpen = BoldCaption(w, 1);
+            w->SetChoice(tdp::kBrowseSheet, 3);
+            w->Post(rt::Event::NewSelection, tdp::kBrowseSheet);
+            rt::Yield();
+            boldAfter = BoldCaption(w, 2);
+            firstAfter = BoldCaption(w, 1);
+            uitest::Click(w, tdp::kBrowseClose);
+        });
+        tdp::CallRequest = tdp::SelectRequest;
+        tdp::SelectAlbum();
+    });
+    EXPECT_EQ(openedOn, 2);
+    EXPECT_EQ(boldAtOpen, "Artist   ");
+    EXPECT_EQ(boldAfter, "File #   ");
+    EXPECT_EQ(firstAfter, "");
+    EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "AlbumTab"), "3");
 }
 
 } // namespace
