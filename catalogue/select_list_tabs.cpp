@@ -15,8 +15,9 @@ void CurrentTabStyle::Show(rt::Window& w, int order) {
     }
     bold_ = order;
     if (order >= 0 && order < count) {
-        w.SetTabBold(kBrowseFirstTab + order, true);
+        // The blanks widen the tab first, so the bold caption has room.
         w.SetTabCaption(kBrowseFirstTab + order, member_.sortOrders[order].tab + "   ");
+        w.SetTabBold(kBrowseFirstTab + order, true);
     }
 }
 
