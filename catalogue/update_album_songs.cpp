@@ -387,7 +387,11 @@ bool SongListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         Act(form, [] { CopyAlbumToSongs(); });
         return true;
     case kAlbumReassign:
-        Act(form, ReassignSongs);
+        Act(form, [&] {
+            // The song list opens at the highlighted song.
+            ReadHighlighted(call);
+            ReassignSongs();
+        });
         return true;
     default:
         return false;
