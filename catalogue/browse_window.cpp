@@ -1,6 +1,7 @@
 #include "catalogue/browse_window.h"
 
 #include "catalogue/forms.h"
+#include "catalogue/update_album.h"
 #include "catalogue/update_song.h"
 #include "core/about.h"
 #include "core/procedures.h"
@@ -275,6 +276,8 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const Bro
     if (!m.icon.empty())
         w.SetWindowIcon(m.icon);
     Declare(w, m, design);
+    if (hooks.controls)
+        hooks.controls(w);
 
     WindowSurface surface(w);
     BrowseEngine engine(m, surface);
@@ -324,6 +327,8 @@ void RegisterBrowses() {
         RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
     if (!IsRegistered("UpdateSong"))
         RegisterSongForm();
+    if (!IsRegistered("UpdateAlbum"))
+        RegisterAlbumForm();
 }
 
 } // namespace tdp

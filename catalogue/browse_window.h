@@ -74,6 +74,8 @@ struct BrowseDesign {
 
 // What a member with controls of its own adds to the window's life. Each may be empty.
 struct BrowseHooks {
+    // Declares controls of its own on the window before it opens.
+    std::function<void(rt::Window&)> controls;
     // After the window opened and before the first event (enable, caption and tab setup).
     std::function<void(BrowseEngine&, rt::Window&)> opened;
     // Every event before the window's own handling; true when the member handled it.
@@ -81,6 +83,7 @@ struct BrowseHooks {
     // After the event loop ended, before the window closes.
     std::function<void(BrowseEngine&, rt::Window&)> closing;
 };
+
 
 // Runs a browse to its end: the procedure body of every browse window. The file is held
 // through FileUse for the window's life; CallResponse is left as the protocol says.

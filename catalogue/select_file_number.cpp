@@ -1,0 +1,148 @@
+#include "catalogue/browse_window.h"
+#include "catalogue/select_list_tabs.h"
+#include "catalogue/select_lists.h"
+#include "core/calling.h"
+#include "core/files.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+
+namespace tdp {
+
+namespace {
+
+constexpr int kSelectSongCategory = 20;
+constexpr int kSelectSongPicture = 21;
+constexpr int kSelectSongLocatorPrompt = 22;
+
+const rt::Bindings& CategoryNames() {
+    static const rt::Bindings* names = [] {
+        auto* b = new rt::Bindings();
+        rt::BindFields(*b, Categories);
+        return b;
+    }();
+    return *names;
+}
+
+BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
+                      int width, int flags) {
+    BrowseSortOrder o;
+    o.tab = std::move(tab);
+    o.key = std::move(key);
+    o.locator = BrowseLocator::Incremental;
+    o.locatorField = locatorField;
+    o.thumb = thumb;
+    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : locatorField;
+    o.thumbWidth = width;
+    o.thumbFlags = flags;
+    return o;
+}
+
+const BrowseDesign& Design() {
+    static const BrowseDesign d = [] {
+        BrowseDesign d;
+        d.width = 420;
+        d.height = 220;
+        d.sheet = {4, 4, 412, 180};
+        d.list = {8, 20, 404, 160};
+        d.locator = {40, 190, 150, 10};
+        d.buttons = {{kBrowseSelect, {318, 200, 45, 14}, ""},
+                     {kBrowseClose, {367, 200, 45, 14}, "close.ico"}};
+        d.listName = "?Browse";
+        return d;
+    }();
+    return d;
+}
+
+} // namespace
+
+const BrowseMember& SelectFileNumberMember() {
+    static const BrowseMember m = [] {
+        BrowseMember m;
+        m.name = "SelectFileNumber";
+        m.file = &Tunedeck;
+        m.title = "Select File Number";
+        m.countTitle = "Browse Music Database - ";
+        m.helpKeyword = "BrowseTunedeck";
+        m.icon = "RORURE.ICO";
+        m.positionSection = "SelectFileNumber";
+        m.resizerStrategy = 1;
+        BrowseSortOrder byCategory = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
+                                           BrowseThumb::TextSteps, 50, 5);
+        byCategory.filter = "TUN:CategoryID = BRW1::Sort5:Reset:CAT:CategoryID";
+        byCategory.resetName = "CAT:CategoryID";
+        m.sortOrders = {
+            Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
+            Order("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50, 1),
+            Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
+            Order("By Media", "TUN:SongsByMedia", "TUN:Media", BrowseThumb::TextSteps, 20, 1),
+            byCategory,
+            Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed, 0,
+                  1),
+        };
+        // The category's name needs a join the browse engine does not make yet, so its
+        // column waits for it.
+        m.pageFields = {"TUN:Artist",     "TUN:Title",       "TUN:Album",      "TUN:Media",
+                        "TUN:FileNumber", "TUN:ReleaseDate", "TUN:ID",         "TUN:Mix",
+                        "TUN:Side",       "TUN:TrackNumber", "TUN:CategoryID", "TUN:ChartNumber"};
+        m.listFormat = "75L(2)|M~Artist~@s30@75L(2)|M~Title~@s30@76L(2)|M~Album~@s30@74L(2)|M~"
+                       "Media~@s20@48L(2)|M~File Number~@s10@45R(2)|M~Release Date~C(0)@d2@";
+        m.buttons.insert.clear();
+        m.buttons.change.clear();
+        m.buttons.remove.clear();
+        m.popupUpdate.clear(); // no popup: the list has nothing but Select
+        m.popupUpdateEmpty.clear();
+        m.quickScan = true;
+        m.keepListFormat = true;
+        m.selectMode = true;
+        // The category tabs range over the category buffer's id; the engine numbers its
+        // orders from 1, so the saved value of tab n is "BRW1::Sort<n>:Reset:...".
+        m.names = &CategoryNames();
+        m.readErrorSubject = "Tunedeck";
+        return m;
+    }();
+    return m;
+}
+
+void SelectFileNumber() {
+    const BrowseMember& m = SelectFileNumberMember();
+    CurrentTabStyle style(m);
+    BrowseHooks d;
+    d.controls = [](rt::Window& w) {
+        w.Button(kSelectSongCategory, "&Select Category", {230, 200, 70, 14}).Hide();
+        w.Image(kSelectSongPicture, "TRUMPET.GIF", {200, 188, 24, 24});
+        w.Prompt(kSelectSongLocatorPrompt, "Locator:", {8, 190, 30, 10});
+    };
+    const auto showTab = [&](BrowseEngine& engine, rt::Window& w) {
+        const int order = std::max(0, engine.SortOrder());
+        style.Show(w, order);
+        w.Hide(kSelectSongCategory, order != 4);
+    };
+    d.event = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
+        if (ev.event == rt::Event::OpenWindow) {
+            engine.OpenedWindow();
+            // Not in select mode the list can only be closed: Select stays in view, greyed.
+            if (!engine.InSelectMode()) {
+                w.Hide(kBrowseSelect, false);
+                w.Disable(kBrowseSelect);
+            }
+            showTab(engine, w);
+            return true;
+        }
+        if (ev.control == kBrowseSheet && ev.event == rt::Event::NewSelection) {
+            engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
+            showTab(engine, w);
+            return true;
+        }
+        if (ev.event == rt::Event::Accepted && ev.control == kSelectSongCategory) {
+            SelectCategoryForList(engine);
+            return true;
+        }
+        return false;
+    };
+    RunBrowse(m, Design(), d);
+}
+
+} // namespace tdp
