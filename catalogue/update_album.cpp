@@ -11,6 +11,8 @@
 #include "core/song_globals.h"
 #include "core/start.h"
 #include "core/warnings.h"
+#include "entry/cddb_lookup.h"
+#include "entry/read_cd_information.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
@@ -19,6 +21,7 @@
 #include "runtime/ui/window.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -332,12 +335,40 @@ void ChooseFile(RecordForm& form, rt::Window& w, bool wav) {
 }
 
 // The CD functions come with the CD reader; until then their names answer "not available".
-void CallCdProcedure(RecordForm& form, const char* name) {
-    form.Ask([&] {
-        CallProcedure(name);
-        return 0;
+// Runs a CD feature: it reads the disc into the shared album buffer, which becomes the
+// form's record afterwards (the form keeps its record apart from other windows meanwhile).
+// The songs it wrote are listed again.
+rt::Long RunCdFeature(RecordForm& form, rt::Window& w, const std::function<rt::Long()>& feature) {
+    AlbumRecord after;
+    const rt::Long result = form.Ask([&] {
+        const rt::Long r = feature();
+        after = ALB;
+        return r;
     });
+    ALB = after;
     ReloadSongs(form);
+    w.Display();
+    return result;
+}
+
+// A full read of the disc; then the disc id, which also sets the album's total time.
+rt::Long ReadWholeDisc() {
+    const rt::Long read = ReadCDInformation(kFullRead, 0);
+    if (read)
+        ALB.XCCD = rt::cd::CDDBDiscID(TrackPositionQueue(), ALB.TotalTime);
+    return read;
+}
+
+// The quick read of the CD tab: tells whether the disc gave this album a new identifier.
+void ReadIdentification(RecordForm& form, rt::Window& w) {
+    const std::string kept(ALB.CDIdentifier.str());
+    if (!RunCdFeature(form, w, [] { return ReadCDInformation(kQuickRead, 0); }))
+        return;
+    const bool changed = std::string(ALB.CDIdentifier.str()) != kept;
+    form.Ask([&] {
+        return rt::Message(changed ? "CD Identification updated." : "CD Identification not updated.",
+                           "Process complete");
+    });
 }
 
 bool PressButton(RecordForm& form, rt::Window& w, int control) {
@@ -370,11 +401,16 @@ bool PressButton(RecordForm& form, rt::Window& w, int control) {
         rt::ShellOpenFile(ALB.AssociatedWAVFile.str(), "open", 0);
         return true;
     case kAlbumCdRead:
+        ReadIdentification(form, w);
+        return true;
     case kAlbumReadCdInfo:
-        CallCdProcedure(form, "ReadCDInformation");
+        RunCdFeature(form, w, ReadWholeDisc);
         return true;
     case kAlbumCddbLookup:
-        CallCdProcedure(form, "CDDBLookup");
+        RunCdFeature(form, w, [] {
+            CDDBLookup();
+            return rt::Long{0};
+        });
         return true;
     default:
         return false;
@@ -462,7 +498,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
     case rt::Event::Selected:
         // Reading the disc fills an empty CD-database number.
         if (ev.control == kAlbumXccd && rt::Trim(ALB.XCCD.str()).empty())
-            CallCdProcedure(form, "ReadCDInformation");
+            RunCdFeature(form, w, [] { return ReadCDInformation(kFullRead, 0); });
         return false;
     case rt::Event::CloseWindow:
     case rt::Event::CloseDown:

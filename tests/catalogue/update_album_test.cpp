@@ -11,6 +11,8 @@
 #include "core/start.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
+#include "runtime/cd/mci.h"
+#include "runtime/cd/sim_drive.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -145,6 +147,50 @@ public:
 
     std::string title_;
 };
+
+// A disc of two tracks (4:00 and 3:00) in a simulated drive.
+struct DiscInDrive {
+    DiscInDrive() {
+        rt::cd::TableOfContents toc;
+        toc.starts = {150, 150 + 4 * 60 * 75};
+        toc.leadOut = 150 + 7 * 60 * 75 + 1; // the device reports the last track a frame short
+        rt::cd::SetDrive(std::make_unique<rt::cd::SimDrive>(toc));
+    }
+    ~DiscInDrive() { rt::cd::SetDrive(std::make_unique<rt::cd::SimDrive>()); }
+};
+
+TEST_F(AlbumForm, TheCdButtonsReadTheDiscIntoTheAlbum) {
+    DiscInDrive disc;
+    std::string xccd, identifier;
+    int rows = 0;
+    Call(ChangeRequest, 2, [&](rt::Window* w) {
+        // "Read": a new identifier for this album, no songs touched.
+        Click(w, kAlbumCdRead);
+        EXPECT_TRUE(WaitFor([&] { return !Shown().empty(); }, "the read's message"));
+        // Again with the same disc: nothing new.
+        Click(w, kAlbumCdRead);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto shown = Shown();
+                return !shown.empty() &&
+                       shown.back() == "Process complete: CD Identification not updated.";
+            },
+            "the second read's message"));
+        // "Read CD Information": a song per track on this side, and the disc id.
+        ShowSongs(w);
+        Click(w, kAlbumReadCdInfo);
+        WaitFor([&] { return ListRowCount(w) == 3; }, "the tracks listed");
+        rows = ListRowCount(w);
+        xccd = ALB.XCCD.str();
+        identifier = ALB.CDIdentifier.str();
+        Click(w, kAlbumOk);
+    });
+    EXPECT_EQ(rows, 3); // the album's song and the two tracks
+    EXPECT_EQ(xccd, "0a01a402");
+    EXPECT_NE(identifier, "SERIAL2");
+    const auto albums = Albums();
+    EXPECT_EQ(albums[1].XCCD.str(), "0a01a402");
+}
 
 TEST_F(AlbumForm, TheMoveButtonsRewriteTheTrackOrder) {
     Call(ChangeRequest, 1, [](rt::Window* w) {
