@@ -48,6 +48,9 @@ bool ReportRun::Tick(std::chrono::nanoseconds slice) {
             onOpen_(model_);
         writer_ = std::make_unique<print::ReportWriter>(
             model_, [this](std::string_view f) { return source_.Field(f); });
+        writer_->SetFormatter([this](const print::Control& c, const rt::Value& v) {
+            return source_.Formatted(c, v);
+        });
     }
     do {
         if (source_.PrintTest())

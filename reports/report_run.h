@@ -36,6 +36,10 @@ public:
     // The print test (selection and the member's own conditions).
     virtual bool PrintTest() { return true; }
     virtual rt::Value Field(std::string_view name) = 0;
+    // The member's own text for a field, before the control's picture.
+    virtual std::optional<std::string> Formatted(const print::Control&, const rt::Value&) {
+        return std::nullopt;
+    }
 };
 
 // What the end of a run shows.

@@ -90,7 +90,10 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
                 it.text = c.text;
             } else {
                 const rt::Value v = Read(values, c.field);
-                it.text = c.picture.empty() ? v.ToText() : rt::Format(v, c.picture);
+                std::optional<std::string> own = formatter_ ? formatter_(c, v) : std::nullopt;
+                it.text = own                 ? std::move(*own)
+                          : c.picture.empty() ? v.ToText()
+                                              : rt::Format(v, c.picture);
             }
             auto& font = fonts_[&c];
             if (!font)

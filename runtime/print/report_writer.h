@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace print {
@@ -33,6 +34,11 @@ public:
     using Values = std::function<rt::Value(std::string_view field)>;
 
     ReportWriter(const ReportModel& model, Values values);
+
+    // A member's own formatting of a field value (e.g. a date field that
+    // may hold a bare year); nullopt leaves it to the control's picture.
+    using Formatter = std::function<std::optional<std::string>(const Control&, const rt::Value&)>;
+    void SetFormatter(Formatter formatter) { formatter_ = std::move(formatter); }
 
     // Prints a detail band (the first detail band when `name` is empty),
     // with the group breaks it brings. False when there is no such band.
@@ -60,6 +66,7 @@ private:
 
     const ReportModel& model_;
     Values values_;
+    Formatter formatter_;
     Pages pages_;
     bool pageOpen_ = false;
     Mils y_ = 0;

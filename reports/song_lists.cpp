@@ -1,0 +1,201 @@
+#include "reports/song_lists.h"
+
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/warnings.h"
+#include "reports/criteria.h"
+#include "reports/display_strings.h"
+#include "reports/report_frame.h"
+#include "reports/report_fonts.h"
+#include "runtime/base/datetime.h"
+#include "runtime/base/text.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
+
+namespace reports {
+
+namespace {
+
+const rt::Key& KeyOf(SongOrder order) {
+    switch (order) {
+    case SongOrder::Artist:
+        return TUN_SongsByArtist;
+    case SongOrder::Album:
+        return TUN_SongsByAlbum;
+    case SongOrder::Title:
+        return TUN_SongsByTitle;
+    case SongOrder::Media:
+        break;
+    }
+    return TUN_SongsByMedia;
+}
+
+const char* LeadField(SongOrder order) {
+    switch (order) {
+    case SongOrder::Artist:
+        return "TUN:Artist";
+    case SongOrder::Album:
+        return "TUN:Album";
+    case SongOrder::Title:
+        return "TUN:Title";
+    case SongOrder::Media:
+        break;
+    }
+    return "TUN:Media";
+}
+
+const char* Noun(SongOrder order) {
+    switch (order) {
+    case SongOrder::Artist:
+        return "artists";
+    case SongOrder::Album:
+        return "albums";
+    case SongOrder::Title:
+        return "titles";
+    case SongOrder::Media:
+        break;
+    }
+    return "media";
+}
+
+const char* ProcedureName(SongOrder order, bool brief) {
+    static const char* const kNames[4][2] = {
+        {"ReportSongsByArtist", "ReportSongsByArtistBrief"},
+        {"ReportSongsByAlbum", "ReportSongsByAlbumBrief"},
+        {"ReportSongsByTitle", "ReportSongsByTitleBrief"},
+        {"ReportSongsByMedia", "ReportSongsByMediaBrief"},
+    };
+    return kNames[static_cast<int>(order)][brief ? 1 : 0];
+}
+
+// Songs marked as not to be played stay out of the lists by artist and title.
+bool Skipped(const TunedeckRecord& song) {
+    return song.Artist.str().find("(*)") != std::string::npos ||
+           song.Title.str().find("(Skips)") != std::string::npos || song.Skips != 0 ||
+           song.DoNotPlay != 0;
+}
+
+class SongListSource : public RecordSource {
+public:
+    SongListSource(SongOrder order, bool brief, rt::Date runDate)
+        : order_(order), view_(Tunedeck), runDate_(runDate),
+          skipRule_(order == SongOrder::Artist || order == SongOrder::Title) {
+        rt::BindFields(names_, Tunedeck);
+        view_.Order(KeyOf(order));
+        if (!brief) {
+            rt::BindFields(names_, Categories);
+            view_.Join(Categories, CAT_KeyCategoryID,
+                       {Tunedeck.Decl().FieldIndex("CategoryID")});
+        }
+        if (view_.Open() != 0)
+            tdp::ShowWarningPlain(36);
+    }
+
+    long Total() override { return static_cast<long>(Tunedeck.Records()); }
+
+    bool Fetch() override {
+        const int err = view_.Next();
+        if (err == 33)
+            return false;
+        if (err != 0) {
+            tdp::ShowWarningFor(35, "Tunedeck");
+            return false;
+        }
+        return true;
+    }
+
+    RecordStatus Classify() override {
+        return skipRule_ && Skipped(TUN) ? RecordStatus::Filtered : RecordStatus::Ok;
+    }
+
+    bool PrintTest() override { return SelectedTest(names_.Get(LeadField(order_)).ToText()); }
+
+    rt::Value Field(std::string_view name) override {
+        if (name == kRunDateField)
+            return rt::Value(static_cast<std::int64_t>(runDate_));
+        return names_.Get(name);
+    }
+
+    // A release date below 3000 holds a year alone: it prints as that year
+    // whatever the date picture (as a day number it would be a day in 1806).
+    std::optional<std::string> Formatted(const print::Control& c,
+                                         const rt::Value& v) override {
+        if (c.field == "TUN:ReleaseDate" && v.ToInt() > 0 && v.ToInt() < 3000)
+            return std::to_string(v.ToInt());
+        return std::nullopt;
+    }
+
+private:
+    SongOrder order_;
+    rt::Bindings names_;
+    rt::View view_;
+    rt::Date runDate_;
+    bool skipRule_;
+};
+
+} // namespace
+
+bool SelectedTest(std::string_view value) {
+    if (!(tdp::SelectedOrAll == std::string_view("Selected")))
+        return true;
+    const std::string selection = rt::Upper(std::string(rt::RTrim(ReportSelection.str())));
+    if (selection.empty())
+        return true;
+    return rt::Upper(std::string(value)).rfind(selection, 0) == 0;
+}
+
+std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate) {
+    return std::make_unique<SongListSource>(order, brief, runDate);
+}
+
+void ReportSongList(SongOrder order, bool brief) {
+    tdp::ProcedureScope scope;
+    PrepareReportTexts();
+    if (!brief) {
+        if (!ReportCriteria(Noun(order))) {
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+        if (tdp::ReportStyle == std::string_view("Brief")) {
+            ReportSongList(order, true);
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+    }
+    tdp::FileUse files;
+    if (!brief)
+        files.Add(Categories);
+    files.Add(Tunedeck);
+    files.Open();
+
+    ReportJob job;
+    job.model = brief ? BriefSongList(order, tdp::UDKPrompt.str()) : StandardSongList(order);
+    job.preview = tdp::ReportPreviewFlag != 0;
+    const rt::Date today = rt::Today();
+    job.open = [order, brief, today] { return OpenSongList(order, brief, today); };
+    // The brief list by album has no font keys of its own in the designs;
+    // it takes the same kind of keys as its siblings so the tick box works
+    // for every list.
+    const std::string fontKey = std::string(brief ? "Brief" : "Print") + "TUN:" +
+                                Tunedeck.Decl().keys[KeyOf(order).index].name;
+    job.onOpen = [fontKey](print::ReportModel& m) {
+        print::ReplaceDatePictures(m, tdp::DateFormat.str());
+        if (ReportCustomFont)
+            ChooseCustomFont(m, fontKey);
+    };
+    scope.Respond(RunReportJob(job));
+}
+
+void RegisterSongLists() {
+    for (SongOrder order :
+         {SongOrder::Artist, SongOrder::Album, SongOrder::Title, SongOrder::Media}) {
+        for (bool brief : {false, true})
+            tdp::RegisterProcedure(ProcedureName(order, brief),
+                                   [order, brief] { ReportSongList(order, brief); });
+    }
+}
+
+} // namespace reports
