@@ -5,6 +5,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
 #include "runtime/print/page_job.h"
+#include "runtime/print/report_preview.h"
 #include "runtime/ui/window.h"
 
 #include <QPrinter>
@@ -151,7 +152,8 @@ rt::Long RunReportJob(ReportJob& job) {
         break;
     case Ending::Preview: {
         int copies = std::max(1, job.model.copies);
-        const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies) : 0;
+        const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies)
+                                     : print::ReportPreview(run.Pages(), &copies);
         if (answer == 1)
             PrintReportPages(run.Pages(), job.model.title, copies, job.model.collate);
         response = answer == 0 ? tdp::ResponseCancelled : answer;
