@@ -6,3 +6,4 @@
 
 int RunDataBench(const std::vector<std::string>& args);
 int RunBrowseBench(const std::vector<std::string>& args);
+int RunReportBench(const std::vector<std::string>& args);

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::function<int(const std::vector<std::string>&)>> sets = {
         {"data", RunDataBench},
         {"browse", RunBrowseBench},
+        {"reports", RunReportBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

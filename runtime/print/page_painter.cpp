@@ -3,7 +3,9 @@
 #include "runtime/print/fonts.h"
 
 #include <QImage>
+#include <QFontMetrics>
 #include <QPainter>
+#include <unordered_map>
 
 namespace print {
 
@@ -25,45 +27,91 @@ QPen PenOf(const Item& it) {
     return pen;
 }
 
-void PaintText(QPainter& p, const Item& it) {
+// Fonts are built once per font of the pages (items of one control share
+// theirs), not once per text.
+class FontCache {
+public:
+    struct Entry {
+        FontSpec spec;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Entry& Get(const FontSpec* spec) {
+        static const FontSpec kDefault{"Arial", 10};
+        if (!spec)
+            spec = &kDefault;
+        auto it = fonts_.find(spec);
+        if (it == fonts_.end() || !(it->second.spec == *spec)) {
+            QFont font = PaintFont(*spec);
+            it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font)}).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::unordered_map<const FontSpec*, Entry> fonts_;
+};
+
+void PaintText(QPainter& p, const Item& it, FontCache& fonts) {
+    static const FontSpec kDefault{"Arial", 10};
+    const FontSpec& spec = it.font ? *it.font : kDefault;
+    const FontCache::Entry& f = fonts.Get(it.font.get());
+    const QString text = QString::fromUtf8(it.text.data(), static_cast<qsizetype>(it.text.size()));
+    const int align = it.align == Align::Right    ? Qt::AlignRight
+                      : it.align == Align::Center ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
+    p.setFont(f.font);
+    p.setPen(ToColor(spec.color));
+    if (it.rotation == 0) {
+        const QRect box = ToRect(it.rect);
+        if (it.filled)
+            p.fillRect(box, ToColor(it.fill));
+        // Text that fits is drawn at its pen position: clipping and the
+        // rectangle layout are dear in PDF. Only a text wider than its
+        // control is cut.
+        const qreal advance = f.metrics.horizontalAdvance(text);
+        if (advance <= box.width()) {
+            qreal x = box.x();
+            if (it.align == Align::Right)
+                x = box.x() + box.width() - advance;
+            else if (it.align == Align::Center)
+                x = box.x() + (box.width() - advance) / 2;
+            p.drawText(QPointF(x, box.y() + f.metrics.ascent()), text);
+            return;
+        }
+        p.save();
+        p.setClipRect(box);
+        p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.restore();
+        return;
+    }
     p.save();
-    QRect box(0, 0, it.rect.w, it.rect.h);
     // Turned text: the rectangle on the page is the turned box.
+    QRect box(0, 0, it.rect.h, it.rect.w);
     if (it.rotation == 90) {
         p.translate(it.rect.x, it.rect.y + it.rect.h);
         p.rotate(-90);
-        box = QRect(0, 0, it.rect.h, it.rect.w);
-    } else if (it.rotation == 270) {
+    } else {
         p.translate(it.rect.x + it.rect.w, it.rect.y);
         p.rotate(90);
-        box = QRect(0, 0, it.rect.h, it.rect.w);
-    } else {
-        p.translate(it.rect.x, it.rect.y);
     }
     if (it.filled)
         p.fillRect(box, ToColor(it.fill));
     p.setClipRect(box);
-    static const FontSpec kDefault{"Arial", 10};
-    const FontSpec& spec = it.font ? *it.font : kDefault;
-    p.setFont(PaintFont(spec));
-    p.setPen(ToColor(spec.color));
-    const int align = it.align == Align::Right    ? Qt::AlignRight
-                      : it.align == Align::Center ? Qt::AlignHCenter
-                                                  : Qt::AlignLeft;
-    p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromUtf8(it.text.data(), static_cast<qsizetype>(it.text.size())));
+    p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
     p.restore();
 }
 
 } // namespace
 
 void PaintPage(QPainter& painter, const Page& page, double scale) {
+    FontCache fonts;
     painter.save();
     painter.scale(scale, scale);
     for (const auto& it : page.items) {
         switch (it.kind) {
         case ItemKind::Text:
-            PaintText(painter, it);
+            PaintText(painter, it, fonts);
             break;
         case ItemKind::Box:
             painter.setPen(PenOf(it));
