@@ -160,7 +160,7 @@ int ReportPreview(const Pages& pages, int* copies) {
     int copyCount = copies ? std::max(1, *copies) : 1;
     bool print = false;
 
-    rt::Window w("Report Preview", 420, 300);
+    rt::Window w("Report Preview", 440, 300);
     w.Resizable();
     w.Menu(kFileMenu, "&File");
     w.Item(kPrint, "&Print", kFileMenu).Hint("Print the report");
@@ -181,12 +181,12 @@ int ReportPreview(const Pages& pages, int* copies) {
     w.Menu(kZoomMenu, "&Zoom");
     for (int i = 0; i < 7; ++i)
         w.Item(kNoZoom - i, kZoomItems[i], kZoomMenu);
-    w.Button(kPrintButton, "Print", {3, 2, 14, 14}).Icon("PRINT.ICO").Tip("Print this report");
-    w.Button(kExitButton, "Exit", {19, 2, 14, 14})
-        .Icon("EXIT.ICO")
+    w.Button(kPrintButton, "", {3, 2, 14, 14}).Icon("NOTEPAGE.ICO").Tip("Print this report");
+    w.Button(kExitButton, "", {19, 2, 14, 14})
+        .Icon("close.ico")
         .Tip("Exit without printing the report");
-    w.Button(kZoomButton, "Zoom", {37, 2, 14, 14})
-        .Icon("ZOOM.ICO")
+    w.Button(kZoomButton, "", {37, 2, 14, 14})
+        .Icon("FIND.ICO")
         .Tip("Zoom in on a page of the report");
     w.Prompt(kPagePrompt, "&Page:", {60, 4, 24, 10});
     w.Spin(kPageSpin, page, 1, state.Total(), {85, 3, 33, 12})
@@ -201,9 +201,9 @@ int ReportPreview(const Pages& pages, int* copies) {
         w.Prompt(kCopiesPrompt, "&Copies:", {227, 4, 28, 10});
         w.Spin(kCopiesSpin, copyCount, 1, 999, {256, 3, 28, 12});
     }
-    w.String(kPageStatus, "", {290, 4, 75, 10});
-    w.String(kZoomStatus, "", {366, 4, 54, 10});
-    w.Region(kCanvas, {0, 18, 420, 282});
+    w.String(kPageStatus, "", {290, 4, 70, 10});
+    w.String(kZoomStatus, "", {362, 4, 76, 10});
+    w.Region(kCanvas, {0, 18, 440, 282});
     w.Open();
     w.SetMinimumSize(315, 120);
 
