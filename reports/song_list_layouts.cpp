@@ -117,8 +117,14 @@ Slots StandardSlots(SongOrder order) {
 
 } // namespace
 
-std::string SongListTitle(SongOrder order) {
+std::string SongListTitle(SongOrder order, const std::string& udkCaption) {
     switch (order) {
+    case SongOrder::BPM:
+        return "Songs by Beats Per Minute";
+    case SongOrder::UDK:
+        return "Songs by " + udkCaption;
+    case SongOrder::ChartNumber:
+        return "Songs by Chart Number";
     case SongOrder::Artist:
         return "Songs by Artist";
     case SongOrder::Album:
@@ -131,7 +137,110 @@ std::string SongListTitle(SongOrder order) {
     return "Songs by Media";
 }
 
+print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
+                              const std::vector<ListColumn>& line2, bool brief) {
+    print::ReportModel m;
+    m.title = title;
+    m.font = kBodyFont;
+    const Mils left = 490, width = brief ? 7490 : 7010, start = brief ? 42 : 31;
+    Band header;
+    if (brief) {
+        m.body = {left, 906, 7500, 9083};
+        header = Header(left, 385, width, 510, title);
+        header.controls.push_back(Frame(left, 262, width, 220));
+    } else {
+        m.body = {left, 1708, width, 8677};
+        header = Header(left, 1000, width, 719, title);
+        header.controls.push_back(Frame(left, 280, width, 420));
+    }
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.height = line2.empty() ? 177 : 344;
+    const Mils headingY = brief ? 292 : 313;
+    const Mils gap = 10;
+    std::vector<Mils> xs;
+    Mils x = start;
+    for (const ListColumn& c : line1) {
+        xs.push_back(x);
+        header.controls.push_back(Text(left + x, headingY, c.width, c.heading, c.align));
+        detail.controls.push_back(Field(x, line2.empty() ? 0 : 21, c.width, c.field, c.picture,
+                                        c.align));
+        x += c.width + gap;
+    }
+    x = xs.size() > 2 ? xs[2] : start;
+    for (const ListColumn& c : line2) {
+        header.controls.push_back(Text(left + x, 490, c.width, c.heading, c.align));
+        detail.controls.push_back(Field(x, 167, c.width, c.field, c.picture, c.align));
+        x += c.width + gap;
+    }
+    Band footer = brief ? Footer(left, 10000, width, 42) : Footer(left, 10385, width, 21);
+    if (brief)
+        footer.controls.push_back(Rule(left, 0, width));
+    m.bands = {header, detail, footer};
+    return m;
+}
+
+namespace {
+
+// The columns of the lists by BPM, user-defined key and chart number.
+ListColumn Col(std::string heading, std::string field, std::string picture, Mils width,
+               Align align = Align::Left) {
+    return {std::move(heading), std::move(field), std::move(picture), width, align};
+}
+
+std::vector<ListColumn> SecondLine(bool withCategory, bool chart) {
+    std::vector<ListColumn> line2;
+    if (withCategory)
+        line2.push_back(Col("Category", "CAT:Category", "s30", 1100));
+    line2.push_back(Col("File Number", "TUN:FileNumber", "s20", 1300));
+    line2.push_back(Col("Release Date", "TUN:ReleaseDate", chart ? "d2" : "d3b", 900));
+    if (chart) {
+        line2.push_back(Col("Media", "TUN:Media", "s20", 1200));
+    } else {
+        line2.push_back(Col("Track", "TUN:TrackNumber", "n3b", 450, Align::Right));
+        line2.push_back(Col("Chart", "TUN:ChartNumber", "n3b", 450, Align::Right));
+    }
+    return line2;
+}
+
+} // namespace
+
+print::ReportModel StandardSongList(SongOrder order, const std::string& udkCaption) {
+    const std::string title = SongListTitle(order, udkCaption);
+    const std::string udk = std::string(rt::CutChars(udkCaption, 20));
+    switch (order) {
+    case SongOrder::BPM:
+        return ColumnList(title,
+                          {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 400, Align::Right),
+                           Col("Artist", "TUN:Artist", "s50", 1450),
+                           Col("Title", "TUN:Title", "s50", 1450),
+                           Col("Album", "TUN:Album", "s50", 1400),
+                           Col("Media", "TUN:Media", "s20", 1000),
+                           Col("Category", "CAT:Category", "s30", 1020)},
+                          SecondLine(false, false), false);
+    case SongOrder::UDK:
+        return ColumnList(title,
+                          {Col(udk, "TUN:UserDefinedKeyField", "s30", 1200),
+                           Col("Artist", "TUN:Artist", "s50", 1500),
+                           Col("Title", "TUN:Title", "s50", 1500),
+                           Col("Album", "TUN:Album", "s50", 1500),
+                           Col("Media", "TUN:Media", "s20", 1180)},
+                          SecondLine(true, false), false);
+    case SongOrder::ChartNumber:
+        return ColumnList(title,
+                          {Col("Chart #", "TUN:ChartNumber", "n3", 500, Align::Right),
+                           Col("Artist", "TUN:Artist", "s50", 2000),
+                           Col("Title", std::string(kDisplayTitleField), "s50", 2200),
+                           Col("Album", "TUN:Album", "s50", 2200)},
+                          SecondLine(false, true), false);
+    default:
+        return StandardSongList(order);
+    }
+}
+
 print::ReportModel StandardSongList(SongOrder order) {
+    if (order == SongOrder::BPM || order == SongOrder::UDK || order == SongOrder::ChartNumber)
+        return StandardSongList(order, "Custom");
     print::ReportModel m;
     m.title = SongListTitle(order);
     m.font = kBodyFont;
@@ -181,6 +290,36 @@ print::ReportModel StandardSongList(SongOrder order) {
 }
 
 print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption) {
+    const std::string udk = std::string(rt::CutChars(udkCaption, 20));
+    switch (order) {
+    case SongOrder::BPM:
+        return ColumnList(SongListTitle(order, udkCaption),
+                          {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 350, Align::Right),
+                           Col("Artist", "TUN:Artist", "s50", 1650),
+                           Col("Title", "TUN:Title", "s50", 1700),
+                           Col("Album", "TUN:Album", "s50", 1300),
+                           Col("File Number", "TUN:FileNumber", "s20", 688),
+                           Col("Trk", "TUN:TrackNumber", "n3b", 250, Align::Right),
+                           Col(udk, "TUN:UserDefinedKeyField", "s30", 573),
+                           Col("Time", "TUN:Time", "t4b", 594, Align::Right)},
+                          {}, true);
+    case SongOrder::UDK:
+        return ColumnList(SongListTitle(order, udkCaption),
+                          {Col(udk, "TUN:UserDefinedKeyField", "s30", 1500),
+                           Col("Artist", "TUN:Artist", "s50", 1900),
+                           Col("Title", "TUN:Title", "s50", 2000),
+                           Col("Album", "TUN:Album", "s50", 1950)},
+                          {}, true);
+    case SongOrder::ChartNumber:
+        return ColumnList(SongListTitle(order, udkCaption),
+                          {Col("Chart #", "TUN:ChartNumber", "n3", 500, Align::Right),
+                           Col("Artist", "TUN:Artist", "s50", 2100),
+                           Col("Title", std::string(kDisplayTitleField), "s50", 2300),
+                           Col("Album", "TUN:Album", "s50", 2450)},
+                          {}, true);
+    default:
+        break;
+    }
     print::ReportModel m;
     m.title = SongListTitle(order);
     m.font = kBodyFont;

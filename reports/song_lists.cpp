@@ -5,6 +5,7 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
+#include "core/text_helpers.h"
 #include "core/warnings.h"
 #include "reports/criteria.h"
 #include "reports/display_strings.h"
@@ -28,9 +29,15 @@ const rt::Key& KeyOf(SongOrder order) {
     case SongOrder::Title:
         return TUN_SongsByTitle;
     case SongOrder::Media:
+        return TUN_SongsByMedia;
+    case SongOrder::BPM:
+        return TUN_KEYBEATSPERMINUTE;
+    case SongOrder::UDK:
+        return TUN_SONGSBYUSERDEFINEDKEY;
+    case SongOrder::ChartNumber:
         break;
     }
-    return TUN_SongsByMedia;
+    return TUN_SONGSBYCHARTNUMBER;
 }
 
 const char* LeadField(SongOrder order) {
@@ -42,13 +49,25 @@ const char* LeadField(SongOrder order) {
     case SongOrder::Title:
         return "TUN:Title";
     case SongOrder::Media:
+        return "TUN:Media";
+    case SongOrder::BPM:
+        return "TUN:BeatsPerMinute";
+    case SongOrder::UDK:
+        return "TUN:UserDefinedKeyField";
+    case SongOrder::ChartNumber:
         break;
     }
-    return "TUN:Media";
+    return "TUN:ChartNumber";
 }
 
-const char* Noun(SongOrder order) {
+std::string Noun(SongOrder order) {
     switch (order) {
+    case SongOrder::BPM:
+        return "BPMs";
+    case SongOrder::UDK:
+        return rt::Lower(std::string(rt::RTrim(tdp::UDKPrompt.str()))) + "s";
+    case SongOrder::ChartNumber:
+        return "chart numbers";
     case SongOrder::Artist:
         return "artists";
     case SongOrder::Album:
@@ -62,11 +81,14 @@ const char* Noun(SongOrder order) {
 }
 
 const char* ProcedureName(SongOrder order, bool brief) {
-    static const char* const kNames[4][2] = {
+    static const char* const kNames[7][2] = {
         {"ReportSongsByArtist", "ReportSongsByArtistBrief"},
         {"ReportSongsByAlbum", "ReportSongsByAlbumBrief"},
         {"ReportSongsByTitle", "ReportSongsByTitleBrief"},
         {"ReportSongsByMedia", "ReportSongsByMediaBrief"},
+        {"ReportSongsByBPM", "ReportSongsByBPMBrief"},
+        {"ReportSongsByUDK", "ReportSongsByUDKBrief"},
+        {"ReportSongsByChartNumber", "ReportSongsByChartNumberBrief"},
     };
     return kNames[static_cast<int>(order)][brief ? 1 : 0];
 }
@@ -82,10 +104,11 @@ class SongListSource : public RecordSource {
 public:
     SongListSource(SongOrder order, bool brief, rt::Date runDate)
         : order_(order), view_(Tunedeck), runDate_(runDate),
-          skipRule_(order == SongOrder::Artist || order == SongOrder::Title) {
+          skipRule_(order == SongOrder::Artist || order == SongOrder::Title ||
+                    order == SongOrder::BPM) {
         rt::BindFields(names_, Tunedeck);
         view_.Order(KeyOf(order));
-        if (!brief) {
+        if (!brief && order != SongOrder::ChartNumber) {
             rt::BindFields(names_, Categories);
             view_.Join(Categories, CAT_KeyCategoryID,
                        {Tunedeck.Decl().FieldIndex("CategoryID")});
@@ -108,14 +131,28 @@ public:
     }
 
     RecordStatus Classify() override {
-        return skipRule_ && Skipped(TUN) ? RecordStatus::Filtered : RecordStatus::Ok;
+        if (skipRule_ && Skipped(TUN))
+            return RecordStatus::Filtered;
+        if (order_ == SongOrder::ChartNumber) {
+            // The display title works on a copy: the song's own skips flag
+            // is not the report's to change.
+            rt::Byte skips = TUN.Skips;
+            displayTitle_ = tdp::SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips);
+        }
+        return RecordStatus::Ok;
     }
 
-    bool PrintTest() override { return SelectedTest(names_.Get(LeadField(order_)).ToText()); }
+    bool PrintTest() override {
+        if (order_ == SongOrder::BPM && TUN.BeatsPerMinute <= 0)
+            return false;
+        return SelectedTest(names_.Get(LeadField(order_)).ToText());
+    }
 
     rt::Value Field(std::string_view name) override {
         if (name == kRunDateField)
             return rt::Value(static_cast<std::int64_t>(runDate_));
+        if (name == kDisplayTitleField)
+            return rt::Value(displayTitle_);
         return names_.Get(name);
     }
 
@@ -134,7 +171,25 @@ private:
     rt::View view_;
     rt::Date runDate_;
     bool skipRule_;
+    std::string displayTitle_;
 };
+
+// The custom-font key part of a list, empty when it has none.
+std::string FontKey(SongOrder order, bool brief) {
+    switch (order) {
+    case SongOrder::BPM:
+        return "TUN:SongsByBPM";
+    case SongOrder::UDK:
+        return brief ? "" : "TUN:SongsByUDK";
+    case SongOrder::ChartNumber:
+        return "";
+    default:
+        // The brief list by album has no font keys of its own in the
+        // designs; it takes the same kind of keys as its siblings so the
+        // tick box works for every list.
+        return "TUN:" + Tunedeck.Decl().keys[KeyOf(order).index].name;
+    }
+}
 
 } // namespace
 
@@ -166,32 +221,31 @@ void ReportSongList(SongOrder order, bool brief) {
         }
     }
     tdp::FileUse files;
-    if (!brief)
+    if (!brief && order != SongOrder::ChartNumber)
         files.Add(Categories);
     files.Add(Tunedeck);
     files.Open();
 
     ReportJob job;
-    job.model = brief ? BriefSongList(order, tdp::UDKPrompt.str()) : StandardSongList(order);
+    const std::string udk = tdp::UDKPrompt.str();
+    job.model = brief ? BriefSongList(order, udk) : StandardSongList(order, udk);
     job.preview = tdp::ReportPreviewFlag != 0;
     const rt::Date today = rt::Today();
     job.open = [order, brief, today] { return OpenSongList(order, brief, today); };
-    // The brief list by album has no font keys of its own in the designs;
-    // it takes the same kind of keys as its siblings so the tick box works
-    // for every list.
-    const std::string fontKey = std::string(brief ? "Brief" : "Print") + "TUN:" +
-                                Tunedeck.Decl().keys[KeyOf(order).index].name;
+    const std::string part = FontKey(order, brief);
+    const std::string fontKey = part.empty() ? "" : std::string(brief ? "Brief" : "Print") + part;
     job.onOpen = [fontKey](print::ReportModel& m) {
         print::ReplaceDatePictures(m, tdp::DateFormat.str());
-        if (ReportCustomFont)
+        if (ReportCustomFont && !fontKey.empty())
             ChooseCustomFont(m, fontKey);
     };
     scope.Respond(RunReportJob(job));
 }
 
 void RegisterSongLists() {
-    for (SongOrder order :
-         {SongOrder::Artist, SongOrder::Album, SongOrder::Title, SongOrder::Media}) {
+    for (SongOrder order : {SongOrder::Artist, SongOrder::Album, SongOrder::Title,
+                            SongOrder::Media, SongOrder::BPM, SongOrder::UDK,
+                            SongOrder::ChartNumber}) {
         for (bool brief : {false, true})
             tdp::RegisterProcedure(ProcedureName(order, brief),
                                    [order, brief] { ReportSongList(order, brief); });

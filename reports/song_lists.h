@@ -16,12 +16,12 @@ namespace reports {
 // criteria's selection on the list's lead field. The files must be open.
 std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate);
 
-// The eight procedures ("ReportSongsByArtist", "ReportSongsByArtistBrief",
-// ...); a standard list shows the criteria window and hands "Brief" to its
-// twin.
+// The procedures ("ReportSongsByArtist", "ReportSongsByArtistBrief", ...,
+// by BPM, user-defined key and chart number); a standard list shows the
+// criteria window and hands "Brief" to its twin.
 void ReportSongList(SongOrder order, bool brief);
 
-// Registers the eight procedures under their names.
+// Registers the procedures under their names.
 void RegisterSongLists();
 
 // The criteria's selection test: with "Selected" a value prints only when it

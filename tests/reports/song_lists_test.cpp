@@ -191,5 +191,70 @@ TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
     EXPECT_EQ(pages[1].FindText("Øystein 121")->rect.y, 1708 + 21);
 }
 
+// Lists led by a number: BPM, chart number; and by the user-defined key.
+TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
+    struct Numbered {
+        const char* artist;
+        rt::Long bpm;
+        rt::Byte chart;
+        const char* udk;
+        const char* mix;
+        rt::Byte skips;
+    };
+    const std::vector<Numbered> songs = {
+        {"Åsa", 12, 1, "Abba-ish", "", 0},       {"Bø", 120, 10, "ABC", "Radio Edit", 0},
+        {"Çé", 1299, 0, " ab", "", 0},           {"Dü", 0, 19, "abc", "", 0},
+        {"Ėl (*)", 125, 100, "Xy", "", 0},       {"Fö", 13, 2, "zz", "", 1},
+    };
+    rt::Long id = 0;
+    for (const Numbered& n : songs) {
+        Tunedeck.Clear();
+        TUN.Artist = n.artist;
+        TUN.Title = std::string("Lied ") + n.artist;
+        TUN.Mix = n.mix;
+        TUN.BeatsPerMinute = n.bpm;
+        TUN.ChartNumber = n.chart;
+        TUN.UserDefinedKeyField = n.udk;
+        TUN.Skips = n.skips;
+        TUN.ID = ++id;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    struct Case {
+        SongOrder order;
+        bool brief;
+        const char* selection;
+        std::vector<std::string> artists; // second column, print order
+    };
+    const Case cases[] = {
+        // BPM 0 never prints; the skip rule holds; "12" selects 12, 120, 1299.
+        {SongOrder::BPM, false, "", {"Åsa", "Bø", "Çé"}},
+        {SongOrder::BPM, true, "12", {"Åsa", "Bø", "Çé"}},
+        {SongOrder::BPM, true, "13", {}},
+        // Chart numbers: "1" selects 1, 10-19, 100-199; no skip rule here.
+        {SongOrder::ChartNumber, false, "1", {"Åsa", "Bø", "Dü", "Ėl (*)"}},
+        {SongOrder::ChartNumber, true, "0", {"Çé"}},
+        // The key: letter case ignored, a leading blank does not match.
+        {SongOrder::UDK, true, "ab", {"Åsa", "Bø", "Dü"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SongListTitle(c.order)) + (c.brief ? " brief " : " ") +
+                     c.selection);
+        tdp::SelectedOrAll = *c.selection ? "Selected" : "All";
+        ReportSelection = c.selection;
+        auto model = c.brief ? BriefSongList(c.order, "Mood") : StandardSongList(c.order, "Mood");
+        const print::Band* detail = model.Find(print::BandKind::Detail);
+        const print::Mils x = model.body.x + detail->controls[1].rect.x;
+        const auto pages = Run(c.order, c.brief, model);
+        EXPECT_EQ(Column(pages, x, model.body.y), c.artists);
+        if (c.order == SongOrder::ChartNumber && !c.brief) {
+            EXPECT_TRUE(pages.at(0).FindText("Lied Bø (Radio Edit)")) << "the display title";
+            EXPECT_TRUE(pages.at(0).FindText("100"));
+        }
+        if (c.order == SongOrder::ChartNumber && c.brief)
+            EXPECT_TRUE(pages.at(0).FindText("  0"));
+    }
+    EXPECT_EQ(SongListTitle(SongOrder::UDK, "Mood"), "Songs by Mood");
+}
+
 } // namespace
 } // namespace reports
