@@ -125,6 +125,8 @@ std::string SongListTitle(SongOrder order, const std::string& udkCaption) {
         return "Songs by " + udkCaption;
     case SongOrder::ChartNumber:
         return "Songs by Chart Number";
+    case SongOrder::Category:
+        return CategoryTitle("");
     case SongOrder::Artist:
         return "Songs by Artist";
     case SongOrder::Album:
@@ -135,6 +137,10 @@ std::string SongListTitle(SongOrder order, const std::string& udkCaption) {
         break;
     }
     return "Songs by Media";
+}
+
+std::string CategoryTitle(std::string_view category) {
+    return "Music in " + std::string(rt::RTrim(category)) + " Category";
 }
 
 print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
@@ -181,6 +187,54 @@ print::ReportModel ColumnList(const std::string& title, const std::vector<ListCo
 }
 
 namespace {
+
+// The list of one category: a grey heading box with rules between the
+// columns, two lines a song.
+print::ReportModel CategoryList(const std::string& title) {
+    print::ReportModel m;
+    m.title = title;
+    m.font = kBodyFont;
+    const Mils left = 1000, width = 6000;
+    m.body = {left, 1720, width, 7281};
+    Band header = Header(left, 1000, width, 719, title);
+    header.controls[0].rect = {left, 20, width, 220};
+    Control box = Frame(left, 260, width, 460);
+    box.filled = true;
+    box.fill = 0xC0C0C0;
+    header.controls.push_back(box);
+    for (Mils x : {1500, 3000, 4500}) {
+        Control rule;
+        rule.kind = ControlKind::Line;
+        rule.rect = {left + x, 260, 0, 460};
+        header.controls.push_back(rule);
+    }
+    const std::pair<const char*, Mils> captions[] = {
+        {"Artist", 50}, {"Title", 1550}, {"Album", 3050}, {"Media", 4550}};
+    for (const auto& [text, x] : captions)
+        header.controls.push_back(Text(left + x, 310, 1400, text));
+    header.controls.push_back(Text(left + 3042, 490, 1400, "File Number"));
+    header.controls.push_back(Text(left + 4542, 490, 1400, "Release Date"));
+    Band detail;
+    detail.kind = BandKind::Detail;
+    detail.height = 333;
+    detail.controls = {Field(42, 21, 1490, "TUN:Artist", "s30"),
+                       Field(1563, 21, 1448, "TUN:Title", "s30"),
+                       Field(3042, 21, 1469, "TUN:Album", "s30"),
+                       Field(4542, 21, 1400, "TUN:Media", "s20"),
+                       Field(3052, 177, 1400, "TUN:FileNumber", "s10"),
+                       Field(4552, 177, 1400, "TUN:ReleaseDate", "d3b")};
+    Band footer;
+    footer.kind = BandKind::PageFooter;
+    footer.top = 9000;
+    footer.height = 219;
+    Control date = Field(left + 21, 10, 1365, std::string(kRunDateField), "d4");
+    Control page = Field(left + 5250, 30, 700, std::string(print::kPageField), "pPage <<<#p",
+                         Align::Right);
+    page.font = print::FontSpec{"Arial", 8};
+    footer.controls = {date, page};
+    m.bands = {header, detail, footer};
+    return m;
+}
 
 // The columns of the lists by BPM, user-defined key and chart number.
 ListColumn Col(std::string heading, std::string field, std::string picture, Mils width,
@@ -233,13 +287,16 @@ print::ReportModel StandardSongList(SongOrder order, const std::string& udkCapti
                            Col("Title", std::string(kDisplayTitleField), "s50", 2200),
                            Col("Album", "TUN:Album", "s50", 2200)},
                           SecondLine(false, true), false);
+    case SongOrder::Category:
+        return CategoryList(title);
     default:
         return StandardSongList(order);
     }
 }
 
 print::ReportModel StandardSongList(SongOrder order) {
-    if (order == SongOrder::BPM || order == SongOrder::UDK || order == SongOrder::ChartNumber)
+    if (order == SongOrder::BPM || order == SongOrder::UDK || order == SongOrder::ChartNumber ||
+        order == SongOrder::Category)
         return StandardSongList(order, "Custom");
     print::ReportModel m;
     m.title = SongListTitle(order);
@@ -316,6 +373,14 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
                            Col("Artist", "TUN:Artist", "s50", 2100),
                            Col("Title", std::string(kDisplayTitleField), "s50", 2300),
                            Col("Album", "TUN:Album", "s50", 2450)},
+                          {}, true);
+    case SongOrder::Category:
+        return ColumnList(SongListTitle(order, udkCaption),
+                          {Col("Artist", "TUN:Artist", "s50", 1900),
+                           Col("Title", "TUN:Title", "s50", 2000),
+                           Col("Album", "TUN:Album", "s50", 1700),
+                           Col("Media", "TUN:Media", "s20", 900),
+                           Col("File Number", "TUN:FileNumber", "s20", 900)},
                           {}, true);
     default:
         break;

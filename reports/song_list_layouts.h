@@ -9,7 +9,7 @@
 
 namespace reports {
 
-enum class SongOrder { Artist, Album, Title, Media, BPM, UDK, ChartNumber };
+enum class SongOrder { Artist, Album, Title, Media, BPM, UDK, ChartNumber, Category };
 
 // Names the layouts' fields read besides the bound record fields.
 inline constexpr std::string_view kRunDateField = "Report:RunDate";
@@ -21,8 +21,11 @@ print::ReportModel StandardSongList(SongOrder order, const std::string& udkCapti
 print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption);
 
 // The title every list of the order carries (`udkCaption` for the lists by
-// the user-defined key).
+// the user-defined key). The lists of one category put its name in the
+// title when they open (CategoryTitle).
 std::string SongListTitle(SongOrder order, const std::string& udkCaption = "Custom");
+
+std::string CategoryTitle(std::string_view category);
 
 // The field that stands for a song's display title in a layout.
 inline constexpr std::string_view kDisplayTitleField = "Song:DisplayTitle";

@@ -35,9 +35,11 @@ const rt::Key& KeyOf(SongOrder order) {
     case SongOrder::UDK:
         return TUN_SONGSBYUSERDEFINEDKEY;
     case SongOrder::ChartNumber:
+        return TUN_SONGSBYCHARTNUMBER;
+    case SongOrder::Category:
         break;
     }
-    return TUN_SONGSBYCHARTNUMBER;
+    return TUN_SONGSBYCATEGORY;
 }
 
 const char* LeadField(SongOrder order) {
@@ -55,9 +57,11 @@ const char* LeadField(SongOrder order) {
     case SongOrder::UDK:
         return "TUN:UserDefinedKeyField";
     case SongOrder::ChartNumber:
+        return "TUN:ChartNumber";
+    case SongOrder::Category:
         break;
     }
-    return "TUN:ChartNumber";
+    return "TUN:Artist";
 }
 
 std::string Noun(SongOrder order) {
@@ -68,6 +72,8 @@ std::string Noun(SongOrder order) {
         return rt::Lower(std::string(rt::RTrim(tdp::UDKPrompt.str()))) + "s";
     case SongOrder::ChartNumber:
         return "chart numbers";
+    case SongOrder::Category:
+        return "artists";
     case SongOrder::Artist:
         return "artists";
     case SongOrder::Album:
@@ -81,7 +87,7 @@ std::string Noun(SongOrder order) {
 }
 
 const char* ProcedureName(SongOrder order, bool brief) {
-    static const char* const kNames[7][2] = {
+    static const char* const kNames[8][2] = {
         {"ReportSongsByArtist", "ReportSongsByArtistBrief"},
         {"ReportSongsByAlbum", "ReportSongsByAlbumBrief"},
         {"ReportSongsByTitle", "ReportSongsByTitleBrief"},
@@ -89,6 +95,7 @@ const char* ProcedureName(SongOrder order, bool brief) {
         {"ReportSongsByBPM", "ReportSongsByBPMBrief"},
         {"ReportSongsByUDK", "ReportSongsByUDKBrief"},
         {"ReportSongsByChartNumber", "ReportSongsByChartNumberBrief"},
+        {"ReportSongsByCategory", "ReportSongsByCategoryBrief"},
     };
     return kNames[static_cast<int>(order)][brief ? 1 : 0];
 }
@@ -108,19 +115,27 @@ public:
                     order == SongOrder::BPM) {
         rt::BindFields(names_, Tunedeck);
         view_.Order(KeyOf(order));
-        if (!brief && order != SongOrder::ChartNumber) {
+        if (order == SongOrder::Category) {
+            // The chosen category stays in the categories' buffer: the
+            // filter reads it from there.
+            rt::BindFields(names_, Categories);
+            filterFailed_ = view_.Filter("TUN:CategoryID = CAT:CategoryID", names_) != 0;
+        } else if (!brief && order != SongOrder::ChartNumber) {
             rt::BindFields(names_, Categories);
             view_.Join(Categories, CAT_KeyCategoryID,
                        {Tunedeck.Decl().FieldIndex("CategoryID")});
         }
-        if (view_.Open() != 0)
+        if (filterFailed_ || view_.Open() != 0) {
             tdp::ShowWarningPlain(36);
+            failed_ = true;
+        }
     }
 
     long Total() override { return static_cast<long>(Tunedeck.Records()); }
 
     bool Fetch() override {
-        const int err = view_.Next();
+        // A view that did not open never reads everything unfiltered.
+        const int err = failed_ ? 37 : view_.Next();
         if (err == 33)
             return false;
         if (err != 0) {
@@ -172,6 +187,8 @@ private:
     rt::Date runDate_;
     bool skipRule_;
     std::string displayTitle_;
+    bool filterFailed_ = false;
+    bool failed_ = false;
 };
 
 // The custom-font key part of a list, empty when it has none.
@@ -183,6 +200,8 @@ std::string FontKey(SongOrder order, bool brief) {
         return brief ? "" : "TUN:SongsByUDK";
     case SongOrder::ChartNumber:
         return "";
+    case SongOrder::Category:
+        return "ByCategory";
     default:
         // The brief list by album has no font keys of its own in the
         // designs; it takes the same kind of keys as its siblings so the
@@ -209,6 +228,19 @@ std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date
 void ReportSongList(SongOrder order, bool brief) {
     tdp::ProcedureScope scope;
     PrepareReportTexts();
+    tdp::FileUse categories;
+    if (order == SongOrder::Category && !brief) {
+        // The category is chosen first; its files stay taken meanwhile.
+        categories.Add(Categories);
+        categories.Add(Tunedeck);
+        categories.Open();
+        tdp::CallRequest = tdp::SelectRequest;
+        tdp::CallProcedure("BrowseCategories");
+        if (tdp::CallResponse != tdp::ResponseCompleted) {
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+    }
     if (!brief) {
         if (!ReportCriteria(Noun(order))) {
             scope.Respond(tdp::ResponseCancelled);
@@ -221,7 +253,7 @@ void ReportSongList(SongOrder order, bool brief) {
         }
     }
     tdp::FileUse files;
-    if (!brief && order != SongOrder::ChartNumber)
+    if ((!brief && order != SongOrder::ChartNumber) || order == SongOrder::Category)
         files.Add(Categories);
     files.Add(Tunedeck);
     files.Open();
@@ -229,6 +261,10 @@ void ReportSongList(SongOrder order, bool brief) {
     ReportJob job;
     const std::string udk = tdp::UDKPrompt.str();
     job.model = brief ? BriefSongList(order, udk) : StandardSongList(order, udk);
+    if (order == SongOrder::Category) {
+        job.model.title = CategoryTitle(CAT.Category.str());
+        job.model.bands[0].controls[0].text = job.model.title;
+    }
     job.preview = tdp::ReportPreviewFlag != 0;
     const rt::Date today = rt::Today();
     job.open = [order, brief, today] { return OpenSongList(order, brief, today); };
@@ -245,7 +281,7 @@ void ReportSongList(SongOrder order, bool brief) {
 void RegisterSongLists() {
     for (SongOrder order : {SongOrder::Artist, SongOrder::Album, SongOrder::Title,
                             SongOrder::Media, SongOrder::BPM, SongOrder::UDK,
-                            SongOrder::ChartNumber}) {
+                            SongOrder::ChartNumber, SongOrder::Category}) {
         for (bool brief : {false, true})
             tdp::RegisterProcedure(ProcedureName(order, brief),
                                    [order, brief] { ReportSongList(order, brief); });

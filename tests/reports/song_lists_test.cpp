@@ -191,6 +191,25 @@ TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
     EXPECT_EQ(pages[1].FindText("Øystein 121")->rect.y, 1708 + 21);
 }
 
+TEST_F(SongListsTest, CategoryListHoldsTheChosenCategoryOnly) {
+    AddSongs(kSongs);
+    CAT.CategoryID = rt::Decimal<11>(2);
+    CAT.Category = "Folk";
+    for (bool brief : {false, true}) {
+        SCOPED_TRACE(brief);
+        auto model = brief ? BriefSongList(SongOrder::Category, "Mood")
+                           : StandardSongList(SongOrder::Category, "Mood");
+        const print::Band* detail = model.Find(print::BandKind::Detail);
+        const print::Mils x = model.body.x + detail->controls[0].rect.x;
+        auto artists = Column(Run(SongOrder::Category, brief, model), x, model.body.y);
+        std::sort(artists.begin(), artists.end());
+        // No skip rule in these lists: the song marked do-not-play is there.
+        EXPECT_EQ(artists, (std::vector<std::string>{"Emilíana Torrini", "Mùm", "Ásgeir",
+                                                     "ásgeir"}));
+    }
+    EXPECT_EQ(CategoryTitle("Folk  "), "Music in Folk Category");
+}
+
 // Lists led by a number: BPM, chart number; and by the user-defined key.
 TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
     struct Numbered {
