@@ -49,9 +49,9 @@ void ReadWithProgress(ReportRun& run) {
     bool closing = false;
     auto cancel = [&] {
         w.SetTimer(0);
-        const int sure = rt::Message(t.CancelAreYouSureText.str(), t.CancelAreYouSureTitle.str(),
-                                     rt::Icon::Question, rt::ButtonYes | rt::ButtonNo,
-                                     rt::ButtonNo);
+        const int sure =
+            rt::Message(t.CancelAreYouSureText.str(), t.CancelAreYouSureTitle.str(),
+                        rt::Icon::Question, rt::ButtonYes | rt::ButtonNo, rt::ButtonNo);
         if (sure == rt::ButtonYes && run.ConfirmCancel()) {
             const int partial = rt::Message(
                 t.CancelPrvwPartialText.str(), t.CancelPrvwPartialTitle.str(), rt::Icon::Question,
@@ -116,10 +116,9 @@ bool PrintReportPages(const print::Pages& pages, const std::string& title, int c
                       bool collate) {
     const PrinterHooks& hooks = Printer();
     const bool hasDefault = hooks.hasDefault ? hooks.hasDefault() : print::HasDefaultPrinter();
-    if (!hasDefault &&
-        rt::Message(ReportTexts.NoDfltPrtrText.str(), ReportTexts.NoDfltPrtrTitle.str(),
-                    rt::Icon::Exclamation, rt::ButtonYes | rt::ButtonNo,
-                    rt::ButtonNo) != rt::ButtonYes)
+    if (!hasDefault && rt::Message(ReportTexts.NoDfltPrtrText.str(),
+                                   ReportTexts.NoDfltPrtrTitle.str(), rt::Icon::Exclamation,
+                                   rt::ButtonYes | rt::ButtonNo, rt::ButtonNo) != rt::ButtonYes)
         return false;
     std::unique_ptr<QPrinter> printer =
         hooks.make ? hooks.make() : std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -36,8 +36,8 @@ rt::Long RunReportJob(ReportJob& job);
 
 // The preview: shows the pages and returns 1 when the user chose Print, with
 // the copies the user set in `copies`. Without a hook: the preview window.
-using PreviewHook = std::function<int(const print::Pages& pages, const std::string& title,
-                                      int& copies)>;
+using PreviewHook =
+    std::function<int(const print::Pages& pages, const std::string& title, int& copies)>;
 PreviewHook SetPreviewHook(PreviewHook hook);
 
 // The printer reports go to: the default printer unless a test gives one.

@@ -44,11 +44,11 @@ public:
 
 // What the end of a run shows.
 enum class Ending {
-    Nothing,           // cancelled: no pages and no message
-    NothingToPreview,  // "Nothing to Preview." note
-    NothingToPrint,    // "Nothing to Print." note
-    Preview,           // the pages go to the preview window
-    Print,             // the pages go to the printer
+    Nothing,          // cancelled: no pages and no message
+    NothingToPreview, // "Nothing to Preview." note
+    NothingToPrint,   // "Nothing to Print." note
+    Preview,          // the pages go to the preview window
+    Print,            // the pages go to the printer
 };
 
 class ReportRun {

@@ -70,8 +70,8 @@ Band Footer(Mils x, Mils top, Mils w, Mils y) {
     b.top = top;
     b.height = 219;
     Control date = Field(x + 42, y, 2500, std::string(kRunDateField), "d4");
-    Control page = Field(x + w - 1500, y, 1458, std::string(print::kPageField), "pPage <<<#p",
-                         Align::Right);
+    Control page =
+        Field(x + w - 1500, y, 1458, std::string(print::kPageField), "pPage <<<#p", Align::Right);
     page.font = print::FontSpec{"Arial", 8};
     b.controls = {date, page};
     return b;
@@ -169,8 +169,8 @@ print::ReportModel ColumnList(const std::string& title, const std::vector<ListCo
     for (const ListColumn& c : line1) {
         xs.push_back(x);
         header.controls.push_back(Text(left + x, headingY, c.width, c.heading, c.align));
-        detail.controls.push_back(Field(x, line2.empty() ? 0 : 21, c.width, c.field, c.picture,
-                                        c.align));
+        detail.controls.push_back(
+            Field(x, line2.empty() ? 0 : 21, c.width, c.field, c.picture, c.align));
         x += c.width + gap;
     }
     x = xs.size() > 2 ? xs[2] : start;
@@ -228,8 +228,8 @@ print::ReportModel CategoryList(const std::string& title) {
     footer.top = 9000;
     footer.height = 219;
     Control date = Field(left + 21, 10, 1365, std::string(kRunDateField), "d4");
-    Control page = Field(left + 5250, 30, 700, std::string(print::kPageField), "pPage <<<#p",
-                         Align::Right);
+    Control page =
+        Field(left + 5250, 30, 700, std::string(print::kPageField), "pPage <<<#p", Align::Right);
     page.font = print::FontSpec{"Arial", 8};
     footer.controls = {date, page};
     m.bands = {header, detail, footer};
@@ -264,22 +264,20 @@ print::ReportModel StandardSongList(SongOrder order, const std::string& udkCapti
     const std::string udk = std::string(rt::CutChars(udkCaption, 20));
     switch (order) {
     case SongOrder::BPM:
-        return ColumnList(title,
-                          {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 400, Align::Right),
-                           Col("Artist", "TUN:Artist", "s50", 1450),
-                           Col("Title", "TUN:Title", "s50", 1450),
-                           Col("Album", "TUN:Album", "s50", 1400),
-                           Col("Media", "TUN:Media", "s20", 1000),
-                           Col("Category", "CAT:Category", "s30", 1020)},
-                          SecondLine(false, false), false);
+        return ColumnList(
+            title,
+            {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 400, Align::Right),
+             Col("Artist", "TUN:Artist", "s50", 1450), Col("Title", "TUN:Title", "s50", 1450),
+             Col("Album", "TUN:Album", "s50", 1400), Col("Media", "TUN:Media", "s20", 1000),
+             Col("Category", "CAT:Category", "s30", 1020)},
+            SecondLine(false, false), false);
     case SongOrder::UDK:
-        return ColumnList(title,
-                          {Col(udk, "TUN:UserDefinedKeyField", "s30", 1200),
-                           Col("Artist", "TUN:Artist", "s50", 1500),
-                           Col("Title", "TUN:Title", "s50", 1500),
-                           Col("Album", "TUN:Album", "s50", 1500),
-                           Col("Media", "TUN:Media", "s20", 1180)},
-                          SecondLine(true, false), false);
+        return ColumnList(
+            title,
+            {Col(udk, "TUN:UserDefinedKeyField", "s30", 1200),
+             Col("Artist", "TUN:Artist", "s50", 1500), Col("Title", "TUN:Title", "s50", 1500),
+             Col("Album", "TUN:Album", "s50", 1500), Col("Media", "TUN:Media", "s20", 1180)},
+            SecondLine(true, false), false);
     case SongOrder::ChartNumber:
         return ColumnList(title,
                           {Col("Chart #", "TUN:ChartNumber", "n3", 500, Align::Right),
@@ -319,8 +317,8 @@ print::ReportModel StandardSongList(SongOrder order) {
     const Slots s = StandardSlots(order);
     const bool media = order == SongOrder::Media;
     const Mils line2a = media ? 2979 : 3208, line2b = media ? 4552 : 4781;
-    const std::vector<Column> line1 = {s.a, s.b, s.c, s.d,
-                                       {"Category", "CAT:Category", 5979, 979, "s30"}};
+    const std::vector<Column> line1 = {
+        s.a, s.b, s.c, s.d, {"Category", "CAT:Category", 5979, 979, "s30"}};
     const std::vector<Column> line2 = {
         {"File Number", "TUN:FileNumber", line2a, 1400, "s20"},
         {"Release Date", "TUN:ReleaseDate", line2b, 760, "d3b"},
@@ -341,8 +339,7 @@ print::ReportModel StandardSongList(SongOrder order) {
         header.controls.push_back(Text(left + c.x, 490, c.w, c.heading, c.align));
         detail.controls.push_back(Field(c.x, 167, c.w, c.field, c.picture, c.align));
     }
-    m.bands = {header, detail,
-               Footer(left, order == SongOrder::Artist ? 9000 : 10385, width, 21)};
+    m.bands = {header, detail, Footer(left, order == SongOrder::Artist ? 9000 : 10385, width, 21)};
     return m;
 }
 
@@ -375,13 +372,12 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
                            Col("Album", "TUN:Album", "s50", 2450)},
                           {}, true);
     case SongOrder::Category:
-        return ColumnList(SongListTitle(order, udkCaption),
-                          {Col("Artist", "TUN:Artist", "s50", 1900),
-                           Col("Title", "TUN:Title", "s50", 2000),
-                           Col("Album", "TUN:Album", "s50", 1700),
-                           Col("Media", "TUN:Media", "s20", 900),
-                           Col("File Number", "TUN:FileNumber", "s20", 900)},
-                          {}, true);
+        return ColumnList(
+            SongListTitle(order, udkCaption),
+            {Col("Artist", "TUN:Artist", "s50", 1900), Col("Title", "TUN:Title", "s50", 2000),
+             Col("Album", "TUN:Album", "s50", 1700), Col("Media", "TUN:Media", "s20", 900),
+             Col("File Number", "TUN:FileNumber", "s20", 900)},
+            {}, true);
     default:
         break;
     }
@@ -410,7 +406,8 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
                 {"Album", "TUN:Album", 4094, 1438, "s50"},
                 {"File Number", "TUN:FileNumber", 5552, 688, "s20"},
                 {"Trk", "TUN:TrackNumber", title ? 6229 : 6219, 250, "n3b", Align::Right},
-                {std::string(rt::CutChars(udkCaption, 20)), "TUN:UserDefinedKeyField", 6510, 573, "s30"},
+                {std::string(rt::CutChars(udkCaption, 20)), "TUN:UserDefinedKeyField", 6510, 573,
+                 "s30"},
                 {"Time", "TUN:Time", 6896, 594, "t4b", Align::Right}};
         header = Header(left, 385, width, 510, m.title);
         footer = Footer(479, 10000, width, 42);

@@ -9,8 +9,8 @@
 #include "core/warnings.h"
 #include "reports/criteria.h"
 #include "reports/display_strings.h"
-#include "reports/report_frame.h"
 #include "reports/report_fonts.h"
+#include "reports/report_frame.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/text.h"
 #include "runtime/data/view.h"
@@ -122,8 +122,7 @@ public:
             filterFailed_ = view_.Filter("TUN:CategoryID = CAT:CategoryID", names_) != 0;
         } else if (!brief && order != SongOrder::ChartNumber) {
             rt::BindFields(names_, Categories);
-            view_.Join(Categories, CAT_KeyCategoryID,
-                       {Tunedeck.Decl().FieldIndex("CategoryID")});
+            view_.Join(Categories, CAT_KeyCategoryID, {Tunedeck.Decl().FieldIndex("CategoryID")});
         }
         if (filterFailed_ || view_.Open() != 0) {
             tdp::ShowWarningPlain(36);
@@ -173,8 +172,7 @@ public:
 
     // A release date below 3000 holds a year alone: it prints as that year
     // whatever the date picture (as a day number it would be a day in 1806).
-    std::optional<std::string> Formatted(const print::Control& c,
-                                         const rt::Value& v) override {
+    std::optional<std::string> Formatted(const print::Control& c, const rt::Value& v) override {
         if (c.field == "TUN:ReleaseDate" && v.ToInt() > 0 && v.ToInt() < 3000)
             return std::to_string(v.ToInt());
         return std::nullopt;
@@ -279,9 +277,9 @@ void ReportSongList(SongOrder order, bool brief) {
 }
 
 void RegisterSongLists() {
-    for (SongOrder order : {SongOrder::Artist, SongOrder::Album, SongOrder::Title,
-                            SongOrder::Media, SongOrder::BPM, SongOrder::UDK,
-                            SongOrder::ChartNumber, SongOrder::Category}) {
+    for (SongOrder order :
+         {SongOrder::Artist, SongOrder::Album, SongOrder::Title, SongOrder::Media, SongOrder::BPM,
+          SongOrder::UDK, SongOrder::ChartNumber, SongOrder::Category}) {
         for (bool brief : {false, true})
             tdp::RegisterProcedure(ProcedureName(order, brief),
                                    [order, brief] { ReportSongList(order, brief); });

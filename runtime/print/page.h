@@ -19,7 +19,7 @@ enum class ItemKind { Text, Box, Line, Image };
 struct Item {
     ItemKind kind = ItemKind::Text;
     Rect rect;
-    std::string text; // Text: the text; Image: the file
+    std::string text;                     // Text: the text; Image: the file
     std::shared_ptr<const FontSpec> font; // shared by the items of one control
     Align align = Align::Left;
     int rotation = 0;

@@ -2,8 +2,8 @@
 
 #include "runtime/print/fonts.h"
 
-#include <QImage>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <unordered_map>
 

@@ -68,9 +68,9 @@ enum class ControlKind {
 struct Control {
     ControlKind kind = ControlKind::Text;
     Rect rect;
-    std::string text;    // Text: the text; Image: the file
-    std::string field;   // Field: the name the value source answers
-    std::string picture; // Field: display picture ("" = the value's own text)
+    std::string text;             // Text: the text; Image: the file
+    std::string field;            // Field: the name the value source answers
+    std::string picture;          // Field: display picture ("" = the value's own text)
     std::optional<FontSpec> font; // none: the report's font
     Align align = Align::Left;
     int rotation = 0;        // text turned 0, 90 or 270 degrees counter-clockwise

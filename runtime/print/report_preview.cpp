@@ -44,7 +44,7 @@ enum : int {
     kCanvas,
 };
 
-const char* const kZoomItems[] = {"No &Zoom",     "Page &Width",   "&50 Percent", "&75 Percent",
+const char* const kZoomItems[] = {"No &Zoom",     "Page &Width",  "&50 Percent", "&75 Percent",
                                   "&100 Percent", "&200 Percent", "&300 Percent"};
 
 // Draws either the thumbnail grid or one zoomed page, and reports clicks.
@@ -131,9 +131,9 @@ private:
         const Paper& paper = pages_.front().paper;
         // The grid formula works in dialog units; the toolbar is not part
         // of this widget, so its 18 units are added back.
-        auto cells = state_.Grid(static_cast<int>(width() / ux_),
-                                 static_cast<int>(height() / uy_) + 18,
-                                 static_cast<double>(paper.height) / paper.width);
+        auto cells =
+            state_.Grid(static_cast<int>(width() / ux_), static_cast<int>(height() / uy_) + 18,
+                        static_cast<double>(paper.height) / paper.width);
         for (auto& c : cells) {
             c.x = static_cast<int>(c.x * ux_);
             c.w = std::max(1, static_cast<int>(c.w * ux_));
@@ -223,9 +223,9 @@ int ReportPreview(const Pages& pages, int* copies) {
     auto refresh = [&] {
         const bool zoomed = state.Zoomed();
         scroll->setWidgetResizable(!zoomed);
-        scroll->setHorizontalScrollBarPolicy(
-            zoomed && state.Mode() != ZoomMode::PageWidth ? Qt::ScrollBarAsNeeded
-                                                           : Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(zoomed && state.Mode() != ZoomMode::PageWidth
+                                                 ? Qt::ScrollBarAsNeeded
+                                                 : Qt::ScrollBarAlwaysOff);
         canvas->SetViewport(scroll->viewport()->width());
         canvas->Relayout();
         page = state.Current();
@@ -278,8 +278,7 @@ int ReportPreview(const Pages& pages, int* copies) {
                 break;
             }
             case kZoomButton: {
-                const int choice =
-                    rt::Popup("No Zoom|-|Page Width|50%|75%|100%|200%|300%");
+                const int choice = rt::Popup("No Zoom|-|Page Width|50%|75%|100%|200%|300%");
                 if (choice > 0)
                     state.SetMode(static_cast<ZoomMode>(choice - 1));
                 break;

@@ -72,9 +72,8 @@ bool ReportWriter::Fits(Mils height) const {
 
 void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
     Page& page = pages_.back();
-    const Mils left = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter
-                          ? 0
-                          : model_.body.x;
+    const Mils left =
+        band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter ? 0 : model_.body.x;
     for (const auto& c : band.controls) {
         Item it;
         it.rect = {left + c.rect.x, top + c.rect.y, c.rect.w, c.rect.h};
@@ -142,8 +141,7 @@ bool ReportWriter::PrintDetail(std::string_view name) {
     for (size_t i = 0; i < headers_.size(); ++i) {
         const Band* band = headers_[i] ? headers_[i] : footers_[i];
         now.push_back(Read(values_, band->groupField));
-        if (changed == headers_.size() &&
-            (details_ == 0 || !SameValue(now[i], groupValues_[i])))
+        if (changed == headers_.size() && (details_ == 0 || !SameValue(now[i], groupValues_[i])))
             changed = i;
     }
     if (details_ > 0) {

@@ -1,5 +1,4 @@
 #include "reports/display_strings.h"
-
 #include "runtime/ini/ini.h"
 
 #include <cstdlib>
@@ -40,8 +39,10 @@ TEST_F(DisplayStringsTest, NoFileGivesTheDefaultsAndTheCallerTexts) {
 TEST_F(DisplayStringsTest, ValuesAreReadAndCutToTheirCapacity) {
     const std::string seventy(60, 'x');
     const std::string longText = "Éé" + seventy + "abcdefghij"; // 72 characters
-    ASSERT_TRUE(rt::PutIni("CPCSRPTS.INI", "display strings 2.0", "CancelAreYouSureText", longText));
-    ASSERT_TRUE(rt::PutIni("CPCSRPTS.INI", "DISPLAY STRINGS 2.0", "progwintitleprvw", "Erzeuge Bericht"));
+    ASSERT_TRUE(
+        rt::PutIni("CPCSRPTS.INI", "display strings 2.0", "CancelAreYouSureText", longText));
+    ASSERT_TRUE(
+        rt::PutIni("CPCSRPTS.INI", "DISPLAY STRINGS 2.0", "progwintitleprvw", "Erzeuge Bericht"));
     PrepareReportTexts();
     EXPECT_EQ(ReportTexts.CancelAreYouSureText.str(), "Éé" + seventy + "a");
     EXPECT_EQ(ReportTexts.ProgWinTitlePrvw.str(), "Erzeuge Bericht");

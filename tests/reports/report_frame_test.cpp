@@ -1,9 +1,8 @@
 // The frame with its windows: the progress window read by a user thread,
 // questions answered from a script, the preview and printer stood in for.
-#include "reports/report_frame.h"
-
 #include "core/calling.h"
 #include "reports/display_strings.h"
+#include "reports/report_frame.h"
 #include "runtime/base/message.h"
 #include "tests/runtime/ui/ui_harness.h"
 
@@ -111,8 +110,8 @@ TEST_F(FrameTest, EmptyDataSaysSoInEitherMode) {
         messages_.ClearAsked();
         auto job = Job(0, preview);
         EXPECT_EQ(Run(job), tdp::ResponseCancelled);
-        EXPECT_EQ(Asked(), std::vector<std::string>{preview ? "Nothing to Preview."
-                                                            : "Nothing to Print."});
+        EXPECT_EQ(Asked(),
+                  std::vector<std::string>{preview ? "Nothing to Preview." : "Nothing to Print."});
     }
     EXPECT_EQ(previewed_.calls, 0);
 }
@@ -151,7 +150,11 @@ TEST_F(FrameTest, CancelHalfWay) {
         {"partial preview", false, {rt::ButtonYes, rt::ButtonYes}, 1, false},
         {"no partial preview", false, {rt::ButtonYes, rt::ButtonNo}, 0, false},
         {"Esc, then No: the run goes on and previews", true, {rt::ButtonNo}, 1, true},
-        {"Esc, Yes, then Ignore: goes on to the end", true, {rt::ButtonYes, rt::ButtonIgnore}, 1, true},
+        {"Esc, Yes, then Ignore: goes on to the end",
+         true,
+         {rt::ButtonYes, rt::ButtonIgnore},
+         1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,10 @@
 // The song lists over a small catalogue with non-ASCII names: columns,
 // pictures, the skip rule, the selection, standard against brief, page
 // breaks.
-#include "reports/song_lists.h"
-
 #include "core/settings.h"
-#include "runtime/base/picture.h"
 #include "reports/criteria.h"
+#include "reports/song_lists.h"
+#include "runtime/base/picture.h"
 #include "tests/core/start_fixture.h"
 
 namespace reports {
@@ -64,8 +63,9 @@ protected:
 
     print::Pages Run(SongOrder order, bool brief, print::ReportModel& model) {
         auto source = OpenSongList(order, brief, 58000);
-        ReportRun run(model, *source, true,
-                      [](print::ReportModel& m) { print::ReplaceDatePictures(m, tdp::DateFormat.str()); });
+        ReportRun run(model, *source, true, [](print::ReportModel& m) {
+            print::ReplaceDatePictures(m, tdp::DateFormat.str());
+        });
         while (!run.Tick(10ms)) {
         }
         run.Finish();
@@ -86,8 +86,7 @@ protected:
 };
 
 // The key's own order of the artists that pass the skip rule.
-const std::vector<std::string> kArtistOrder = {"Zoë Keating", "ásgeir", "Ásgeir",
-                                               "Ólafur Arnalds"};
+const std::vector<std::string> kArtistOrder = {"Zoë Keating", "ásgeir", "Ásgeir", "Ólafur Arnalds"};
 
 const std::vector<SongRow> kSongs = {
     {"Zoë Keating", "Optimist", "One Cello x 16", "CD", 1, 1997},
@@ -109,12 +108,11 @@ TEST_F(SongListsTest, StandardByArtistLeavesOutSkippedSongsAndShowsTwoLines) {
     EXPECT_EQ(Column(pages, 490 + 31), kArtistOrder);
     // Category and track share x on the two lines; a missing category prints
     // blank; the year-only release date prints as the year.
-    EXPECT_EQ(Column(pages, 490 + 5979),
-              (std::vector<std::string>{"Électro", "  1", "Folk", "  8", "Folk", "  2", "",
-                                        "  3"}));
-    EXPECT_EQ(Column(pages, 490 + 4781),
-              (std::vector<std::string>{"CD", "1997", "Vinyl", "", "Vinyl", "", "CD",
-                                        "OCT 23,2011"}));
+    EXPECT_EQ(Column(pages, 490 + 5979), (std::vector<std::string>{"Électro", "  1", "Folk", "  8",
+                                                                   "Folk", "  2", "", "  3"}));
+    EXPECT_EQ(
+        Column(pages, 490 + 4781),
+        (std::vector<std::string>{"CD", "1997", "Vinyl", "", "Vinyl", "", "CD", "OCT 23,2011"}));
     const print::Item* title = pages[0].FindText("Songs by Artist");
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->font->bold);
@@ -157,8 +155,7 @@ TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSettin
     const auto pages = Run(SongOrder::Title, true, brief);
     EXPECT_TRUE(pages[0].FindText("Ñandú Key Longer Tha")) << "UDK caption cut to 20";
     EXPECT_EQ(Column(pages, 490 + 42, 906),
-              (std::vector<std::string>{"Going Home", "King and Cross", "Near Light",
-                                        "Optimist"}));
+              (std::vector<std::string>{"Going Home", "King and Cross", "Near Light", "Optimist"}));
     EXPECT_FALSE(pages[0].FindText("Électro"));
     EXPECT_TRUE(pages[0].FindText("00:03:25"));
 
@@ -204,8 +201,8 @@ TEST_F(SongListsTest, CategoryListHoldsTheChosenCategoryOnly) {
         auto artists = Column(Run(SongOrder::Category, brief, model), x, model.body.y);
         std::sort(artists.begin(), artists.end());
         // No skip rule in these lists: the song marked do-not-play is there.
-        EXPECT_EQ(artists, (std::vector<std::string>{"Emilíana Torrini", "Mùm", "Ásgeir",
-                                                     "ásgeir"}));
+        EXPECT_EQ(artists,
+                  (std::vector<std::string>{"Emilíana Torrini", "Mùm", "Ásgeir", "ásgeir"}));
     }
     EXPECT_EQ(CategoryTitle("Folk  "), "Music in Folk Category");
 }
@@ -221,9 +218,9 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
         rt::Byte skips;
     };
     const std::vector<Numbered> songs = {
-        {"Åsa", 12, 1, "Abba-ish", "", 0},       {"Bø", 120, 10, "ABC", "Radio Edit", 0},
-        {"Çé", 1299, 0, " ab", "", 0},           {"Dü", 0, 19, "abc", "", 0},
-        {"Ėl (*)", 125, 100, "Xy", "", 0},       {"Fö", 13, 2, "zz", "", 1},
+        {"Åsa", 12, 1, "Abba-ish", "", 0}, {"Bø", 120, 10, "ABC", "Radio Edit", 0},
+        {"Çé", 1299, 0, " ab", "", 0},     {"Dü", 0, 19, "abc", "", 0},
+        {"Ėl (*)", 125, 100, "Xy", "", 0}, {"Fö", 13, 2, "zz", "", 1},
     };
     rt::Long id = 0;
     for (const Numbered& n : songs) {

@@ -1,16 +1,15 @@
 // PDF and printer output, checked with the poppler tools: page sizes, where
 // texts land, copies and collate.
+#include "runtime/print/fonts.h"
 #include "runtime/print/page_job.h"
 
-#include "runtime/print/fonts.h"
-
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,9 +63,8 @@ struct Word {
 
 // Word boxes of one page, in points, by text.
 std::map<QString, Word> WordsOf(const QString& pdf, int page) {
-    const QString html =
-        Tool("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
-                           pdf, "-"});
+    const QString html = Tool(
+        "pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
     std::map<QString, Word> out;
     static const QRegularExpression re(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
@@ -108,8 +106,11 @@ TEST_F(PageJobTest, PdfKeepsPaperSizesAndTextPlaces) {
     ASSERT_FALSE(job->Failed());
 
     const QString info = Tool("pdfinfo", {"-f", "1", "-l", "2", pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page\s+1 size:\s+612 x 792 pts)"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page\s+2 size:\s+595(\.\d+)? x 84[12](\.\d+)? pts)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page\s+1 size:\s+612 x 792 pts)")))
+        << info.toStdString();
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(R"(Page\s+2 size:\s+595(\.\d+)? x 84[12](\.\d+)? pts)")))
+        << info.toStdString();
 
     // A text's box starts at its control's left edge (ends at the right
     // edge when right-aligned) and its top at the control's top.
@@ -140,8 +141,8 @@ TEST_F(PageJobTest, PrinterWithoutCopiesRepeatsPagesCollatedOrNot) {
         bool collate;
         std::vector<QString> order;
     };
-    for (const Case& c : {Case{true, {"one", "two", "one", "two"}},
-                          Case{false, {"one", "one", "two", "two"}}}) {
+    for (const Case& c :
+         {Case{true, {"one", "two", "one", "two"}}, Case{false, {"one", "one", "two", "two"}}}) {
         SCOPED_TRACE(c.collate);
         const QString pdf = dir_.filePath(c.collate ? "c.pdf" : "n.pdf");
         QPrinter printer(QPrinter::HighResolution);
@@ -151,9 +152,9 @@ TEST_F(PageJobTest, PrinterWithoutCopiesRepeatsPagesCollatedOrNot) {
         ASSERT_TRUE(RunToEnd(*job));
         std::vector<QString> got;
         for (int p = 1; p <= 4; ++p)
-            got.push_back(Tool("pdftotext", {"-f", QString::number(p), "-l", QString::number(p),
-                                             pdf, "-"})
-                              .trimmed());
+            got.push_back(
+                Tool("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"})
+                    .trimmed());
         EXPECT_EQ(got, c.order);
         EXPECT_TRUE(Tool("pdfinfo", {pdf}).contains(QRegularExpression(R"(Pages:\s+4\b)")));
     }

@@ -19,39 +19,81 @@ TEST(PreviewState, Cases) {
         bool next, previous;
     };
     const Case cases[] = {
-        {"one page: nothing to browse", 1, [](PreviewState& s) { s.Next(); s.Previous(); }, 1,
-         "Page 1 of 1", "No Zoom", false, false},
+        {"one page: nothing to browse", 1,
+         [](PreviewState& s) {
+             s.Next();
+             s.Previous();
+         },
+         1, "Page 1 of 1", "No Zoom", false, false},
         {"ten pages 2x2 from page 9", 10,
-         [](PreviewState& s) { s.SetAcross(2); s.SetDown(2); s.SetPage(9); s.Next(); }, 9,
-         "Pages 9-10 of 10", "No Zoom", false, true},
+         [](PreviewState& s) {
+             s.SetAcross(2);
+             s.SetDown(2);
+             s.SetPage(9);
+             s.Next();
+         },
+         9, "Pages 9-10 of 10", "No Zoom", false, true},
         {"eight pages 2x2 from page 5", 8,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.Next(); }, 5, "Pages 5-8 of 8", "No Zoom",
-         false, true},
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.Next();
+         },
+         5, "Pages 5-8 of 8", "No Zoom", false, true},
         {"page 8 of 8 with one thumbnail", 8, [](PreviewState& s) { s.SetPage(8); }, 8,
          "Page 8 of 8", "No Zoom", false, true},
         {"previous in 3x3 from page 4 goes to 1", 20,
-         [](PreviewState& s) { s.SetGrid(3, 3); s.SetPage(4); s.Previous(); }, 1,
-         "Pages 1-9 of 20", "No Zoom", true, false},
+         [](PreviewState& s) {
+             s.SetGrid(3, 3);
+             s.SetPage(4);
+             s.Previous();
+         },
+         1, "Pages 1-9 of 20", "No Zoom", true, false},
         {"third thumbnail from page 5 opens page 7 at page width", 12,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.SetPage(5); s.ClickThumbnail(2); }, 7,
-         "Page 7 of 12", "Zoom (Page Width)", true, true},
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.SetPage(5);
+             s.ClickThumbnail(2);
+         },
+         7, "Page 7 of 12", "Zoom (Page Width)", true, true},
         {"click on the zoomed page goes back to thumbnails from there", 12,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.SetPage(5); s.ClickThumbnail(2); s.ClickZoomed(); },
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.SetPage(5);
+             s.ClickThumbnail(2);
+             s.ClickZoomed();
+         },
          7, "Pages 7-10 of 12", "No Zoom", true, true},
         {"typing 25 in a 12-page report shows page 12", 12, [](PreviewState& s) { s.SetPage(25); },
          12, "Page 12 of 12", "No Zoom", false, true},
         {"zoomed at page 9 of 10 after a 2x2 grid: Next works", 10,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.SetPage(9); s.SetMode(ZoomMode::Z100); }, 9,
-         "Page 9 of 10", "Zoom (100%)", true, true},
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.SetPage(9);
+             s.SetMode(ZoomMode::Z100);
+         },
+         9, "Page 9 of 10", "Zoom (100%)", true, true},
         {"zoomed: Next steps one page although the grid view had no next set", 10,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.SetPage(9); s.SetMode(ZoomMode::Z100); s.Next(); },
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.SetPage(9);
+             s.SetMode(ZoomMode::Z100);
+             s.Next();
+         },
          10, "Page 10 of 10", "Zoom (100%)", false, true},
         {"zoomed: Previous steps one page", 10,
-         [](PreviewState& s) { s.SetGrid(2, 2); s.SetPage(5); s.SetMode(ZoomMode::Z50); s.Previous(); },
+         [](PreviewState& s) {
+             s.SetGrid(2, 2);
+             s.SetPage(5);
+             s.SetMode(ZoomMode::Z50);
+             s.Previous();
+         },
          4, "Page 4 of 10", "Zoom (50%)", true, true},
         {"across change returns to thumbnails", 10,
-         [](PreviewState& s) { s.SetMode(ZoomMode::Z300); s.SetAcross(99); }, 1,
-         "Pages 1-10 of 10", "No Zoom", false, false},
+         [](PreviewState& s) {
+             s.SetMode(ZoomMode::Z300);
+             s.SetAcross(99);
+         },
+         1, "Pages 1-10 of 10", "No Zoom", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,5 @@
 // The preview window driven as a user would, offscreen.
 #include "runtime/print/report_preview.h"
-
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QSpinBox>

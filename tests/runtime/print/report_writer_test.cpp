@@ -1,7 +1,6 @@
 #include "runtime/print/report_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace print {
@@ -85,9 +84,9 @@ std::vector<std::string> TextsOf(const Page& p) {
 TEST(ReportWriter, FlowsDetailsDownTheBodyAndBreaksPages) {
     const auto m = ListModel();
     const Pages pages = RunList(m, {{"Björk", 1993, ""},
-                                {"Sigur Rós", 1999, ""},
-                                {"Mötley Crüe", 1981, ""},
-                                {"Ænima", 1996, ""}});
+                                    {"Sigur Rós", 1999, ""},
+                                    {"Mötley Crüe", 1981, ""},
+                                    {"Ænima", 1996, ""}});
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(TextsOf(pages[0]),
               (std::vector<std::string>{"Songs by Artist", "Björk", "1993", "Sigur Rós", "1999",
@@ -155,8 +154,8 @@ TEST(ReportWriter, GroupBreaksPrintFooterWithPreviousValuesThenHeader) {
     const Pages pages = RunList(m, {{"A", 1, "Rock"}, {"B", 2, "Rock"}, {"C", 3, "Jazz"}});
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(TextsOf(pages[0]),
-              (std::vector<std::string>{"Songs by Artist", "Rock", "A", "   1", "B", "   2",
-                                        "Roc", "Jazz", "C", "   3", "Jaz", "End of list", "Page    1"}));
+              (std::vector<std::string>{"Songs by Artist", "Rock", "A", "   1", "B", "   2", "Roc",
+                                        "Jazz", "C", "   3", "Jaz", "End of list", "Page    1"}));
 }
 
 TEST(ReportWriter, KeepTogetherHeaderMovesWithItsFirstDetail) {
