@@ -8,3 +8,4 @@ int RunDataBench(const std::vector<std::string>& args);
 int RunBrowseBench(const std::vector<std::string>& args);
 int RunBackupBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
+int RunReportBench(const std::vector<std::string>& args);

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
         {"browse", RunBrowseBench},
         {"backup", RunBackupBench},
         {"songs", RunSongsBench},
+        {"reports", RunReportBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   python3 python3-aiosmtpd
   zip unzip
+  poppler-utils
   xvfb xauth x11-apps imagemagick openbox xdotool
 )
 

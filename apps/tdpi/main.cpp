@@ -7,6 +7,8 @@
 #include "catalogue/browse_window.h"
 #include "core/main_frame.h"
 #include "core/start.h"
+#include "reports/song_lists.h"
+#include "runtime/print/fonts.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     // The catalogue's windows take the place of the frame's placeholders.
     tdp::RegisterBrowses();
     tdp::RegisterSongBrowse();
+    reports::RegisterSongLists();
+    print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);
     const int code = rt::Run([] {
         tdp::InitGlobalData(false);

@@ -1,0 +1,51 @@
+#include "reports/report_fonts.h"
+
+#include "runtime/base/text.h"
+#include "runtime/ini/ini.h"
+#include "runtime/ui/dialogs.h"
+
+namespace reports {
+
+namespace {
+constexpr std::string_view kSection = "Fonts";
+}
+
+int StyleNumber(const print::FontSpec& font) {
+    return (font.bold ? 700 : 400) + (font.italic ? kStyleItalic : 0) +
+           (font.underline ? kStyleUnderline : 0) + (font.strikeOut ? kStyleStrikeOut : 0);
+}
+
+void ApplyStyleNumber(print::FontSpec& font, int style) {
+    font.bold = (style & 0xFFF) >= 600;
+    font.italic = style & kStyleItalic;
+    font.underline = style & kStyleUnderline;
+    font.strikeOut = style & kStyleStrikeOut;
+}
+
+bool ChooseCustomFont(print::ReportModel& model, const std::string& key) {
+    rt::FontChoice choice;
+    const std::string face = rt::GetIni(kFontsFile, kSection, "FontName" + key);
+    choice.family = std::string(rt::CutChars(face, 32));
+    choice.points = rt::GetIniLong(kFontsFile, kSection, "FontSize" + key);
+    choice.colour = rt::GetIniLong(kFontsFile, kSection, "FontColor" + key);
+    const int style = rt::GetIniLong(kFontsFile, kSection, "FontStyle" + key);
+    print::FontSpec spec;
+    ApplyStyleNumber(spec, style);
+    choice.bold = spec.bold;
+    choice.italic = spec.italic;
+    if (!rt::FontDialog("Select Custom Font for Report", choice))
+        return false;
+    spec.face = choice.family;
+    spec.points = choice.points;
+    spec.color = static_cast<print::Rgb>(choice.colour) & 0xFFFFFF;
+    spec.bold = choice.bold;
+    spec.italic = choice.italic;
+    print::ApplyFont(model, spec);
+    rt::PutIni(kFontsFile, kSection, "FontName" + key, spec.face);
+    rt::PutIni(kFontsFile, kSection, "FontSize" + key, std::to_string(choice.points));
+    rt::PutIni(kFontsFile, kSection, "FontColor" + key, std::to_string(choice.colour));
+    rt::PutIni(kFontsFile, kSection, "FontStyle" + key, std::to_string(StyleNumber(spec)));
+    return true;
+}
+
+} // namespace reports

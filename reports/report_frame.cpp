@@ -1,0 +1,168 @@
+#include "reports/report_frame.h"
+
+#include "core/calling.h"
+#include "reports/display_strings.h"
+#include "runtime/base/message.h"
+#include "runtime/base/picture.h"
+#include "runtime/print/page_job.h"
+#include "runtime/print/report_preview.h"
+#include "runtime/ui/window.h"
+
+#include <QPrinter>
+
+namespace reports {
+
+namespace {
+
+PreviewHook& Preview() {
+    static PreviewHook hook;
+    return hook;
+}
+
+PrinterHooks& Printer() {
+    static PrinterHooks hooks;
+    return hooks;
+}
+
+enum Controls { kBar = 1, kUserLine = 2, kPercentLine = 3, kCancel = 4 };
+
+std::string PercentLine(int percent) {
+    return rt::Format(rt::Value(percent), "N3") + ReportTexts.ProgWinPctText.str();
+}
+
+void Note(const std::string& text, const std::string& caption) {
+    rt::Message(text, caption, rt::Icon::Exclamation, rt::ButtonOk);
+}
+
+// The progress window: reads while it is open; Cancel (or Esc, or its close
+// box) asks before anything stops.
+void ReadWithProgress(ReportRun& run) {
+    const DisplayStrings& t = ReportTexts;
+    rt::Window w(run.Preview() ? t.ProgWinTitlePrvw.str() : t.ProgWinTitlePrnt.str(), 162, 64);
+    w.Dialog().Centered();
+    w.Progress(kBar, {8, 8, 146, 10});
+    w.String(kUserLine, t.ProgWinUsrText.str(), {8, 22, 146, 10});
+    w.String(kPercentLine, PercentLine(0), {8, 33, 146, 10});
+    w.Button(kCancel, "Cancel", {58, 45, 45, 14}).Default();
+    w.Open();
+    int shown = -1;
+    bool closing = false;
+    auto cancel = [&] {
+        w.SetTimer(0);
+        const int sure =
+            rt::Message(t.CancelAreYouSureText.str(), t.CancelAreYouSureTitle.str(),
+                        rt::Icon::Question, rt::ButtonYes | rt::ButtonNo, rt::ButtonNo);
+        if (sure == rt::ButtonYes && run.ConfirmCancel()) {
+            const int partial = rt::Message(
+                t.CancelPrvwPartialText.str(), t.CancelPrvwPartialTitle.str(), rt::Icon::Question,
+                rt::ButtonYes | rt::ButtonNo | rt::ButtonIgnore, rt::ButtonNo);
+            if (partial == rt::ButtonYes)
+                run.PreviewPartial();
+            else if (partial == rt::ButtonNo)
+                run.StopCancelled();
+        }
+        if (run.Done()) {
+            closing = true;
+            w.Post(rt::Event::CloseWindow);
+        } else {
+            w.SetTimer(1);
+        }
+    };
+    while (auto ev = w.Accept()) {
+        switch (ev->event) {
+        case rt::Event::OpenWindow:
+            // Ticks follow each other at once while no other event waits.
+            w.SetTimer(1);
+            break;
+        case rt::Event::Timer:
+            if (run.Tick(kTickSlice)) {
+                w.SetTimer(0);
+                closing = true;
+                w.Post(rt::Event::CloseWindow);
+            }
+            if (run.Percent() != shown) {
+                shown = run.Percent();
+                w.SetProgress(kBar, shown);
+                w.SetText(kPercentLine, PercentLine(shown));
+            }
+            break;
+        case rt::Event::Accepted:
+            if (ev->control == kCancel && !closing)
+                cancel();
+            break;
+        case rt::Event::CloseWindow:
+            if (!closing) {
+                w.KeepOpen();
+                cancel();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+PreviewHook SetPreviewHook(PreviewHook hook) {
+    return std::exchange(Preview(), std::move(hook));
+}
+
+PrinterHooks SetPrinterHooks(PrinterHooks hooks) {
+    return std::exchange(Printer(), std::move(hooks));
+}
+
+bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
+                      bool collate) {
+    const PrinterHooks& hooks = Printer();
+    const bool hasDefault = hooks.hasDefault ? hooks.hasDefault() : print::HasDefaultPrinter();
+    if (!hasDefault && rt::Message(ReportTexts.NoDfltPrtrText.str(),
+                                   ReportTexts.NoDfltPrtrTitle.str(), rt::Icon::Exclamation,
+                                   rt::ButtonYes | rt::ButtonNo, rt::ButtonNo) != rt::ButtonYes)
+        return false;
+    std::unique_ptr<QPrinter> printer =
+        hooks.make ? hooks.make() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QString::fromStdString(title));
+    auto job = print::PageJob::ToPrinter(pages, *printer, copies, collate);
+    while (!job->Step(kTickSlice))
+        rt::Yield();
+    return !job->Failed();
+}
+
+rt::Long RunReportJob(ReportJob& job) {
+    std::unique_ptr<RecordSource> source = job.open ? job.open() : nullptr;
+    if (!source)
+        return tdp::ResponseCancelled;
+    ReportRun run(job.model, *source, job.preview, job.onOpen);
+    ReadWithProgress(run);
+    const Ending ending = run.Finish();
+    const DisplayStrings& t = ReportTexts;
+    // A run that never accepted a record ends as cancelled, whatever it read.
+    rt::Long response =
+        run.Completed() && run.Opened() ? tdp::ResponseCompleted : tdp::ResponseCancelled;
+    switch (ending) {
+    case Ending::Nothing:
+        break;
+    case Ending::NothingToPreview:
+        Note(t.NothingToPrvwText.str(), t.NothingToPrvwTitle.str());
+        break;
+    case Ending::NothingToPrint:
+        Note(t.NothingToPrntText.str(), t.NothingToPrntTitle.str());
+        break;
+    case Ending::Preview: {
+        int copies = std::max(1, job.model.copies);
+        const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies)
+                                     : print::ReportPreview(run.Pages(), &copies);
+        if (answer == 1)
+            PrintReportPages(run.Pages(), job.model.title, copies, job.model.collate);
+        response = answer == 0 ? tdp::ResponseCancelled : answer;
+        break;
+    }
+    case Ending::Print:
+        PrintReportPages(run.Pages(), job.model.title, job.model.copies, job.model.collate);
+        break;
+    }
+    return response;
+}
+
+} // namespace reports

@@ -1,0 +1,289 @@
+#include "reports/song_lists.h"
+
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/text_helpers.h"
+#include "core/warnings.h"
+#include "reports/criteria.h"
+#include "reports/display_strings.h"
+#include "reports/report_fonts.h"
+#include "reports/report_frame.h"
+#include "runtime/base/datetime.h"
+#include "runtime/base/text.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
+
+namespace reports {
+
+namespace {
+
+const rt::Key& KeyOf(SongOrder order) {
+    switch (order) {
+    case SongOrder::Artist:
+        return TUN_SongsByArtist;
+    case SongOrder::Album:
+        return TUN_SongsByAlbum;
+    case SongOrder::Title:
+        return TUN_SongsByTitle;
+    case SongOrder::Media:
+        return TUN_SongsByMedia;
+    case SongOrder::BPM:
+        return TUN_KEYBEATSPERMINUTE;
+    case SongOrder::UDK:
+        return TUN_SONGSBYUSERDEFINEDKEY;
+    case SongOrder::ChartNumber:
+        return TUN_SONGSBYCHARTNUMBER;
+    case SongOrder::Category:
+        break;
+    }
+    return TUN_SONGSBYCATEGORY;
+}
+
+const char* LeadField(SongOrder order) {
+    switch (order) {
+    case SongOrder::Artist:
+        return "TUN:Artist";
+    case SongOrder::Album:
+        return "TUN:Album";
+    case SongOrder::Title:
+        return "TUN:Title";
+    case SongOrder::Media:
+        return "TUN:Media";
+    case SongOrder::BPM:
+        return "TUN:BeatsPerMinute";
+    case SongOrder::UDK:
+        return "TUN:UserDefinedKeyField";
+    case SongOrder::ChartNumber:
+        return "TUN:ChartNumber";
+    case SongOrder::Category:
+        break;
+    }
+    return "TUN:Artist";
+}
+
+std::string Noun(SongOrder order) {
+    switch (order) {
+    case SongOrder::BPM:
+        return "BPMs";
+    case SongOrder::UDK:
+        return rt::Lower(std::string(rt::RTrim(tdp::UDKPrompt.str()))) + "s";
+    case SongOrder::ChartNumber:
+        return "chart numbers";
+    case SongOrder::Category:
+        return "artists";
+    case SongOrder::Artist:
+        return "artists";
+    case SongOrder::Album:
+        return "albums";
+    case SongOrder::Title:
+        return "titles";
+    case SongOrder::Media:
+        break;
+    }
+    return "media";
+}
+
+const char* ProcedureName(SongOrder order, bool brief) {
+    static const char* const kNames[8][2] = {
+        {"ReportSongsByArtist", "ReportSongsByArtistBrief"},
+        {"ReportSongsByAlbum", "ReportSongsByAlbumBrief"},
+        {"ReportSongsByTitle", "ReportSongsByTitleBrief"},
+        {"ReportSongsByMedia", "ReportSongsByMediaBrief"},
+        {"ReportSongsByBPM", "ReportSongsByBPMBrief"},
+        {"ReportSongsByUDK", "ReportSongsByUDKBrief"},
+        {"ReportSongsByChartNumber", "ReportSongsByChartNumberBrief"},
+        {"ReportSongsByCategory", "ReportSongsByCategoryBrief"},
+    };
+    return kNames[static_cast<int>(order)][brief ? 1 : 0];
+}
+
+// Songs marked as not to be played stay out of the lists by artist and title.
+bool Skipped(const TunedeckRecord& song) {
+    return song.Artist.str().find("(*)") != std::string::npos ||
+           song.Title.str().find("(Skips)") != std::string::npos || song.Skips != 0 ||
+           song.DoNotPlay != 0;
+}
+
+class SongListSource : public RecordSource {
+public:
+    SongListSource(SongOrder order, bool brief, rt::Date runDate)
+        : order_(order), view_(Tunedeck), runDate_(runDate),
+          skipRule_(order == SongOrder::Artist || order == SongOrder::Title ||
+                    order == SongOrder::BPM) {
+        rt::BindFields(names_, Tunedeck);
+        view_.Order(KeyOf(order));
+        if (order == SongOrder::Category) {
+            // The chosen category stays in the categories' buffer: the
+            // filter reads it from there.
+            rt::BindFields(names_, Categories);
+            filterFailed_ = view_.Filter("TUN:CategoryID = CAT:CategoryID", names_) != 0;
+        } else if (!brief && order != SongOrder::ChartNumber) {
+            rt::BindFields(names_, Categories);
+            view_.Join(Categories, CAT_KeyCategoryID, {Tunedeck.Decl().FieldIndex("CategoryID")});
+        }
+        if (filterFailed_ || view_.Open() != 0) {
+            tdp::ShowWarningPlain(36);
+            failed_ = true;
+        }
+    }
+
+    long Total() override { return static_cast<long>(Tunedeck.Records()); }
+
+    bool Fetch() override {
+        // A view that did not open never reads everything unfiltered.
+        const int err = failed_ ? 37 : view_.Next();
+        if (err == 33)
+            return false;
+        if (err != 0) {
+            tdp::ShowWarningFor(35, "Tunedeck");
+            return false;
+        }
+        return true;
+    }
+
+    RecordStatus Classify() override {
+        if (skipRule_ && Skipped(TUN))
+            return RecordStatus::Filtered;
+        if (order_ == SongOrder::ChartNumber) {
+            // The display title works on a copy: the song's own skips flag
+            // is not the report's to change.
+            rt::Byte skips = TUN.Skips;
+            displayTitle_ = tdp::SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips);
+        }
+        return RecordStatus::Ok;
+    }
+
+    bool PrintTest() override {
+        if (order_ == SongOrder::BPM && TUN.BeatsPerMinute <= 0)
+            return false;
+        return SelectedTest(names_.Get(LeadField(order_)).ToText());
+    }
+
+    rt::Value Field(std::string_view name) override {
+        if (name == kRunDateField)
+            return rt::Value(static_cast<std::int64_t>(runDate_));
+        if (name == kDisplayTitleField)
+            return rt::Value(displayTitle_);
+        return names_.Get(name);
+    }
+
+    // A release date below 3000 holds a year alone: it prints as that year
+    // whatever the date picture (as a day number it would be a day in 1806).
+    std::optional<std::string> Formatted(const print::Control& c, const rt::Value& v) override {
+        if (c.field == "TUN:ReleaseDate" && v.ToInt() > 0 && v.ToInt() < 3000)
+            return std::to_string(v.ToInt());
+        return std::nullopt;
+    }
+
+private:
+    SongOrder order_;
+    rt::Bindings names_;
+    rt::View view_;
+    rt::Date runDate_;
+    bool skipRule_;
+    std::string displayTitle_;
+    bool filterFailed_ = false;
+    bool failed_ = false;
+};
+
+// The custom-font key part of a list, empty when it has none.
+std::string FontKey(SongOrder order, bool brief) {
+    switch (order) {
+    case SongOrder::BPM:
+        return "TUN:SongsByBPM";
+    case SongOrder::UDK:
+        return brief ? "" : "TUN:SongsByUDK";
+    case SongOrder::ChartNumber:
+        return "";
+    case SongOrder::Category:
+        return "ByCategory";
+    default:
+        // The brief list by album has no font keys of its own in the
+        // designs; it takes the same kind of keys as its siblings so the
+        // tick box works for every list.
+        return "TUN:" + Tunedeck.Decl().keys[KeyOf(order).index].name;
+    }
+}
+
+} // namespace
+
+bool SelectedTest(std::string_view value) {
+    if (!(tdp::SelectedOrAll == std::string_view("Selected")))
+        return true;
+    const std::string selection = rt::Upper(std::string(rt::RTrim(ReportSelection.str())));
+    if (selection.empty())
+        return true;
+    return rt::Upper(std::string(value)).rfind(selection, 0) == 0;
+}
+
+std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate) {
+    return std::make_unique<SongListSource>(order, brief, runDate);
+}
+
+void ReportSongList(SongOrder order, bool brief) {
+    tdp::ProcedureScope scope;
+    PrepareReportTexts();
+    tdp::FileUse categories;
+    if (order == SongOrder::Category && !brief) {
+        // The category is chosen first; its files stay taken meanwhile.
+        categories.Add(Categories);
+        categories.Add(Tunedeck);
+        categories.Open();
+        tdp::CallRequest = tdp::SelectRequest;
+        tdp::CallProcedure("BrowseCategories");
+        if (tdp::CallResponse != tdp::ResponseCompleted) {
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+    }
+    if (!brief) {
+        if (!ReportCriteria(Noun(order))) {
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+        if (tdp::ReportStyle == std::string_view("Brief")) {
+            ReportSongList(order, true);
+            scope.Respond(tdp::ResponseCancelled);
+            return;
+        }
+    }
+    tdp::FileUse files;
+    if ((!brief && order != SongOrder::ChartNumber) || order == SongOrder::Category)
+        files.Add(Categories);
+    files.Add(Tunedeck);
+    files.Open();
+
+    ReportJob job;
+    const std::string udk = tdp::UDKPrompt.str();
+    job.model = brief ? BriefSongList(order, udk) : StandardSongList(order, udk);
+    if (order == SongOrder::Category) {
+        job.model.title = CategoryTitle(CAT.Category.str());
+        job.model.bands[0].controls[0].text = job.model.title;
+    }
+    job.preview = tdp::ReportPreviewFlag != 0;
+    const rt::Date today = rt::Today();
+    job.open = [order, brief, today] { return OpenSongList(order, brief, today); };
+    const std::string part = FontKey(order, brief);
+    const std::string fontKey = part.empty() ? "" : std::string(brief ? "Brief" : "Print") + part;
+    job.onOpen = [fontKey](print::ReportModel& m) {
+        print::ReplaceDatePictures(m, tdp::DateFormat.str());
+        if (ReportCustomFont && !fontKey.empty())
+            ChooseCustomFont(m, fontKey);
+    };
+    scope.Respond(RunReportJob(job));
+}
+
+void RegisterSongLists() {
+    for (SongOrder order :
+         {SongOrder::Artist, SongOrder::Album, SongOrder::Title, SongOrder::Media, SongOrder::BPM,
+          SongOrder::UDK, SongOrder::ChartNumber, SongOrder::Category}) {
+        for (bool brief : {false, true})
+            tdp::RegisterProcedure(ProcedureName(order, brief),
+                                   [order, brief] { ReportSongList(order, brief); });
+    }
+}
+
+} // namespace reports

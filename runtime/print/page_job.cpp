@@ -1,0 +1,150 @@
+#include "runtime/print/page_job.h"
+
+#include "runtime/print/page_painter.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace print {
+
+namespace {
+
+QPageSize PageSizeOf(const Paper& paper) {
+    return QPageSize(QSizeF(paper.width / 1000.0, paper.height / 1000.0), QPageSize::Inch,
+                     QString(), QPageSize::FuzzyMatch);
+}
+
+} // namespace
+
+struct PageJob::Painter {
+    QPainter painter;
+};
+
+std::vector<int> PlanCopies(int pageCount, int copies, bool collate) {
+    copies = std::max(1, copies);
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(pageCount) * static_cast<size_t>(copies));
+    if (collate) {
+        for (int c = 0; c < copies; ++c)
+            for (int p = 0; p < pageCount; ++p)
+                order.push_back(p);
+    } else {
+        for (int p = 0; p < pageCount; ++p)
+            for (int c = 0; c < copies; ++c)
+                order.push_back(p);
+    }
+    return order;
+}
+
+PageJob::PageJob(const Pages& pages, QPagedPaintDevice& device, std::vector<int> order)
+    : pages_(pages), device_(device), order_(std::move(order)),
+      painter_(std::make_unique<Painter>()) {}
+
+PageJob::~PageJob() {
+    Finish();
+}
+
+std::unique_ptr<PageJob> PageJob::ToPdf(const Pages& pages, const QString& path,
+                                        const QString& title) {
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("Tunedeck"));
+    std::vector<int> order(pages.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::unique_ptr<PageJob> job(new PageJob(pages, *writer, std::move(order)));
+    job->pdf_ = std::move(writer);
+    return job;
+}
+
+std::unique_ptr<PageJob> PageJob::ToPrinter(const Pages& pages, QPrinter& printer, int copies,
+                                            bool collate) {
+    copies = std::max(1, copies);
+    std::vector<int> order;
+    if (printer.supportsMultipleCopies()) {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        order = PlanCopies(static_cast<int>(pages.size()), 1, false);
+    } else {
+        printer.setCopyCount(1);
+        order = PlanCopies(static_cast<int>(pages.size()), copies, collate);
+    }
+    printer.setFullPage(true);
+    std::unique_ptr<PageJob> job(new PageJob(pages, printer, std::move(order)));
+    job->printer_ = &printer;
+    return job;
+}
+
+bool PageJob::Begin() {
+    const Page& first = pages_[static_cast<size_t>(order_.front())];
+    device_.setPageMargins(QMarginsF(0, 0, 0, 0));
+    device_.setPageSize(PageSizeOf(first.paper));
+    if (!painter_->painter.begin(&device_)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool PageJob::Step(std::chrono::nanoseconds slice) {
+    if (finished_ || failed_)
+        return true;
+    const auto until = std::chrono::steady_clock::now() + slice;
+    if (next_ == 0) {
+        if (order_.empty()) {
+            finished_ = true;
+            return true;
+        }
+        if (!Begin())
+            return true;
+    }
+    do {
+        const Page& page = pages_[static_cast<size_t>(order_[static_cast<size_t>(next_)])];
+        if (next_ > 0) {
+            const QPageSize size = PageSizeOf(page.paper);
+            if (!device_.pageLayout().pageSize().isEquivalentTo(size))
+                device_.setPageSize(size);
+            if (!device_.newPage()) {
+                failed_ = true;
+                Finish();
+                return true;
+            }
+        }
+        PaintPage(painter_->painter, page, device_.logicalDpiX() / 1000.0);
+        ++next_;
+    } while (next_ < PagesTotal() && std::chrono::steady_clock::now() < until);
+    if (next_ >= PagesTotal())
+        Finish();
+    return finished_;
+}
+
+void PageJob::Cancel() {
+    if (finished_)
+        return;
+    if (printer_)
+        printer_->abort();
+    Finish();
+}
+
+void PageJob::Finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    if (painter_ && painter_->painter.isActive() && !painter_->painter.end())
+        failed_ = true;
+}
+
+bool RunToEnd(PageJob& job) {
+    while (!job.Step(std::chrono::milliseconds(100))) {
+    }
+    return !job.Failed();
+}
+
+bool HasDefaultPrinter() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+} // namespace print

@@ -1,0 +1,67 @@
+// Sending pages to PDF or a printer a slice at a time, so that a window
+// stays live while thousands of pages go out: the caller runs Step from its
+// event loop (or a timer) until it answers true.
+#pragma once
+
+#include "runtime/print/page.h"
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPdfWriter;
+class QPrinter;
+
+namespace print {
+
+// The order pages go out in for `copies` copies when the device cannot make
+// copies itself: collated, whole sets one after another; else each page
+// `copies` times.
+std::vector<int> PlanCopies(int pageCount, int copies, bool collate);
+
+class PageJob {
+public:
+    // A PDF file at `path`, one PDF page per page, each in its own paper size.
+    static std::unique_ptr<PageJob> ToPdf(const Pages& pages, const QString& path,
+                                          const QString& title);
+    // The printer as it is set up (the caller chooses it). Copies and collate
+    // go to the printer when it can make them, else pages repeat.
+    static std::unique_ptr<PageJob> ToPrinter(const Pages& pages, QPrinter& printer, int copies,
+                                              bool collate);
+    ~PageJob();
+
+    // Draws pages until `slice` has passed; true when every page is out (or
+    // the job failed).
+    bool Step(std::chrono::nanoseconds slice);
+    // Stops at the page being drawn; a printer job is aborted.
+    void Cancel();
+    bool Failed() const { return failed_; }
+    int PagesDone() const { return next_; }
+    int PagesTotal() const { return static_cast<int>(order_.size()); }
+
+private:
+    PageJob(const Pages& pages, QPagedPaintDevice& device, std::vector<int> order);
+    bool Begin();
+    void Finish();
+
+    const Pages& pages_;
+    QPagedPaintDevice& device_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    QPrinter* printer_ = nullptr;
+    std::vector<int> order_;
+    struct Painter;
+    std::unique_ptr<Painter> painter_;
+    int next_ = 0;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+// Runs a job to its end; false when it failed.
+bool RunToEnd(PageJob& job);
+
+// Whether the system has a default printer to send reports to.
+bool HasDefaultPrinter();
+
+} // namespace print

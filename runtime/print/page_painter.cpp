@@ -1,0 +1,143 @@
+#include "runtime/print/page_painter.h"
+
+#include "runtime/print/fonts.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <unordered_map>
+
+namespace print {
+
+namespace {
+
+QColor ToColor(Rgb rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QRect ToRect(const Rect& r) {
+    return QRect(r.x, r.y, r.w, r.h);
+}
+
+QPen PenOf(const Item& it) {
+    if (it.penWidth <= 0)
+        return Qt::NoPen;
+    QPen pen(ToColor(it.penColor));
+    pen.setWidth(it.penWidth);
+    return pen;
+}
+
+// Fonts are built once per font of the pages (items of one control share
+// theirs), not once per text.
+class FontCache {
+public:
+    struct Entry {
+        FontSpec spec;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Entry& Get(const FontSpec* spec) {
+        static const FontSpec kDefault{"Arial", 10};
+        if (!spec)
+            spec = &kDefault;
+        auto it = fonts_.find(spec);
+        if (it == fonts_.end() || !(it->second.spec == *spec)) {
+            QFont font = PaintFont(*spec);
+            it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font)}).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::unordered_map<const FontSpec*, Entry> fonts_;
+};
+
+void PaintText(QPainter& p, const Item& it, FontCache& fonts) {
+    static const FontSpec kDefault{"Arial", 10};
+    const FontSpec& spec = it.font ? *it.font : kDefault;
+    const FontCache::Entry& f = fonts.Get(it.font.get());
+    const QString text = QString::fromUtf8(it.text.data(), static_cast<qsizetype>(it.text.size()));
+    const int align = it.align == Align::Right    ? Qt::AlignRight
+                      : it.align == Align::Center ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
+    p.setFont(f.font);
+    p.setPen(ToColor(spec.color));
+    if (it.rotation == 0) {
+        const QRect box = ToRect(it.rect);
+        if (it.filled)
+            p.fillRect(box, ToColor(it.fill));
+        // Text that fits is drawn at its pen position: clipping and the
+        // rectangle layout are dear in PDF. Only a text wider than its
+        // control is cut.
+        const qreal advance = f.metrics.horizontalAdvance(text);
+        if (advance <= box.width()) {
+            qreal x = box.x();
+            if (it.align == Align::Right)
+                x = box.x() + box.width() - advance;
+            else if (it.align == Align::Center)
+                x = box.x() + (box.width() - advance) / 2;
+            p.drawText(QPointF(x, box.y() + f.metrics.ascent()), text);
+            return;
+        }
+        p.save();
+        p.setClipRect(box);
+        p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.restore();
+        return;
+    }
+    p.save();
+    // Turned text: the rectangle on the page is the turned box.
+    QRect box(0, 0, it.rect.h, it.rect.w);
+    if (it.rotation == 90) {
+        p.translate(it.rect.x, it.rect.y + it.rect.h);
+        p.rotate(-90);
+    } else {
+        p.translate(it.rect.x + it.rect.w, it.rect.y);
+        p.rotate(90);
+    }
+    if (it.filled)
+        p.fillRect(box, ToColor(it.fill));
+    p.setClipRect(box);
+    p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
+    p.restore();
+}
+
+} // namespace
+
+void PaintPage(QPainter& painter, const Page& page, double scale) {
+    FontCache fonts;
+    painter.save();
+    painter.scale(scale, scale);
+    for (const auto& it : page.items) {
+        switch (it.kind) {
+        case ItemKind::Text:
+            PaintText(painter, it, fonts);
+            break;
+        case ItemKind::Box:
+            painter.setPen(PenOf(it));
+            painter.setBrush(it.filled ? QBrush(ToColor(it.fill)) : QBrush(Qt::NoBrush));
+            painter.drawRect(ToRect(it.rect));
+            break;
+        case ItemKind::Line:
+            painter.setPen(PenOf(it));
+            painter.drawLine(it.rect.x, it.rect.y, it.rect.x + it.rect.w, it.rect.y + it.rect.h);
+            break;
+        case ItemKind::Image: {
+            const QImage img(QString::fromStdString(it.text));
+            if (img.isNull())
+                break;
+            if (it.ownSize && img.dotsPerMeterX() > 0 && img.dotsPerMeterY() > 0) {
+                const double w = img.width() * 1000.0 / (img.dotsPerMeterX() * 0.0254);
+                const double h = img.height() * 1000.0 / (img.dotsPerMeterY() * 0.0254);
+                painter.drawImage(QRectF(it.rect.x, it.rect.y, w, h), img);
+            } else {
+                painter.drawImage(ToRect(it.rect), img);
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace print

@@ -1,0 +1,58 @@
+#include "runtime/print/report_model.h"
+
+#include "runtime/base/picture.h"
+
+namespace print {
+
+namespace {
+
+template <typename Bands>
+auto FindIn(Bands& bands, BandKind kind, std::string_view name) -> decltype(&bands.front()) {
+    for (auto& b : bands) {
+        if (b.kind == kind && (name.empty() || b.name == name))
+            return &b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const Band* ReportModel::Find(BandKind kind, std::string_view name) const {
+    return FindIn(bands, kind, name);
+}
+
+Band* ReportModel::Find(BandKind kind, std::string_view name) {
+    return FindIn(bands, kind, name);
+}
+
+std::vector<const Band*> ReportModel::Groups(BandKind kind) const {
+    std::vector<const Band*> out;
+    for (const auto& b : bands) {
+        if (b.kind == kind)
+            out.push_back(&b);
+    }
+    return out;
+}
+
+void ReplaceDatePictures(ReportModel& model, const std::string& picture) {
+    if (picture.find_first_not_of(' ') == std::string::npos)
+        return;
+    for (auto& band : model.bands) {
+        for (auto& c : band.controls) {
+            if (c.kind == ControlKind::Field && rt::IsDatePicture(c.picture))
+                c.picture = picture;
+        }
+    }
+}
+
+void ApplyFont(ReportModel& model, const FontSpec& font) {
+    model.font = font;
+    for (auto& band : model.bands) {
+        for (auto& c : band.controls) {
+            if (c.kind == ControlKind::Text || c.kind == ControlKind::Field)
+                c.font = font;
+        }
+    }
+}
+
+} // namespace print

@@ -1,0 +1,276 @@
+// The song lists over a small catalogue with non-ASCII names: columns,
+// pictures, the skip rule, the selection, standard against brief, page
+// breaks.
+#include "core/settings.h"
+#include "reports/criteria.h"
+#include "reports/song_lists.h"
+#include "runtime/base/picture.h"
+#include "tests/core/start_fixture.h"
+
+namespace reports {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SongRow {
+    const char* artist;
+    const char* title;
+    const char* album;
+    const char* media;
+    long category;
+    rt::Long released;
+    rt::Byte skips = 0;
+    rt::Byte doNotPlay = 0;
+};
+
+class SongListsTest : public fixture::CatalogueDir {
+protected:
+    void SetUp() override {
+        fixture::CatalogueDir::SetUp();
+        tdp::OpenDataFile(Categories);
+        tdp::OpenDataFile(Tunedeck);
+        for (auto [id, name] : {std::pair{1L, "Électro"}, std::pair{2L, "Folk"}}) {
+            Categories.Clear();
+            CAT.CategoryID = rt::Decimal<11>(id);
+            CAT.Category = name;
+            ASSERT_EQ(Categories.Add(), 0);
+        }
+        tdp::SelectedOrAll = "All";
+        ReportSelection = "";
+        tdp::DateFormat = "";
+    }
+
+    void AddSongs(const std::vector<SongRow>& rows) {
+        rt::Long id = 0;
+        for (const SongRow& r : rows) {
+            Tunedeck.Clear();
+            TUN.Artist = r.artist;
+            TUN.Title = r.title;
+            TUN.Album = r.album;
+            TUN.Media = r.media;
+            TUN.FileNumber = "F-" + std::to_string(++id);
+            TUN.ID = id;
+            TUN.CategoryID = r.category;
+            TUN.ReleaseDate = r.released;
+            TUN.TrackNumber = static_cast<rt::Byte>(id);
+            TUN.Skips = r.skips;
+            TUN.DoNotPlay = r.doNotPlay;
+            TUN.Time = 20501;
+            TUN.UserDefinedKeyField = "Ñ-key";
+            ASSERT_EQ(Tunedeck.Add(), 0);
+        }
+    }
+
+    print::Pages Run(SongOrder order, bool brief, print::ReportModel& model) {
+        auto source = OpenSongList(order, brief, 58000);
+        ReportRun run(model, *source, true, [](print::ReportModel& m) {
+            print::ReplaceDatePictures(m, tdp::DateFormat.str());
+        });
+        while (!run.Tick(10ms)) {
+        }
+        run.Finish();
+        return run.TakePages();
+    }
+
+    // The texts of the detail lines at `x` (trailing blanks removed), in
+    // print order.
+    static std::vector<std::string> Column(const print::Pages& pages, print::Mils x,
+                                           print::Mils bodyTop = 1708) {
+        std::vector<std::string> out;
+        for (const auto& p : pages)
+            for (const print::Item* it : p.Texts())
+                if (it->rect.x == x && it->rect.y >= bodyTop && it->rect.y < 9000)
+                    out.push_back(std::string(rt::RTrim(it->text)));
+        return out;
+    }
+};
+
+// The key's own order of the artists that pass the skip rule.
+const std::vector<std::string> kArtistOrder = {"Zoë Keating", "ásgeir", "Ásgeir", "Ólafur Arnalds"};
+
+const std::vector<SongRow> kSongs = {
+    {"Zoë Keating", "Optimist", "One Cello x 16", "CD", 1, 1997},
+    {"Ásgeir", "King and Cross", "In the Silence", "Vinyl", 2, 0},
+    {"Ólafur Arnalds", "Near Light", "Living Room Songs", "CD", 9, 77000},
+    {"Björk (*)", "Jóga", "Homogenic", "CD", 1, 0},
+    {"Sigur Rós", "Hoppípolla (Skips)", "Takk...", "CD", 1, 0},
+    {"Emilíana Torrini", "Jungle Drum", "Me and Armini", "CD", 2, 0, 1},
+    {"Mùm", "Green Grass of Tunnel", "Finally We Are No One", "CD", 2, 0, 0, 1},
+    {"ásgeir", "Going Home", "In the Silence", "Vinyl", 2, 0},
+};
+
+TEST_F(SongListsTest, StandardByArtistLeavesOutSkippedSongsAndShowsTwoLines) {
+    AddSongs(kSongs);
+    auto model = StandardSongList(SongOrder::Artist);
+    const auto pages = Run(SongOrder::Artist, false, model);
+    ASSERT_EQ(pages.size(), 1u);
+    // Artist column at the body's left edge plus slot A.
+    EXPECT_EQ(Column(pages, 490 + 31), kArtistOrder);
+    // Category and track share x on the two lines; a missing category prints
+    // blank; the year-only release date prints as the year.
+    EXPECT_EQ(Column(pages, 490 + 5979), (std::vector<std::string>{"Électro", "  1", "Folk", "  8",
+                                                                   "Folk", "  2", "", "  3"}));
+    EXPECT_EQ(
+        Column(pages, 490 + 4781),
+        (std::vector<std::string>{"CD", "1997", "Vinyl", "", "Vinyl", "", "CD", "OCT 23,2011"}));
+    const print::Item* title = pages[0].FindText("Songs by Artist");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font->bold);
+    EXPECT_TRUE(pages[0].FindText("Page    1"));
+    EXPECT_TRUE(pages[0].FindText(rt::Format(rt::Value(58000), "d4"))) << "the run date in d4";
+}
+
+TEST_F(SongListsTest, ByAlbumKeepsSkippedSongs) {
+    AddSongs(kSongs);
+    auto model = StandardSongList(SongOrder::Album);
+    const auto pages = Run(SongOrder::Album, false, model);
+    EXPECT_EQ(Column(pages, 490 + 31).size(), kSongs.size());
+}
+
+TEST_F(SongListsTest, SelectedStartTextIgnoresLetterCase) {
+    AddSongs(kSongs);
+    struct Case {
+        const char* selectedOrAll;
+        const char* selection;
+        std::vector<std::string> artists;
+    };
+    const Case cases[] = {
+        {"Selected", "ÁS", {"ásgeir", "Ásgeir"}},
+        {"Selected", "", kArtistOrder},
+        {"All", "zz", kArtistOrder},
+        {"Selected", "keating", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        tdp::SelectedOrAll = c.selectedOrAll;
+        ReportSelection = c.selection;
+        auto model = BriefSongList(SongOrder::Artist, "Custom");
+        EXPECT_EQ(Column(Run(SongOrder::Artist, true, model), 490 + 42, 906), c.artists);
+    }
+}
+
+TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSetting) {
+    AddSongs(kSongs);
+    auto brief = BriefSongList(SongOrder::Title, "Ñandú Key Longer Than Twenty");
+    const auto pages = Run(SongOrder::Title, true, brief);
+    EXPECT_TRUE(pages[0].FindText("Ñandú Key Longer Tha")) << "UDK caption cut to 20";
+    EXPECT_EQ(Column(pages, 490 + 42, 906),
+              (std::vector<std::string>{"Going Home", "King and Cross", "Near Light", "Optimist"}));
+    EXPECT_FALSE(pages[0].FindText("Électro"));
+    EXPECT_TRUE(pages[0].FindText("00:03:25"));
+
+    tdp::DateFormat = "d10";
+    auto standard = StandardSongList(SongOrder::Media);
+    const auto media = Run(SongOrder::Media, false, standard);
+    EXPECT_TRUE(media[0].FindText("2011/10/23"));
+    EXPECT_TRUE(media[0].FindText("1997"));
+}
+
+TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
+    std::vector<SongRow> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        names.push_back("Øystein " + std::to_string(100 + i));
+        many.push_back({names.back().c_str(), "Tittel", "Plate", "CD", 1, 0});
+    }
+    AddSongs(many);
+    auto model = StandardSongList(SongOrder::Artist);
+    const auto pages = Run(SongOrder::Artist, false, model);
+    // 7292 / 344 = 21 songs a page.
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].FindText("Songs by Artist"));
+        EXPECT_TRUE(pages[p].FindText("Page    " + std::to_string(p + 1)));
+    }
+    const auto col = Column(pages, 490 + 31);
+    ASSERT_EQ(col.size(), 50u);
+    EXPECT_EQ(col[21], "Øystein 121");
+    EXPECT_EQ(pages[1].FindText("Øystein 121")->rect.y, 1708 + 21);
+}
+
+TEST_F(SongListsTest, CategoryListHoldsTheChosenCategoryOnly) {
+    AddSongs(kSongs);
+    CAT.CategoryID = rt::Decimal<11>(2);
+    CAT.Category = "Folk";
+    for (bool brief : {false, true}) {
+        SCOPED_TRACE(brief);
+        auto model = brief ? BriefSongList(SongOrder::Category, "Mood")
+                           : StandardSongList(SongOrder::Category, "Mood");
+        const print::Band* detail = model.Find(print::BandKind::Detail);
+        const print::Mils x = model.body.x + detail->controls[0].rect.x;
+        auto artists = Column(Run(SongOrder::Category, brief, model), x, model.body.y);
+        std::sort(artists.begin(), artists.end());
+        // No skip rule in these lists: the song marked do-not-play is there.
+        EXPECT_EQ(artists,
+                  (std::vector<std::string>{"Emilíana Torrini", "Mùm", "Ásgeir", "ásgeir"}));
+    }
+    EXPECT_EQ(CategoryTitle("Folk  "), "Music in Folk Category");
+}
+
+// Lists led by a number: BPM, chart number; and by the user-defined key.
+TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
+    struct Numbered {
+        const char* artist;
+        rt::Long bpm;
+        rt::Byte chart;
+        const char* udk;
+        const char* mix;
+        rt::Byte skips;
+    };
+    const std::vector<Numbered> songs = {
+        {"Åsa", 12, 1, "Abba-ish", "", 0}, {"Bø", 120, 10, "ABC", "Radio Edit", 0},
+        {"Çé", 1299, 0, " ab", "", 0},     {"Dü", 0, 19, "abc", "", 0},
+        {"Ėl (*)", 125, 100, "Xy", "", 0}, {"Fö", 13, 2, "zz", "", 1},
+    };
+    rt::Long id = 0;
+    for (const Numbered& n : songs) {
+        Tunedeck.Clear();
+        TUN.Artist = n.artist;
+        TUN.Title = std::string("Lied ") + n.artist;
+        TUN.Mix = n.mix;
+        TUN.BeatsPerMinute = n.bpm;
+        TUN.ChartNumber = n.chart;
+        TUN.UserDefinedKeyField = n.udk;
+        TUN.Skips = n.skips;
+        TUN.ID = ++id;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    struct Case {
+        SongOrder order;
+        bool brief;
+        const char* selection;
+        std::vector<std::string> artists; // second column, print order
+    };
+    const Case cases[] = {
+        // BPM 0 never prints; the skip rule holds; "12" selects 12, 120, 1299.
+        {SongOrder::BPM, false, "", {"Åsa", "Bø", "Çé"}},
+        {SongOrder::BPM, true, "12", {"Åsa", "Bø", "Çé"}},
+        {SongOrder::BPM, true, "13", {}},
+        // Chart numbers: "1" selects 1, 10-19, 100-199; no skip rule here.
+        {SongOrder::ChartNumber, false, "1", {"Åsa", "Bø", "Dü", "Ėl (*)"}},
+        {SongOrder::ChartNumber, true, "0", {"Çé"}},
+        // The key: letter case ignored, a leading blank does not match.
+        {SongOrder::UDK, true, "ab", {"Åsa", "Bø", "Dü"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SongListTitle(c.order)) + (c.brief ? " brief " : " ") +
+                     c.selection);
+        tdp::SelectedOrAll = *c.selection ? "Selected" : "All";
+        ReportSelection = c.selection;
+        auto model = c.brief ? BriefSongList(c.order, "Mood") : StandardSongList(c.order, "Mood");
+        const print::Band* detail = model.Find(print::BandKind::Detail);
+        const print::Mils x = model.body.x + detail->controls[1].rect.x;
+        const auto pages = Run(c.order, c.brief, model);
+        EXPECT_EQ(Column(pages, x, model.body.y), c.artists);
+        if (c.order == SongOrder::ChartNumber && !c.brief) {
+            EXPECT_TRUE(pages.at(0).FindText("Lied Bø (Radio Edit)")) << "the display title";
+            EXPECT_TRUE(pages.at(0).FindText("100"));
+        }
+        if (c.order == SongOrder::ChartNumber && c.brief)
+            EXPECT_TRUE(pages.at(0).FindText("  0"));
+    }
+    EXPECT_EQ(SongListTitle(SongOrder::UDK, "Mood"), "Songs by Mood");
+}
+
+} // namespace
+} // namespace reports

@@ -1,0 +1,86 @@
+// The preview window driven as a user would, offscreen.
+#include "runtime/print/report_preview.h"
+#include "tests/runtime/ui/ui_harness.h"
+
+#include <QSpinBox>
+
+namespace print {
+namespace {
+
+Pages Numbered(int n) {
+    Pages pages;
+    for (int i = 1; i <= n; ++i) {
+        Page p;
+        p.number = i;
+        Item it;
+        it.kind = ItemKind::Text;
+        it.rect = {1000, 1000, 3000, 200};
+        it.text = "Seite " + std::to_string(i);
+        it.font = std::make_shared<FontSpec>(FontSpec{"Arial", 12});
+        p.items.push_back(it);
+        pages.push_back(p);
+    }
+    return pages;
+}
+
+struct Seen {
+    std::string page, zoom;
+    bool nextOn = false, pageSpinOn = false;
+};
+
+Seen Look(rt::Window* w) {
+    return {w->GetText(12), w->GetText(13), !w->Disabled(-5), !w->Disabled(5)};
+}
+
+TEST(ReportPreviewWindow, UserBrowsesThenPrintsWithCopies) {
+    const Pages pages = Numbered(10);
+    int copies = 2;
+    int answer = 0;
+    std::vector<Seen> seen;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            seen.push_back(Look(w));
+            w->Post(rt::Event::Accepted, -5); // Next
+            uitest::WaitFor([&] { return w->GetText(12) == "Page 2 of 10"; }, "page 2");
+            w->Post(rt::Event::Accepted, -10 - 4); // 100 percent
+            uitest::WaitFor([&] { return w->GetText(13) == "Zoom (100%)"; }, "zoomed");
+            seen.push_back(Look(w));
+            auto* spin = qobject_cast<QSpinBox*>(w->Widget(11));
+            ASSERT_TRUE(spin);
+            spin->setValue(3);
+            uitest::Click(w, 1); // Print
+        });
+        answer = ReportPreview(pages, &copies);
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(copies, 3);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].page, "Page 1 of 10");
+    EXPECT_EQ(seen[0].zoom, "No Zoom");
+    EXPECT_TRUE(seen[0].pageSpinOn);
+    EXPECT_EQ(seen[1].page, "Page 2 of 10");
+}
+
+TEST(ReportPreviewWindow, OnePageHasNothingToBrowseAndExitDoesNotPrint) {
+    const Pages pages = Numbered(1);
+    int answer = 0;
+    Seen seen;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            seen = Look(w);
+            uitest::Click(w, 2); // Exit
+        });
+        answer = ReportPreview(pages);
+    });
+    EXPECT_EQ(answer, 2);
+    EXPECT_FALSE(seen.nextOn);
+    EXPECT_FALSE(seen.pageSpinOn);
+    EXPECT_EQ(seen.page, "Page 1 of 1");
+}
+
+} // namespace
+} // namespace print
