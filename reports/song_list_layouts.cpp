@@ -108,7 +108,7 @@ Slots StandardSlots(SongOrder order) {
     case SongOrder::Title:
         return {col("Title", xa, wa, "s50"), col("Artist", xb, 1531, "s50"),
                 col("Album", xc, 1552, "s50"), col("Media", xd, wd, "s20")};
-    case SongOrder::Media:
+    default: // by media: the other orders have layouts of their own
         break;
     }
     return {col("Media", xa, wa, "s20"), col("Title", xb, 1531, "s50"),
@@ -310,7 +310,7 @@ print::ReportModel StandardSongList(SongOrder order) {
     case SongOrder::Title:
         m.body = {left, 1760, width, 8615};
         break;
-    case SongOrder::Media:
+    default: // by media: the other orders have layouts of their own
         m.body = {left, 1708, width, 8646};
         break;
     }

@@ -174,8 +174,9 @@ TEST_F(FrameTest, CancelHalfWay) {
         });
         EXPECT_EQ(previewed_.calls, c.previews);
         EXPECT_EQ(messages_.Asked().size(), c.answers.size());
-        if (c.previews)
+        if (c.previews) {
             EXPECT_EQ(previewed_.pages == 40u, c.whole) << previewed_.pages;
+        }
     }
 }
 

@@ -266,8 +266,9 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
             EXPECT_TRUE(pages.at(0).FindText("Lied Bø (Radio Edit)")) << "the display title";
             EXPECT_TRUE(pages.at(0).FindText("100"));
         }
-        if (c.order == SongOrder::ChartNumber && c.brief)
+        if (c.order == SongOrder::ChartNumber && c.brief) {
             EXPECT_TRUE(pages.at(0).FindText("  0"));
+        }
     }
     EXPECT_EQ(SongListTitle(SongOrder::UDK, "Mood"), "Songs by Mood");
 }
