@@ -169,6 +169,7 @@ TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSettin
 TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
     std::vector<SongRow> many;
     std::vector<std::string> names;
+    names.reserve(50); // the rows point into these names
     for (int i = 0; i < 50; ++i) {
         names.push_back("Øystein " + std::to_string(100 + i));
         many.push_back({names.back().c_str(), "Tittel", "Plate", "CD", 1, 0});
