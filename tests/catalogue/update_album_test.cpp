@@ -205,6 +205,53 @@ TEST_F(AlbumForm, TheMoveButtonsRewriteTheTrackOrder) {
     EXPECT_EQ(Songs(), (std::vector<std::string>{"11:1/2", "12:1/3", "13:1/1", "20:2/5"}));
 }
 
+// The song list's Title and Time columns are worked out from each song as it is read.
+TEST_F(AlbumForm, TheSongListShowsDisplayTitlesAndTimeTexts) {
+    struct Case {
+        rt::Long id;
+        std::string title, mix;
+        rt::Byte skips;
+        rt::Long time;
+        std::string shownTitle, shownTime;
+    };
+    const std::vector<Case> cases = {
+        {11, "Plain", "", 0, 20501, "Plain", "3:25"},
+        {12, "Marked", "Radio Edit", 1, 372301, "Marked (Skips) (Radio Edit)", "62:03"},
+        {13, "Third", "Live", 0, 0, "Third (Live)", ""}, // no time shows blank
+    };
+    {
+        FileUse use{&Tunedeck};
+        use.Open();
+        for (const Case& c : cases) {
+            Tunedeck.Clear();
+            TUN.ID = c.id;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            TUN.Title = c.title;
+            TUN.Mix = c.mix;
+            TUN.Skips = c.skips;
+            TUN.Time = c.time;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+    }
+    std::vector<std::string> titles, times;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        ShowSongs(w);
+        ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+        const rt::ListModel* m = w->Model(kAlbumSongList);
+        for (int r = 0; r < 3; ++r) {
+            titles.push_back(m->CellText(r, 3).trimmed().toStdString());
+            times.push_back(m->CellText(r, 4).trimmed().toStdString());
+        }
+        Click(w, kAlbumCancel);
+    });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        ASSERT_LT(i, titles.size());
+        EXPECT_EQ(titles[i], cases[i].shownTitle);
+        EXPECT_EQ(times[i], cases[i].shownTime);
+    }
+}
+
 TEST_F(AlbumForm, ADroppedSongIsCopiedAndTheOriginalStays) {
     Call(ChangeRequest, 1, [](rt::Window* w) {
         ShowSongs(w);
