@@ -3,6 +3,7 @@
 #include "catalogue/select_lists.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/start.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 #include "runtime/ui/window.h"
@@ -82,17 +83,22 @@ const BrowseMember& SelectFileNumberMember() {
             Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed, 0,
                   1),
         };
-        // The category's name needs a join the browse engine does not make yet, so its
-        // column waits for it.
+        // Each song carries its category's name; a song of no (or a deleted) category is
+        // still listed, with the name blank.
+        m.joins = {{&Categories, "CAT:KeyCategoryID", {"TUN:CategoryID"}}};
         m.pageFields = {"TUN:Artist",     "TUN:Title",       "TUN:Album",      "TUN:Media",
-                        "TUN:FileNumber", "TUN:ReleaseDate", "TUN:ID",         "TUN:Mix",
-                        "TUN:Side",       "TUN:TrackNumber", "TUN:CategoryID", "TUN:ChartNumber"};
-        m.listFormat = "75L(2)|M~Artist~@s30@75L(2)|M~Title~@s30@76L(2)|M~Album~@s30@74L(2)|M~"
-                       "Media~@s20@48L(2)|M~File Number~@s10@45R(2)|M~Release Date~C(0)@d2@";
+                        "TUN:FileNumber", "TUN:ReleaseDate", "CAT:Category",   "TUN:ID",
+                        "TUN:Side",       "TUN:TrackNumber", "TUN:CategoryID", "TUN:ChartNumber",
+                        "TUN:Mix",        "CAT:CategoryID"};
+        m.listFormat =
+            "75L(2)|M~Artist~@s30@75L(2)|M~Title~@s30@76L(2)|M~Album~@s30@74L(2)|M~"
+            "Media~@s20@48L(2)|M~File Number~@s10@45R(2)|M~Release Date~C(0)@d2@120L(2)|M~"
+            "Category~L(0)@s30@";
         m.buttons.insert.clear();
         m.buttons.change.clear();
         m.buttons.remove.clear();
-        m.popupUpdate.clear(); // no popup: the list has nothing but Select
+        // The popup is built by each call, which knows its engine (below).
+        m.popupUpdate.clear();
         m.popupUpdateEmpty.clear();
         m.quickScan = true;
         m.keepListFormat = true;
@@ -107,9 +113,24 @@ const BrowseMember& SelectFileNumberMember() {
 }
 
 void SelectFileNumber() {
-    const BrowseMember& m = SelectFileNumberMember();
+    // The popup holds Select alone, greyed unless a song can be picked: it asks this call's
+    // engine whether it runs in select mode.
+    BrowseEngine* shown = nullptr;
+    BrowseMember m = SelectFileNumberMember();
+    m.popupText = [&shown](bool hasRows) {
+        return std::string(hasRows && shown && shown->InSelectMode() ? "&Select" : "~&Select");
+    };
+    m.popupChoice = [&shown](int item) {
+        if (item == 1 && shown && !shown->Rows().empty())
+            shown->PressSelect();
+        return true;
+    };
     CurrentTabStyle style(m);
+    // The category file is opened before the song file the browse holds.
+    FileUse categories{&Categories};
+    categories.Open();
     BrowseHooks d;
+    d.opened = [&shown](BrowseEngine& engine, rt::Window&) { shown = &engine; };
     d.controls = [](rt::Window& w) {
         w.Button(kSelectSongCategory, "&Select Category", {230, 200, 70, 14}).Hide();
         w.Image(kSelectSongPicture, "TRUMPET.GIF", {200, 188, 24, 24});

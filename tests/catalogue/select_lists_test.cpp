@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
@@ -133,6 +134,25 @@ TEST_F(SelectLists, SongOrdersAndTheChartLocator) {
     EXPECT_EQ(Column(1), (std::vector<std::string>{"One", "Three"}));
 }
 
+// Each song shows its category's name; a song of no category, or of one since deleted, is
+// still listed, with the name blank.
+TEST_F(SelectLists, SongsShowTheirCategoryAndStayListedWithoutOne) {
+    Categories.Clear();
+    CAT.CategoryID = 2;
+    CAT.Category = "Jazz";
+    ASSERT_EQ(Categories.Add(), 0);
+    AddSong(1, "One", 0, 2);
+    AddSong(2, "Two", 0, 0);
+    AddSong(3, "Three", 0, 9); // category 9 is gone
+    Start(SelectFileNumberMember());
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"One", "Three", "Two"}));
+    EXPECT_EQ(Column(6), (std::vector<std::string>{"Jazz", "", ""}));
+    // The highlighted song's category is in the category buffer, as the category tab needs.
+    engine_->NewSelection(1);
+    EXPECT_EQ(CAT.CategoryID, 2);
+    EXPECT_EQ(rt::RTrim(CAT.Category.str()), "Jazz");
+}
+
 } // namespace
 
 // ---- the album list's window: the shared last tab and the bold current tab ----------------
@@ -179,6 +199,65 @@ TEST_F(SelectLists, TheAlbumListReopensOnTheTabAnyAlbumListUsedLast) {
     EXPECT_EQ(boldAfter, "File #   ");
     EXPECT_EQ(firstAfter, "");
     EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "AlbumTab"), "3");
+}
+
+// The song list's popup holds Select alone: it picks the highlighted song only when the list
+// was called to select and has songs; greyed, choosing it leaves the list open.
+TEST_F(SelectLists, TheSongListsPopupSelectsOnlyWhenASongCanBePicked) {
+    struct Case {
+        const char* name;
+        rt::Long request;
+        bool songs;
+        std::string popup;
+        rt::Long response;
+    };
+    const std::vector<Case> cases = {
+        {"no songs", tdp::SelectRequest, false, "~&Select", tdp::ResponseCancelled},
+        {"selecting", tdp::SelectRequest, true, "&Select", tdp::ResponseCompleted},
+        {"not selecting", 0, true, "~&Select", tdp::ResponseCancelled},
+    };
+    use_.reset();
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.songs && !added) {
+            tdp::FileUse use{&Tunedeck};
+            use.Open();
+            AddSong(1, "One", 0, 0);
+            AddSong(2, "Two", 0, 0);
+            added = true;
+        }
+        rt::ScriptedDialogs script({rt::DialogAnswer{true, "", 1}});
+        rt::Long response = -1;
+        Tunedeck.Clear(); // the list opens on its first song
+        uitest::RunProgram([&] {
+            const rt::Long caller = rt::Thread();
+            rt::Start([&, caller] {
+                rt::Window* w = nullptr;
+                if (!uitest::WaitFor([&] { return (w = rt::TopWindow(caller)) != nullptr; },
+                                     "list"))
+                    return;
+                rt::Yield();
+                rt::EventRecord right;
+                right.event = rt::Event::NewSelection;
+                right.control = tdp::kBrowseList;
+                right.rightButton = true;
+                w->Post(right);
+                for (int i = 0; i < 20 && rt::TopWindow(caller) == w; ++i)
+                    rt::Yield();
+                if (rt::TopWindow(caller) == w)
+                    uitest::Click(w, tdp::kBrowseClose);
+            });
+            tdp::CallRequest = c.request;
+            tdp::SelectFileNumber();
+            response = tdp::CallResponse;
+        });
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].value, c.popup);
+        EXPECT_EQ(response, c.response);
+        if (c.songs)
+            EXPECT_EQ(TUN.ID, 1); // the highlighted song, read again
+    }
 }
 
 } // namespace
