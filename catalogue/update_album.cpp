@@ -366,7 +366,8 @@ void ReadIdentification(RecordForm& form, rt::Window& w) {
         return;
     const bool changed = std::string(ALB.CDIdentifier.str()) != kept;
     form.Ask([&] {
-        return rt::Message(changed ? "CD Identification updated." : "CD Identification not updated.",
+        return rt::Message(changed ? "CD Identification updated."
+                                   : "CD Identification not updated.",
                            "Process complete");
     });
 }
@@ -514,6 +515,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
                 return true;
             }
         }
+        SaveSongListLayout(w);
         return false;
     default:
         return false;

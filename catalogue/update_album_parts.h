@@ -38,6 +38,8 @@ AlbumCall& AlbumCallOf(const RecordForm& form);
 void OpenSongList(RecordForm& form, rt::Window& w);
 // Forwards an event of the song list or of a Songs-tab button; true when it was one.
 bool SongListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev);
+// Keeps the list's present layout for the next call; at close, before the window goes.
+void SaveSongListLayout(rt::Window& w);
 // Reloads the list around the highlighted song (after actions that rewrote songs).
 void ReloadSongs(RecordForm& form);
 

@@ -4,6 +4,7 @@
 #include "catalogue/get_replace_command.h"
 #include "catalogue/update_album.h"
 #include "catalogue/update_album_parts.h"
+#include "core/about.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
@@ -14,11 +15,13 @@
 #include "runtime/expr/binding.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/listmodel.h"
+#include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tdp {
@@ -28,6 +31,9 @@ namespace {
 constexpr int kBackspace = 0x01000003; // Qt::Key_Backspace
 constexpr int kTrackField = 1;         // TUN:TrackNumber among the page fields
 constexpr int kIdField = 10;           // TUN:ID
+// Where the list's layout is kept in the position file, beside the form's position.
+constexpr std::string_view kLayoutSection = "UpdateAlbum";
+constexpr std::string_view kLayoutList = "?Browse:2";
 
 class PageRows : public rt::ListRows {
 public:
@@ -218,18 +224,18 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     m->pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
                      "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
                      "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
-    m->computedFields = {{"SongDisplayTitle",
-                          [] {
-                              // The list shows the mark but never sets it on the song.
-                              rt::Byte skips = TUN.Skips;
-                              return rt::Value(
-                                  SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips)
-                                      .substr(0, 50));
-                          }},
-                         {"TimeText", [] {
-                              ReportTimeText(TUN.Time);
-                              return rt::Value(FormattedTime.str());
-                          }}};
+    m->computedFields = {
+        {"SongDisplayTitle",
+         [] {
+             // The list shows the mark but never sets it on the song.
+             rt::Byte skips = TUN.Skips;
+             return rt::Value(
+                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
+         }},
+        {"TimeText", [] {
+             ReportTimeText(TUN.Time);
+             return rt::Value(FormattedTime.str());
+         }}};
     m->listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
                     "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
                     "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
@@ -248,11 +254,17 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     call.songs = std::make_unique<BrowseEngine>(*call.songMember, *call.songSurface);
     CallRequest = 0;
     call.songs->Open();
-    w.SetFormat(kAlbumSongList, call.songs->ListFormat());
+    w.SetFormat(kAlbumSongList, rt::RestoreListFormat(PositionFileName.str(), kLayoutSection,
+                                                      kLayoutList, call.songs->ListFormat()));
     // The list starts at the album's first song, not at whatever song the buffer holds.
     Tunedeck.Clear();
     TUN.AlbumID = ALB.AlbumID;
     call.songs->OpenedWindow();
+}
+
+void SaveSongListLayout(rt::Window& w) {
+    rt::SaveListFormat(PositionFileName.str(), kLayoutSection, kLayoutList,
+                       w.Format(kAlbumSongList));
 }
 
 void ReloadSongs(RecordForm& form) {

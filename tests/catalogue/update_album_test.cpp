@@ -3,6 +3,7 @@
 // thread that clicks.
 #include "catalogue/update_album.h"
 #include "catalogue/update_song.h"
+#include "core/about.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
@@ -13,6 +14,7 @@
 #include "runtime/base/message.h"
 #include "runtime/cd/mci.h"
 #include "runtime/cd/sim_drive.h"
+#include "runtime/ini/ini.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -250,6 +252,31 @@ TEST_F(AlbumForm, TheSongListShowsDisplayTitlesAndTimeTexts) {
         EXPECT_EQ(titles[i], cases[i].shownTitle);
         EXPECT_EQ(times[i], cases[i].shownTime);
     }
+}
+
+// A layout the user gave the song list (here a wider Artist column) comes back the next time
+// the form opens.
+TEST_F(AlbumForm, TheSongListKeepsItsLayoutBetweenCalls) {
+    std::string designed, changed, reopened;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        ShowSongs(w);
+        designed = w->Format(kAlbumSongList);
+        changed = designed;
+        const auto artist = changed.find("80L(2)|M~Artist~");
+        ASSERT_NE(artist, std::string::npos);
+        changed.replace(artist, 2, "99");
+        w->SetFormat(kAlbumSongList, changed);
+        changed = w->Format(kAlbumSongList);
+        Click(w, kAlbumCancel);
+    });
+    ASSERT_NE(changed, designed);
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        reopened = w->Format(kAlbumSongList);
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(reopened, changed);
+    // Kept beside the form's position, under the key the list's other layouts use.
+    EXPECT_EQ(rt::GetIni(PositionFileName.str(), "UpdateAlbum", "SRCF?Browse:2"), changed);
 }
 
 TEST_F(AlbumForm, ADroppedSongIsCopiedAndTheOriginalStays) {
