@@ -255,8 +255,9 @@ TEST_F(SelectLists, TheSongListsPopupSelectsOnlyWhenASongCanBePicked) {
         ASSERT_EQ(script.Asked().size(), 1u);
         EXPECT_EQ(script.Asked()[0].value, c.popup);
         EXPECT_EQ(response, c.response);
-        if (c.songs)
+        if (c.songs) {
             EXPECT_EQ(TUN.ID, 1); // the highlighted song, read again
+        }
     }
 }
 
