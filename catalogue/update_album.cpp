@@ -1,6 +1,7 @@
 #include "catalogue/update_album.h"
 
 #include "catalogue/album_songs.h"
+#include "catalogue/choice_lists.h"
 #include "catalogue/record_form.h"
 #include "catalogue/select_lists.h"
 #include "catalogue/update_album_parts.h"
@@ -208,18 +209,8 @@ bool Prime(RecordForm&) {
 }
 
 bool LoadMedia(AlbumCall& call, rt::Window& w) {
-    call.media.clear();
-    Media.Set();
-    int error;
-    while ((error = Media.Next()) == 0)
-        call.media.push_back(MED.Media.str());
-    if (error != rt::ErrNoRecord) {
-        ShowWarningFor(35, "Media");
+    if (!LoadMediaChoices(call.media, w, kAlbumMedia))
         return false;
-    }
-    std::sort(call.media.begin(), call.media.end(),
-              [](const auto& a, const auto& b) { return rt::CompareFolded(a, b) < 0; });
-    w.SetItems(kAlbumMedia, call.media);
     if (call.media.empty())
         ALB.Media = "";
     else if (ALB.Media.empty())
@@ -229,24 +220,7 @@ bool LoadMedia(AlbumCall& call, rt::Window& w) {
 }
 
 bool LoadCategories(AlbumCall& call, rt::Window& w) {
-    call.categories.clear();
-    Categories.Set(CAT_KeyCategoryID);
-    int error;
-    while ((error = Categories.Next()) == 0)
-        call.categories.emplace_back(CAT.Category.str(),
-                                     static_cast<rt::Long>(CAT.CategoryID.Scaled()));
-    if (error != rt::ErrNoRecord) {
-        ShowWarningFor(35, "Categories");
-        return false;
-    }
-    std::stable_sort(
-        call.categories.begin(), call.categories.end(),
-        [](const auto& a, const auto& b) { return rt::CompareFolded(a.first, b.first) < 0; });
-    std::vector<std::string> names;
-    for (const auto& c : call.categories)
-        names.push_back(c.first);
-    w.SetItems(kAlbumCategory, names);
-    return true;
+    return LoadCategoryChoices(call.categories, w, kAlbumCategory);
 }
 
 // The category box shows the album's category.

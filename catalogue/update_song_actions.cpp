@@ -1,6 +1,7 @@
 // The song form's departures from the record-form family: its field checks, the lists of
 // its drop combos, the automatic album, the category added on the spot, the swaps and the
 // associated file.
+#include "catalogue/choice_lists.h"
 #include "catalogue/update_song.h"
 #include "catalogue/update_song_parts.h"
 #include "core/calling.h"
@@ -152,19 +153,8 @@ void TransferAlbum(bool insert) {
 }
 
 bool LoadMedia(SongCall& call, rt::Window& w) {
-    call.media.clear();
-    Media.Set();
-    int error;
-    while ((error = Media.Next()) == 0)
-        call.media.push_back(MED.Media.str());
-    if (error != rt::ErrNoRecord) {
-        ShowWarningFor(35, "Media");
+    if (!LoadMediaChoices(call.media, w, kSongMedia))
         return false;
-    }
-    std::sort(call.media.begin(), call.media.end(), [](const std::string& a, const std::string& b) {
-        return rt::CompareFolded(a, b) < 0;
-    });
-    w.SetItems(kSongMedia, call.media);
     if (call.media.empty())
         TUN.Media = "";
     else if (TUN.Media.empty())
@@ -174,27 +164,7 @@ bool LoadMedia(SongCall& call, rt::Window& w) {
 }
 
 bool LoadCategories(SongCall& call, rt::Window& w) {
-    call.categories.clear();
-    Categories.Set(CAT_KeyCategoryID);
-    int error;
-    while ((error = Categories.Next()) == 0)
-        call.categories.emplace_back(CAT.Category.str(),
-                                     static_cast<rt::Long>(CAT.CategoryID.Scaled()));
-    if (error != rt::ErrNoRecord) {
-        ShowWarningFor(35, "Categories");
-        return false;
-    }
-    std::stable_sort(
-        call.categories.begin(), call.categories.end(),
-        [](const auto& a, const auto& b) { return rt::CompareFolded(a.first, b.first) < 0; });
-    std::vector<std::string> names;
-    for (const auto& c : call.categories)
-        names.push_back(c.first);
-    w.SetItems(kSongCategory, names);
-    if (call.categories.empty())
-        CAT.Category = "";
-    w.Display(kSongCategory);
-    return true;
+    return LoadCategoryChoices(call.categories, w, kSongCategory);
 }
 
 void RefreshCategory(rt::Window& w) {
