@@ -178,28 +178,9 @@ void Forward(BrowseEngine& engine, rt::Window& w, rt::WindowResizer& resizer,
         return;
     }
     if (ev.control == kBrowseList) {
+        if (ScrollListEvent(engine, w, kBrowseList, ev))
+            return;
         switch (ev.event) {
-        case Event::ScrollUp:
-            engine.Scroll(BrowseScroll::LineUp);
-            break;
-        case Event::ScrollDown:
-            engine.Scroll(BrowseScroll::LineDown);
-            break;
-        case Event::PageUp:
-            engine.Scroll(BrowseScroll::PageUp);
-            break;
-        case Event::PageDown:
-            engine.Scroll(BrowseScroll::PageDown);
-            break;
-        case Event::ScrollTop:
-            engine.Scroll(BrowseScroll::Top);
-            break;
-        case Event::ScrollBottom:
-            engine.Scroll(BrowseScroll::Bottom);
-            break;
-        case Event::ScrollDrag:
-            engine.ThumbDragged(w.Thumb(kBrowseList));
-            break;
         case Event::NewSelection:
             engine.NewSelection(w.Choice(kBrowseList), ev.rightButton);
             break;
@@ -255,6 +236,35 @@ void Forward(BrowseEngine& engine, rt::Window& w, rt::WindowResizer& resizer,
 }
 
 } // namespace
+
+bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::EventRecord& ev) {
+    using rt::Event;
+    switch (ev.event) {
+    case Event::ScrollUp:
+        engine.Scroll(BrowseScroll::LineUp);
+        return true;
+    case Event::ScrollDown:
+        engine.Scroll(BrowseScroll::LineDown);
+        return true;
+    case Event::PageUp:
+        engine.Scroll(BrowseScroll::PageUp);
+        return true;
+    case Event::PageDown:
+        engine.Scroll(BrowseScroll::PageDown);
+        return true;
+    case Event::ScrollTop:
+        engine.Scroll(BrowseScroll::Top);
+        return true;
+    case Event::ScrollBottom:
+        engine.Scroll(BrowseScroll::Bottom);
+        return true;
+    case Event::ScrollDrag:
+        engine.ThumbDragged(w.Thumb(list));
+        return true;
+    default:
+        return false;
+    }
+}
 
 void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const BrowseHooks& hooks) {
     // The engine takes the calling protocol's request; the rest of a procedure's entry:

@@ -85,6 +85,10 @@ struct BrowseHooks {
 };
 
 
+// Scrolling, paging and the thumb of a page-loaded list: handled (true) or not an event of
+// that kind (false).
+bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::EventRecord& ev);
+
 // Runs a browse to its end: the procedure body of every browse window. The file is held
 // through FileUse for the window's life; CallResponse is left as the protocol says.
 void RunBrowse(const BrowseMember& member, const BrowseDesign& design,

@@ -1,6 +1,7 @@
 // The album form's song list: a page-loaded browse of the album's songs inside the form,
 // and what its buttons, popup and drops do.
 #include "catalogue/album_songs.h"
+#include "catalogue/browse_window.h"
 #include "catalogue/get_replace_command.h"
 #include "catalogue/update_album.h"
 #include "catalogue/update_album_parts.h"
@@ -290,28 +291,9 @@ bool SongListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         return false;
     }
     if (ev.control == kAlbumSongList) {
+        if (ScrollListEvent(e, w, kAlbumSongList, ev))
+            return true;
         switch (ev.event) {
-        case Event::ScrollUp:
-            e.Scroll(BrowseScroll::LineUp);
-            break;
-        case Event::ScrollDown:
-            e.Scroll(BrowseScroll::LineDown);
-            break;
-        case Event::PageUp:
-            e.Scroll(BrowseScroll::PageUp);
-            break;
-        case Event::PageDown:
-            e.Scroll(BrowseScroll::PageDown);
-            break;
-        case Event::ScrollTop:
-            e.Scroll(BrowseScroll::Top);
-            break;
-        case Event::ScrollBottom:
-            e.Scroll(BrowseScroll::Bottom);
-            break;
-        case Event::ScrollDrag:
-            e.ThumbDragged(w.Thumb(kAlbumSongList));
-            break;
         case Event::NewSelection:
             e.NewSelection(w.Choice(kAlbumSongList));
             if (ev.rightButton)
