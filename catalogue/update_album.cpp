@@ -2,6 +2,7 @@
 
 #include "catalogue/album_songs.h"
 #include "catalogue/choice_lists.h"
+#include "catalogue/form_calls.h"
 #include "catalogue/record_form.h"
 #include "catalogue/select_lists.h"
 #include "catalogue/update_album_parts.h"
@@ -30,21 +31,7 @@ namespace tdp {
 
 namespace {
 
-std::map<const RecordForm*, AlbumCall*>& Calls() {
-    static std::map<const RecordForm*, AlbumCall*> calls;
-    return calls;
-}
-
-class CallEntry {
-public:
-    CallEntry(const RecordForm& form, AlbumCall& call) : form_(form) { Calls()[&form] = &call; }
-    ~CallEntry() { Calls().erase(&form_); }
-    CallEntry(const CallEntry&) = delete;
-    CallEntry& operator=(const CallEntry&) = delete;
-
-private:
-    const RecordForm& form_;
-};
+using CallEntry = RunningCall<AlbumCall>;
 
 void Controls(rt::Window& w) {
     w.SetFont("MS Sans Serif", 8);
@@ -549,7 +536,7 @@ const RecordFormMember& Member() {
 } // namespace
 
 AlbumCall& AlbumCallOf(const RecordForm& form) {
-    return *Calls().at(&form);
+    return *RunningCalls<AlbumCall>().at(&form);
 }
 
 void UpdateAlbum() {

@@ -1,5 +1,6 @@
 #include "catalogue/update_song.h"
 
+#include "catalogue/form_calls.h"
 #include "catalogue/record_form.h"
 #include "catalogue/update_song_parts.h"
 #include "core/calling.h"
@@ -20,22 +21,7 @@ namespace tdp {
 
 namespace {
 
-// The form of each call that is running (calls on other threads run at the same time).
-std::map<const RecordForm*, SongCall*>& Calls() {
-    static std::map<const RecordForm*, SongCall*> calls;
-    return calls;
-}
-
-class CallEntry {
-public:
-    CallEntry(const RecordForm& form, SongCall& call) : form_(form) { Calls()[&form] = &call; }
-    ~CallEntry() { Calls().erase(&form_); }
-    CallEntry(const CallEntry&) = delete;
-    CallEntry& operator=(const CallEntry&) = delete;
-
-private:
-    const RecordForm& form_;
-};
+using CallEntry = RunningCall<SongCall>;
 
 void Controls(rt::Window& w) {
     w.SetFont("MS Sans Serif", 8);
@@ -354,7 +340,7 @@ std::string Wizard() {
 } // namespace
 
 SongCall& CallOf(const RecordForm& form) {
-    return *Calls().at(&form);
+    return *RunningCalls<SongCall>().at(&form);
 }
 
 void TakeAlbumContext() {
