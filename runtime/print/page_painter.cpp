@@ -42,7 +42,7 @@ void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
         // Text that fits is drawn at its pen position: clipping and the
         // rectangle layout are dear in PDF. Only a text wider than its
         // control is cut.
-        const qreal advance = f.metrics.horizontalAdvance(text);
+        const qreal advance = fonts.Advance(f, text);
         if (advance <= box.width()) {
             qreal x = box.x();
             if (it.align == Align::Right)
@@ -84,7 +84,7 @@ const PageFonts::Entry& PageFonts::Use(QPainter& painter, const FontSpec* spec) 
     auto it = fonts_.find(spec);
     if (it == fonts_.end() || !(it->second.spec == *spec)) {
         QFont font = PaintFont(*spec);
-        it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font)}).first;
+        it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font), {}}).first;
         current_ = nullptr;
     }
     // Setting a font on a painter copies it for the device and drops its
@@ -95,6 +95,20 @@ const PageFonts::Entry& PageFonts::Use(QPainter& painter, const FontSpec* spec) 
         current_ = &it->second;
     }
     return it->second;
+}
+
+qreal PageFonts::Advance(const Entry& font, const QString& text) {
+    // Bounded: a report's repeated texts (media, dates, numbers) are few,
+    // its unique ones (titles) need not stay.
+    constexpr qsizetype kMaxTexts = 20000;
+    auto& advances = font.advances;
+    if (auto hit = advances.constFind(text); hit != advances.cend())
+        return *hit;
+    if (advances.size() >= kMaxTexts)
+        advances.clear();
+    const qreal advance = font.metrics.horizontalAdvance(text);
+    advances.insert(text, advance);
+    return advance;
 }
 
 void PageFonts::StartPage() {

@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QString>
 #include <unordered_map>
 
 class QPainter;
@@ -20,10 +22,13 @@ public:
         FontSpec spec;
         QFont font;
         QFontMetricsF metrics;
+        mutable QHash<QString, qreal> advances; // measured texts
     };
     // The font of `spec` (the default font when null), set on `painter`
     // unless it is already the painter's font.
     const Entry& Use(QPainter& painter, const FontSpec* spec);
+    // The width of `text` in `font` (an entry of this cache).
+    qreal Advance(const Entry& font, const QString& text);
     // The painter's font is unknown again (a page saves and restores it).
     void StartPage();
 
