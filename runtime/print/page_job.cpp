@@ -21,6 +21,7 @@ QPageSize PageSizeOf(const Paper& paper) {
 
 struct PageJob::Painter {
     QPainter painter;
+    PageFonts fonts;
 };
 
 std::vector<int> PlanCopies(int pageCount, int copies, bool collate) {
@@ -113,7 +114,7 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
                 return true;
             }
         }
-        PaintPage(painter_->painter, page, device_.logicalDpiX() / 1000.0);
+        PaintPage(painter_->painter, page, device_.logicalDpiX() / 1000.0, painter_->fonts);
         ++next_;
     } while (next_ < PagesTotal() && std::chrono::steady_clock::now() < until);
     if (next_ >= PagesTotal())

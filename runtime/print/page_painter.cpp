@@ -27,40 +27,13 @@ QPen PenOf(const Item& it) {
     return pen;
 }
 
-// Fonts are built once per font of the pages (items of one control share
-// theirs), not once per text.
-class FontCache {
-public:
-    struct Entry {
-        FontSpec spec;
-        QFont font;
-        QFontMetricsF metrics;
-    };
-    const Entry& Get(const FontSpec* spec) {
-        static const FontSpec kDefault{"Arial", 10};
-        if (!spec)
-            spec = &kDefault;
-        auto it = fonts_.find(spec);
-        if (it == fonts_.end() || !(it->second.spec == *spec)) {
-            QFont font = PaintFont(*spec);
-            it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font)}).first;
-        }
-        return it->second;
-    }
-
-private:
-    std::unordered_map<const FontSpec*, Entry> fonts_;
-};
-
-void PaintText(QPainter& p, const Item& it, FontCache& fonts) {
-    static const FontSpec kDefault{"Arial", 10};
-    const FontSpec& spec = it.font ? *it.font : kDefault;
-    const FontCache::Entry& f = fonts.Get(it.font.get());
+void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
+    const PageFonts::Entry& f = fonts.Use(p, it.font.get());
+    const FontSpec& spec = f.spec;
     const QString text = QString::fromUtf8(it.text.data(), static_cast<qsizetype>(it.text.size()));
     const int align = it.align == Align::Right    ? Qt::AlignRight
                       : it.align == Align::Center ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
-    p.setFont(f.font);
     p.setPen(ToColor(spec.color));
     if (it.rotation == 0) {
         const QRect box = ToRect(it.rect);
@@ -69,7 +42,7 @@ void PaintText(QPainter& p, const Item& it, FontCache& fonts) {
         // Text that fits is drawn at its pen position: clipping and the
         // rectangle layout are dear in PDF. Only a text wider than its
         // control is cut.
-        const qreal advance = f.metrics.horizontalAdvance(text);
+        const qreal advance = fonts.Advance(f, text);
         if (advance <= box.width()) {
             qreal x = box.x();
             if (it.align == Align::Right)
@@ -104,8 +77,51 @@ void PaintText(QPainter& p, const Item& it, FontCache& fonts) {
 
 } // namespace
 
+const PageFonts::Entry& PageFonts::Use(QPainter& painter, const FontSpec* spec) {
+    static const FontSpec kDefault{"Arial", 10};
+    if (!spec)
+        spec = &kDefault;
+    auto it = fonts_.find(spec);
+    if (it == fonts_.end() || !(it->second.spec == *spec)) {
+        QFont font = PaintFont(*spec);
+        it = fonts_.insert_or_assign(spec, Entry{*spec, font, QFontMetricsF(font), {}}).first;
+        current_ = nullptr;
+    }
+    // Setting a font on a painter copies it for the device and drops its
+    // resolved engine, which each text then looks up again: set it only
+    // when it changes.
+    if (current_ != &it->second) {
+        painter.setFont(it->second.font);
+        current_ = &it->second;
+    }
+    return it->second;
+}
+
+qreal PageFonts::Advance(const Entry& font, const QString& text) {
+    // Bounded: a report's repeated texts (media, dates, numbers) are few,
+    // its unique ones (titles) need not stay.
+    constexpr qsizetype kMaxTexts = 20000;
+    auto& advances = font.advances;
+    if (auto hit = advances.constFind(text); hit != advances.cend())
+        return *hit;
+    if (advances.size() >= kMaxTexts)
+        advances.clear();
+    const qreal advance = font.metrics.horizontalAdvance(text);
+    advances.insert(text, advance);
+    return advance;
+}
+
+void PageFonts::StartPage() {
+    current_ = nullptr;
+}
+
 void PaintPage(QPainter& painter, const Page& page, double scale) {
-    FontCache fonts;
+    PageFonts fonts;
+    PaintPage(painter, page, scale, fonts);
+}
+
+void PaintPage(QPainter& painter, const Page& page, double scale, PageFonts& fonts) {
+    fonts.StartPage();
     painter.save();
     painter.scale(scale, scale);
     for (const auto& it : page.items) {

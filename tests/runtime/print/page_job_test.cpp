@@ -132,6 +132,39 @@ TEST_F(PageJobTest, PdfKeepsPaperSizesAndTextPlaces) {
     }
 }
 
+// Fonts and measured widths are kept from page to page: a page that starts
+// with the font the one before ended with still draws in it, and the same
+// text in another font is measured anew.
+TEST_F(PageJobTest, PagesKeepEachTextsFontAcrossTheJob) {
+    const auto small = std::make_shared<FontSpec>(FontSpec{"Arial", 10});
+    const auto big = std::make_shared<FontSpec>(FontSpec{"Arial", 24});
+    auto in = [](std::shared_ptr<FontSpec> font, Item it) {
+        it.font = std::move(font);
+        return it;
+    };
+    const Pages pages = {
+        PageWith(Paper::Letter(), 1,
+                 {in(small, TextItem({1000, 1000, 6000, 400}, "Gödel", Align::Right)),
+                  in(big, TextItem({1000, 3000, 6000, 400}, "Zürich"))}),
+        PageWith(Paper::Letter(), 2,
+                 {in(big, TextItem({1000, 1000, 6000, 400}, "Gödel", Align::Right)),
+                  in(small, TextItem({1000, 3000, 6000, 400}, "Zürich"))}),
+    };
+    const QString pdf = dir_.filePath("fonts.pdf");
+    auto job = PageJob::ToPdf(pages, pdf, "Songs");
+    ASSERT_TRUE(RunToEnd(*job));
+
+    auto first = WordsOf(pdf, 1);
+    auto second = WordsOf(pdf, 2);
+    ASSERT_TRUE(first.count("Gödel") && first.count("Zürich"));
+    ASSERT_TRUE(second.count("Gödel") && second.count("Zürich"));
+    auto height = [](const Word& w) { return w.yMax - w.yMin; };
+    EXPECT_GT(height(second["Gödel"]), 2 * height(first["Gödel"]));
+    EXPECT_GT(height(first["Zürich"]), 2 * height(second["Zürich"]));
+    EXPECT_NEAR(first["Gödel"].xMax, 7000 * kMilToPt, kTenthMmInPt);
+    EXPECT_NEAR(second["Gödel"].xMax, 7000 * kMilToPt, kTenthMmInPt);
+}
+
 TEST_F(PageJobTest, PrinterWithoutCopiesRepeatsPagesCollatedOrNot) {
     const Pages pages = {
         PageWith(Paper::Letter(), 1, {TextItem({1000, 1000, 2000, 200}, "one")}),
