@@ -26,7 +26,7 @@ std::string Percent3(int value) {
     return buf;
 }
 
-// Plain files the specification names, as the kit will find them.
+// Plain files the mask list names, as the kit will find them.
 rt::Long CountFiles(const std::string& spec, bool hidden) {
     rt::Long n = 0;
     for (const std::string& mask : rt::SplitSpec(spec)) {

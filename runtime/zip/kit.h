@@ -2,7 +2,7 @@
 // extract zip archives, over libzip.
 //
 // The kit keeps the state of its two sides (zip and unzip) between calls, as
-// the programs expect: a specification given to LSZIP_INCLUDE is used by the
+// the programs expect: a mask list given to LSZIP_INCLUDE is used by the
 // next LSZIP_EXECUTE, a name given to LSUZ_ZIPNAME by the next LSUZ_EXECUTE,
 // and so on. Every EXECUTE runs to its end inside the call on the caller's
 // thread and reports to the progress receiver given to the INIT call.

@@ -11,7 +11,7 @@ namespace rt {
 
 bool MaskMatches(std::string_view mask, std::string_view name);
 
-// The masks of a specification: separated by blanks, commas or semicolons.
+// The masks of a file mask list: separated by blanks, commas or semicolons.
 std::vector<std::string> SplitSpec(std::string_view spec);
 
 } // namespace rt

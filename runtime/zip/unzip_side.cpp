@@ -162,7 +162,7 @@ int LSUZ_VER() {
 }
 
 int LSUZ_ZIPNAME(const std::string& archive) {
-    // A new name ends a listing; the member specification and password stay.
+    // A new name ends a listing; the member masks and password stay.
     if (Unzip().listing)
         zip_discard(Unzip().listing);
     Unzip().listing = nullptr;

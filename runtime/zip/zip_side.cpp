@@ -36,7 +36,7 @@ long DayNumber(time_t t) {
     return (day - sys_days{year{1800} / December / 28}).count();
 }
 
-// The files a specification names: the masks apply to the last part of each
+// The files a mask list names: the masks apply to the last part of each
 // path; the rest is the folder looked in (the current one when none).
 int Collect(const std::vector<std::string>& specs, int flags, const struct stat* archive,
             std::vector<Candidate>& out) {
@@ -307,7 +307,7 @@ int LSZIP_SETDATE(long before, long after) {
 
 int LSZIP_EXECUTE(const std::string& archive, int method, int level, int flags) {
     const int result = Execute(archive, method, level, flags);
-    // A run uses its specification and password once.
+    // A run uses its mask list and password once.
     Zip().specs.clear();
     Zip().password.assign(Zip().password.size(), '\0');
     Zip().password.clear();
