@@ -21,30 +21,6 @@ namespace {
 
 constexpr int kBackspace = 0x01000003; // Qt::Key_Backspace: the incremental locator's undo
 
-// The page as the list shows it: the page fields numbered from 1, then the mark and the
-// view position, as the page queue lays them out.
-class PageRows : public rt::ListRows {
-public:
-    explicit PageRows(std::vector<BrowseRow> rows) : rows_(std::move(rows)) {}
-    int RowCount() const override { return static_cast<int>(rows_.size()); }
-    rt::Value Field(int row, int field) const override {
-        if (row < 0 || row >= RowCount() || field < 1)
-            return rt::Value(0);
-        const BrowseRow& r = rows_[static_cast<std::size_t>(row)];
-        const int fields = static_cast<int>(r.values.size());
-        if (field <= fields)
-            return r.values[static_cast<std::size_t>(field - 1)];
-        if (field == fields + 1)
-            return rt::Value(static_cast<int>(r.mark));
-        if (field == fields + 2)
-            return rt::Value(r.position);
-        return rt::Value(0);
-    }
-
-private:
-    std::vector<BrowseRow> rows_;
-};
-
 // The engine's view of the window.
 class WindowSurface : public BrowseSurface {
 public:
@@ -52,7 +28,7 @@ public:
 
     int VisibleRows() const override { return w_.VisibleRows(kBrowseList); }
     void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
-        w_.SetRows(kBrowseList, std::make_shared<PageRows>(rows));
+        w_.SetRows(kBrowseList, std::make_shared<BrowsePageRows>(rows));
         w_.SetChoice(kBrowseList, highlighted);
     }
     void SetThumb(int position, bool scrollBarVisible) override {
@@ -236,6 +212,22 @@ void Forward(BrowseEngine& engine, rt::Window& w, rt::WindowResizer& resizer,
 }
 
 } // namespace
+
+BrowsePageRows::BrowsePageRows(std::vector<BrowseRow> rows) : rows_(std::move(rows)) {}
+
+rt::Value BrowsePageRows::Field(int row, int field) const {
+    if (row < 0 || row >= RowCount() || field < 1)
+        return rt::Value(0);
+    const BrowseRow& r = rows_[static_cast<std::size_t>(row)];
+    const int fields = static_cast<int>(r.values.size());
+    if (field <= fields)
+        return r.values[static_cast<std::size_t>(field - 1)];
+    if (field == fields + 1)
+        return rt::Value(static_cast<int>(r.mark));
+    if (field == fields + 2)
+        return rt::Value(r.position);
+    return rt::Value(0);
+}
 
 bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::EventRecord& ev) {
     using rt::Event;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "catalogue/browse_engine.h"
+#include "runtime/ui/listmodel.h"
 #include "runtime/ui/window.h"
 
 #include <functional>
@@ -84,6 +85,18 @@ struct BrowseHooks {
     std::function<void(BrowseEngine&, rt::Window&)> closing;
 };
 
+
+// The page as a list shows it: the page fields numbered from 1, then the mark and the view
+// position, as the page queue lays them out.
+class BrowsePageRows : public rt::ListRows {
+public:
+    explicit BrowsePageRows(std::vector<BrowseRow> rows);
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    rt::Value Field(int row, int field) const override;
+
+private:
+    std::vector<BrowseRow> rows_;
+};
 
 // Scrolling, paging and the thumb of a page-loaded list: handled (true) or not an event of
 // that kind (false).

@@ -36,29 +36,12 @@ constexpr int kIdField = 10;           // TUN:ID
 constexpr std::string_view kLayoutSection = "UpdateAlbum";
 constexpr std::string_view kLayoutList = "?Browse:2";
 
-class PageRows : public rt::ListRows {
-public:
-    explicit PageRows(std::vector<BrowseRow> rows) : rows_(std::move(rows)) {}
-    int RowCount() const override { return static_cast<int>(rows_.size()); }
-    rt::Value Field(int row, int field) const override {
-        if (row < 0 || row >= RowCount() || field < 1)
-            return rt::Value(0);
-        const BrowseRow& r = rows_[static_cast<std::size_t>(row)];
-        if (field <= static_cast<int>(r.values.size()))
-            return r.values[static_cast<std::size_t>(field - 1)];
-        return rt::Value(0);
-    }
-
-private:
-    std::vector<BrowseRow> rows_;
-};
-
 class SongSurface : public BrowseSurface {
 public:
     explicit SongSurface(rt::Window& w) : w_(w) {}
     int VisibleRows() const override { return std::max(1, w_.VisibleRows(kAlbumSongList)); }
     void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
-        w_.SetRows(kAlbumSongList, std::make_shared<PageRows>(rows));
+        w_.SetRows(kAlbumSongList, std::make_shared<BrowsePageRows>(rows));
         w_.SetChoice(kAlbumSongList, highlighted);
     }
     void SetThumb(int position, bool visible) override {
