@@ -59,6 +59,20 @@ std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat
 }
 
 
+BrowseSortOrder IncrementalOrder(std::string tab, std::string key, std::string locatorField,
+                                 BrowseThumb thumb, int width, int flags) {
+    BrowseSortOrder o;
+    o.tab = std::move(tab);
+    o.key = std::move(key);
+    o.locator = BrowseLocator::Incremental;
+    o.locatorField = locatorField;
+    o.thumb = thumb;
+    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : std::move(locatorField);
+    o.thumbWidth = width;
+    o.thumbFlags = flags;
+    return o;
+}
+
 BrowseEngine::BrowseEngine(const BrowseMember& member, BrowseSurface& surface)
     : m_(member), surface_(surface), file_(*member.file) {}
 

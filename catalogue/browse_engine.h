@@ -67,6 +67,11 @@ struct BrowseSortOrder {
     int thumbFlags = 1;     // alphabet of the text steps
 };
 
+// A sort order with an incremental locator on `locatorField`, whose thumb (unless fixed)
+// steps over the same field, `width` characters and `flags` character classes.
+BrowseSortOrder IncrementalOrder(std::string tab, std::string key, std::string locatorField,
+                                 BrowseThumb thumb, int width = 0, int flags = 1);
+
 // An outer join of the browse's view: `key` of `file` takes the values of `parentFields` of
 // the browse's file. A row without a match is still listed, with the joined fields blank.
 struct BrowseJoin {

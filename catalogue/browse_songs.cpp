@@ -33,20 +33,6 @@ constexpr std::string_view kListFormat =
     "[10R|M@p(<)pb@12R|M@n3b@](21)|M~Track~120L(2)|M~Style~C(0)@s30@"
     "12R(2)|M~Chart Number~L(0)@n3@";
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
-                      int width = 0, int flags = 1) {
-    BrowseSortOrder o;
-    o.tab = std::move(tab);
-    o.key = std::move(key);
-    o.locator = BrowseLocator::Incremental;
-    o.locatorField = locatorField;
-    o.thumb = thumb;
-    o.thumbField = std::move(locatorField);
-    o.thumbWidth = width;
-    o.thumbFlags = flags;
-    return o;
-}
-
 BrowseMember BuildMember() {
     BrowseMember m;
     m.name = "BrowseSongs";
@@ -60,26 +46,31 @@ BrowseMember BuildMember() {
     m.minHeight = 170;
     m.resizerStrategy = 1;
 
-    BrowseSortOrder media =
-        Order("By Media", "TUN:SongsByMedia", "TUN:FileNumber", BrowseThumb::TextSteps, 20, 1);
+    BrowseSortOrder media = IncrementalOrder("By Media", "TUN:SongsByMedia", "TUN:FileNumber",
+                                             BrowseThumb::TextSteps, 20, 1);
     media.filter = "UPPER(TUN:Media) = UPPER(BRW1::Sort3:Reset:MED:Media)";
     media.resetName = "MED:Media";
 
-    BrowseSortOrder category =
-        Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist", BrowseThumb::TextSteps, 50, 5);
+    BrowseSortOrder category = IncrementalOrder("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
+                                                BrowseThumb::TextSteps, 50, 5);
     category.filter = "TUN:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
     category.resetName = "CAT:CategoryID";
 
     m.sortOrders = {
-        Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
-        Order("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50, 1),
-        Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
+        IncrementalOrder("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50,
+                         5),
+        IncrementalOrder("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50,
+                         1),
+        IncrementalOrder("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50,
+                         1),
         media,
         category,
-        Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::NumberSteps),
-        Order("By BPM", "TUN:KEYBEATSPERMINUTE", "TUN:BeatsPerMinute", BrowseThumb::NumberSteps),
-        Order(UdkTabCaption(UDKPrompt.str()), "TUN:SONGSBYUSERDEFINEDKEY",
-              "TUN:UserDefinedKeyField", BrowseThumb::TextSteps, 30, 1),
+        IncrementalOrder("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber",
+                         BrowseThumb::NumberSteps),
+        IncrementalOrder("By BPM", "TUN:KEYBEATSPERMINUTE", "TUN:BeatsPerMinute",
+                         BrowseThumb::NumberSteps),
+        IncrementalOrder(UdkTabCaption(UDKPrompt.str()), "TUN:SONGSBYUSERDEFINEDKEY",
+                         "TUN:UserDefinedKeyField", BrowseThumb::TextSteps, 30, 1),
     };
     m.keyedRanges = {{kByMedia, "TUN:Media", "BRW1::Sort3:Reset:MED:Media"},
                      {kByCategory, "TUN:CategoryID", "BRW1::Sort4:Reset:CAT:CategoryID"}};

@@ -30,20 +30,6 @@ const rt::Bindings& CategoryNames() {
     return *names;
 }
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
-                      int flags) {
-    BrowseSortOrder o;
-    o.tab = std::move(tab);
-    o.key = std::move(key);
-    o.locator = BrowseLocator::Incremental;
-    o.locatorField = locatorField;
-    o.thumb = thumb;
-    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : locatorField;
-    o.thumbWidth = thumb == BrowseThumb::Fixed ? 0 : 50;
-    o.thumbFlags = flags;
-    return o;
-}
-
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;
@@ -77,17 +63,19 @@ const BrowseMember& SelectAlbumMember() {
         m.minHeight = 160;
         m.resizerStrategy = 1;
         BrowseSortOrder byCategory =
-            Order("Category", "ALB:KEYCATEGORY", "ALB:Album", BrowseThumb::Fixed, 1);
+            IncrementalOrder("Category", "ALB:KEYCATEGORY", "ALB:Album", BrowseThumb::Fixed, 0, 1);
         byCategory.filter = "ALB:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
         byCategory.resetName = "CAT:CategoryID";
-        BrowseSortOrder byCategoryArtist =
-            Order("Cat/Art", "ALB:KEYCATEGORYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 1);
+        BrowseSortOrder byCategoryArtist = IncrementalOrder(
+            "Cat/Art", "ALB:KEYCATEGORYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 50, 1);
         byCategoryArtist.filter = "ALB:CategoryID = BRW1::Sort5:Reset:CAT:CategoryID";
         byCategoryArtist.resetName = "CAT:CategoryID";
         m.sortOrders = {
-            Order("Album", "ALB:KEYALBUM", "ALB:Album", BrowseThumb::TextSteps, 7),
-            Order("Artist", "ALB:KEYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 1),
-            Order("File #", "ALB:KEYFILENUMBER", "ALB:FileNumber", BrowseThumb::Fixed, 1),
+            IncrementalOrder("Album", "ALB:KEYALBUM", "ALB:Album", BrowseThumb::TextSteps, 50, 7),
+            IncrementalOrder("Artist", "ALB:KEYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 50,
+                             1),
+            IncrementalOrder("File #", "ALB:KEYFILENUMBER", "ALB:FileNumber", BrowseThumb::Fixed, 0,
+                             1),
             byCategory,
             byCategoryArtist,
         };

@@ -27,20 +27,6 @@ const rt::Bindings& CategoryNames() {
     return *names;
 }
 
-BrowseSortOrder Order(std::string tab, std::string key, std::string locatorField, BrowseThumb thumb,
-                      int width, int flags) {
-    BrowseSortOrder o;
-    o.tab = std::move(tab);
-    o.key = std::move(key);
-    o.locator = BrowseLocator::Incremental;
-    o.locatorField = locatorField;
-    o.thumb = thumb;
-    o.thumbField = thumb == BrowseThumb::Fixed ? std::string() : locatorField;
-    o.thumbWidth = width;
-    o.thumbFlags = flags;
-    return o;
-}
-
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;
@@ -70,18 +56,22 @@ const BrowseMember& SelectFileNumberMember() {
         m.icon = "RORURE.ICO";
         m.positionSection = "SelectFileNumber";
         m.resizerStrategy = 1;
-        BrowseSortOrder byCategory = Order("By Category", "TUN:SONGSBYCATEGORY", "TUN:Artist",
-                                           BrowseThumb::TextSteps, 50, 5);
+        BrowseSortOrder byCategory = IncrementalOrder("By Category", "TUN:SONGSBYCATEGORY",
+                                                      "TUN:Artist", BrowseThumb::TextSteps, 50, 5);
         byCategory.filter = "TUN:CategoryID = BRW1::Sort5:Reset:CAT:CategoryID";
         byCategory.resetName = "CAT:CategoryID";
         m.sortOrders = {
-            Order("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5),
-            Order("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps, 50, 1),
-            Order("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps, 50, 1),
-            Order("By Media", "TUN:SongsByMedia", "TUN:Media", BrowseThumb::TextSteps, 20, 1),
+            IncrementalOrder("By Artist", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps,
+                             50, 5),
+            IncrementalOrder("By Title", "TUN:SongsByTitle", "TUN:Title", BrowseThumb::TextSteps,
+                             50, 1),
+            IncrementalOrder("By Album", "TUN:SongsByAlbum", "TUN:Album", BrowseThumb::TextSteps,
+                             50, 1),
+            IncrementalOrder("By Media", "TUN:SongsByMedia", "TUN:Media", BrowseThumb::TextSteps,
+                             20, 1),
             byCategory,
-            Order("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber", BrowseThumb::Fixed, 0,
-                  1),
+            IncrementalOrder("By Chart #", "TUN:SONGSBYCHARTNUMBER", "TUN:ChartNumber",
+                             BrowseThumb::Fixed, 0, 1),
         };
         // Each song carries its category's name; a song of no (or a deleted) category is
         // still listed, with the name blank.
