@@ -35,6 +35,8 @@ std::string ApplyDateFormat(std::string_view format, std::string_view dateFormat
                             const std::vector<std::string>& dayColumns) {
     std::string out(format);
     std::string picture(rt::RTrim(dateFormat));
+    if (picture.empty()) // no setting yet: the designed pictures stay
+        return out;
     // A number picture ("n4b", Year Only) fits a year, not a day number.
     const bool datePicture = !picture.empty() && (picture[0] == 'd' || picture[0] == 'D');
     std::size_t from = 0;

@@ -578,6 +578,9 @@ TEST(BrowseFormat, DatePicturesTakeTheSetting) {
     EXPECT_EQ(tdp::ApplyDateFormat("@D2@|@d6-@", "d1"), "@d1@|@d1@");
     EXPECT_EQ(tdp::ApplyDateFormat("80L(2)|M~Category~L(2)@s30@", "d17"),
               "80L(2)|M~Category~L(2)@s30@");
+    // A fresh catalogue has no setting yet: the designed pictures stay.
+    EXPECT_EQ(tdp::ApplyDateFormat("46R(2)|M~Date~C(0)@d2@", ""), "46R(2)|M~Date~C(0)@d2@");
+    EXPECT_EQ(tdp::ApplyDateFormat("46R(2)|M~Date~C(0)@d2@", "   "), "46R(2)|M~Date~C(0)@d2@");
 }
 
 } // namespace
