@@ -13,6 +13,7 @@
 #include "runtime/querywiz/fields.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 namespace rt {
 class Bindings;
 class RecordCopy;
+class Window;
 } // namespace rt
 
 namespace tdp {
@@ -108,6 +110,10 @@ private:
     std::unique_ptr<rt::RecordCopy> copy_; // the album the next insert starts from
     BrowseEngine* engine_ = nullptr;
 };
+
+// The keyboard walks the controls in this order (the buttons of the member's own stand
+// among the family's, not after them).
+void KeyboardOrder(rt::Window& w, std::initializer_list<int> controls);
 
 // The windows, started from the menu on threads of their own.
 void BrowseAlbums();

@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/start.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace tdp {
@@ -78,6 +79,18 @@ bool OwnButton(AlbumBrowse& albums, int control) {
 
 } // namespace
 
+void KeyboardOrder(rt::Window& w, std::initializer_list<int> controls) {
+    QWidget* before = nullptr;
+    for (int n : controls) {
+        QWidget* widget = w.Has(n) ? w.Widget(n) : nullptr;
+        if (!widget)
+            continue;
+        if (before)
+            QWidget::setTabOrder(before, widget);
+        before = widget;
+    }
+}
+
 void BrowseAlbums() {
     AlbumBrowse albums(AlbumWindow::Albums);
     // Categories for the category tabs, and the songs for queries on song fields, beside
@@ -93,6 +106,10 @@ void BrowseAlbums() {
         albums.Attach(engine);
         albums.onEnable = [&w](int control, bool enabled) { w.Enable(control, enabled); };
         albums.PublishButtons();
+        KeyboardOrder(w, {kBrowseList, kBrowseInsert, kAlbumBrowseCopy, kBrowseChange,
+                          kBrowseDelete, kAlbumBrowseSelectCategory, kAlbumBrowseQuery,
+                          kAlbumBrowseReset, kAlbumBrowseWizard, kAlbumBrowseCddbWizard,
+                          kAlbumBrowsePrint, kBrowseClose});
         const int tab = ReadAlbumTab(std::max(1, w.Choice(kBrowseSheet)));
         w.SetChoice(kBrowseSheet, tab);
         engine.TabChosen(tab - 1);

@@ -162,6 +162,10 @@ void BrowseAlbumsAndSongs() {
         albums.Attach(engine);
         albums.onEnable = [&w](int control, bool enabled) { w.Enable(control, enabled); };
         albums.PublishButtons();
+        KeyboardOrder(w, {kBrowseList, kAlbumBrowseSelectCategory, kAlbumBrowseSongList,
+                          kBrowseInsert, kAlbumBrowseCopy, kBrowseChange, kBrowseDelete,
+                          kAlbumBrowseEditAllSongs, kAlbumBrowseQuery, kAlbumBrowseReset,
+                          kAlbumBrowseWizard, kAlbumBrowseCddbWizard, kBrowseClose});
         songs.pane = std::make_unique<AlbumSongPane>(engine, [&albums](int item) {
             if (item == 1)
                 albums.AlbumWizard();
