@@ -47,8 +47,8 @@ BrowseMember BuildMember(AlbumWindow window) {
         IncrementalOrder("Category", "ALB:KEYCATEGORY", "ALB:Album", BrowseThumb::Fixed);
     category.filter = "ALB:CategoryID = BRW1::Sort3:Reset:CAT:CategoryID";
     category.resetName = "CAT:CategoryID";
-    BrowseSortOrder categoryArtist = IncrementalOrder(
-        "Cat/Art", "ALB:KEYCATEGORYARTIST", "ALB:Artist", BrowseThumb::TextSteps, 50, 1);
+    BrowseSortOrder categoryArtist = IncrementalOrder("Cat/Art", "ALB:KEYCATEGORYARTIST",
+                                                      "ALB:Artist", BrowseThumb::TextSteps, 50, 1);
     categoryArtist.filter = "ALB:CategoryID = BRW1::Sort4:Reset:CAT:CategoryID";
     categoryArtist.resetName = "CAT:CategoryID";
     m.sortOrders = {
@@ -83,8 +83,8 @@ const std::string& AlbumQueryDescriptor() {
     // The song windows' fields without the media file's, which no album window reads.
     static const std::string text = [] {
         std::string all = SongQueryDescriptor();
-        const std::string media = DescriptorRow("Media Format", "MED:Media", "@s20", 20,
-                                                FieldKind::Text);
+        const std::string media =
+            DescriptorRow("Media Format", "MED:Media", "@s20", 20, FieldKind::Text);
         if (const auto at = all.find(media); at != std::string::npos)
             all.erase(at, media.size());
         return all;
@@ -120,8 +120,8 @@ AlbumBrowse::AlbumBrowse(AlbumWindow window)
 AlbumBrowse::~AlbumBrowse() = default;
 
 std::string AlbumBrowse::PopupText(bool hasRows) const {
-    std::string text = hasRows ? "&Add|&Change|&Delete|-|Cop&y|-|"
-                               : "&Add|~&Change|~&Delete|-|~Cop&y|-|";
+    std::string text =
+        hasRows ? "&Add|&Change|&Delete|-|Cop&y|-|" : "&Add|~&Change|~&Delete|-|~Cop&y|-|";
     if (window_ == AlbumWindow::Albums)
         return text + "Album Wi&zard|-|&Print|-|Create Label...|Quick CD Cover";
     return text + "Wi&zard|-|Create Label...|Quick CD Insert";

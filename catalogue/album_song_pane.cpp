@@ -42,17 +42,17 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
     m.pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
                     "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
                     "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
-    m.computedFields = {{"SongDisplayTitle",
-                         [] {
-                             rt::Byte skips = TUN.Skips; // shown, never set on the song
-                             return rt::Value(
-                                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips)
-                                     .substr(0, 50));
-                         }},
-                        {"TimeText", [] {
-                             ReportTimeText(TUN.Time);
-                             return rt::Value(FormattedTime.str());
-                         }}};
+    m.computedFields = {
+        {"SongDisplayTitle",
+         [] {
+             rt::Byte skips = TUN.Skips; // shown, never set on the song
+             return rt::Value(
+                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
+         }},
+        {"TimeText", [] {
+             ReportTimeText(TUN.Time);
+             return rt::Value(FormattedTime.str());
+         }}};
     m.listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
                    "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
                    "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
@@ -96,7 +96,8 @@ void EditAllAlbumSongs() {
         TUN.ID = id;
         if (Tunedeck.Get(TUN_KEYID) != 0 || TUN.AlbumID != albumId)
             continue; // gone or moved meanwhile
-        album.Restore(Album); // the form's album context
+        // The form's album context: the album, whatever the form before it read.
+        album.Restore(Album);
         SongFormMode = 1;
         CallRequest = ChangeRequest;
         FormAnswer = "";

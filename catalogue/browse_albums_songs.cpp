@@ -40,9 +40,11 @@ const BrowseDesign& Design() {
                      {kBrowseClose, {391, 230, 45, 14}, "close.ico"}};
         d.ownButtons = {
             {kAlbumBrowseCopy, "Cop&y", {53, 214, 45, 14}, "", "Copy record"},
-            {kAlbumBrowseEditAllSongs, "Edit All Son&gs", {200, 214, 64, 14}, "",
-             "Edit all songs"},
-            {kAlbumBrowseQuery, "&Query", {268, 214, 45, 14}, "SQBE_HLP.ICO",
+            {kAlbumBrowseEditAllSongs, "Edit All Son&gs", {200, 214, 64, 14}, "", "Edit all songs"},
+            {kAlbumBrowseQuery,
+             "&Query",
+             {268, 214, 45, 14},
+             "SQBE_HLP.ICO",
              "Select records by query"},
             {kAlbumBrowseReset, "&Reset", {317, 214, 45, 14}, "SQBE_GO.ICO", "Reset query"},
             {kAlbumBrowseWizard, "Wi&zard", {4, 230, 50, 14}, "WIZARD.ICO", ""},
@@ -58,9 +60,7 @@ const BrowseDesign& Design() {
 class SongListSurface : public BrowseSurface {
 public:
     explicit SongListSurface(rt::Window& w) : w_(w) {}
-    int VisibleRows() const override {
-        return std::max(1, w_.VisibleRows(kAlbumBrowseSongList));
-    }
+    int VisibleRows() const override { return std::max(1, w_.VisibleRows(kAlbumBrowseSongList)); }
     void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
         w_.SetRows(kAlbumBrowseSongList, std::make_shared<BrowsePageRows>(rows));
         w_.SetChoice(kAlbumBrowseSongList, highlighted);
@@ -177,9 +177,8 @@ void BrowseAlbumsAndSongs() {
         songs.surface = std::make_unique<SongListSurface>(w);
         songs.engine = std::make_unique<BrowseEngine>(songs.pane->Member(), *songs.surface);
         songs.engine->Open();
-        w.SetFormat(kAlbumBrowseSongList,
-                    rt::RestoreListFormat(positions, kSection, kSongListName,
-                                          songs.engine->ListFormat()));
+        w.SetFormat(kAlbumBrowseSongList, rt::RestoreListFormat(positions, kSection, kSongListName,
+                                                                songs.engine->ListFormat()));
         w.SetTitle("Albums - " + std::to_string(Album.Records()) + " entries");
         const int tab = ReadAlbumTab(std::max(1, w.Choice(kBrowseSheet)));
         w.SetChoice(kBrowseSheet, tab);

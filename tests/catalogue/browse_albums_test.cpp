@@ -64,7 +64,7 @@ struct AlbumRow {
 
 // Album 4 has no file number (it is not in the file-number key), album 5 no category.
 const AlbumRow kAlbums[] = {
-    {1, "Émile Zola", "Été", "CD-002", 2}, {2, "abba", "Arrival", "CD-001", 1},
+    {1, "Émile Zola", "Été", "CD-002", 2},  {2, "abba", "Arrival", "CD-001", 1},
     {3, "Björk", "Homogenic", "LP-001", 1}, {4, "Zoë", "Ödland", "", 2},
     {5, "björk", "Post", "T-1", 0},
 };
@@ -80,7 +80,7 @@ struct SongRow {
 
 // Album 2 has no songs; song 5 belongs to no album.
 const SongRow kSongs[] = {
-    {1, "Été", 1, 1, 1, 120},   {2, "Nuit", 1, 2, 1, 90},         {3, "Jóga", 3, 1, 1, 100},
+    {1, "Été", 1, 1, 1, 120},        {2, "Nuit", 1, 2, 1, 90},   {3, "Jóga", 3, 1, 1, 100},
     {4, "Army of Me", 5, 1, 1, 140}, {5, "Ärger", 0, 1, 1, 110}, {6, "Jóga", 1, 1, 2, 95},
 };
 
@@ -208,7 +208,7 @@ TEST_F(AlbumBrowseTest, FiveOrdersAndTheTwoCategoryRanges) {
     } orders[] = {
         // Folded code points: "été" and "ödland" after every plain letter.
         {tdp::kByAlbumName, 0, {2, 3, 5, 1, 4}},
-        {tdp::kByAlbumArtist, 0, {2, 3, 5, 4, 1}}, // björk's two by album
+        {tdp::kByAlbumArtist, 0, {2, 3, 5, 4, 1}},  // björk's two by album
         {tdp::kByAlbumFileNumber, 0, {2, 1, 3, 5}}, // a blank file number is not listed
         {tdp::kByAlbumCategory, 1, {2, 3}},
         {tdp::kByAlbumCategoryArtist, 2, {4, 1}},
@@ -230,11 +230,9 @@ TEST_F(AlbumBrowseTest, LocatorsFindTheFirstAlbumAtOrAfterTheText) {
         const char* typed;
         rt::Long album;
     } cases[] = {
-        {tdp::kByAlbumName, 0, "ho", 3},
-        {tdp::kByAlbumName, 0, "\xC3\xB6", 4}, // "ö"
-        {tdp::kByAlbumArtist, 0, "BJ", 3},
-        {tdp::kByAlbumFileNumber, 0, "L", 3},
-        {tdp::kByAlbumFileNumber, 0, "Z", 5}, // past the last: the last
+        {tdp::kByAlbumName, 0, "ho", 3},           {tdp::kByAlbumName, 0, "\xC3\xB6", 4}, // "ö"
+        {tdp::kByAlbumArtist, 0, "BJ", 3},         {tdp::kByAlbumFileNumber, 0, "L", 3},
+        {tdp::kByAlbumFileNumber, 0, "Z", 5},      // past the last: the last
         {tdp::kByAlbumCategory, 2, "\xC3\x96", 4}, // "Ö", inside the category
         {tdp::kByAlbumCategoryArtist, 1, "z", 3},  // beyond the range: its last album
     };
@@ -441,7 +439,7 @@ TEST_F(AlbumBrowseTest, TheSongListFollowsTheHighlightedAlbum) {
     EXPECT_TRUE(SongIds().empty());
     albums_->ResetQuery();
     songs_->Refresh(false);
-    EXPECT_EQ(SongIds(), (Ids{}));  // Arrival again, at the top
+    EXPECT_EQ(SongIds(), (Ids{})); // Arrival again, at the top
     EXPECT_EQ(pane_->ShownAlbum(), 2);
 }
 
@@ -458,8 +456,8 @@ TEST_F(AlbumBrowseTest, EditAllSongsLeavesTheSongFileFreeAndSetsTheFormsContext)
         sqlite3* db = nullptr;
         sqlite3_open("tdpdata.tps", &db);
         sqlite3_busy_timeout(db, 0);
-        const bool writable = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr,
-                                           nullptr) == SQLITE_OK;
+        const bool writable =
+            sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         seen.push_back({TUN.ID, tdp::SongFormMode, tdp::CallRequest, writable});
         tdp::SongFormMode = 3; // as an album wizard the form started would leave it
@@ -548,10 +546,10 @@ TEST_F(AlbumBrowseTest, TheWindowsStartedByName) {
                 w->Post(rt::Event::NewSelection, tdp::kBrowseList);
                 for (int i = 0; i < 50; ++i)
                     rt::Yield();
-                songRows.push_back(w->VisibleRows(tdp::kAlbumBrowseSongList) > 0
-                                       ? static_cast<int>(w->Model(tdp::kAlbumBrowseSongList)
-                                                              ->rowCount())
-                                       : -1);
+                songRows.push_back(
+                    w->VisibleRows(tdp::kAlbumBrowseSongList) > 0
+                        ? static_cast<int>(w->Model(tdp::kAlbumBrowseSongList)->rowCount())
+                        : -1);
             }
             rt::Post(rt::Event::CloseWindow, 0, program);
         });
