@@ -218,8 +218,8 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
                 ++changes;
             }
         }
-        std::printf("both_moves: %d moves, %lld albums shown, %zu songs on the last\n", moves,
-                    static_cast<long long>(changes), songs.Rows().size());
+        std::printf("both_moves: %d moves, %lld times another album, %zu songs on the last\n",
+                    moves, static_cast<long long>(changes), songs.Rows().size());
         Report("both_move_mean", total / moves);
         Report("both_move_max", most);
         songs.Close();
