@@ -226,9 +226,12 @@ bool BrowseEngine::ViewPrevious() {
 // A read of the view; a record past the range of a keyed range ends the walk as the end of
 // the file does.
 int BrowseEngine::ReadView(bool forward) {
-    ++reads_;
     auto& view = *sorts_[sort_]->view;
-    int rc = forward ? view.Next() : view.Previous();
+    int rc = 0;
+    do {
+        ++reads_;
+        rc = forward ? view.Next() : view.Previous();
+    } while (rc == 0 && m_.rowTest && InRange() && !m_.rowTest());
     if (rc == 0 && !InRange()) {
         rt::SetError(rt::ErrNoRecord, 0, {}, file_.Label());
         rc = rt::ErrNoRecord;

@@ -139,6 +139,10 @@ struct BrowseMember {
     std::function<void(int sortOrder)> primeInsert;
     // The record form, called with CallRequest set; it reports through CallResponse.
     std::function<void()> form;
+    // A test of the member's own on each record the view reads (the buffers hold it): a
+    // record that fails it is passed over as one the filter leaves out (conditions on
+    // related records, which the view's filter cannot express). Empty: every record.
+    std::function<bool()> rowTest;
     bool quickScan = false;
     bool keepListFormat = false;  // keys "SRCF?Browse:<n>" in the position section
     bool selectMode = false;      // the member has a Select button

@@ -301,9 +301,12 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const Bro
     if (hooks.opened)
         hooks.opened(engine, w);
 
-    while (auto ev = w.Accept())
+    while (auto ev = w.Accept()) {
         if (!hooks.event || !hooks.event(engine, w, *ev))
             Forward(engine, w, resizer, *ev);
+        if (hooks.after)
+            hooks.after(engine, w, *ev);
+    }
     if (hooks.closing)
         hooks.closing(engine, w);
 

@@ -81,6 +81,9 @@ struct BrowseHooks {
     std::function<void(BrowseEngine&, rt::Window&)> opened;
     // Every event before the window's own handling; true when the member handled it.
     std::function<bool(BrowseEngine&, rt::Window&, const rt::EventRecord&)> event;
+    // After every event, once the window and the member have handled it (a second list
+    // that follows the first one's highlight).
+    std::function<void(BrowseEngine&, rt::Window&, const rt::EventRecord&)> after;
     // After the event loop ended, before the window closes.
     std::function<void(BrowseEngine&, rt::Window&)> closing;
 };

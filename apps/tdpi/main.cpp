@@ -3,6 +3,7 @@
 // Runs TDPI on a catalogue folder: the data files live in the current directory, so the
 // program changes to the folder given (creating it when it does not exist yet), or stays in
 // the current directory when none is given.
+#include "catalogue/album_browse.h"
 #include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
 #include "core/main_frame.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     // The catalogue's windows take the place of the frame's placeholders.
     tdp::RegisterBrowses();
     tdp::RegisterSongBrowse();
+    tdp::RegisterAlbumBrowses();
     reports::RegisterSongLists();
     print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);

@@ -1,0 +1,255 @@
+// The "albums" set: the album browse over 100,000 albums with 1,000,000 songs (ten an album),
+// a 20-row page, in each of its five orders; moving the highlight in "Browse Albums and
+// Songs", where the song list follows each move; and the first page under queries on song
+// fields. Each figure is the mean time of one operation unless named max.
+//
+// Without --dir the catalogue is kept in /tmp/tdpbench-albums and reused by the next run.
+#include "bench/bench.h"
+#include "bench/catalogue_gen.h"
+#include "catalogue/album_browse.h"
+#include "catalogue/album_song_pane.h"
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "runtime/base/message.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+
+constexpr long kAlbums = 100000;
+constexpr int kCategories = 20;
+constexpr const char* kCacheDir = "/tmp/tdpbench-albums";
+
+struct Rows : tdp::BrowseSurface {
+    explicit Rows(int n) : n(n) {}
+    int n;
+    int VisibleRows() const override { return n; }
+    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
+    void SetThumb(int, bool) override {}
+};
+
+int FillSongs(long rows) {
+    bench::SongText text(2114);
+    return bench::LoadSongs(rows, [&](long i) {
+        TUN.ID = static_cast<rt::Long>(i);
+        TUN.Artist = text.Artist();
+        TUN.Title = text.Title();
+        TUN.Mix = text.Mix();
+        TUN.Media = text.Media();
+        TUN.FileNumber = "F" + std::to_string(100000 + text.Number(900000));
+        TUN.BeatsPerMinute = static_cast<rt::Long>(60 + text.Number(140));
+        // Spread over the albums, as songs are added to them over the years.
+        TUN.AlbumID = static_cast<rt::Long>(1 + (i - 1) % kAlbums);
+        TUN.Side = static_cast<rt::Byte>(1 + ((i - 1) / kAlbums) % 2);
+        TUN.TrackNumber = static_cast<rt::Byte>(1 + (i - 1) / kAlbums);
+    });
+}
+
+int FillAlbums() {
+    for (const char* f : {"tdpalbum.tps", "TDPCAT.tps"})
+        std::filesystem::remove(f);
+    if (Album.Create() || Album.Open() || Categories.Create() || Categories.Open())
+        return 1;
+    bench::SongText text(2118);
+    for (long i = 1; i <= kAlbums; ++i) {
+        if ((i - 1) % 50000 == 0)
+            Album.Stream();
+        Album.Clear();
+        ALB.AlbumID = static_cast<rt::Long>(i);
+        ALB.Artist = text.Artist();
+        ALB.Album = text.Words(3) + " " + std::to_string(i);
+        ALB.Media = text.Media();
+        ALB.FileNumber = "A" + std::to_string(100000 + text.Number(900000));
+        ALB.CategoryID.SetScaled(1 + text.Number(kCategories));
+        if (Album.Add())
+            return 1;
+        if (i % 50000 == 0 || i == kAlbums)
+            Album.Flush();
+    }
+    for (int i = 1; i <= kCategories; ++i) {
+        Categories.Clear();
+        CAT.CategoryID.SetScaled(i);
+        CAT.Category = "Category " + std::to_string(i);
+        if (Categories.Add())
+            return 1;
+    }
+    return 0;
+}
+
+void Report(const std::string& name, double ms) {
+    std::printf("%s: %.3f ms\n", name.c_str(), ms);
+}
+
+// Mean of `reps` runs of op(r).
+double Mean(int reps, const std::function<void(int)>& op) {
+    double total = 0;
+    for (int r = 0; r < reps; ++r) {
+        const auto s = Clock::now();
+        op(r);
+        total += Ms(Clock::now() - s);
+    }
+    return total / reps;
+}
+
+} // namespace
+
+int RunAlbumsBench(const std::vector<std::string>& args) {
+    auto options = bench::ParseOptions(args);
+    if (options.dir.empty())
+        options.dir = kCacheDir;
+    const long rows = options.rows;
+    bench::WorkDir dir(options.dir);
+    bool reuse = false;
+    if (std::filesystem::exists("tdpdata.tps") && std::filesystem::exists("tdpalbum.tps") &&
+        Tunedeck.Open() == 0) {
+        if (Album.Open() == 0) {
+            reuse = Tunedeck.Records() == rows && Album.Records() == kAlbums;
+            Album.Close();
+        }
+        Tunedeck.Close();
+    }
+    const auto t0 = Clock::now();
+    if (!reuse) {
+        if (FillSongs(rows) || Tunedeck.Close() || FillAlbums()) {
+            std::fprintf(stderr, "tdpbench: cannot build the catalogue: %s\n",
+                         rt::FileErrorText().c_str());
+            return 1;
+        }
+        Album.Close();
+        Categories.Close();
+    }
+    std::printf("albums: %ld albums, %ld songs%s\n", kAlbums, rows, reuse ? " (reused)" : "");
+    if (!reuse)
+        std::printf("load_time: %.2f s\n",
+                    std::chrono::duration<double>(Clock::now() - t0).count());
+    if (Tunedeck.Open() || Album.Open() || Categories.Open())
+        return 1;
+    rt::ScriptedMessages quiet; // a warning would wait for a button otherwise
+    // The form answers at once: what is timed is the browse's reposition around it.
+    tdp::RegisterProcedure("UpdateAlbum", [] {
+        tdp::CallRequest = 0;
+        tdp::CallResponse = tdp::ResponseCompleted;
+    });
+
+    Rows albumRows(20);
+    const int reps = 20;
+    double worst = 0;
+    std::string worstName;
+    auto note = [&](const std::string& name, double ms) {
+        Report(name, ms);
+        if (ms > worst) {
+            worst = ms;
+            worstName = name;
+        }
+    };
+    const char* orderNames[] = {"album", "artist", "file_number", "category", "cat_art"};
+    for (int order = 0; order < 5; ++order) {
+        tdp::AlbumBrowse albums(tdp::AlbumWindow::Albums);
+        CAT.CategoryID.SetScaled(7);
+        const std::string prefix = std::string(orderNames[order]) + "_";
+        note(prefix + "first_display", Mean(10, [&](int) {
+                 tdp::BrowseEngine first(albums.Member(), albumRows);
+                 albums.Attach(first);
+                 first.Open();
+                 first.TabChosen(order);
+                 first.OpenedWindow();
+             }));
+        tdp::BrowseEngine e(albums.Member(), albumRows);
+        albums.Attach(e);
+        e.Open();
+        e.TabChosen(order);
+        e.OpenedWindow();
+        const char* typed = order == tdp::kByAlbumFileNumber ? "A357" : "MJSBZR";
+        note(prefix + "page_down", Mean(reps, [&](int) { e.Scroll(tdp::BrowseScroll::PageDown); }));
+        note(prefix + "page_up", Mean(reps, [&](int) { e.Scroll(tdp::BrowseScroll::PageUp); }));
+        note(prefix + "line_down", Mean(reps, [&](int) { e.Scroll(tdp::BrowseScroll::LineDown); }));
+        note(prefix + "end", Mean(reps, [&](int) { e.Scroll(tdp::BrowseScroll::Bottom); }));
+        note(prefix + "home", Mean(reps, [&](int) { e.Scroll(tdp::BrowseScroll::Top); }));
+        note(prefix + "thumb_middle", Mean(reps, [&](int r) { e.ThumbDragged(r % 2 ? 50 : 52); }));
+        note(prefix + "locate_typed", Mean(reps, [&](int r) {
+                 e.Typed(r % 2 ? std::string("\b") : std::string(1, typed[(r / 2) % 4]));
+             }));
+        note(prefix + "refresh_after_form", Mean(reps, [&](int r) {
+                 e.NewSelection(1 + r % 20);
+                 e.PressChange();
+             }));
+        e.Close();
+    }
+    Report("worst_operation_" + worstName, worst);
+
+    // Browse Albums and Songs: each move of the album list's highlight (a new row, or a line
+    // scrolled in) and the song list read again for the album now highlighted.
+    {
+        tdp::AlbumBrowse albums(tdp::AlbumWindow::AlbumsAndSongs);
+        tdp::BrowseEngine e(albums.Member(), albumRows);
+        albums.Attach(e);
+        e.Open();
+        e.TabChosen(tdp::kByAlbumArtist);
+        e.OpenedWindow();
+        tdp::AlbumSongPane pane(e, {});
+        Rows songRows(12);
+        tdp::BrowseEngine songs(pane.Member(), songRows);
+        songs.Open();
+        songs.OpenedWindow();
+        const int moves = 400;
+        double total = 0, most = 0;
+        rt::Long shown = 0, changes = 0;
+        for (int r = 0; r < moves; ++r) {
+            const auto s = Clock::now();
+            if (r % 4 == 3)
+                e.Scroll(tdp::BrowseScroll::LineDown);
+            else
+                e.NewSelection(1 + (r * 7) % 20);
+            songs.Refresh(false);
+            const double ms = Ms(Clock::now() - s);
+            total += ms;
+            most = std::max(most, ms);
+            if (pane.ShownAlbum() != shown) {
+                shown = pane.ShownAlbum();
+                ++changes;
+            }
+        }
+        std::printf("both_moves: %d moves, %lld times another album, %zu songs on the last\n",
+                    moves, static_cast<long long>(changes), songs.Rows().size());
+        Report("both_move_mean", total / moves);
+        Report("both_move_max", most);
+        songs.Close();
+
+        // The first page under a query on song fields: few albums pass, each tested by its
+        // songs, so the figure grows with the albums passed over.
+        const struct {
+            const char* name;
+            const char* filter;
+        } queries[] = {
+            {"query_song_title_first_page", "(CONTAINS(UPPER(TUN:Title), UPPER('Midnight')))"},
+            {"query_album_and_song_first_page",
+             "(BEGINSWITH(UPPER(ALB:Artist), UPPER('Zoë'))) AND (TUN:BeatsPerMinute > 190)"},
+            {"query_song_rare_first_page", "(TUN:BeatsPerMinute = 199) AND (TUN:Side = 2)"},
+        };
+        for (const auto& q : queries) {
+            e.ResetReadCount();
+            const auto s = Clock::now();
+            albums.ApplyQuery(q.filter);
+            const double ms = Ms(Clock::now() - s);
+            Report(q.name, ms);
+            std::printf("%s_rows: %zu rows, %lld album reads\n", q.name, e.Rows().size(),
+                        static_cast<long long>(e.ReadCount()));
+        }
+        albums.ApplyQuery("");
+        e.Close();
+    }
+
+    Categories.Close();
+    Album.Close();
+    Tunedeck.Close();
+    return 0;
+}
