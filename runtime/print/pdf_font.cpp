@@ -91,8 +91,37 @@ std::unique_ptr<PdfFont> PdfFont::Make(const QRawFont& raw, PdfFile& file, std::
         f->advances_[static_cast<size_t>(g)] = U16(hmtx, g * 4);
     f->text_.assign(static_cast<size_t>(f->glyphCount_), 0);
     f->bmp_.assign(0x10000, -1);
+    f->ReadKerning(raw.fontTable("kern"));
     f->object_ = file.Reserve();
     return f;
+}
+
+void PdfFont::ReadKerning(const QByteArray& kern) {
+    // The horizontal pair lists (format 0) of the classic table: the pairs
+    // the text layout kerns with for these faces, so that the file measures
+    // as the screen does.
+    kernsLeft_.assign(static_cast<size_t>(glyphCount_), false);
+    const int tables = U16(kern, 0) == 0 ? U16(kern, 2) : 0;
+    qsizetype at = 4;
+    for (int t = 0; t < tables && at + 6 <= kern.size(); ++t) {
+        const quint16 length = U16(kern, at + 2);
+        const quint16 coverage = U16(kern, at + 4);
+        if ((coverage >> 8) == 0 && (coverage & 0x07) == 0x01) {
+            const int pairs = U16(kern, at + 6);
+            for (int i = 0; i < pairs; ++i) {
+                const qsizetype p = at + 14 + i * 6;
+                if (p + 6 > kern.size())
+                    break;
+                const quint16 left = U16(kern, p);
+                kerns_[(static_cast<quint32>(left) << 16) | U16(kern, p + 2)] = I16(kern, p + 4);
+                if (left < kernsLeft_.size())
+                    kernsLeft_[left] = true;
+            }
+        }
+        if (length < 6)
+            break;
+        at += length;
+    }
 }
 
 quint16 PdfFont::Glyph(char32_t c) {
@@ -219,7 +248,11 @@ void PdfFont::Write(PdfFile& file) const {
     const int descriptor = file.Reserve();
     const int program = file.Reserve();
     const int toUnicode = file.Reserve();
-    const std::string face = "TDPAAA+" + FaceName(raw_);
+    // A subset's name starts with a tag of six capitals, its own in the file.
+    std::string face = "TDP";
+    for (int v = object_, i = 0; i < 3; ++i, v /= 26)
+        face += static_cast<char>('A' + v % 26);
+    face += "+" + FaceName(raw_);
     auto units = [&](double v) { return static_cast<long>(std::lround(v * 1000.0 / unitsPerEm_)); };
 
     std::vector<bool> used(static_cast<size_t>(glyphCount_));

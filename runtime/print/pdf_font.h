@@ -31,6 +31,13 @@ public:
     int Advance(quint16 glyph) const {
         return advances_.empty() ? 0 : advances_[std::min<size_t>(glyph, advances_.size() - 1)];
     }
+    // The face's kerning between two glyphs, in font units (negative: closer).
+    int Kern(quint16 left, quint16 right) const {
+        if (left >= kernsLeft_.size() || !kernsLeft_[left])
+            return 0;
+        auto it = kerns_.find((static_cast<quint32>(left) << 16) | right);
+        return it == kerns_.end() ? 0 : it->second;
+    }
     // Marks `glyph` as written for `c` (its width, its text, its outline).
     void Use(quint16 glyph, char32_t c) {
         if (glyph < text_.size() && text_[glyph] == 0)
@@ -43,6 +50,7 @@ public:
 private:
     PdfFont() = default;
     QByteArray Subset(const std::vector<bool>& keep) const;
+    void ReadKerning(const QByteArray& kern);
 
     QRawFont raw_;
     int object_ = 0;
@@ -55,6 +63,8 @@ private:
     std::vector<char32_t> text_;    // per glyph: the character written, 0 = unused
     std::vector<qint32> bmp_;       // per BMP character: glyph, -1 = not looked up
     std::unordered_map<char32_t, quint16> astral_;
+    std::unordered_map<quint32, qint16> kerns_; // by left << 16 | right
+    std::vector<bool> kernsLeft_;               // per glyph: leads a kerning pair
 };
 
 } // namespace print

@@ -181,6 +181,7 @@ double PdfWriter::Layout(Face& face, std::string_view text) {
     double advance = 0;
     if (!face.primary)
         return 0;
+    int previous = -1; // the glyph before, in the same run
     for (size_t at = 0; at < text.size();) {
         const char32_t c = NextChar(text, at);
         if (c < 0x20 || c == 0x7F)
@@ -194,10 +195,24 @@ double PdfWriter::Layout(Face& face, std::string_view text) {
             }
         }
         font->Use(glyph, c);
-        if (runs_.empty() || runs_.back().font != font)
+        if (runs_.empty() || runs_.back().font != font) {
             runs_.push_back({font, advance, {}});
-        AppendHex4(runs_.back().glyphs, glyph);
-        advance += font->Advance(glyph) * face.size / font->UnitsPerEm();
+            previous = -1;
+        }
+        std::string& glyphs = runs_.back().glyphs;
+        const double scale = face.size / font->UnitsPerEm();
+        if (previous >= 0) {
+            if (const int kern = font->Kern(static_cast<quint16>(previous), glyph)) {
+                // A TJ adjustment is in thousandths of the em, positive to the left.
+                glyphs += '>';
+                AppendNumber(glyphs, -kern * 1000.0 / font->UnitsPerEm());
+                glyphs += '<';
+                advance += kern * scale;
+            }
+        }
+        AppendHex4(glyphs, glyph);
+        advance += font->Advance(glyph) * scale;
+        previous = glyph;
     }
     return advance;
 }
@@ -244,9 +259,9 @@ void PdfWriter::TextAt(Face& face, double x, double baseline) {
         AppendNumber(content_, x + run.x);
         content_ += ' ';
         AppendNumber(content_, baseline);
-        content_ += " Tm<";
+        content_ += " Tm[<";
         content_ += run.glyphs;
-        content_ += ">Tj\n";
+        content_ += ">]TJ\n";
     }
     content_ += "ET\n";
 }

@@ -45,7 +45,7 @@ private:
     struct Run {
         PdfFont* font;
         double x;           // from the text's start, in 1/1000 inch
-        std::string glyphs; // hex glyph ids
+        std::string glyphs; // inside a TJ array: hex glyph ids and kerning
     };
 
     Face& FaceOf(const FontSpec* spec);

@@ -1,10 +1,12 @@
 // The direct PDF writer, read back with the poppler tools: texts in faces
 // other than Latin, turned texts, clipping, boxes, lines and pictures, the
 // fonts it embeds, and jobs that end early.
+#include "runtime/print/fonts.h"
 #include "runtime/print/page_job.h"
 #include "runtime/print/pdf_writer.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -156,6 +158,26 @@ TEST_F(PdfWriterTest, TextsOfEveryScriptStaySearchableInEmbeddedFonts) {
         for (int x = 100; x < 125; ++x)
             dark += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(dark, 20);
+}
+
+// A text is as wide in the file as the screen measures it, kerning
+// included ("11", "AV"), so that right-aligned columns end where the preview
+// shows them.
+TEST_F(PdfWriterTest, TextsMeasureAsOnTheScreen) {
+    const std::vector<std::string> texts = {"CD-1119", "AVATAR", "Tyrwhitt", "Björk", "1111"};
+    std::vector<Item> items;
+    for (size_t i = 0; i < texts.size(); ++i)
+        items.push_back(TextItem({1000, 1000 + 400 * static_cast<int>(i), 5000, 200}, texts[i]));
+    const auto words = WordsOf(Write({Letter(items)}));
+    const QFontMetricsF screen(PaintFont(FontSpec{"Arial", 10}));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Word* w = Find(words, QString::fromStdString(text));
+        ASSERT_TRUE(w);
+        EXPECT_NEAR(w->xMin, 1000, 4);
+        EXPECT_NEAR(w->xMax - w->xMin, screen.horizontalAdvance(QString::fromStdString(text)),
+                    4); // 0.1 mm
+    }
 }
 
 // Turned text reads along its control: 90 degrees from bottom to top at the
