@@ -3,12 +3,14 @@
 // fonts it embeds, and jobs that end early.
 #include "runtime/print/fonts.h"
 #include "runtime/print/page_job.h"
+#include "runtime/print/page_painter.h"
 #include "runtime/print/pdf_writer.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -247,7 +249,7 @@ TEST_F(PdfWriterTest, WideTextsAreCutAtTheirControl) {
     }
 }
 
-TEST_F(PdfWriterTest, DrawsBoxesLinesFillsAndPictures) {
+TEST_F(PdfWriterTest, DrawsBoxesLinesFillsPicturesAndTextLines) {
     const QString png = dir_.filePath("red.png");
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(QColor(255, 0, 0));
@@ -259,7 +261,17 @@ TEST_F(PdfWriterTest, DrawsBoxesLinesFillsAndPictures) {
     Item onGrey = TextItem({1000, 4000, 2000, 200}, "");
     onGrey.filled = true;
     onGrey.fill = 0x00FF00;
+    // Blanks draw nothing but their underline or strike-out.
+    auto lined = [](Mils y, bool under) {
+        Item it = TextItem({1000, y, 3000, 400}, "          ");
+        FontSpec font{"Arial", 20};
+        (under ? font.underline : font.strikeOut) = true;
+        it.font = std::make_shared<FontSpec>(font);
+        return it;
+    };
     const QString pdf = Write({Letter({
+        lined(7000, true),
+        lined(8000, false),
         Shape(ItemKind::Box, {1000, 1000, 2000, 1000}, 20, true, 0x0000FF),
         Shape(ItemKind::Line, {1000, 3000, 3000, 0}, 30),
         Shape(ItemKind::Box, {1000, 5000, 2000, 1000}, 0), // no pen, no fill: nothing
@@ -275,6 +287,29 @@ TEST_F(PdfWriterTest, DrawsBoxesLinesFillsAndPictures) {
     EXPECT_EQ(img.pixelColor(200, 410), QColor(0, 255, 0)) << "text background";
     EXPECT_EQ(img.pixelColor(550, 125), QColor(255, 0, 0)) << "picture";
     EXPECT_EQ(img.pixelColor(550, 160), QColor(255, 255, 255)) << "picture's height";
+    // Underline and strike-out lie where the preview draws them.
+    const Page page = Letter({lined(7000, true), lined(8000, false)});
+    QImage preview(850, 1100, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    QPainter painter(&preview);
+    PaintPage(painter, page, 0.1);
+    painter.end();
+    auto inkRows = [](const QImage& im, int top) {
+        std::vector<int> rows;
+        for (int y = top; y < top + 40; ++y) {
+            if (qGray(im.pixel(150, y)) < 160)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    for (int top : {700, 800}) {
+        SCOPED_TRACE(top);
+        const auto want = inkRows(preview, top), got = inkRows(img, top);
+        ASSERT_FALSE(want.empty());
+        ASSERT_FALSE(got.empty());
+        EXPECT_NEAR(got.front(), want.front(), 1);
+        EXPECT_NEAR(got.back(), want.back(), 1);
+    }
 }
 
 // A face with no TrueType outlines cannot be embedded by glyph id: such
