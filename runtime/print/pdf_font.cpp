@@ -244,6 +244,13 @@ QByteArray PdfFont::Subset(const std::vector<bool>& wanted) const {
 }
 
 void PdfFont::Write(PdfFile& file) const {
+    // A face tried as a fallback and never drawn from: its number stays empty.
+    if (std::all_of(text_.begin(), text_.end(), [](char32_t c) { return c == 0; })) {
+        file.BeginObject(object_);
+        file.Write("null");
+        file.EndObject();
+        return;
+    }
     const int cidFont = file.Reserve();
     const int descriptor = file.Reserve();
     const int program = file.Reserve();
