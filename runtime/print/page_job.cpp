@@ -71,6 +71,15 @@ std::unique_ptr<PageJob> PageJob::ToPrinter(const Pages& pages, QPrinter& printe
                                             bool collate) {
     copies = std::max(1, copies);
     std::vector<int> order;
+    // A printer that writes a PDF file is written directly, as ToPdf does.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        printer.colorMode() == QPrinter::Color && PdfWriter::Handles(pages)) {
+        printer.setCopyCount(1);
+        order = PlanCopies(static_cast<int>(pages.size()), copies, collate);
+        std::unique_ptr<PageJob> job(new PageJob(pages, nullptr, std::move(order)));
+        job->direct_ = std::make_unique<PdfWriter>(printer.outputFileName(), printer.docName());
+        return job;
+    }
     if (printer.supportsMultipleCopies()) {
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);

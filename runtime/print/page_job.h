@@ -26,12 +26,13 @@ class PdfWriter;
 class PageJob {
 public:
     // A PDF file at `path`, one PDF page per page, each in its own paper size.
-    // The pages go straight into the file (see pdf_writer.h); only pages in
-    // a face that cannot be embedded go through Qt's PDF device.
+    // The pages go straight into the file (see pdf_writer.h); a job with a
+    // face that cannot be embedded goes through Qt's PDF device instead.
     static std::unique_ptr<PageJob> ToPdf(const Pages& pages, const QString& path,
                                           const QString& title);
     // The printer as it is set up (the caller chooses it). Copies and collate
-    // go to the printer when it can make them, else pages repeat.
+    // go to the printer when it can make them, else pages repeat. A printer
+    // set to write a PDF file writes it as ToPdf does.
     static std::unique_ptr<PageJob> ToPrinter(const Pages& pages, QPrinter& printer, int copies,
                                               bool collate);
     ~PageJob();

@@ -101,9 +101,13 @@ PdfWriter::~PdfWriter() = default;
 bool PdfWriter::Handles(const Pages& pages) {
     std::unordered_set<const FontSpec*> seen;
     std::vector<FontSpec> checked;
+    const FontSpec* last = &kDefaultFont; // no item holds this one
     for (const Page& page : pages) {
         for (const Item& it : page.items) {
-            if (it.kind != ItemKind::Text || !seen.insert(it.font.get()).second)
+            if (it.kind != ItemKind::Text || it.font.get() == last)
+                continue;
+            last = it.font.get();
+            if (!seen.insert(last).second)
                 continue;
             const FontSpec& spec = it.font ? *it.font : kDefaultFont;
             if (std::find(checked.begin(), checked.end(), spec) != checked.end())
@@ -141,9 +145,14 @@ PdfFont* PdfWriter::FontFor(const QRawFont& raw) {
 PdfWriter::Face& PdfWriter::FaceOf(const FontSpec* spec) {
     if (!spec)
         spec = &kDefaultFont;
-    auto it = faces_.find(spec);
-    if (it != faces_.end() && it->second->spec == *spec)
-        return *it->second;
+    // Items of one control share their spec; others may each bring a copy.
+    if (spec == lastSpec_ && lastFace_->spec == *spec)
+        return *lastFace_;
+    lastSpec_ = spec;
+    for (const auto& face : faces_) {
+        if (face->spec == *spec)
+            return *(lastFace_ = face.get());
+    }
     auto face = std::make_unique<Face>();
     face->spec = *spec;
     face->font = PaintFont(*spec);
@@ -154,7 +163,8 @@ PdfWriter::Face& PdfWriter::FaceOf(const FontSpec* spec) {
     face->underline = metrics.underlinePos();
     face->strikeOut = -metrics.strikeOutPos();
     face->lineWidth = metrics.lineWidth();
-    return *(faces_[spec] = std::move(face));
+    faces_.push_back(std::move(face));
+    return *(lastFace_ = faces_.back().get());
 }
 
 PdfFont* PdfWriter::FallbackFor(Face& face, char32_t c) {

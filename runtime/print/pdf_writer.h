@@ -66,7 +66,9 @@ private:
     PdfFile file_;
     int catalog_ = 0, pagesRoot_ = 0, info_ = 0;
     std::vector<int> pages_;
-    std::map<const FontSpec*, std::unique_ptr<Face>> faces_;
+    std::vector<std::unique_ptr<Face>> faces_; // one per distinct spec
+    const FontSpec* lastSpec_ = nullptr;       // the spec of the last text and its face
+    Face* lastFace_ = nullptr;
     std::map<QString, std::unique_ptr<PdfFont>> fonts_; // by face; null = cannot embed
     std::vector<PdfFont*> fontOrder_;
     std::map<std::string, std::unique_ptr<Image>> images_; // by file

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -321,6 +322,23 @@ TEST_F(PdfWriterTest, FacesWithoutTrueTypeOutlinesStillPrint) {
     if (PdfWriter::Handles(pages))
         GTEST_SKIP() << "no face without TrueType outlines installed";
     EXPECT_TRUE(Tool("pdftotext", {Write(pages), "-"}).contains("Nimbus"));
+}
+
+// Printing to a PDF file (a printer set to PDF output) is no real printer:
+// it takes the direct writer too, copies as repeated pages.
+TEST_F(PdfWriterTest, PrintingToAPdfFileWritesItDirectly) {
+    const Pages pages = {Letter({TextItem({1000, 1000, 2000, 200}, "Zürich")})};
+    const QString pdf = dir_.filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setDocName("Songs by Artist");
+    auto job = PageJob::ToPrinter(pages, printer, 3, true);
+    ASSERT_TRUE(RunToEnd(*job));
+    const QString info = Tool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Producer:\s+Tunedeck)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+Songs by Artist)")));
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+3\b)")));
 }
 
 // A job cancelled, or ended by a failure, leaves no half file behind it
