@@ -1,6 +1,7 @@
 #include "runtime/print/page_job.h"
 
 #include "runtime/print/page_painter.h"
+#include "runtime/print/pdf_writer.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -40,7 +41,7 @@ std::vector<int> PlanCopies(int pageCount, int copies, bool collate) {
     return order;
 }
 
-PageJob::PageJob(const Pages& pages, QPagedPaintDevice& device, std::vector<int> order)
+PageJob::PageJob(const Pages& pages, QPagedPaintDevice* device, std::vector<int> order)
     : pages_(pages), device_(device), order_(std::move(order)),
       painter_(std::make_unique<Painter>()) {}
 
@@ -50,13 +51,18 @@ PageJob::~PageJob() {
 
 std::unique_ptr<PageJob> PageJob::ToPdf(const Pages& pages, const QString& path,
                                         const QString& title) {
-    auto writer = std::make_unique<QPdfWriter>(path);
-    writer->setTitle(title);
-    writer->setCreator(QStringLiteral("Tunedeck"));
     std::vector<int> order(pages.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    std::unique_ptr<PageJob> job(new PageJob(pages, *writer, std::move(order)));
+    if (PdfWriter::Handles(pages)) {
+        std::unique_ptr<PageJob> job(new PageJob(pages, nullptr, std::move(order)));
+        job->direct_ = std::make_unique<PdfWriter>(path, title);
+        return job;
+    }
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("Tunedeck"));
+    std::unique_ptr<PageJob> job(new PageJob(pages, writer.get(), std::move(order)));
     job->pdf_ = std::move(writer);
     return job;
 }
@@ -65,6 +71,15 @@ std::unique_ptr<PageJob> PageJob::ToPrinter(const Pages& pages, QPrinter& printe
                                             bool collate) {
     copies = std::max(1, copies);
     std::vector<int> order;
+    // A printer that writes a PDF file is written directly, as ToPdf does.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        printer.colorMode() == QPrinter::Color && PdfWriter::Handles(pages)) {
+        printer.setCopyCount(1);
+        order = PlanCopies(static_cast<int>(pages.size()), copies, collate);
+        std::unique_ptr<PageJob> job(new PageJob(pages, nullptr, std::move(order)));
+        job->direct_ = std::make_unique<PdfWriter>(printer.outputFileName(), printer.docName());
+        return job;
+    }
     if (printer.supportsMultipleCopies()) {
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);
@@ -74,16 +89,20 @@ std::unique_ptr<PageJob> PageJob::ToPrinter(const Pages& pages, QPrinter& printe
         order = PlanCopies(static_cast<int>(pages.size()), copies, collate);
     }
     printer.setFullPage(true);
-    std::unique_ptr<PageJob> job(new PageJob(pages, printer, std::move(order)));
+    std::unique_ptr<PageJob> job(new PageJob(pages, &printer, std::move(order)));
     job->printer_ = &printer;
     return job;
 }
 
 bool PageJob::Begin() {
+    if (direct_) {
+        failed_ = !direct_->Open();
+        return !failed_;
+    }
     const Page& first = pages_[static_cast<size_t>(order_.front())];
-    device_.setPageMargins(QMarginsF(0, 0, 0, 0));
-    device_.setPageSize(PageSizeOf(first.paper));
-    if (!painter_->painter.begin(&device_)) {
+    device_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    device_->setPageSize(PageSizeOf(first.paper));
+    if (!painter_->painter.begin(device_)) {
         failed_ = true;
         return false;
     }
@@ -104,17 +123,27 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
     }
     do {
         const Page& page = pages_[static_cast<size_t>(order_[static_cast<size_t>(next_)])];
+        if (direct_) {
+            direct_->WritePage(page);
+            ++next_;
+            if (!direct_->Ok()) {
+                failed_ = true;
+                Finish();
+                return true;
+            }
+            continue;
+        }
         if (next_ > 0) {
             const QPageSize size = PageSizeOf(page.paper);
-            if (!device_.pageLayout().pageSize().isEquivalentTo(size))
-                device_.setPageSize(size);
-            if (!device_.newPage()) {
+            if (!device_->pageLayout().pageSize().isEquivalentTo(size))
+                device_->setPageSize(size);
+            if (!device_->newPage()) {
                 failed_ = true;
                 Finish();
                 return true;
             }
         }
-        PaintPage(painter_->painter, page, device_.logicalDpiX() / 1000.0, painter_->fonts);
+        PaintPage(painter_->painter, page, device_->logicalDpiX() / 1000.0, painter_->fonts);
         ++next_;
     } while (next_ < PagesTotal() && std::chrono::steady_clock::now() < until);
     if (next_ >= PagesTotal())
@@ -134,6 +163,8 @@ void PageJob::Finish() {
     if (finished_)
         return;
     finished_ = true;
+    if (direct_ && next_ > 0 && !direct_->Close())
+        failed_ = true;
     if (painter_ && painter_->painter.isActive() && !painter_->painter.end())
         failed_ = true;
 }

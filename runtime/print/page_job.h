@@ -21,13 +21,18 @@ namespace print {
 // `copies` times.
 std::vector<int> PlanCopies(int pageCount, int copies, bool collate);
 
+class PdfWriter;
+
 class PageJob {
 public:
     // A PDF file at `path`, one PDF page per page, each in its own paper size.
+    // The pages go straight into the file (see pdf_writer.h); a job with a
+    // face that cannot be embedded goes through Qt's PDF device instead.
     static std::unique_ptr<PageJob> ToPdf(const Pages& pages, const QString& path,
                                           const QString& title);
     // The printer as it is set up (the caller chooses it). Copies and collate
-    // go to the printer when it can make them, else pages repeat.
+    // go to the printer when it can make them, else pages repeat. A printer
+    // set to write a PDF file writes it as ToPdf does.
     static std::unique_ptr<PageJob> ToPrinter(const Pages& pages, QPrinter& printer, int copies,
                                               bool collate);
     ~PageJob();
@@ -42,13 +47,14 @@ public:
     int PagesTotal() const { return static_cast<int>(order_.size()); }
 
 private:
-    PageJob(const Pages& pages, QPagedPaintDevice& device, std::vector<int> order);
+    PageJob(const Pages& pages, QPagedPaintDevice* device, std::vector<int> order);
     bool Begin();
     void Finish();
 
     const Pages& pages_;
-    QPagedPaintDevice& device_;
+    QPagedPaintDevice* device_; // null when the pages go to `direct_`
     std::unique_ptr<QPdfWriter> pdf_;
+    std::unique_ptr<PdfWriter> direct_;
     QPrinter* printer_ = nullptr;
     std::vector<int> order_;
     struct Painter;

@@ -1,0 +1,165 @@
+#include "runtime/print/pdf_file.h"
+
+#include <QFile>
+#include <charconv>
+#include <cmath>
+#include <zlib.h>
+
+namespace print {
+
+PdfFile::~PdfFile() {
+    if (file_)
+        std::fclose(file_);
+    if (zip_) {
+        deflateEnd(zip_);
+        delete zip_;
+    }
+}
+
+bool PdfFile::Open(const QString& path) {
+    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file_)
+        return false;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    // The binary comment tells transfer programs the file is not text.
+    Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    return ok_;
+}
+
+int PdfFile::Reserve() {
+    offsets_.push_back(0);
+    return static_cast<int>(offsets_.size()) - 1;
+}
+
+void PdfFile::BeginObject(int number) {
+    offsets_[static_cast<size_t>(number)] = offset_;
+    std::string head = std::to_string(number);
+    head += " 0 obj\n";
+    Write(head);
+}
+
+void PdfFile::EndObject() {
+    Write("\nendobj\n");
+}
+
+void PdfFile::Write(std::string_view text) {
+    if (!file_ || text.empty())
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+        ok_ = false;
+    offset_ += static_cast<long long>(text.size());
+}
+
+void PdfFile::WriteStream(int number, std::string_view dictionary, std::string_view data,
+                          bool compress) {
+    std::string_view body = data;
+    if (compress) {
+        if (!zip_) {
+            zip_ = new z_stream{};
+            if (deflateInit(zip_, Z_BEST_SPEED) != Z_OK) {
+                delete zip_;
+                zip_ = nullptr;
+                ok_ = false;
+                return;
+            }
+        } else {
+            deflateReset(zip_);
+        }
+        packed_.resize(deflateBound(zip_, static_cast<uLong>(data.size())));
+        zip_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        zip_->avail_in = static_cast<uInt>(data.size());
+        zip_->next_out = reinterpret_cast<Bytef*>(packed_.data());
+        zip_->avail_out = static_cast<uInt>(packed_.size());
+        if (deflate(zip_, Z_FINISH) != Z_STREAM_END) {
+            ok_ = false;
+            return;
+        }
+        body = std::string_view(packed_.data(), zip_->total_out);
+    }
+    BeginObject(number);
+    std::string head = "<<";
+    head += dictionary;
+    head += "/Length ";
+    head += std::to_string(body.size());
+    if (compress)
+        head += "/Filter/FlateDecode";
+    head += ">>\nstream\n";
+    Write(head);
+    Write(body);
+    Write("\nendstream");
+    EndObject();
+}
+
+bool PdfFile::Close(int catalog, int info) {
+    if (!file_)
+        return false;
+    const long long xref = offset_;
+    std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n";
+    table += "0000000000 65535 f \n";
+    char entry[24];
+    for (size_t i = 1; i < offsets_.size(); ++i) {
+        if (offsets_[i] == 0)
+            ok_ = false; // reserved and never written
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets_[i]);
+        table += entry;
+    }
+    table += "trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root " +
+             std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n";
+    Write(table);
+    if (std::fclose(file_) != 0)
+        ok_ = false;
+    file_ = nullptr;
+    return ok_;
+}
+
+std::string PdfText(const QString& text) {
+    bool plain = true;
+    for (QChar c : text)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    std::string out = "(";
+    auto put = [&](unsigned char b) {
+        if (b == '(' || b == ')' || b == '\\')
+            out += '\\';
+        if (b < 0x20 || b >= 0x7F) {
+            char oct[5];
+            std::snprintf(oct, sizeof oct, "\\%03o", b);
+            out += oct;
+        } else {
+            out += static_cast<char>(b);
+        }
+    };
+    if (plain) {
+        for (QChar c : text)
+            put(static_cast<unsigned char>(c.unicode()));
+    } else {
+        put(0xFE);
+        put(0xFF);
+        for (QChar c : text) {
+            put(static_cast<unsigned char>(c.unicode() >> 8));
+            put(static_cast<unsigned char>(c.unicode() & 0xFF));
+        }
+    }
+    out += ')';
+    return out;
+}
+
+void AppendNumber(std::string& out, double value) {
+    long long hundredths = std::llround(value * 100);
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, hundredths / 100).ptr;
+    out.append(buf, end);
+    const int fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        out += '.';
+        out += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            out += static_cast<char>('0' + fraction % 10);
+    }
+}
+
+} // namespace print

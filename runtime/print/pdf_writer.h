@@ -1,0 +1,86 @@
+// Display-list pages written straight into a PDF file, page by page, with
+// no painter in between: texts go out as glyph ids of the embedded faces
+// (the faces the painter draws with, so a page measures the same in PDF as
+// on the screen), boxes, lines and pictures as PDF paths and images.
+//
+// A character the face lacks is drawn from the face the system falls back
+// on for it (as the screen does); when none has it, the face's missing-glyph
+// box stands in.
+#pragma once
+
+#include "runtime/print/page.h"
+#include "runtime/print/pdf_file.h"
+
+#include <QFont>
+#include <QString>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QRawFont;
+
+namespace print {
+
+class PdfFont;
+
+class PdfWriter {
+public:
+    PdfWriter(QString path, QString title);
+    ~PdfWriter();
+
+    // Whether every face the pages use can be embedded (TrueType outlines).
+    static bool Handles(const Pages& pages);
+
+    bool Open();
+    // Writes `page` as the next page of the file.
+    void WritePage(const Page& page);
+    // Ends the file; false when it could not be written whole.
+    bool Close();
+    bool Ok() const { return file_.Ok(); }
+
+private:
+    struct Face;
+    struct Image;
+    struct Run {
+        PdfFont* font;
+        double x;           // from the text's start, in 1/1000 inch
+        std::string glyphs; // inside a TJ array: hex glyph ids and kerning
+    };
+
+    Face& FaceOf(const FontSpec* spec);
+    PdfFont* FontFor(const QRawFont& raw);
+    PdfFont* FallbackFor(Face& face, char32_t c);
+    // Lays `text` out in `face`: its runs and its whole advance.
+    double Layout(Face& face, std::string_view text);
+    void Text(const Item& it);
+    void TextAt(Face& face, double x, double baseline);
+    void Decorate(const Face& face, double x, double baseline, double advance);
+    void Fill(Rgb color);
+    void Stroke(Rgb color);
+    void ImageItem(const Item& it);
+    void Use(PdfFont* font);
+
+    QString path_;
+    QString title_;
+    PdfFile file_;
+    int catalog_ = 0, pagesRoot_ = 0, info_ = 0;
+    std::vector<int> pages_;
+    std::vector<std::unique_ptr<Face>> faces_; // one per distinct spec
+    const FontSpec* lastSpec_ = nullptr;       // the spec of the last text and its face
+    Face* lastFace_ = nullptr;
+    std::map<QString, std::unique_ptr<PdfFont>> fonts_; // by face; null = cannot embed
+    std::vector<PdfFont*> fontOrder_;
+    std::map<std::string, std::unique_ptr<Image>> images_; // by file
+    // The page being made.
+    std::string content_;
+    std::vector<PdfFont*> pageFonts_;
+    std::vector<const Image*> pageImages_;
+    std::vector<Run> runs_;
+    long long fill_ = -1, stroke_ = -1; // colours set on the page, -1 = unknown
+    const PdfFont* font_ = nullptr;     // font set on the page
+    double fontSize_ = 0;
+    int penWidth_ = -1;
+};
+
+} // namespace print
