@@ -127,7 +127,7 @@ void RegisterPlaylists() {
     RegisterProcedure("BrowsePlayLists", BrowsePlayLists);
     RegisterProcedure("UpdatePlaylist", UpdatePlaylist);
     RegisterProcedure("UpdatePlaylistDetails", UpdatePlaylistDetails);
-    //TEMP RegisterProcedure("UpdateChart", UpdateChart);
+    RegisterProcedure("UpdateChart", UpdateChart);
     RegisterProcedure("GeneratePlaylist", GeneratePlaylist);
 }
 
