@@ -98,13 +98,12 @@ const BrowseMember& BrowsePlayListsMember() {
         m.listFormat = "80L(4)|M~Playlist Description~L(1)@S20@";
         m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
         m.popupText = [](bool hasRows) {
-            return std::string(hasRows ? "&Add|&Change|&Delete" : "&Add|~&Change|~&Delete") +
-                   "|" + kPrintCaption + "|" + kTop40Caption +
-                   "|Report Wizard|-|Generate Play List";
+            return std::string(hasRows ? "&Add|&Change|&Delete" : "&Add|~&Change|~&Delete") + "|" +
+                   kPrintCaption + "|" + kTop40Caption + "|Report Wizard|-|Generate Play List";
         };
         m.popupChoice = [](int item) {
-            static const int posted[] = {kPlaylistsPrint, kPlaylistsTop40,
-                                         kPlaylistsReportWizard, kPlaylistsGenerate};
+            static const int posted[] = {kPlaylistsPrint, kPlaylistsTop40, kPlaylistsReportWizard,
+                                         kPlaylistsGenerate};
             if (item < 4 || item > 7)
                 return false; // Add, Change, Delete: the engine's own
             rt::Post(rt::Event::Accepted, posted[item - 4]);

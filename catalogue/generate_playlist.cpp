@@ -1,7 +1,8 @@
 // The "Generate Play List" window: how many songs, a release-date range, a category and a
 // weighting; OK writes the new playlist at once and closes the window.
-#include "catalogue/choice_lists.h"
 #include "catalogue/generate_playlist.h"
+
+#include "catalogue/choice_lists.h"
 #include "catalogue/playlists.h"
 #include "core/about.h"
 #include "core/files.h"
@@ -58,7 +59,8 @@ void Controls(rt::Window& w, Inputs& in) {
 }
 
 // The typed category must be one of the list's; it then takes the list's spelling.
-bool CheckCategory(rt::Window& w, Inputs& in, const std::vector<std::pair<std::string, rt::Long>>& list) {
+bool CheckCategory(rt::Window& w, Inputs& in,
+                   const std::vector<std::pair<std::string, rt::Long>>& list) {
     w.Update(kGenerateCategory);
     const std::string typed(rt::Trim(in.category.str()));
     if (typed.empty())

@@ -1,5 +1,4 @@
 #include "catalogue/generate_playlist.h"
-
 #include "core/files.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
@@ -18,8 +17,7 @@ constexpr rt::Long kRecentDays = 90;
 
 void ShowAddError(const std::string& file) {
     rt::Message("There was an error (" + std::to_string(rt::ErrorCode()) + " - " +
-                    std::string(rt::RTrim(rt::ErrorText())) + ") adding to the " + file +
-                    " file",
+                    std::string(rt::RTrim(rt::ErrorText())) + ") adding to the " + file + " file",
                 "Error", rt::Icon::Exclamation);
 }
 

@@ -91,8 +91,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         // The next new playlist gets the same number: it must not find these entries.
         if (form.Request() == InsertRequest && form.Response() != ResponseCompleted) {
             const rt::Long id = PlaylistCallOf(form).playlistId;
-            const bool deleted =
-                form.Ask([&] { return DeletePlaylistEntries(id) ? 1 : 0; }) != 0;
+            const bool deleted = form.Ask([&] { return DeletePlaylistEntries(id) ? 1 : 0; }) != 0;
             if (!deleted && ev.event == rt::Event::CloseWindow) {
                 w.KeepOpen();
                 return true;

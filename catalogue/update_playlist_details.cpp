@@ -42,10 +42,7 @@ void Controls(rt::Window& w) {
         .ReadOnly()
         .In(general);
     w.Prompt(kDetailTitlePrompt, "&Title:", {12, 72, 56, 10}).In(general);
-    w.Entry(kDetailTitle, TUN.Title, "@s50", {70, 72, 216, 10})
-        .Tip("Title")
-        .ReadOnly()
-        .In(general);
+    w.Entry(kDetailTitle, TUN.Title, "@s50", {70, 72, 216, 10}).Tip("Title").ReadOnly().In(general);
     w.Button(kDetailOk, "&Ok", {190, 92, 50, 14}).Icon("OK.ICO").Default();
     w.Button(kDetailCancel, "Cancel", {246, 92, 50, 14}).Icon("CANCEL.ICO");
 }

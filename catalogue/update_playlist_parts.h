@@ -28,8 +28,8 @@ struct PlaylistCall {
     std::unique_ptr<BrowseMember> member;
     std::unique_ptr<BrowseSurface> surface;
     std::unique_ptr<BrowseEngine> entries;
-    rt::Long lowerBound = 0;   // the highlighted entry's number when Add was pressed
-    std::string dropped;       // a song dropped on the list, added by the next insert
+    rt::Long lowerBound = 0; // the highlighted entry's number when Add was pressed
+    std::string dropped;     // a song dropped on the list, added by the next insert
 };
 
 PlaylistCall& PlaylistCallOf(const RecordForm& form);

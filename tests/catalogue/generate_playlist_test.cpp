@@ -64,8 +64,8 @@ protected:
         std::vector<Entry> out;
         PlaylistDetails.Set(PLA_KeyPlaylistID);
         while (PlaylistDetails.Next() == 0)
-            out.push_back({PLA.PlaylistID, PLA.PlaylistSeq.Scaled(),
-                           static_cast<rt::Long>(PLA.ID.Scaled())});
+            out.push_back(
+                {PLA.PlaylistID, PLA.PlaylistSeq.Scaled(), static_cast<rt::Long>(PLA.ID.Scaled())});
         return out;
     }
     static std::vector<std::string> Playlists() {
@@ -76,8 +76,8 @@ protected:
         return out;
     }
     static GenerateResult Generate(int size, Weighting w = Weighting::None,
-                                   std::string category = "", rt::Long from = 0,
-                                   rt::Long to = 0, std::uint32_t seed = 7) {
+                                   std::string category = "", rt::Long from = 0, rt::Long to = 0,
+                                   std::uint32_t seed = 7) {
         GenerateRequest q;
         q.size = size;
         q.weighting = w;
@@ -141,8 +141,10 @@ TEST_F(GenerateTest, WeightingsLeanTowardsTheirSide) {
         Weighting weighting;
         bool upperHalf; // the side the weighting favours
     };
-    for (const Case c : {Case{Weighting::RecentAddition, true}, {Weighting::OlderAddition, false},
-                         {Weighting::RecentRelease, true}, {Weighting::OlderRelease, false}}) {
+    for (const Case c : {Case{Weighting::RecentAddition, true},
+                         {Weighting::OlderAddition, false},
+                         {Weighting::RecentRelease, true},
+                         {Weighting::OlderRelease, false}}) {
         SCOPED_TRACE(static_cast<int>(c.weighting));
         int favoured = 0, unweighted = 0;
         for (std::uint32_t seed : {1u, 2u, 3u}) {
@@ -265,8 +267,8 @@ TEST_F(GenerateTest, TheNewPlaylistTakesTheNextFreeIdAndDescription) {
     EXPECT_EQ(Generate(1).playlistId, 3);
     EXPECT_EQ(Generate(1).playlistId, 4);
     EXPECT_EQ(PLD.PlaylistID, 4); // the new playlist stays in the buffer
-    EXPECT_EQ(Playlists(), (std::vector<std::string>{"1:Play List #2", "3:Play List #3",
-                                                     "4:Play List #4"}));
+    EXPECT_EQ(Playlists(),
+              (std::vector<std::string>{"1:Play List #2", "3:Play List #3", "4:Play List #4"}));
 }
 
 TEST_F(GenerateTest, RefusedWritesStopOrSkipAsTheyMust) {

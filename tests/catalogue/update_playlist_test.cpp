@@ -138,9 +138,7 @@ public:
         w->Post(drop);
     }
     // The entry form opened over the playlist form, found by its caption.
-    static rt::Window* EntryForm(const std::string& caption) {
-        return uitest::WaitWindow(caption);
-    }
+    static rt::Window* EntryForm(const std::string& caption) { return uitest::WaitWindow(caption); }
 };
 
 TEST_F(PlaylistForm, TheMoveButtonsRewriteTheEntryOrder) {
@@ -154,8 +152,8 @@ TEST_F(PlaylistForm, TheMoveButtonsRewriteTheEntryOrder) {
         {3, kPlaylistMoveTop, {"1:3", "2:1", "3:2"}},
         {1, kPlaylistMoveDown, {"1:2", "2:1", "3:3"}},
         {1, kPlaylistMoveBottom, {"1:2", "2:3", "3:1"}},
-        {1, kPlaylistMoveUp, {"1:1", "2:2", "3:3"}},     // the first stays first
-        {3, kPlaylistMoveDown, {"1:1", "2:2", "3:3"}},   // the last stays last
+        {1, kPlaylistMoveUp, {"1:1", "2:2", "3:3"}},   // the first stays first
+        {3, kPlaylistMoveDown, {"1:1", "2:2", "3:3"}}, // the last stays last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + " / " + std::to_string(c.button));
