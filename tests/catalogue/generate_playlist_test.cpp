@@ -2,11 +2,18 @@
 // draws, their range, category and weighting tests, and what happens when something is
 // missing or a write is refused.
 #include "catalogue/generate_playlist.h"
+#include "catalogue/playlists.h"
+#include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
 #include "runtime/base/datetime.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/ui_harness.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -292,6 +299,59 @@ TEST_F(GenerateTest, RefusedWritesStopOrSkipAsTheyMust) {
     for (const Entry& e : Entries())
         numbers.push_back(e.seq);
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 3, 4}));
+}
+
+// Types into the category box's entry as a user would, then leaves it.
+void TypeCategory(rt::Window* w, const std::string& text) {
+    auto* box = qobject_cast<QComboBox*>(w->Widget(kGenerateCategory));
+    ASSERT_TRUE(box && box->lineEdit());
+    box->lineEdit()->setText(QString::fromStdString(text));
+    box->lineEdit()->setModified(true);
+    emit box->lineEdit()->editingFinished();
+}
+
+// The window: what the user typed and chose reaches the generator; a category that is not
+// in the list keeps the window open; Cancel creates nothing.
+TEST_F(GenerateTest, TheWindowHandsOverWhatTheUserChose) {
+    AddSongs(10);
+    use_.reset(); // the window opens its files itself
+    auto run = [](const std::function<void(rt::Window*)>& user) {
+        rt::Long response = 0;
+        uitest::RunProgram([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow("Generate Play List");
+                ASSERT_NE(w, nullptr);
+                user(w);
+                if (!uitest::WaitFor([] { return uitest::Titled("Generate Play List") == nullptr; },
+                                     "the window to close"))
+                    w->Post(rt::Event::CloseWindow);
+            });
+            GeneratePlaylist();
+            response = CallResponse;
+        });
+        return response;
+    };
+    EXPECT_EQ(run([](rt::Window* w) { uitest::Click(w, kGenerateCancel); }), ResponseCancelled);
+    const rt::Long made = run([](rt::Window* w) {
+        uitest::Type(w, kGenerateSize, "4");
+        TypeCategory(w, "Polka");
+        uitest::Click(w, kGenerateOk);
+        rt::Yield();
+        EXPECT_TRUE(w->IsOpen()) << "an unknown category keeps the window";
+        EXPECT_EQ(w->Focus(), kGenerateCategory);
+        TypeCategory(w, "pop");
+        uitest::Click(w, kGenerateOlderAddition);
+        uitest::Click(w, kGenerateOk);
+    });
+    EXPECT_EQ(made, ResponseCompleted);
+    use_ = std::make_unique<FileUse>(
+        std::initializer_list<rt::DataFile*>{&Tunedeck, &PlaylistDetails, &PlaylistMaster});
+    use_->Open();
+    EXPECT_EQ(Playlists(), (std::vector<std::string>{"1:Play List #1"}));
+    const auto entries = Entries();
+    EXPECT_EQ(entries.size(), 4u);
+    for (const Entry& e : entries)
+        EXPECT_EQ(e.song % 2, 0) << e.song; // Pop songs only
 }
 
 } // namespace

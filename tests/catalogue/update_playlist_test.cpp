@@ -214,6 +214,15 @@ TEST_F(PlaylistForm, AddedEntriesFollowTheHighlightAndDeletesCloseTheGap) {
         Highlight(w, 3); // the entry of song 2, now number 3
         Click(w, kPlaylistDelete);
         ASSERT_TRUE(WaitFor([&] { return Rows(w) == 3; }, "the entry gone"));
+        // A new entry cancelled gives its reserved number back.
+        Click(w, kPlaylistAdd);
+        entry = EntryForm("Adding a Playlist Detail");
+        ASSERT_NE(entry, nullptr);
+        Click(entry, kDetailCancel);
+        ASSERT_TRUE(WaitFor([&] { return uitest::Titled("Adding a Playlist Detail") == nullptr; },
+                            "the entry form to close"));
+        rt::Yield();
+        EXPECT_EQ(Rows(w), 3);
         Click(w, kPlaylistCancel);
     });
     EXPECT_EQ(Entries(1), (std::vector<std::string>{"1:1", "2:0", "3:3"}));
