@@ -15,10 +15,13 @@ constexpr int kLastDraw = 1000; // draws are numbered 0..1000: 1001 in all
 constexpr rt::Long kFirstDayNumber = 3000;
 constexpr rt::Long kRecentDays = 90;
 
+std::string AddErrorText(const std::string& file) {
+    return "There was an error (" + std::to_string(rt::ErrorCode()) + " - " +
+           std::string(rt::RTrim(rt::ErrorText())) + ") adding to the " + file + " file";
+}
+
 void ShowAddError(const std::string& file) {
-    rt::Message("There was an error (" + std::to_string(rt::ErrorCode()) + " - " +
-                    std::string(rt::RTrim(rt::ErrorText())) + ") adding to the " + file + " file",
-                "Error", rt::Icon::Exclamation);
+    rt::Message(AddErrorText(file), "Error", rt::Icon::Exclamation);
 }
 
 // The highest playlist id + 1 (1 for an empty file), raised until neither the id nor its
@@ -158,10 +161,16 @@ GenerateResult GeneratePlaylistEntries(const GenerateRequest& q, const RandomNum
         PLA.PlaylistID = result.playlistId;
         PLA.PlaylistSeq = accepted;
         PLA.ID = TUN.ID;
-        if (PlaylistDetails.Add() == 0)
+        if (PlaylistDetails.Add() == 0) {
             ++result.entries;
-        else
-            ShowAddError("Play List Details"); // its number stays unused
+            continue;
+        }
+        // Its number stays unused. The batch is committed first: no other station waits
+        // for the file while the message waits for its button.
+        const std::string text = AddErrorText("Play List Details");
+        PlaylistDetails.Flush();
+        rt::Message(text, "Error", rt::Icon::Exclamation);
+        PlaylistDetails.Stream();
     }
     PlaylistDetails.Flush();
     return result;

@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/start.h"
 #include "runtime/base/datetime.h"
+#include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
@@ -290,11 +291,19 @@ TEST_F(GenerateTest, RefusedWritesStopOrSkipAsTheyMust) {
     EXPECT_TRUE(Entries().empty());
     ASSERT_EQ(ExecSql(PlaylistMaster.OpenedPath(), "DROP TRIGGER refuse"), "");
 
-    // One entry refused: its message, and its number is not used again.
+    // One entry refused: its message, and its number is not used again. While the message
+    // waits, another program can write the file (no batch holds it).
     RefuseAdds(PlaylistDetails, "NEW.PlaylistSeq = 2");
+    std::string otherWrite = "not tried";
+    const rt::MessageHandler previous = rt::SetMessageHandler([&](const rt::MessageRequest&) {
+        otherWrite = ExecSql(PlaylistDetails.OpenedPath(),
+                             "UPDATE records SET PlaylistNotes = 'x' WHERE PlaylistID = 0");
+        return rt::ButtonOk;
+    });
     const GenerateResult r = Generate(4);
+    rt::SetMessageHandler(previous);
     EXPECT_EQ(r.entries, 3);
-    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(otherWrite, "");
     std::vector<std::int64_t> numbers;
     for (const Entry& e : Entries())
         numbers.push_back(e.seq);
