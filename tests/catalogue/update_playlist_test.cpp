@@ -2,6 +2,7 @@
 // drops, the total time, and a new playlist that is cancelled. The user is another
 // cooperative thread that clicks.
 #include "catalogue/playlists.h"
+#include "catalogue/select_lists.h"
 #include "catalogue/update_playlist_parts.h"
 #include "core/calling.h"
 #include "core/files.h"
@@ -227,6 +228,46 @@ TEST_F(PlaylistForm, AddedEntriesFollowTheHighlightAndDeletesCloseTheGap) {
     });
     EXPECT_EQ(Entries(1), (std::vector<std::string>{"1:1", "2:0", "3:3"}));
     EXPECT_EQ(Entries(2), (std::vector<std::string>{"1:4"}));
+}
+
+// The entry form takes the song chosen in the song list; leaving the list without a choice
+// keeps the song it had.
+TEST_F(PlaylistForm, TheEntryFormTakesTheChosenSong) {
+    bool choose = false;
+    RegisterProcedure("SelectFileNumber", [&choose] {
+        ProcedureScope scope;
+        Tunedeck.Clear();
+        TUN.ID = 4;
+        Tunedeck.Get(TUN_KEYID);
+        if (!choose) {
+            Tunedeck.Clear(); // whatever the list read last
+            return;
+        }
+        scope.Respond(ResponseCompleted);
+    });
+    std::vector<std::string> artists;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        ASSERT_TRUE(WaitFor([&] { return Rows(w) == 3; }, "three entries"));
+        Highlight(w, 2);
+        Click(w, kPlaylistChange);
+        rt::Window* entry = EntryForm("Changing a Playlist Detail");
+        ASSERT_NE(entry, nullptr);
+        artists.push_back(entry->GetText(kDetailArtist));
+        Click(entry, kDetailSelectSong);
+        rt::Yield();
+        artists.push_back(entry->GetText(kDetailArtist));
+        choose = true;
+        Click(entry, kDetailSelectSong);
+        rt::Yield();
+        artists.push_back(entry->GetText(kDetailArtist));
+        Click(entry, kDetailOk);
+        ASSERT_TRUE(WaitFor([&] { return uitest::Titled("Changing a Playlist Detail") == nullptr; },
+                            "the entry form to close"));
+        Click(w, kPlaylistCancel);
+    });
+    RegisterProcedure("SelectFileNumber", SelectFileNumber);
+    EXPECT_EQ(artists, (std::vector<std::string>{"Artist 2", "Artist 2", "Artist 4"}));
+    EXPECT_EQ(Entries(1), (std::vector<std::string>{"1:1", "2:4", "3:3"}));
 }
 
 // Cancelling a new playlist takes the entries added to it along, so the next new playlist,
