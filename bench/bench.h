@@ -10,3 +10,4 @@ int RunBackupBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
+int RunPlaylistsBench(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
         {"albums", RunAlbumsBench},
+        {"playlists", RunPlaylistsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -6,6 +6,7 @@
 #include "catalogue/album_browse.h"
 #include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
+#include "catalogue/playlists.h"
 #include "core/main_frame.h"
 #include "core/start.h"
 #include "reports/song_lists.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     tdp::RegisterBrowses();
     tdp::RegisterSongBrowse();
     tdp::RegisterAlbumBrowses();
+    tdp::RegisterPlaylists();
     reports::RegisterSongLists();
     print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);

@@ -1,0 +1,130 @@
+// The progress process: one file read record by record in a small window ("Processing
+// Records") with a bar, a percentage and Cancel, a rule applied to each record and the record
+// written back. Every bulk change of the program (the housekeeping processes, the chart copy
+// of a playlist, ...) is a member of this family: a ProgressMember table with its rule, run by
+// RunProgressProcess.
+//
+// What the engine does for every member, in order:
+//  - asks the member's confirmation first (when it has one); anything but yes ends the call
+//    before the calling protocol is touched;
+//  - takes the request over (ProcedureScope), opens the member's files under the use count,
+//    puts the files it writes into buffered writes (or begins its transaction) and sends
+//    "QUICKSCAN=on" to the file read;
+//  - opens the window; once it is open it walks the file in the member's order (a key, or the
+//    stored order) with the member's filter, calls `begin`, and reads the first record;
+//  - works in time slices of about 10 ms, ticks back to back while no event of the user
+//    waits, applying `rule` and writing each record the rule asks to write;
+//  - at the end of the file shows "Process Completed" and closes the window; Cancel closes it
+//    at once and keeps what was written;
+//  - after the window: commits the transaction (after Cancel too), flushes the buffered
+//    files, "QUICKSCAN=off", calls `end`, releases the files and leaves the response
+//    (ResponseCompleted or ResponseCancelled) in CallResponse.
+//
+// The percentage counts records, or bytes (each record counts its declared fixed size, the
+// file its records times that size), as the member says; the time slices do not change it.
+// Failures: the walk cannot be opened: warning 36, the run goes on and ends at the first
+// read; a read error: warning 35 naming the file; a write (or a commit of the buffered
+// writes) that fails: warning 31 "Process:View" / "Put". Either ends the run, reported as
+// cancelled: what was written before stays written.
+//
+// Between slices other windows run and may use the same record buffers, so each slice first
+// reads the pending record again from the file; an edit another window made meanwhile is
+// what the rule then sees. Buffered writes are committed about once a second, so other
+// stations never wait long for the file.
+#pragma once
+
+#include "runtime/base/value.h"
+#include "runtime/data/datafile.h"
+#include "runtime/expr/binding.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tdp {
+
+// Control numbers of the progress window.
+enum ProgressControl : int {
+    kProgressBar = 1,
+    kProgressStatus = 2,
+    kProgressPercent = 3,
+    kProgressCancel = 4,
+};
+
+inline constexpr const char* kProgressTitle = "Processing Records";
+inline constexpr const char* kProcessCompleted = "Process Completed";
+
+enum class CountBy { Records, Bytes };
+
+struct ProgressMember {
+    std::string name;                    // the procedure's name
+    rt::DataFile* file = nullptr;        // the file read (and written back)
+    rt::Key order;                       // the key it is read by; index -1: stored order
+    std::string filter;                  // empty: every record
+    const rt::Bindings* names = nullptr; // what the filter names besides the file's fields
+    CountBy countBy = CountBy::Records;
+    // The amount to process when the member fixes it itself; empty: the file's records
+    // (or bytes) when the run starts.
+    std::function<std::int64_t()> amount;
+    std::vector<rt::DataFile*> uses;     // opened under the use count; empty: the file read
+    std::vector<rt::DataFile*> buffered; // put into buffered writes for the run
+    bool flushAtEnd = true;              // false: the batch ends when the file closes
+    // One transaction over the file read for the whole run (1 second wait, its outcome not
+    // looked at), committed when the window has closed, after Cancel too.
+    bool transaction = false;
+    std::string status;           // the status line
+    std::string readErrorSubject; // warning 35 names it; empty: the file's label
+
+    // Asked before anything else; false ends the procedure at once (no window, the calling
+    // protocol untouched). Empty: no question.
+    std::function<bool()> confirm;
+    // Once the window has opened and the walk is set, before the first record is read.
+    std::function<void()> begin;
+    // Applied to the current record (in the file's buffer); true: write it back.
+    std::function<bool()> rule;
+    // After the window has closed and the files are flushed, before they are released
+    // (the file-number padding runs its album pass here).
+    std::function<void()> end;
+};
+
+// Runs the member as a procedure (the calling protocol included) and returns its response:
+// ResponseCompleted, or ResponseCancelled (also when the confirmation was declined).
+rt::Long RunProgressProcess(const ProgressMember& member);
+
+// The percentage of a run: the amount processed against the amount to process, cut to a
+// whole number and held at 100; Add() tells when the shown percentage has to change.
+class ProgressCounter {
+public:
+    explicit ProgressCounter(std::int64_t total = 0) : total_(total) {}
+    // Counts `amount` more; true when the percentage differs from the one last shown (it is
+    // then the one shown).
+    bool Add(std::int64_t amount);
+    int Percent() const { return shown_; }
+    std::int64_t Processed() const { return processed_; }
+    std::int64_t Total() const { return total_; }
+    // "  7% Completed": the percentage right-aligned in three characters.
+    static std::string Text(int percent);
+
+private:
+    std::int64_t total_ = 0;
+    std::int64_t processed_ = 0;
+    int percent_ = 0;
+    int shown_ = 0;
+};
+
+// The size a record of the file counts for when a process counts by bytes: its declared
+// fixed layout (text by its width, BYTE 1, LONG 4, DECIMAL packed); memos live apart.
+std::int64_t RecordBytes(const rt::DataFile& file);
+
+// How long one tick works (about 10 ms); tests and the bench may change it. Returns the
+// previous value.
+std::chrono::microseconds SetProgressSlice(std::chrono::microseconds slice);
+
+// Called after each record a run has handled (its rule applied, written when asked), with
+// the number handled so far; for tests and the bench. Returns the previous probe.
+using ProgressProbe = std::function<void(std::int64_t handled)>;
+ProgressProbe SetProgressProbe(ProgressProbe probe);
+
+} // namespace tdp
