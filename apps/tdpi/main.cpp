@@ -5,6 +5,7 @@
 // the current directory when none is given.
 #include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
+#include "catalogue/xplore_view.h"
 #include "core/main_frame.h"
 #include "core/start.h"
 #include "reports/song_lists.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     // The catalogue's windows take the place of the frame's placeholders.
     tdp::RegisterBrowses();
     tdp::RegisterSongBrowse();
+    tdp::RegisterExplorers();
     reports::RegisterSongLists();
     print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);
