@@ -139,6 +139,85 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         built_ = false;
         return code;
     }
+    values_.clear();
+    rowids_.clear();
+    // One part of one kind is the common case, sorted without indirection.
+    if (parts_ != 1 || !SortSingle(values, rowids))
+        SortIndirect(values, rowids);
+    stamp_ = stamp;
+    built_ = true;
+    ++builds_;
+    return 0;
+}
+
+// One order part of one kind: the pairs sort in place, which is several times faster than
+// sorting indexes into the values.
+bool OrderedSnapshot::SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids) {
+    const bool desc = desc_[0];
+    auto fill = [&](auto& pairs) {
+        rowids_.reserve(pairs.size());
+        values_.reserve(pairs.size());
+        for (auto& p : pairs) {
+            rowids_.push_back(p.second);
+            values_.emplace_back(std::move(p.first));
+        }
+    };
+    const bool numbers = std::all_of(values.begin(), values.end(), [](const SqlValue& v) {
+        return std::holds_alternative<std::int64_t>(v);
+    });
+    const bool texts = !numbers && std::all_of(values.begin(), values.end(), [](const SqlValue& v) {
+        return std::holds_alternative<std::string>(v);
+    });
+    if (numbers) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+        pairs.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            pairs.emplace_back(std::get<std::int64_t>(values[i]), rowids[i]);
+        std::sort(pairs.begin(), pairs.end(), [desc](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return desc ? a.first > b.first : a.first < b.first;
+            return a.second < b.second;
+        });
+        fill(pairs);
+        return true;
+    }
+    if (texts) {
+        // The first eight bytes as one number decide most comparisons without touching
+        // the strings themselves.
+        struct Entry {
+            std::uint64_t prefix;
+            std::uint32_t index;
+        };
+        std::vector<Entry> entries(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::string& t = std::get<std::string>(values[i]);
+            std::uint64_t prefix = 0;
+            for (std::size_t b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
+            entries[i] = {prefix, static_cast<std::uint32_t>(i)};
+        }
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if (a.prefix != b.prefix)
+                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            const int c = std::get<std::string>(values[a.index])
+                              .compare(std::get<std::string>(values[b.index]));
+            if (c != 0)
+                return desc ? c > 0 : c < 0;
+            return rowids[a.index] < rowids[b.index];
+        });
+        rowids_.reserve(entries.size());
+        values_.reserve(entries.size());
+        for (const Entry& e : entries) {
+            rowids_.push_back(rowids[e.index]);
+            values_.emplace_back(std::move(values[e.index]));
+        }
+        return true;
+    }
+    return false;
+}
+
+void OrderedSnapshot::SortIndirect(std::vector<SqlValue>& values,
+                                   std::vector<std::int64_t>& rowids) {
     std::vector<std::uint32_t> order(rowids.size());
     std::iota(order.begin(), order.end(), 0u);
     const std::size_t parts = parts_;
@@ -150,19 +229,13 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         }
         return rowids[a] < rowids[b];
     });
-    values_.clear();
     values_.reserve(values.size());
-    rowids_.clear();
     rowids_.reserve(rowids.size());
     for (std::uint32_t i : order) {
         rowids_.push_back(rowids[i]);
         for (std::size_t p = 0; p < parts; ++p)
             values_.push_back(std::move(values[i * parts + p]));
     }
-    stamp_ = stamp;
-    built_ = true;
-    ++builds_;
-    return 0;
 }
 
 int OrderedSnapshot::CompareWithAnchor(std::size_t i, const Cursor& c) const {

@@ -50,6 +50,8 @@ private:
     int Sync(DataFile& f, const Cursor& c);
     int Build(DataFile& f, const Cursor& c, const Stamp& stamp);
     Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
+    bool SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
+    void SortIndirect(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
     // Compares row `i` with the cursor's anchor over the anchor's parts (and the pointer
     // when the anchor has one), in walk order.
     int CompareWithAnchor(std::size_t i, const Cursor& c) const;
