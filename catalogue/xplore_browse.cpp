@@ -55,7 +55,11 @@ bool XploreBrowse::Descending() const {
 }
 
 std::string XploreBrowse::ListFormat() {
-    return columns_.Compose(ordered_, Marker());
+    // While the format dialog moves and hides columns the marker stays on the ordered
+    // column itself, wherever it now stands (nowhere once hidden).
+    const int place = orderedField_ ? columns_.PlaceOf(orderedField_) : ordered_;
+    const XploreColumn* c = columns_.AtPlace(place);
+    return columns_.Compose(place, c && c->descending ? '<' : '>');
 }
 
 rt::Value XploreBrowse::LocatorValue(const std::string& text) const {
@@ -69,27 +73,34 @@ rt::Value XploreBrowse::LocatorValue(const std::string& text) const {
     return rt::Value(0);
 }
 
+// The list takes its new format (which resets its rows) before the engine fills it.
 void XploreBrowse::ApplyOrder(bool tell) {
-    if (engine_) {
-        const XploreColumn* c = columns_.AtPlace(ordered_);
-        if (!c) {
-            ordered_ = 0;
-            engine_->OrderByKey();
-        } else {
-            BrowseColumnOrder order;
-            order.order = columns_.ViewOrder(ordered_);
-            order.field = c->field;
-            order.locatorValue = [this](const std::string& t) { return LocatorValue(t); };
-            if (!c->sortable || engine_->OrderByColumn(order) != 0) {
-                if (tell)
-                    RefuseColumnOrder(*c);
-                ordered_ = 0;
-                engine_->OrderByKey();
-            }
-        }
-    }
     if (onFormat)
         onFormat(ListFormat());
+    if (!engine_)
+        return;
+    const XploreColumn* c = columns_.AtPlace(ordered_);
+    if (!c) {
+        ordered_ = 0;
+        engine_->OrderByKey();
+        return;
+    }
+    if (c->sortable && engine_->OrderByColumn(ColumnOrder(*c)) == 0)
+        return;
+    if (tell)
+        RefuseColumnOrder(*c);
+    ordered_ = 0;
+    if (onFormat)
+        onFormat(ListFormat());
+    engine_->OrderByKey();
+}
+
+BrowseColumnOrder XploreBrowse::ColumnOrder(const XploreColumn& c) {
+    BrowseColumnOrder order;
+    order.order = columns_.ViewOrder(c.seq);
+    order.field = c.field;
+    order.locatorValue = [this](const std::string& t) { return LocatorValue(t); };
+    return order;
 }
 
 void XploreBrowse::HeaderClick(int place) {
@@ -100,35 +111,32 @@ void XploreBrowse::HeaderClick(int place) {
         RefuseColumnOrder(*c);
         return;
     }
-    if (place != ordered_) {
-        const int previous = ordered_;
-        ordered_ = place;
-        c->descending = false;
-        // The refusal leaves the previous order in force.
-        if (!engine_ || engine_->OrderByColumn({columns_.ViewOrder(place), c->field,
-                                                [this](const std::string& t) {
-                                                    return LocatorValue(t);
-                                                }}) == 0) {
-            if (onFormat)
-                onFormat(ListFormat());
-            return;
-        }
-        ordered_ = previous;
-        RefuseColumnOrder(*c);
-        if (onFormat)
-            onFormat(ListFormat());
+    if (place == ordered_) {
+        c->descending = !c->descending;
+        ApplyOrder(true);
         return;
     }
-    c->descending = !c->descending;
-    ApplyOrder(true);
+    const int previous = ordered_;
+    ordered_ = place;
+    c->descending = false;
+    if (onFormat)
+        onFormat(ListFormat());
+    if (!engine_ || engine_->OrderByColumn(ColumnOrder(*c)) == 0)
+        return;
+    // Refused: the previous order stays in force.
+    ordered_ = previous;
+    RefuseColumnOrder(*c);
+    if (onFormat)
+        onFormat(ListFormat());
+    engine_->Refresh(true);
 }
 
 void XploreBrowse::KeySequence() {
     ordered_ = 0;
-    if (engine_)
-        engine_->OrderByKey();
     if (onFormat)
         onFormat(ListFormat());
+    if (engine_)
+        engine_->OrderByKey();
 }
 
 void XploreBrowse::TakeListFormat(const std::string& present) {
@@ -159,7 +167,10 @@ void XploreBrowse::AfterFormatDialog() {
             c->descending = orderedDescending_;
         } else if (engine_) {
             // The ordered column was hidden: the list goes back to its start key.
+            orderedField_ = 0;
+            ColumnsChanged();
             engine_->OrderByKey();
+            return;
         }
     }
     orderedField_ = 0;

@@ -105,7 +105,7 @@ struct XploreListSettings {
     std::string designedFormat; // compared with the kept one at open
     int x = 0, y = 0, width = 0, height = 0; // dialog units
     int lineHeight = 0;
-    bool hscroll = false, vscroll = true;
+    bool hscroll = true, vscroll = true;
     std::string font;
     int points = 0;
     long color = 0;

@@ -116,8 +116,9 @@ private:
     void Declare() {
         w_.Dialog();
         w_.SetFont("MS Sans Serif", 8);
-        w_.List(kAllColumns, {4, 4, 80, 100}).Tip("'Right Click to display field'");
-        w_.List(kShownColumns, {110, 4, 80, 100}).Tip("'Right Click to erase field'");
+        w_.List(kAllColumns, {4, 4, 80, 100}, "120L(1)@s30@").Tip("'Right Click to display field'");
+        w_.List(kShownColumns, {110, 4, 80, 100}, "120L(1)@s30@")
+            .Tip("'Right Click to erase field'");
         w_.Button(kMoveUp, "", {88, 4, 18, 16}).Icon("MOVEUP.ICO").Tip("Move Column Left");
         w_.Button(kMoveDown, "", {88, 22, 18, 16}).Icon("MOVEDOWN.ICO").Tip("Move Column Right");
         w_.Button(kAdd, ">", {88, 48, 18, 14}).Tip("Add Column to display list");

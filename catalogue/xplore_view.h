@@ -72,6 +72,7 @@ public:
 
 private:
     void ApplyOrder(bool tell);
+    BrowseColumnOrder ColumnOrder(const XploreColumn& column);
     XploreSpec spec_;
     XploreColumns columns_;
     XploreListSettings settings_;

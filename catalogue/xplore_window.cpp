@@ -54,7 +54,10 @@ void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
     hooks.controls = x.hooks.controls;
     hooks.opened = [&explorer, &x, ini](BrowseEngine& engine, rt::Window& w) {
         explorer.Attach(engine);
-        explorer.onFormat = [&w](const std::string& format) { w.SetFormat(kBrowseList, format); };
+        explorer.onFormat = [&w, &engine](const std::string& format) {
+            w.SetFormat(kBrowseList, format);
+            w.SetChoice(kBrowseList, engine.CurrentRow()); // a new format drops the highlight
+        };
         XploreListSettings designed;
         const rt::Rect r = w.Position(kBrowseList);
         designed.x = r.x;
