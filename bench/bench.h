@@ -11,3 +11,4 @@ int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
+int RunExploreBench(const std::vector<std::string>& args);

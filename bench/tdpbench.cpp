@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         {"reports", RunReportBench},
         {"albums", RunAlbumsBench},
         {"playlists", RunPlaylistsBench},
+        {"explore", RunExploreBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -169,15 +169,7 @@ void BrowseEngine::Open() {
         }
         s->view = std::make_unique<rt::View>(file_);
         s->view->Order(s->key);
-        for (const auto& j : m_.joins) {
-            std::vector<int> parents;
-            for (const auto& p : j.parentFields)
-                parents.push_back(field(p));
-            rt::Key childKey = j.file->KeyNamed(j.key);
-            if (childKey.index < 0)
-                throw std::logic_error("browse " + m_.name + ": no key " + j.key);
-            s->view->Join(*j.file, childKey, parents);
-        }
+        JoinView(*s);
         if (s->rangeField < 0 && !so.filter.empty() && s->view->Filter(so.filter, *names_) != 0) {
             s->viewOk = false;
             ShowWarningPlain(36);
@@ -194,6 +186,23 @@ void BrowseEngine::Open() {
     surface_.ShowSelectButton(InSelectMode());
     opened_ = true;
     dirty_ = true;
+}
+
+void BrowseEngine::JoinView(SortState& s) {
+    const auto& d = file_.Decl();
+    for (const auto& j : m_.joins) {
+        std::vector<int> parents;
+        for (const auto& p : j.parentFields) {
+            int i = d.FieldIndex(p);
+            if (i < 0)
+                throw std::logic_error("browse " + m_.name + ": no field " + p);
+            parents.push_back(i);
+        }
+        rt::Key childKey = j.file->KeyNamed(j.key);
+        if (childKey.index < 0)
+            throw std::logic_error("browse " + m_.name + ": no key " + j.key);
+        s.view->Join(*j.file, childKey, parents);
+    }
 }
 
 void BrowseEngine::Close() {

@@ -67,6 +67,15 @@ struct BrowseSortOrder {
     int thumbFlags = 1;     // alphabet of the text steps
 };
 
+// The list ordered by fields of the browse's file instead of a key (a clicked column).
+struct BrowseColumnOrder {
+    std::string order; // "+TUN:Artist", "-TUN:Time": fields of the browse's file only
+    std::string field; // the ordered field: the locator types into it, the thumb steps on it
+    // Reads the incremental locator's text as the field's value (a date typed into a date
+    // column); empty: text as it is, a number field its leading number.
+    std::function<rt::Value(const std::string&)> locatorValue;
+};
+
 // A sort order with an incremental locator on `locatorField`, whose thumb (unless fixed)
 // steps over the same field, `width` characters and `flags` character classes.
 BrowseSortOrder IncrementalOrder(std::string tab, std::string key, std::string locatorField,
@@ -234,6 +243,16 @@ public:
     // filter cannot be used, the previous one then staying in force.
     int SetQuery(std::string_view query);
     const std::string& Query() const { return query_; }
+    // Orders the list by a column and shows it from its first row (or, before the first
+    // display, makes the first display do so). 36 when the order names no field of the
+    // file; the present order then stays.
+    int OrderByColumn(const BrowseColumnOrder& order);
+    // Back to the member's first sort order, at the highlighted record.
+    void OrderByKey();
+    // Shows the page around the record in the buffer (one a form added on its own), and
+    // highlights it.
+    void ShowBufferRecord();
+    bool ColumnOrdered() const { return columnState_ >= 0 && chosenTab_ == columnState_; }
     // The value the current sort order's range holds (its saved reset value).
     rt::Value RangeValue() const;
 
@@ -295,6 +314,7 @@ private:
     void CallForm(rt::Long request);
     void Publish();
     int ApplyFilter(SortState& s, const std::string& query);
+    void JoinView(SortState& s);
 
     const BrowseMember& m_;
     BrowseSurface& surface_;
@@ -305,6 +325,9 @@ private:
     std::vector<std::pair<rt::DataFile*, int>> pageFields_;
     std::string query_;
     std::string format_;
+    // The column order's own sort order, kept while its state (sorts_[columnState_]) uses it.
+    std::unique_ptr<BrowseSortOrder> columnDecl_;
+    int columnState_ = -1;
 
     std::vector<BrowseRow> page_;
     int currentRow_ = 0;

@@ -213,7 +213,9 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
     } else {
         return;
     }
-    if (file_.Decl().fields[s.locatorField].IsText())
+    if (s.locatorValue)
+        file_.SetField(s.locatorField, s.locatorValue(s.locator));
+    else if (file_.Decl().fields[s.locatorField].IsText())
         file_.SetField(s.locatorField, rt::Value(s.locator));
     else // a number key reads the typed text as a number; letters read as 0
         file_.SetField(s.locatorField, rt::Value(rt::TextToInt(s.locator)));
@@ -221,6 +223,81 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
         file_.SetField(s.rangeField, s.savedReset);
     ClearKeyTail(LeadComponents() + 1);
     LocateAtKeyValue(LeadComponents() + 1);
+}
+
+} // namespace tdp
+
+namespace tdp {
+
+// ---- ordering by a column -------------------------------------------------------------------
+
+int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
+    const int field = file_.Decl().FieldIndex(order.field);
+    if (field < 0 || !opened_)
+        return rt::ErrInvalidFile;
+    auto decl = std::make_unique<BrowseSortOrder>();
+    decl->key = order.order;
+    decl->locator = BrowseLocator::Incremental;
+    decl->locatorField = order.field;
+    // Steps run from the first value to the last: they fit an ascending order only.
+    const bool descending = !order.order.empty() && order.order[0] == '-';
+    const auto& fd = file_.Decl().fields[field];
+    decl->thumb = descending ? BrowseThumb::Fixed
+                  : fd.IsText() ? BrowseThumb::TextSteps
+                                : BrowseThumb::NumberSteps;
+    decl->thumbField = order.field;
+    decl->thumbWidth = fd.IsText() ? std::min(fd.width, 50) : 0;
+    decl->thumbFlags = 5;
+
+    auto s = std::make_unique<SortState>();
+    s->decl = decl.get();
+    s->components = {field};
+    s->locatorField = field;
+    s->thumbField = field;
+    s->locatorValue = order.locatorValue;
+    s->view = std::make_unique<rt::View>(file_);
+    if (s->view->Order(order.order) != 0)
+        return rt::ErrInvalidFile;
+    JoinView(*s);
+    if (ApplyFilter(*s, query_) != 0)
+        return rt::ErrInvalidFile;
+
+    if (columnState_ < 0) {
+        columnState_ = static_cast<int>(sorts_.size());
+        sorts_.push_back(nullptr);
+    }
+    if (sort_ == columnState_)
+        sorts_[columnState_]->view->Close();
+    sorts_[columnState_] = std::move(s);
+    columnDecl_ = std::move(decl);
+    chosenTab_ = columnState_;
+    if (!initialised_ || closing_)
+        return 0; // the first display reads the first page in this order
+    sort_ = columnState_;
+    file_.SetField(field, fd.IsText() ? rt::Value("") : rt::Value(0));
+    ResetView();
+    page_.clear();
+    ReloadPage(Reload::FromTop);
+    BuildThumbTable();
+    PostNewSelection();
+    Publish();
+    return 0;
+}
+
+void BrowseEngine::ShowBufferRecord() {
+    if (initialised_ && !closing_ && sort_ >= 0) {
+        ResetView();
+        LocateAtRecord();
+        BuildThumbTable();
+    }
+    Publish();
+}
+
+void BrowseEngine::OrderByKey() {
+    chosenTab_ = 0;
+    if (initialised_)
+        DisplayRefresh();
+    Publish();
 }
 
 } // namespace tdp

@@ -7,6 +7,7 @@
 #include "runtime/data/view.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ struct BrowseEngine::SortState {
     std::string locator; // incremental locator text, at most 30 characters
     int locatorLength = 0;
     rt::Value savedReset;
+    // A column order's reading of the locator text (BrowseColumnOrder::locatorValue).
+    std::function<rt::Value(const std::string&)> locatorValue;
     bool HasSteps() const { return decl->thumb != BrowseThumb::Fixed; }
 };
 

@@ -7,6 +7,7 @@
 #include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
 #include "catalogue/playlists.h"
+#include "catalogue/xplore_view.h"
 #include "core/main_frame.h"
 #include "core/start.h"
 #include "reports/song_lists.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     tdp::RegisterSongBrowse();
     tdp::RegisterAlbumBrowses();
     tdp::RegisterPlaylists();
+    tdp::RegisterExplorers();
     reports::RegisterSongLists();
     print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);

@@ -1,6 +1,7 @@
 #include "runtime/data/view.h"
 
 #include "runtime/data/db.h"
+#include "runtime/data/ordered_snapshot.h"
 #include "runtime/expr/sql.h"
 
 namespace rt {
@@ -30,6 +31,8 @@ struct View::Impl {
     };
     std::vector<OrderField> orderFields; // the field behind each part of `order`
     bool badOrder = false;
+    // An order of fields that no key covers walks through a sorted snapshot.
+    std::unique_ptr<detail::OrderedSnapshot> snapshot;
     struct JoinSpec {
         DataFile* child;
         int key;
@@ -192,7 +195,8 @@ struct View::Impl {
                 }
                 many->inside = false;
             }
-            int rc = detail::Step(primary, main, forward);
+            int rc = snapshot ? snapshot->Step(primary, main, forward)
+                              : detail::Step(primary, main, forward);
             if (rc != 0)
                 return rc;
             StartJoins(forward);
@@ -252,11 +256,14 @@ void View::Order(const Key& key) {
             d_->orderFields.push_back({c, k.noCase()});
     }
     d_->badOrder = false;
+    d_->snapshot.reset();
 }
 
 int View::Order(std::string_view text) {
     Cursor c;
     std::vector<Impl::OrderField> fields;
+    std::vector<int> indexes;
+    std::vector<bool> noCase, descending;
     std::string_view rest = text;
     while (!Trim(rest).empty()) {
         auto comma = rest.find(',');
@@ -276,10 +283,17 @@ int View::Order(std::string_view text) {
         }
         c.parts.push_back({d_->primary.SortColumn(field, true), desc});
         fields.push_back({field, true});
+        indexes.push_back(field);
+        noCase.push_back(true);
+        descending.push_back(desc);
     }
     d_->order = std::move(c);
     d_->orderFields = std::move(fields);
     d_->badOrder = false;
+    if (!indexes.empty() && !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending))
+        d_->snapshot = std::make_unique<detail::OrderedSnapshot>();
+    else
+        d_->snapshot.reset();
     return 0;
 }
 

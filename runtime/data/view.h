@@ -1,4 +1,5 @@
-// Views: one file walked in a key order or an order of its fields, with optional outer
+// Views: one file walked in a key order or an order of its fields (one no key covers walks
+// through a sorted snapshot, ordered_snapshot.h), with optional outer
 // joins to other files through their keys and an optional filter over bound names.
 //
 // A view walks with its own cursors, so it never disturbs the files' own Set/Next state,

@@ -1,0 +1,68 @@
+// A walk in an order that no key of the file covers (a list ordered by a clicked column).
+//
+// Asked for "the record after this one" in such an order, SQLite has no index to follow and
+// sorts the whole file again for every read, so walking a large file is quadratic. Adding an
+// index is no way out: it changes the file's stored layout, which every other station would
+// then refuse. Instead the walk takes a snapshot: the order values and record pointer of
+// every record the walk may show, sorted once in memory. Each step moves through the
+// snapshot and reads just the record it lands on, by its pointer, so a page reads only the
+// rows it shows.
+//
+// The snapshot follows writes: before every step it compares the file's change marks (this
+// connection's change count and SQLite's data version, which moves when another connection
+// or station commits) and the filter with those it was taken under, and takes it again when
+// anything differs. The cursor's anchor (order values and pointer) is all a walk keeps, so a
+// walk goes on where it was across a new snapshot, exactly as the keyset walk does.
+// Internal to the data layer.
+#pragma once
+
+#include "runtime/data/db.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt::detail {
+
+// Whether a key of the file walks the order by itself: its components are exactly the
+// order's fields, compared the same way, ascending, and it holds every record.
+bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
+                    const std::vector<bool>& noCase, const std::vector<bool>& descending);
+
+class OrderedSnapshot {
+public:
+    // Like Step(): the next or previous record of the cursor's walk into the file's buffer,
+    // 0, 33 at the end, or an error. The cursor's parts give the order.
+    int Step(DataFile& f, Cursor& c, bool forward);
+
+    // Records held and times taken, for tests.
+    std::size_t Size() const { return rowids_.size(); }
+    int Builds() const { return builds_; }
+
+private:
+    struct Stamp {
+        const void* conn = nullptr;
+        std::int64_t dataVersion = -1;
+        std::int64_t changes = -1;
+        std::string query; // order, fixed condition, filter and their parameters
+        bool operator==(const Stamp&) const = default;
+    };
+    int Sync(DataFile& f, const Cursor& c);
+    int Build(DataFile& f, const Cursor& c, const Stamp& stamp);
+    Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
+    bool SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
+    void SortIndirect(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
+    // Compares row `i` with the cursor's anchor over the anchor's parts (and the pointer
+    // when the anchor has one), in walk order.
+    int CompareWithAnchor(std::size_t i, const Cursor& c) const;
+
+    std::size_t parts_ = 0;
+    std::vector<bool> desc_;
+    std::vector<SqlValue> values_;     // parts_ values per row, in order_ order
+    std::vector<std::int64_t> rowids_; // per row, in order_ order
+    Stamp stamp_;
+    bool built_ = false;
+    int builds_ = 0;
+};
+
+} // namespace rt::detail

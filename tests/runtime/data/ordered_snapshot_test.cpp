@@ -1,0 +1,150 @@
+#include "fixture.h"
+#include "runtime/data/ordered_snapshot.h"
+#include "runtime/data/view.h"
+
+#include <algorithm>
+
+namespace {
+
+class OrderedSnapshotTest : public fixture::TempDir {
+protected:
+    fixture::SongRec SNG;
+    rt::DataFile Songs{fixture::SongDecl(), &SNG};
+
+    void SetUp() override {
+        TempDir::SetUp();
+        ASSERT_EQ(Songs.Create(), 0);
+        ASSERT_EQ(Songs.Open(), 0);
+        // Media is unkeyed on its own (its key is optional and has a second part).
+        const char* media[] = {"vinyl", "CD", "Tape", "cd", "MP3", "vinyl", "tape", "CD"};
+        for (int i = 0; i < 8; ++i) {
+            Songs.Clear();
+            SNG.Artist = "A" + std::to_string(i);
+            SNG.Media = media[i];
+            SNG.ID = i + 1;
+            SNG.Rating = static_cast<rt::Byte>((i * 5) % 7);
+            ASSERT_EQ(Songs.Add(), 0);
+        }
+    }
+
+    std::vector<int> Ids(rt::View& v, bool forward = true, int most = 100) {
+        std::vector<int> out;
+        while (most-- > 0 && (forward ? v.Next() : v.Previous()) == 0)
+            out.push_back(static_cast<int>(SNG.ID));
+        return out;
+    }
+};
+
+TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
+    struct Case {
+        const char* order;
+        std::vector<int> ids;
+    } cases[] = {
+        // Text without letter case, duplicates in record order.
+        {"+SNG:Media", {2, 4, 8, 5, 3, 7, 1, 6}},
+        {"-SNG:Media", {1, 6, 3, 7, 5, 2, 4, 8}},
+        // Ratings 0 5 3 1 6 4 2 0.
+        {"+SNG:Rating", {1, 8, 4, 7, 3, 6, 2, 5}},
+        {"-SNG:Rating,+SNG:Artist", {5, 2, 6, 3, 7, 4, 1, 8}},
+    };
+    for (const auto& c : cases) {
+        rt::View v(Songs);
+        ASSERT_EQ(v.Order(c.order), 0);
+        ASSERT_EQ(v.Open(), 0);
+        EXPECT_EQ(Ids(v), c.ids) << c.order;
+        v.Reset();
+        auto back = Ids(v, false);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, c.ids) << c.order;
+        // Turning round in the middle goes back over the same rows.
+        v.Reset();
+        Ids(v, true, 3);
+        EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{c.ids[1], c.ids[0]})) << c.order;
+    }
+
+    // Placed by a value: the first row equal or greater, either case; the last equal or less
+    // going back; a value past the end reads nothing.
+    rt::View v(Songs);
+    ASSERT_EQ(v.Order("+SNG:Media"), 0);
+    ASSERT_EQ(v.Open(), 0);
+    SNG.Media = "mp";
+    ASSERT_EQ(v.SetAt(1), 0);
+    EXPECT_EQ(Ids(v, true, 2), (std::vector<int>{5, 3}));
+    SNG.Media = "TAPE";
+    ASSERT_EQ(v.SetAt(1), 0);
+    EXPECT_EQ(Ids(v, false, 1), (std::vector<int>{7}));
+    SNG.Media = "zzz";
+    ASSERT_EQ(v.SetAt(1), 0);
+    EXPECT_EQ(v.Next(), rt::ErrNoRecord);
+    // Exactly at a record among its duplicates, and at a kept position.
+    ASSERT_EQ(Songs.GetPointer(6), 0);
+    ASSERT_EQ(v.SetAtRecord(), 0);
+    EXPECT_EQ(Ids(v, true, 1), (std::vector<int>{6}));
+    const std::string position = v.Position();
+    EXPECT_EQ(Ids(v, true, 1), std::vector<int>{});
+    ASSERT_EQ(v.Reset(position), 0);
+    EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{6, 1}));
+}
+
+TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
+    rt::detail::Cursor c;
+    c.parts.push_back({Songs.SortColumn(Songs.Decl().FieldIndex("Media"), true), false});
+    rt::detail::OrderedSnapshot snap;
+    auto walk = [&] {
+        std::vector<int> out;
+        rt::detail::Cursor w = c;
+        while (snap.Step(Songs, w, true) == 0)
+            out.push_back(static_cast<int>(SNG.ID));
+        return out;
+    };
+    EXPECT_EQ(walk(), (std::vector<int>{2, 4, 8, 5, 3, 7, 1, 6}));
+    walk();
+    EXPECT_EQ(snap.Builds(), 1) << "a walk over an unchanged file sorts it once";
+
+    // Another station (its own connection) adds a record; this one changes and deletes.
+    fixture::SongRec other;
+    rt::DataFile station{fixture::SongDecl(), &other};
+    ASSERT_EQ(station.Open(), 0);
+    station.Clear();
+    other.Media = "Blu-ray";
+    other.ID = 9;
+    ASSERT_EQ(station.Add(), 0);
+    ASSERT_EQ(station.Close(), 0);
+    EXPECT_EQ(walk(), (std::vector<int>{9, 2, 4, 8, 5, 3, 7, 1, 6}));
+    EXPECT_EQ(snap.Builds(), 2);
+
+    ASSERT_EQ(Songs.GetPointer(1), 0);
+    SNG.Media = "AAA";
+    ASSERT_EQ(Songs.Put(), 0);
+    ASSERT_EQ(Songs.GetPointer(5), 0);
+    ASSERT_EQ(Songs.Delete(), 0);
+    // A walk that stands on a row goes on from there after the change.
+    rt::detail::Cursor w = c;
+    ASSERT_EQ(snap.Step(Songs, w, true), 0);
+    EXPECT_EQ(SNG.ID, 1);
+    ASSERT_EQ(Songs.GetPointer(2), 0);
+    SNG.Media = "zz";
+    ASSERT_EQ(Songs.Put(), 0);
+    std::vector<int> rest;
+    while (snap.Step(Songs, w, true) == 0)
+        rest.push_back(static_cast<int>(SNG.ID));
+    EXPECT_EQ(rest, (std::vector<int>{9, 4, 8, 3, 7, 6, 2}));
+}
+
+TEST_F(OrderedSnapshotTest, OnlyOrdersNoKeyWalksUseIt) {
+    const auto& d = Songs.Decl();
+    auto covers = [&](std::vector<const char*> names, std::vector<bool> desc) {
+        std::vector<int> fields;
+        for (const char* n : names)
+            fields.push_back(d.FieldIndex(n));
+        return rt::detail::KeyCoversOrder(Songs, fields, std::vector<bool>(fields.size(), true),
+                                          desc);
+    };
+    EXPECT_TRUE(covers({"Artist", "Title"}, {false, false}));
+    EXPECT_FALSE(covers({"Artist"}, {false}));               // a prefix still sorts
+    EXPECT_FALSE(covers({"Artist", "Title"}, {true, true})); // backwards with pointer forwards
+    EXPECT_FALSE(covers({"ID"}, {false}));                   // optional: not every record
+    EXPECT_FALSE(covers({"Rating"}, {false}));
+}
+
+} // namespace
