@@ -27,8 +27,11 @@ int main(int argc, char** argv) {
     if (!o.names.report.empty())
         std::ofstream(o.names.report) << report;
     switch (o.status) {
-    case tpsfix::Outcome::Status::Repaired: return 0;
-    case tpsfix::Outcome::Status::InUse: return 3;
-    default: return 1;
+    case tpsfix::Outcome::Status::Repaired:
+        return 0;
+    case tpsfix::Outcome::Status::InUse:
+        return 3;
+    default:
+        return 1;
     }
 }

@@ -50,8 +50,8 @@ struct Connection {
 };
 
 int OpenConnection(Connection& c, const fs::path& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(c.db, 1);
         sqlite3_busy_timeout(c.db, 2000);
@@ -188,9 +188,12 @@ private:
             return {Seek::Damaged};
         sqlite3_bind_int64(s.st, 1, pointer);
         switch (sqlite3_step(s.st)) {
-        case SQLITE_ROW: return {Seek::Row, sqlite3_column_int64(s.st, 0)};
-        case SQLITE_DONE: return {Seek::End};
-        default: return {Seek::Damaged};
+        case SQLITE_ROW:
+            return {Seek::Row, sqlite3_column_int64(s.st, 0)};
+        case SQLITE_DONE:
+            return {Seek::End};
+        default:
+            return {Seek::Damaged};
         }
     }
 
@@ -247,8 +250,8 @@ private:
         std::string lostNames;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             reads.push_back(std::make_unique<Statement>(
-                source_, "SELECT " + Quote(columns_[i].name) +
-                             " FROM \"records\" WHERE \"_pointer\" = ?"));
+                source_,
+                "SELECT " + Quote(columns_[i].name) + " FROM \"records\" WHERE \"_pointer\" = ?"));
             sqlite3_stmt* st = reads.back()->st;
             if (st) {
                 sqlite3_bind_int64(st, 1, pointer);
@@ -265,8 +268,7 @@ private:
         // The shadows are made again from the fields as they are kept.
         std::vector<std::string> folded(columns_.size());
         for (auto [shadow, field] : shadows_) {
-            const unsigned char* text =
-                values[field] ? sqlite3_value_text(values[field]) : nullptr;
+            const unsigned char* text = values[field] ? sqlite3_value_text(values[field]) : nullptr;
             folded[shadow] = rt::detail::Fold(text ? reinterpret_cast<const char*>(text) : "");
         }
         int e = Insert(values, pointer, &folded, &lost);
@@ -286,9 +288,8 @@ private:
         sqlite3_clear_bindings(insert_);
         for (std::size_t i = 0; i < values.size(); ++i) {
             const int at = static_cast<int>(i) + 1;
-            const bool shadow =
-                folded && std::any_of(shadows_.begin(), shadows_.end(),
-                                      [&](const auto& p) { return p.first == i; });
+            const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
+                                                      [&](const auto& p) { return p.first == i; });
             if (shadow)
                 sqlite3_bind_text(insert_, at, (*folded)[i].data(),
                                   static_cast<int>((*folded)[i].size()), SQLITE_TRANSIENT);

@@ -41,12 +41,12 @@ std::optional<Names> DeriveNames(const std::filesystem::path& damaged, std::stri
 
 struct Outcome {
     enum class Status { Repaired, InUse, Failed } status = Status::Failed;
-    std::string error;                // Failed, InUse: why nothing was renamed
-    std::int64_t expected = -1;       // records by the damaged file's own count; -1 unreadable
-    std::int64_t kept = 0;            // records salvaged whole
-    std::int64_t partial = 0;         // records salvaged with some fields lost
+    std::string error;          // Failed, InUse: why nothing was renamed
+    std::int64_t expected = -1; // records by the damaged file's own count; -1 unreadable
+    std::int64_t kept = 0;      // records salvaged whole
+    std::int64_t partial = 0;   // records salvaged with some fields lost
     std::vector<std::pair<std::int64_t, std::int64_t>> unreadable; // pointer ranges skipped
-    std::vector<std::string> notes;   // fields lost, records refused
+    std::vector<std::string> notes;                                // fields lost, records refused
     Names names;
 };
 

@@ -8,20 +8,18 @@
 
 #include <QProcess>
 #include <QStringList>
-
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <set>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -349,7 +347,8 @@ TEST_F(Tpsfix, RefusedWhileAnotherProcessHoldsTheFile) {
 }
 
 TEST(TpsfixNames, AreMadeFromTheLastPathComponentAndNeverCut) {
-    const std::string dir = fs::temp_directory_path() / ("tpsfix-names-" + std::to_string(getpid()));
+    const std::string dir =
+        fs::temp_directory_path() / ("tpsfix-names-" + std::to_string(getpid()));
     fs::create_directories(dir + "/my.music");
     std::ofstream(dir + "/my.music/x.damaged.tps") << "taken";
     struct Case {
@@ -405,11 +404,11 @@ TEST_F(Tpsfix, TheProgramRepairsAFileInAFolderWithAFullStop) {
     Garble(path_, leaves[1]);
     const QString name = QString::fromStdString(path_);
     QString out;
-    EXPECT_EQ(RunProgram({name + "?", "?", "/E:" + QString::fromStdString(dir_) +
-                                              "/my.music/tdpdata.tpe?",
-                          "/K", "/H"},
-                         &out),
-              0)
+    EXPECT_EQ(
+        RunProgram({name + "?", "?",
+                    "/E:" + QString::fromStdString(dir_) + "/my.music/tdpdata.tpe?", "/K", "/H"},
+                   &out),
+        0)
         << out.toStdString();
     EXPECT_EQ(Rows(path_), expected);
     EXPECT_TRUE(fs::exists(dir_ + "/my.music/tdpdata.damaged.tps"));
