@@ -43,8 +43,9 @@ std::string ds_MakeTPE(DataFile& file) {
     }
     const std::filesystem::path example = ExampleFileName(data);
     // Written under a private name and renamed into place, so the repair program never reads
-    // half an example.
-    const std::string temp = example.string() + ".new-" + std::to_string(::getpid());
+    // half an example. The name is short, so that only the example's own name can be too long.
+    const std::string temp =
+        (example.parent_path() / (".tpe.new-" + std::to_string(::getpid()))).string();
     ::unlink(temp.c_str());
     auto failed = [&](int code, int driverCode, std::string text) {
         ::unlink(temp.c_str());

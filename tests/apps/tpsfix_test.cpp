@@ -384,6 +384,33 @@ TEST(TpsfixNames, AreMadeFromTheLastPathComponentAndNeverCut) {
         EXPECT_FALSE(tpsfix::ParseArguments(wrong, error)) << (wrong.empty() ? "" : wrong.back());
 }
 
+TEST_F(Tpsfix, TheExampleFileHasTheDeclaredLayoutOrSaysWhyNot) {
+    struct Name {
+        const char* file;
+        const char* example;
+    };
+    for (const Name& n : {Name{"/a/my.music/tdpdata.tps", "/a/my.music/tdpdata.tpe"},
+                          Name{"/a/my.music/songs", "/a/my.music/songs.tpe"}})
+        EXPECT_EQ(rt::ExampleFileName(n.file), n.example);
+
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "1"); // no file yet
+    std::ofstream(path_) << "a text file, not a data file";
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "2");
+    fs::remove(path_);
+    Fill(3);
+    Rec rec;
+    rt::DataFile example(Decl(rt::ExampleFileName(path_)), &rec);
+    ASSERT_EQ(example.Open(), 0) << rt::ErrorText();
+    EXPECT_EQ(example.Records(), 0);
+    example.Close();
+    // An example name longer than the folder allows is refused, not cut.
+    const std::string longName = dir_ + "/" + std::string(252, 'x') + ".t";
+    fs::copy_file(path_, longName);
+    Use(longName);
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "3");
+    EXPECT_EQ(rt::FileErrorText(), "File name too long");
+}
+
 int RunProgram(const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.start(QStringLiteral(TPSFIX_PROGRAM), args);

@@ -282,7 +282,7 @@ TEST_F(FileManagerTest, BuildTakesTheHighlightedFileOrTheTaggedFilesInTurn) {
         EXPECT_EQ(OpenCode(*f), 0) << f->Label();
 }
 
-TEST_F(FileManagerTest, BuildAndPackWorkOnAFileThisProgramHoldsOpen) {
+TEST_F(FileManagerTest, BuildPackAndReleaseWorkOnAFileThisProgramHoldsOpen) {
     FillSongs(400);
     rt::ScriptedMessages messages;
     std::uintmax_t before = 0;
@@ -293,6 +293,9 @@ TEST_F(FileManagerTest, BuildAndPackWorkOnAFileThisProgramHoldsOpen) {
             RunOperation(w, kBuildButton);
             EXPECT_EQ(Cell(w, kSongsRow, 2), "100");
             RunOperation(w, kPackButton);
+            EXPECT_EQ(Cell(w, kSongsRow, 2), "100");
+            // Nothing is ever held in this store: Release reads every record and counts.
+            RunOperation(w, kReleaseButton);
             EXPECT_EQ(Cell(w, kSongsRow, 2), "100");
             Press(w, kDoneButton);
         },
