@@ -151,6 +151,8 @@ void RunOperation(Operation op, FileList& list, int highlighted) {
     // One file at each tick, so the window shows where the run stands between files.
     p.SetTimer(1);
     while (auto ev = p.Accept()) {
+        if (ev->event == rt::Event::OpenWindow)
+            p.Select(kCancelRun);
         if (ev->event == rt::Event::Accepted && ev->control == kCancelRun && waiting) {
             // Cancel gives up on the file the run waits on and goes on with the next.
             waiting = false;
@@ -202,9 +204,10 @@ rt::DataFile* FileManagerFile(const std::string& label) {
 
 void FileManager() {
     ProcedureScope scope; // leaves CallResponse at cancelled
-    rt::Window w("File Manager", 408, 176);
+    rt::Window w("File Manager", 420, 200);
     w.SetFont("MS Sans Serif", 8);
-    w.List(kFileList, {4, 4, 400, 146}).Alert(rt::key::MouseLeft2).Alert(Qt::Key_Space);
+    // Tall enough for every file with its tick, wide enough for every column.
+    w.List(kFileList, {4, 4, 412, 170}).Alert(rt::key::MouseLeft2).Alert(Qt::Key_Space);
     struct ButtonDesign {
         int number;
         const char* text;
@@ -222,7 +225,7 @@ void FileManager() {
     };
     int x = 4;
     for (const ButtonDesign& b : buttons) {
-        rt::Control c = w.Button(b.number, b.text, {x, 156, 46, 14});
+        rt::Control c = w.Button(b.number, b.text, {x, 180, 46, 14});
         if (b.tip)
             c.Tip(b.tip);
         x += 50;

@@ -12,9 +12,12 @@
 #include "tests/support/sql.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,7 +40,8 @@ QApplication& App() {
 }
 
 bool WaitFor(const std::function<bool()>& ready, const char* what) {
-    for (int i = 0; i < 20000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
         if (ready())
             return true;
         rt::Yield();
@@ -109,6 +113,8 @@ protected:
         fs::create_directories(dir_ / "config");
         fs::current_path(dir_);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        if (const char* source = std::getenv("TDP_TEST_SOURCE_DIR"))
+            rt::AddImageFolder(std::string(source) + "/art");
         ImportSongsName = "";
         ImportAlbumsName = "";
     }
@@ -143,15 +149,16 @@ protected:
                              const std::function<void(rt::Window& progress)>& whileRunning = {}) {
         Press(w, button);
         WaitFor([] { return Managers().size() == 2; }, "the progress window");
-        for (int turn = 0; Managers().size() == 2; ++turn) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Managers().size() == 2) {
             if (whileRunning)
                 whileRunning(*Managers()[1]);
             // A run left waiting on a file (a message, a missing file) is a failure here:
             // Cancel ends it so the test goes on.
-            if (turn == 20000) {
+            if (std::chrono::steady_clock::now() > until) {
                 ADD_FAILURE() << "the run waits on a file";
                 Press(*Managers()[1], kCancelRun);
-                turn = 0;
+                until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             }
             rt::Yield();
         }
@@ -266,6 +273,13 @@ TEST_F(FileManagerTest, BuildTakesTheHighlightedFileOrTheTaggedFilesInTurn) {
             rt::Yield();
         }
         WaitFor([&] { return Cell(w, kLabelsRow, 0) == "1"; }, "the tags");
+        // A tagged file shows the tick, the others none.
+        const auto tick = [&](int row) {
+            rt::ListModel* m = w.Model(kFileList);
+            return !m->data(m->index(row, 0), Qt::DecorationRole).value<QIcon>().isNull();
+        };
+        EXPECT_TRUE(tick(kLabelsRow));
+        EXPECT_FALSE(tick(kFontsRow));
         RunOperation(w, kBuildButton, [&](rt::Window& p) {
             const std::string left = p.GetText(kFilesLeft);
             if (!left.empty() && (filesLeft.empty() || filesLeft.back() != left))
