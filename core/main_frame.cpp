@@ -2,6 +2,7 @@
 #include "core/main_frame.h"
 
 #include "core/about.h"
+#include "core/file_manager.h"
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/settings.h"
@@ -336,6 +337,8 @@ void Main() {
     ProcedureScope scope;
     if (!IsRegistered("AboutBox"))
         RegisterProcedure("AboutBox", AboutBox);
+    if (!IsRegistered("FileManager"))
+        RegisterFileManager();
     // Until the splash is part of the program, starting shows nothing rather than a
     // "not available" window at every start.
     if (!IsRegistered("SplashWindow"))

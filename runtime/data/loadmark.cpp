@@ -193,4 +193,19 @@ bool OpenMarked(const std::string& path) {
     return ::fcntl(m->probeFd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
+bool OpenMarkedElsewhere(const std::string& path) {
+    std::lock_guard g(All().lock);
+    Mark* m = Find(path);
+    if (!m)
+        return false;
+    // Asked through the description that holds this process's mark, which never conflicts
+    // with itself: what answers is another process's.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kOpenLockByte;
+    fl.l_len = 1;
+    return ::fcntl(m->fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 } // namespace rt::detail

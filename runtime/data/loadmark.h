@@ -47,5 +47,8 @@ std::optional<FileKey> MarkOpen(const std::string& path); // nullopt: not marked
 void UnmarkOpen(const FileKey& key);
 // Whether any data file, of this process or another, holds the open mark of the file.
 bool OpenMarked(const std::string& path);
+// Whether a data file of another process holds the open mark of the file; this process's own
+// opens do not count.
+bool OpenMarkedElsewhere(const std::string& path);
 
 } // namespace rt::detail

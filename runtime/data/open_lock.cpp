@@ -57,6 +57,10 @@ bool HeldOpen(const std::filesystem::path& file) {
     return detail::OpenMarked(file.string());
 }
 
+bool HeldOpenElsewhere(const std::filesystem::path& file) {
+    return detail::OpenMarkedElsewhere(file.string());
+}
+
 std::vector<std::string> ProgramsHolding(const std::filesystem::path& file) {
     std::vector<std::string> names;
     struct stat target {};

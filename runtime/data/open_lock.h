@@ -26,6 +26,9 @@ void DropOpenLock(const void* owner);
 
 // True when some program holds the mark on the file.
 bool HeldOpen(const std::filesystem::path& file);
+// True when a program other than this one holds the mark on the file: what this program
+// has open itself does not count.
+bool HeldOpenElsewhere(const std::filesystem::path& file);
 
 // Names of the programs that have the file open, as far as this user may see
 // them; sorted, each once.

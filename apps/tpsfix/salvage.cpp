@@ -1,0 +1,540 @@
+#include "apps/tpsfix/salvage.h"
+
+#include "runtime/data/db.h"
+#include "runtime/data/open_lock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sqlite3.h>
+#include <sstream>
+
+namespace tpsfix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "name?owner": the name.
+std::string WithoutOwner(const std::string& text) {
+    const auto mark = text.rfind('?');
+    return mark == std::string::npos ? text : text.substr(0, mark);
+}
+
+bool StartsWithFolded(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    Connection() = default;
+    ~Connection() { sqlite3_close_v2(db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int Exec(const std::string& sql) const {
+        return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    std::string Message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+};
+
+int OpenConnection(Connection& c, const fs::path& path) {
+    int rc =
+        sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(c.db, 1);
+        sqlite3_busy_timeout(c.db, 2000);
+    }
+    return rc;
+}
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    Statement(const Connection& c, const std::string& sql) {
+        sqlite3_prepare_v2(c.db, sql.c_str(), -1, &st, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(st); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return st != nullptr; }
+};
+
+std::string Quote(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+struct ColumnInfo {
+    std::string name;
+    bool text = false;
+};
+
+// The columns of `records`; empty when the layout cannot be read.
+std::vector<ColumnInfo> RecordColumns(const Connection& c) {
+    std::vector<ColumnInfo> columns;
+    Statement s(c, "PRAGMA table_info(\"records\")");
+    if (!s)
+        return {};
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
+        columns.push_back({name ? name : "", type && std::strstr(type, "TEXT") != nullptr});
+    }
+    return rc == SQLITE_DONE ? columns : std::vector<ColumnInfo>{};
+}
+
+std::int64_t ReadNumber(const Connection& c, const std::string& sql, std::int64_t fallback) {
+    Statement s(c, sql);
+    if (s && sqlite3_step(s.st) == SQLITE_ROW)
+        return sqlite3_column_int64(s.st, 0);
+    return fallback;
+}
+
+// Where a seek into the record pointers lands.
+struct Seek {
+    enum { Row, End, Damaged } result;
+    std::int64_t pointer = 0;
+};
+
+class Salvager {
+public:
+    Salvager(const Connection& source, const Connection& fresh, std::vector<ColumnInfo> columns,
+             Outcome& out)
+        : source_(source), fresh_(fresh), columns_(std::move(columns)), out_(out) {
+        std::string list, marks;
+        for (const auto& c : columns_) {
+            list += (list.empty() ? "" : ", ") + Quote(c.name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        list_ = list;
+        insertSql_ = "INSERT INTO \"records\" (" + list + ") VALUES (" + marks + ")";
+        // A folded shadow column follows its field: when fields are lost it is made again.
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].name.rfind("_f_", 0) == 0)
+                for (std::size_t j = 0; j < columns_.size(); ++j)
+                    if (columns_[j].name == columns_[i].name.substr(3))
+                        shadows_.emplace_back(i, j);
+    }
+
+    // 0, or SQLite's code of a failure to write the fresh file.
+    int Run() {
+        Statement insert(fresh_, insertSql_);
+        if (!insert)
+            return sqlite3_errcode(fresh_.db);
+        insert_ = insert.st;
+        const std::string walkSql =
+            "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" > ? ORDER BY \"_pointer\"";
+        std::int64_t last = 0; // every pointer up to here is dealt with
+        for (;;) {
+            Statement walk(source_, walkSql);
+            if (!walk) {
+                // Even the walk cannot be prepared: nothing of the table is readable.
+                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+                return 0;
+            }
+            sqlite3_bind_int64(walk.st, 1, last);
+            int rc;
+            while ((rc = sqlite3_step(walk.st)) == SQLITE_ROW) {
+                std::vector<sqlite3_value*> values;
+                for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+                    values.push_back(sqlite3_column_value(walk.st, i));
+                last = sqlite3_column_int64(walk.st, 0);
+                if (int e = Insert(values, last))
+                    return e;
+                ++out_.kept;
+            }
+            if (rc == SQLITE_DONE)
+                return 0;
+            // The next record's page (or its fields) did not read.
+            const Seek next = SeekFrom(last + 1);
+            if (next.result == Seek::End)
+                return 0;
+            if (next.result == Seek::Row) {
+                if (int e = Rescue(next.pointer))
+                    return e;
+                last = next.pointer;
+                continue;
+            }
+            const Seek past = SeekPast(last);
+            if (past.result != Seek::Row) {
+                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+                return 0;
+            }
+            out_.unreadable.emplace_back(last + 1, past.pointer - 1);
+            last = past.pointer - 1;
+        }
+    }
+
+private:
+    // The first record at or after `pointer`, as the table's pages lead to it.
+    Seek SeekFrom(std::int64_t pointer) const {
+        Statement s(source_, "SELECT \"_pointer\" FROM \"records\" WHERE \"_pointer\" >= ? "
+                             "ORDER BY \"_pointer\" LIMIT 1");
+        if (!s)
+            return {Seek::Damaged};
+        sqlite3_bind_int64(s.st, 1, pointer);
+        switch (sqlite3_step(s.st)) {
+        case SQLITE_ROW:
+            return {Seek::Row, sqlite3_column_int64(s.st, 0)};
+        case SQLITE_DONE:
+            return {Seek::End};
+        default:
+            return {Seek::Damaged};
+        }
+    }
+
+    // The first readable record past the damage that follows `last`: seeks ever further
+    // until one lands on a readable page, then back to the first pointer that still does.
+    Seek SeekPast(std::int64_t last) const {
+        const std::int64_t top = std::numeric_limits<std::int64_t>::max() / 2;
+        std::int64_t bad = last + 1, step = 1, at = 0;
+        Seek found{Seek::End};
+        for (;;) {
+            step = std::min(step * 2, top);
+            at = last + step;
+            found = SeekFrom(at);
+            if (found.result != Seek::Damaged)
+                break;
+            bad = at;
+            if (step >= top)
+                return {Seek::Damaged};
+        }
+        if (found.result == Seek::End)
+            return found;
+        std::int64_t lo = bad + 1, hi = at;
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            const Seek s = SeekFrom(mid);
+            if (s.result == Seek::Row) {
+                hi = mid;
+                found = s;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return found;
+    }
+
+    // A record whose page reads but whose whole row did not: the fields one by one.
+    int Rescue(std::int64_t pointer) {
+        Statement whole(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
+        if (whole) {
+            sqlite3_bind_int64(whole.st, 1, pointer);
+            if (sqlite3_step(whole.st) == SQLITE_ROW) {
+                std::vector<sqlite3_value*> values;
+                for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+                    values.push_back(sqlite3_column_value(whole.st, i));
+                int e = Insert(values, pointer);
+                if (e == 0)
+                    ++out_.kept;
+                return e;
+            }
+        }
+        std::vector<std::unique_ptr<Statement>> reads;
+        std::vector<sqlite3_value*> values;
+        std::vector<bool> lost(columns_.size(), false);
+        std::string lostNames;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            reads.push_back(std::make_unique<Statement>(
+                source_,
+                "SELECT " + Quote(columns_[i].name) + " FROM \"records\" WHERE \"_pointer\" = ?"));
+            sqlite3_stmt* st = reads.back()->st;
+            if (st) {
+                sqlite3_bind_int64(st, 1, pointer);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    values.push_back(sqlite3_column_value(st, 0));
+                    continue;
+                }
+            }
+            values.push_back(nullptr);
+            lost[i] = true;
+            if (columns_[i].name.rfind("_", 0) != 0)
+                lostNames += (lostNames.empty() ? "" : ", ") + columns_[i].name;
+        }
+        // The shadows are made again from the fields as they are kept.
+        std::vector<std::string> folded(columns_.size());
+        for (auto [shadow, field] : shadows_) {
+            const unsigned char* text = values[field] ? sqlite3_value_text(values[field]) : nullptr;
+            folded[shadow] = rt::detail::Fold(text ? reinterpret_cast<const char*>(text) : "");
+        }
+        int e = Insert(values, pointer, &folded, &lost);
+        if (e == 0) {
+            ++out_.partial;
+            out_.notes.push_back("Record " + std::to_string(pointer) + ": " +
+                                 (lostNames.empty() ? std::string("its version could not be read")
+                                                    : "could not read " + lostNames));
+        }
+        return e;
+    }
+
+    int Insert(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+               const std::vector<std::string>* folded = nullptr,
+               const std::vector<bool>* lost = nullptr) {
+        sqlite3_reset(insert_);
+        sqlite3_clear_bindings(insert_);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
+                                                      [&](const auto& p) { return p.first == i; });
+            if (shadow)
+                sqlite3_bind_text(insert_, at, (*folded)[i].data(),
+                                  static_cast<int>((*folded)[i].size()), SQLITE_TRANSIENT);
+            else if (i == 0)
+                sqlite3_bind_int64(insert_, at, pointer);
+            else if (lost && (*lost)[i])
+                columns_[i].text ? sqlite3_bind_text(insert_, at, "", 0, SQLITE_STATIC)
+                                 : sqlite3_bind_int64(insert_, at, columns_[i].name == "_version");
+            else
+                sqlite3_bind_value(insert_, at, values[i]);
+        }
+        const int rc = sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+        if (rc == SQLITE_DONE)
+            return 0;
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+            // A damaged page can make a record repeat another's unique key: keep the first.
+            out_.notes.push_back("Record " + std::to_string(pointer) +
+                                 ": left out, it repeats a unique key of another record");
+            return 0;
+        }
+        return rc;
+    }
+
+    const Connection& source_;
+    const Connection& fresh_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<std::pair<std::size_t, std::size_t>> shadows_;
+    std::string list_, insertSql_;
+    sqlite3_stmt* insert_ = nullptr;
+    Outcome& out_;
+};
+
+// rename() that never replaces a file.
+bool MoveAside(const fs::path& from, const fs::path& to, std::string& error) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    error = "cannot rename " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
+    return false;
+}
+
+// Takes this program's open mark on the file for as long as the repair runs, so that every
+// program of the suite sees the file held.
+class Hold {
+public:
+    explicit Hold(const fs::path& file) { rt::TakeOpenLock(this, file.string()); }
+    ~Hold() { rt::DropOpenLock(this); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+
+} // namespace
+
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+    Arguments a;
+    int positional = 0;
+    for (const std::string& arg : args) {
+        if (StartsWithFolded(arg, "/e:")) {
+            a.example = WithoutOwner(arg.substr(3));
+        } else if (StartsWithFolded(arg, "/k") && arg.size() == 2) {
+        } else if (StartsWithFolded(arg, "/h") && arg.size() == 2) {
+        } else if (!arg.empty() && arg[0] == '/' && arg.size() == 2) {
+            error = "unknown switch " + arg;
+            return std::nullopt;
+        } else if (positional == 0) {
+            a.damaged = WithoutOwner(arg);
+            ++positional;
+        } else if (positional == 1) {
+            // The repaired file always takes the damaged file's place.
+            if (!WithoutOwner(arg).empty()) {
+                error = "the repaired file takes the damaged file's name; no other name is taken";
+                return std::nullopt;
+            }
+            ++positional;
+        } else {
+            error = "too many names: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (a.damaged.empty()) {
+        error = "no file to repair";
+        return std::nullopt;
+    }
+    if (a.example.empty())
+        a.example = fs::path(a.damaged).replace_extension(".tpe");
+    return a;
+}
+
+std::optional<Names> DeriveNames(const fs::path& damaged, std::string& error) {
+    const fs::path folder = damaged.parent_path();
+    const std::string stem = damaged.stem().string();
+    const std::string ext = damaged.extension().string();
+    if (damaged.filename().empty() || stem.empty()) {
+        error = "no file name in " + damaged.string();
+        return std::nullopt;
+    }
+    auto fits = [&](const std::string& name) {
+        if (name.size() <= NAME_MAX && (folder / name).string().size() < PATH_MAX)
+            return true;
+        error = "the name " + name + " would be longer than the folder allows";
+        return false;
+    };
+    Names n;
+    const std::string fresh = stem + ".fixing" + ext, report = stem + ".fix.txt";
+    if (!fits(fresh) || !fits(report))
+        return std::nullopt;
+    n.fresh = folder / fresh;
+    n.report = folder / report;
+    for (int i = 1;; ++i) {
+        const std::string kept = stem + ".damaged" + (i > 1 ? std::to_string(i) : "") + ext;
+        if (!fits(kept))
+            return std::nullopt;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(folder / kept, ec))) {
+            n.kept = folder / kept;
+            return n;
+        }
+    }
+}
+
+Outcome Repair(const fs::path& damaged, const fs::path& example) {
+    Outcome out;
+    auto names = DeriveNames(damaged, out.error);
+    if (!names)
+        return out;
+    out.names = *names;
+    std::error_code ec;
+    if (!fs::is_regular_file(damaged, ec)) {
+        out.error = "there is no file " + damaged.string();
+        return out;
+    }
+    Hold hold(damaged);
+    // A program still holding the file would go on writing to the original once it is kept
+    // under its new name, and those writes would be lost.
+    if (rt::HeldOpenElsewhere(damaged)) {
+        out.status = Outcome::Status::InUse;
+        out.error = "another program has the file open; close it there and repair again";
+        return out;
+    }
+    Connection source;
+    if (OpenConnection(source, damaged) != SQLITE_OK) {
+        out.error = "cannot open " + damaged.string() + ": " + source.Message();
+        return out;
+    }
+    // A file cut short is still read as far as it goes.
+    source.Exec("PRAGMA writable_schema = ON");
+    // Nobody writes to it from now on until it is kept aside. A file too damaged to be
+    // locked this way is read as it is.
+    const int locked = source.Exec("BEGIN EXCLUSIVE");
+    if ((locked & 0xff) == SQLITE_BUSY || (locked & 0xff) == SQLITE_LOCKED) {
+        out.status = Outcome::Status::InUse;
+        out.error = "another program is writing to the file; close it there and repair again";
+        return out;
+    }
+    const auto columns = RecordColumns(source);
+    if (columns.empty() || columns.front().name != "_pointer") {
+        out.error = "the layout of the file cannot be read (" + source.Message() + ")";
+        return out;
+    }
+    out.expected = ReadNumber(source, "SELECT \"records\" FROM \"_meta\"", -1);
+    const std::int64_t sequence =
+        ReadNumber(source, "SELECT seq FROM sqlite_sequence WHERE name = 'records'", 0);
+
+    fs::remove(names->fresh, ec);
+    if (!fs::copy_file(example, names->fresh, ec)) {
+        out.error = "cannot copy the example file " + example.string() + ": " + ec.message();
+        return out;
+    }
+    auto discard = [&](std::string why) {
+        fs::remove(names->fresh, ec);
+        out.error = std::move(why);
+        return out;
+    };
+    {
+        Connection fresh;
+        if (OpenConnection(fresh, names->fresh) != SQLITE_OK)
+            return discard("cannot open the copy of the example file: " + fresh.Message());
+        const auto layout = RecordColumns(fresh);
+        if (layout.empty() || layout.front().name != "_pointer")
+            return discard("the example file " + example.string() + " has no record layout");
+        // The fresh file's layout decides; fields the damaged file does not have start blank.
+        std::vector<ColumnInfo> common;
+        for (const auto& c : layout)
+            if (std::any_of(columns.begin(), columns.end(),
+                            [&](const ColumnInfo& s) { return s.name == c.name; }))
+                common.push_back(c);
+        if (fresh.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+            return discard("cannot write the fresh file: " + fresh.Message());
+        Salvager salvager(source, fresh, common, out);
+        if (salvager.Run() != 0)
+            return discard("cannot write the fresh file: " + fresh.Message());
+        // Record pointers are never given twice: the numbering goes on where it was.
+        Statement seq(fresh, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = "
+                             "'records'");
+        if (seq) {
+            sqlite3_bind_int64(seq.st, 1, sequence);
+            sqlite3_step(seq.st);
+        }
+        if (sqlite3_changes(fresh.db) == 0 && sequence > 0)
+            fresh.Exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('records', " +
+                       std::to_string(sequence) + ")");
+        if (fresh.Exec("COMMIT") != SQLITE_OK)
+            return discard("cannot write the fresh file: " + fresh.Message());
+    }
+    if (!MoveAside(damaged, names->kept, out.error)) {
+        fs::remove(names->fresh, ec);
+        return out;
+    }
+    std::string back;
+    if (!MoveAside(names->fresh, damaged, out.error)) {
+        MoveAside(names->kept, damaged, back);
+        fs::remove(names->fresh, ec);
+        return out;
+    }
+    out.status = Outcome::Status::Repaired;
+    return out;
+}
+
+std::string Report(const fs::path& damaged, const Outcome& o) {
+    std::ostringstream r;
+    r << "Repair of " << damaged.string() << "\n";
+    if (o.status != Outcome::Status::Repaired) {
+        r << "Nothing was repaired: " << o.error << ".\n";
+        return r.str();
+    }
+    r << "Records salvaged: " << o.kept + o.partial;
+    if (o.expected >= 0)
+        r << " of " << o.expected;
+    r << "\n";
+    if (o.partial > 0)
+        r << "Records salvaged with fields lost: " << o.partial << "\n";
+    for (const auto& [from, to] : o.unreadable) {
+        r << "Could not read the records ";
+        if (to == std::numeric_limits<std::int64_t>::max())
+            r << "from record pointer " << from << " on";
+        else
+            r << "with record pointers " << from << " to " << to;
+        r << " (where there were any).\n";
+    }
+    for (const auto& note : o.notes)
+        r << note << "\n";
+    if (o.unreadable.empty() && o.notes.empty())
+        r << "Every record was read.\n";
+    r << "The damaged file is kept as " << o.names.kept.string() << ".\n";
+    return r.str();
+}
+
+} // namespace tpsfix

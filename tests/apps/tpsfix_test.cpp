@@ -1,0 +1,452 @@
+// The repair program: salvage of files damaged by hand (an index dropped, a page of records
+// overwritten with garbage, a truncated file, a memo's page overwritten), refusal while
+// another process holds the file, the names it makes, and the program run as TDPI runs it.
+#include "apps/tpsfix/salvage.h"
+#include "runtime/data/datafile.h"
+#include "runtime/upgrader/make_tpe.h"
+#include "tests/support/sql.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rec {
+    rt::FixedText<40> Artist;
+    rt::FixedText<40> Title;
+    rt::Long ID = 0;
+    std::string Notes;
+    bool operator==(const Rec&) const = default;
+};
+
+rt::FileDecl Decl(const std::string& path) {
+    return rt::Declare<Rec>("Songs", "SNG")
+        .Name(path)
+        .Version(2)
+        .Field("Artist", &Rec::Artist)
+        .Field("Title", &Rec::Title)
+        .Field("ID", &Rec::ID)
+        .Memo("Notes", &Rec::Notes, 10000)
+        .Key("ByArtist", {"Artist", "Title"}, rt::Duplicates)
+        .Key("KeyID", {"ID"}, rt::Unique | rt::Primary)
+        .Build();
+}
+
+constexpr int kPage = 4096;
+
+// Every record as stored, by record pointer: all columns joined.
+std::map<std::int64_t, std::string> Rows(const std::string& path) {
+    std::map<std::int64_t, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM records ORDER BY _pointer", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* t = sqlite3_column_text(st, i);
+            row += std::string(t ? reinterpret_cast<const char*>(t) : "<null>") + "\x1f";
+        }
+        rows[sqlite3_column_int64(st, 0)] = row;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<int> Pages(const std::string& path, const std::string& type) {
+    std::vector<int> pages;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = ? "
+                       "ORDER BY pageno",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, type.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        pages.push_back(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return pages;
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint64_t Varint(const unsigned char*& p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 9; ++i) {
+        const unsigned char b = *p++;
+        if (i == 8)
+            return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80))
+            break;
+    }
+    return v;
+}
+
+// The record pointers of the cells on a table leaf page, read from the page itself.
+std::set<std::int64_t> PointersOnLeaf(const std::string& path, int page) {
+    const std::string file = Bytes(path);
+    const auto* base = reinterpret_cast<const unsigned char*>(file.data()) +
+                       static_cast<std::size_t>(page - 1) * kPage;
+    std::set<std::int64_t> out;
+    EXPECT_EQ(base[0], 0x0d) << "page " << page << " is no table leaf";
+    const int cells = base[3] << 8 | base[4];
+    for (int c = 0; c < cells; ++c) {
+        const int at = base[8 + 2 * c] << 8 | base[9 + 2 * c];
+        const unsigned char* p = base + at;
+        Varint(p); // payload size
+        out.insert(static_cast<std::int64_t>(Varint(p)));
+    }
+    return out;
+}
+
+void Garble(const std::string& path, int page) {
+    std::mt19937 random(page);
+    std::string junk(kPage, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random());
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(page - 1) * kPage);
+    f.write(junk.data(), kPage);
+}
+
+class Tpsfix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tpsfix-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        Use(dir_ + "/tdpdata.tps");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Use(const std::string& path) {
+        path_ = path;
+        file_ = std::make_unique<rt::DataFile>(Decl(path_), &rec_);
+    }
+
+    // `count` records; record `longNote` (when > 0) has a memo too long for its page.
+    void Fill(int count, int longNote = 0) {
+        ASSERT_EQ(file_->Create(), 0);
+        ASSERT_EQ(file_->Open(), 0);
+        ASSERT_EQ(file_->Stream(), 0);
+        for (int i = 1; i <= count; ++i) {
+            file_->Clear();
+            rec_.Artist = "Artist " + std::to_string(i % 37);
+            rec_.Title = "Title " + std::to_string(i);
+            rec_.ID = i;
+            rec_.Notes = std::string(i == longNote ? 9000 : 60, static_cast<char>('a' + i % 26));
+            ASSERT_EQ(file_->Add(), 0) << rt::ErrorText();
+        }
+        ASSERT_EQ(file_->Flush(), 0);
+        // Some records deleted, so pointers have gaps as in a file in use.
+        for (int id : {5, 6, 90}) {
+            if (id > count)
+                continue;
+            rec_.ID = id;
+            ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+            ASSERT_EQ(file_->Delete(), 0);
+        }
+        ASSERT_EQ(file_->Close(), 0);
+        ASSERT_EQ(rt::ds_MakeTPE(*file_), "0");
+    }
+
+    tpsfix::Outcome Repair() { return tpsfix::Repair(path_, rt::ExampleFileName(path_)); }
+
+    // The repaired file opens whole through the data layer and holds exactly `expected`.
+    void ExpectRepaired(const std::map<std::int64_t, std::string>& expected,
+                        const std::string& damagedBytes, const tpsfix::Outcome& o) {
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        EXPECT_EQ(Rows(path_), expected);
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        EXPECT_EQ(file_->Records(), static_cast<std::int64_t>(expected.size()));
+        // Pointers are never given twice, even those of records lost at the end.
+        file_->Clear();
+        rec_.ID = 100000;
+        ASSERT_EQ(file_->Add(), 0);
+        EXPECT_GT(file_->Pointer(), 300);
+        file_->Close();
+        EXPECT_EQ(o.names.kept, fs::path(dir_) / "tdpdata.damaged.tps");
+        EXPECT_EQ(Bytes(o.names.kept.string()), damagedBytes);
+        EXPECT_FALSE(fs::exists(o.names.fresh));
+    }
+
+    std::string dir_, path_;
+    Rec rec_;
+    std::unique_ptr<rt::DataFile> file_;
+};
+
+TEST_F(Tpsfix, EveryReadableRecordIsSalvaged) {
+    struct Damage {
+        const char* what;
+        // Damages the file; returns the pointers it destroyed.
+        std::function<std::set<std::int64_t>(const std::string& path)> apply;
+        bool complete; // the report says every record was read
+    };
+    const Damage damages[] = {
+        {"an index dropped",
+         [](const std::string& path) {
+             fixture::SqlValue(path, "DROP INDEX k_ByArtist");
+             return std::set<std::int64_t>{};
+         },
+         true},
+        {"a page of records overwritten with garbage",
+         [](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const int page = leaves[leaves.size() / 2];
+             auto lost = PointersOnLeaf(path, page);
+             Garble(path, page);
+             return lost;
+         },
+         false},
+        {"the file truncated",
+         [](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const int keep = leaves[leaves.size() / 2];
+             std::set<std::int64_t> lost;
+             for (int page : leaves)
+                 if (page > keep)
+                     for (auto p : PointersOnLeaf(path, page))
+                         lost.insert(p);
+             fs::resize_file(path, static_cast<std::uintmax_t>(keep) * kPage);
+             return lost;
+         },
+         false},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string folder = dir_ + "/" + std::to_string(&d - damages);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        auto expected = Rows(path_);
+        const auto lost = d.apply(path_);
+        for (auto p : lost)
+            expected.erase(p);
+        ASSERT_GT(expected.size(), 100u);
+        const std::string damaged = Bytes(path_);
+        const auto o = Repair();
+        const std::string saved = dir_;
+        dir_ = folder;
+        ExpectRepaired(expected, damaged, o);
+        dir_ = saved;
+        EXPECT_EQ(o.unreadable.empty(), d.complete);
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(expected.size()));
+        EXPECT_EQ(o.expected, 297);
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("Records salvaged: " + std::to_string(expected.size()) + " of 297"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Every record was read") != std::string::npos, d.complete) << report;
+    }
+}
+
+TEST_F(Tpsfix, ARecordWhoseMemoPageIsGarbageKeepsItsOtherFields) {
+    Fill(40, 17);
+    auto expected = Rows(path_);
+    const auto overflow = Pages(path_, "overflow");
+    ASSERT_FALSE(overflow.empty());
+    Garble(path_, overflow.front());
+    const std::string damaged = Bytes(path_);
+    const auto o = Repair();
+    ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+    EXPECT_EQ(o.partial, 1);
+    ASSERT_EQ(o.notes.size(), 1u);
+    EXPECT_EQ(o.notes[0], "Record 17: could not read Notes");
+    // Record 17 as it was, but for its memo.
+    ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+    rec_.ID = 17;
+    ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+    EXPECT_EQ(rec_.Title.str(), "Title 17");
+    EXPECT_EQ(rec_.Notes, "");
+    // The artist key finds it through the shadow made again.
+    rec_.Artist = "ARTIST 17";
+    rec_.Title = "title 17";
+    EXPECT_EQ(file_->Get(file_->KeyNamed("ByArtist")), 0);
+    file_->Close();
+    expected.erase(17);
+    auto rows = Rows(path_);
+    rows.erase(17);
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(Bytes(o.names.kept.string()), damaged);
+}
+
+// A child process holds the file open as a program of the suite does.
+class Holder {
+public:
+    explicit Holder(const std::string& path) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            Rec rec;
+            rt::DataFile f(Decl(path), &rec);
+            const char ok = f.Open() == 0 ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, '1');
+        ::close(ready[0]);
+    }
+    ~Holder() { Stop(); }
+    void Stop() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+TEST_F(Tpsfix, RefusedWhileAnotherProcessHoldsTheFile) {
+    Fill(50);
+    const std::string before = Bytes(path_);
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const auto files = listing();
+    Holder holder(path_);
+    const auto refused = Repair();
+    EXPECT_EQ(refused.status, tpsfix::Outcome::Status::InUse);
+    EXPECT_NE(tpsfix::Report(path_, refused).find("Nothing was repaired: another program"),
+              std::string::npos);
+    EXPECT_EQ(listing(), files);
+    EXPECT_EQ(Bytes(path_), before);
+
+    holder.Stop();
+    EXPECT_EQ(Repair().status, tpsfix::Outcome::Status::Repaired);
+}
+
+TEST(TpsfixNames, AreMadeFromTheLastPathComponentAndNeverCut) {
+    const std::string dir =
+        fs::temp_directory_path() / ("tpsfix-names-" + std::to_string(getpid()));
+    fs::create_directories(dir + "/my.music");
+    std::ofstream(dir + "/my.music/x.damaged.tps") << "taken";
+    struct Case {
+        std::string file, fresh, kept, report;
+    };
+    const Case cases[] = {
+        {"my.music/tdpdata.tps", "tdpdata.fixing.tps", "tdpdata.damaged.tps", "tdpdata.fix.txt"},
+        {"my.music/songs", "songs.fixing", "songs.damaged", "songs.fix.txt"},
+        {"my.music/x.tps", "x.fixing.tps", "x.damaged2.tps", "x.fix.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        const auto n = tpsfix::DeriveNames(dir + "/" + c.file, error);
+        ASSERT_TRUE(n) << error;
+        EXPECT_EQ(n->fresh, fs::path(dir) / "my.music" / c.fresh);
+        EXPECT_EQ(n->kept, fs::path(dir) / "my.music" / c.kept);
+        EXPECT_EQ(n->report, fs::path(dir) / "my.music" / c.report);
+    }
+    std::string error;
+    EXPECT_FALSE(tpsfix::DeriveNames(dir + "/" + std::string(248, 's') + ".tps", error));
+    EXPECT_NE(error.find("longer than the folder allows"), std::string::npos);
+    fs::remove_all(dir);
+
+    // The command line TDPI gives.
+    const auto a = tpsfix::ParseArguments(
+        {"/a/my.music/tdpdata.tps?", "?", "/E:/a/my.music/tdpdata.tpe?", "/K", "/H"}, error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->damaged, "/a/my.music/tdpdata.tps");
+    EXPECT_EQ(a->example, "/a/my.music/tdpdata.tpe");
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{}, {"/a/x.tps?", "/a/y.tps?"}, {"/a/x.tps", "/Q"}})
+        EXPECT_FALSE(tpsfix::ParseArguments(wrong, error)) << (wrong.empty() ? "" : wrong.back());
+}
+
+TEST_F(Tpsfix, TheExampleFileHasTheDeclaredLayoutOrSaysWhyNot) {
+    struct Name {
+        const char* file;
+        const char* example;
+    };
+    for (const Name& n : {Name{"/a/my.music/tdpdata.tps", "/a/my.music/tdpdata.tpe"},
+                          Name{"/a/my.music/songs", "/a/my.music/songs.tpe"}})
+        EXPECT_EQ(rt::ExampleFileName(n.file), n.example);
+
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "1"); // no file yet
+    std::ofstream(path_) << "a text file, not a data file";
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "2");
+    fs::remove(path_);
+    Fill(3);
+    Rec rec;
+    rt::DataFile example(Decl(rt::ExampleFileName(path_)), &rec);
+    ASSERT_EQ(example.Open(), 0) << rt::ErrorText();
+    EXPECT_EQ(example.Records(), 0);
+    example.Close();
+    // An example name longer than the folder allows is refused, not cut.
+    const std::string longName = dir_ + "/" + std::string(252, 'x') + ".t";
+    fs::copy_file(path_, longName);
+    Use(longName);
+    EXPECT_EQ(rt::ds_MakeTPE(*file_), "3");
+    EXPECT_EQ(rt::FileErrorText(), "File name too long");
+}
+
+int RunProgram(const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral(TPSFIX_PROGRAM), args);
+    p.waitForFinished(60000);
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+}
+
+TEST_F(Tpsfix, TheProgramRepairsAFileInAFolderWithAFullStop) {
+    fs::create_directory(dir_ + "/my.music");
+    Use(dir_ + "/my.music/tdpdata.tps");
+    Fill(120);
+    auto expected = Rows(path_);
+    const auto leaves = Pages(path_, "leaf");
+    for (auto p : PointersOnLeaf(path_, leaves[1]))
+        expected.erase(p);
+    Garble(path_, leaves[1]);
+    const QString name = QString::fromStdString(path_);
+    QString out;
+    EXPECT_EQ(
+        RunProgram({name + "?", "?",
+                    "/E:" + QString::fromStdString(dir_) + "/my.music/tdpdata.tpe?", "/K", "/H"},
+                   &out),
+        0)
+        << out.toStdString();
+    EXPECT_EQ(Rows(path_), expected);
+    EXPECT_TRUE(fs::exists(dir_ + "/my.music/tdpdata.damaged.tps"));
+    const std::string report = Bytes(dir_ + "/my.music/tdpdata.fix.txt");
+    EXPECT_EQ(report, out.toStdString());
+    EXPECT_NE(report.find("Could not read the records with record pointers"), std::string::npos)
+        << report;
+
+    EXPECT_EQ(RunProgram({name + "?", "/X"}), 2);
+    Holder holder(path_);
+    EXPECT_EQ(RunProgram({name + "?", "?", "/K", "/H"}), 3);
+}
+
+} // namespace
