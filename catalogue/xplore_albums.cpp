@@ -5,6 +5,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/report_globals.h"
 #include "runtime/ui/window.h"
 
 namespace tdp {
@@ -116,8 +117,8 @@ public:
             CallProcedure("LabelWizard");
             return true;
         case 8:
-            // The flap page of the highlighted album (read again while the popup was built).
-            CallProcedure("ReportCDFlapPages");
+            if (engine_)
+                XploreQuickCdInsert(*engine_);
             return true;
         case 9:
             Press(kProperties);
@@ -130,7 +131,10 @@ public:
         if (window_)
             window_->Post(rt::Event::Accepted, control);
     }
-    void Opened(BrowseEngine&, rt::Window& w) { window_ = &w; }
+    void Opened(BrowseEngine& engine, rt::Window& w) {
+        engine_ = &engine;
+        window_ = &w;
+    }
 
     bool Event(BrowseEngine& engine, rt::Window&, const rt::EventRecord& ev) {
         if (ev.event != rt::Event::Accepted)
@@ -168,10 +172,23 @@ private:
     }
 
     BrowseMember member_;
+    BrowseEngine* engine_ = nullptr;
     rt::Window* window_ = nullptr;
 };
 
 } // namespace
+
+void XploreQuickCdInsert(BrowseEngine& engine) {
+    // With no album listed the bounds stay blank and the report finds no album, whatever
+    // another window left in the buffer.
+    if (!engine.ReadCurrent())
+        Album.Clear();
+    PageStyle = "Flap";
+    StartingFileNumber = ALB.FileNumber.str();
+    EndingFileNumber = ALB.FileNumber.str();
+    CallProcedure("ReportCDFlapPages");
+    engine.Refresh(false);
+}
 
 const BrowseMember& XploreAlbumsMember() {
     static const BrowseMember m = BuildMember();

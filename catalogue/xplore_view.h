@@ -109,6 +109,8 @@ void XploreSongs();
 void XploreAlbums();
 const BrowseMember& XploreSongsMember();
 const BrowseMember& XploreAlbumsMember();
+// "Quick CD Insert": the flap page of the highlighted album, chosen by its file number.
+void XploreQuickCdInsert(BrowseEngine& engine);
 std::span<const XploreColumnDef> XploreSongColumns();
 std::span<const XploreColumnDef> XploreAlbumColumns();
 XploreSpec XploreSongsSpec();

@@ -7,6 +7,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/report_globals.h"
 #include "core/settings.h"
 #include "core/song_globals.h"
 #include "core/start.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -381,3 +383,57 @@ TEST_F(XploreTest, AHandDamagedPositionFileFallsBackToTheDesign) {
 }
 
 } // namespace
+
+// "Quick CD Insert" of the album view asks for the flap page of the highlighted album by its
+// file number; on an empty list the bounds stay blank and the buffer holds no album.
+TEST_F(XploreTest, QuickCdInsertNamesTheHighlightedAlbumsFileNumber) {
+    tdp::FileUse albums{&Album};
+    albums.Open();
+    for (auto [id, number, name] : {std::tuple{1, "000120", "Arrival"}, {2, "000007", "Été"}}) {
+        Album.Clear();
+        ALB.AlbumID = id;
+        ALB.FileNumber = number;
+        ALB.Album = name;
+        ASSERT_EQ(Album.Add(), 0);
+    }
+    struct Call {
+        std::string style, from, to;
+        rt::Long album;
+    };
+    std::vector<Call> calls;
+    tdp::RegisterProcedure("ReportCDFlapPages", [&] {
+        calls.push_back({tdp::PageStyle.str(), tdp::StartingFileNumber.str(),
+                         tdp::EndingFileNumber.str(), ALB.AlbumID});
+    });
+    {
+        tdp::BrowseEngine engine(tdp::XploreAlbumsMember(), page_);
+        engine.Open();
+        engine.OpenedWindow();
+        ASSERT_FALSE(page_.rows.empty());
+        engine.NewSelection(1);
+        ASSERT_TRUE(engine.ReadCurrent());
+        const std::string number = ALB.FileNumber.str();
+        const rt::Long id = ALB.AlbumID;
+        ALB.AlbumID = 99; // another window's read
+        tdp::XploreQuickCdInsert(engine);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].style, "Flap");
+        EXPECT_EQ(calls[0].from, number);
+        EXPECT_EQ(calls[0].to, number);
+        EXPECT_EQ(calls[0].album, id);
+    }
+    ASSERT_EQ(Album.Empty(), 0);
+    {
+        tdp::BrowseEngine engine(tdp::XploreAlbumsMember(), page_);
+        engine.Open();
+        engine.OpenedWindow();
+        ALB.AlbumID = 2;
+        ALB.FileNumber = "000007";
+        tdp::XploreQuickCdInsert(engine);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].from, "");
+        EXPECT_EQ(calls[1].to, "");
+        EXPECT_EQ(calls[1].album, 0);
+    }
+    albums.Release();
+}
