@@ -3,8 +3,11 @@
 
 #include "core/about.h"
 #include "core/files.h"
+#include "core/preferences.h"
 #include "core/procedures.h"
 #include "core/settings.h"
+#include "core/setup_wizard.h"
+#include "core/splash.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
@@ -336,10 +339,12 @@ void Main() {
     ProcedureScope scope;
     if (!IsRegistered("AboutBox"))
         RegisterProcedure("AboutBox", AboutBox);
-    // Until the splash is part of the program, starting shows nothing rather than a
-    // "not available" window at every start.
     if (!IsRegistered("SplashWindow"))
-        RegisterProcedure("SplashWindow", [] {});
+        RegisterProcedure("SplashWindow", SplashWindow);
+    if (!IsRegistered("SetupWizard"))
+        RegisterProcedure("SetupWizard", SetupWizard);
+    if (!IsRegistered("Preferences"))
+        RegisterProcedure("Preferences", Preferences);
 
     // 2. The song, album and media files stay open for the whole run.
     FileUse files{&Album, &Media, &Tunedeck};
@@ -429,7 +434,7 @@ void Main() {
             break;
         case rt::Event::Accepted: {
             if (splash != 0) {
-                rt::Post(rt::Event::CloseWindow, 0, splash);
+                CloseSplash(splash);
                 splash = 0;
             }
             const int n = ev->control;
