@@ -131,14 +131,15 @@ void HousekeepingTab(rt::Window& w) {
 void LogoTab(rt::Window& w) {
     const int tab = kPrefTabLogo;
     w.Prompt(kPrefLogoPrompt, "Logo to appear on selected reports:", {12, 24, 200, 10}).In(tab);
-    w.Entry(kPrefLogo, Logo, "@s255", {12, 36, 186, 10}).In(tab);
-    w.Button(kPrefLogoBrowse, "&Browse", {202, 35, 48, 12}).In(tab);
+    w.Entry(kPrefLogo, Logo, "@s255", {12, 36, 220, 10}).In(tab);
+    w.Button(kPrefLogoBrowse, "&Browse", {236, 35, 48, 12}).In(tab);
 }
 
 void Controls(rt::Window& w, rt::FixedText<20>& chosen) {
     w.SetFont("MS Sans Serif", 8);
     w.SetWindowIcon("RORURE.ICO");
-    w.Sheet(kPrefSheet, {4, 4, 259, 116});
+    // Wider than the design so that all seven tabs show side by side in today's fonts.
+    w.Sheet(kPrefSheet, {4, 4, 292, 116});
     w.Tab(kPrefTabGeneral, kPrefSheet, "General");
     w.Tab(kPrefTabStartUp, kPrefSheet, "Start Up");
     w.Tab(kPrefTabAdding, kPrefSheet, "Adding");
@@ -154,8 +155,8 @@ void Controls(rt::Window& w, rt::FixedText<20>& chosen) {
     HousekeepingTab(w);
     LogoTab(w);
     w.Button(kPrefUseWizard, "Use Setup Wi&zard", {4, 124, 82, 14}).Icon("WIZARD.ICO");
-    w.Button(kPrefOk, "&OK", {159, 124, 50, 14}).Icon("OK.ICO").Default();
-    w.Button(kPrefCancel, "Cancel", {213, 124, 50, 14}).Icon("CANCEL.ICO");
+    w.Button(kPrefOk, "&OK", {192, 124, 50, 14}).Icon("OK.ICO").Default();
+    w.Button(kPrefCancel, "Cancel", {246, 124, 50, 14}).Icon("CANCEL.ICO");
 }
 
 // Text typed into an entry that has not been completed yet still counts; an entry left alone
@@ -229,7 +230,7 @@ void Preferences() {
     SU_Playlists = rt::GetIniByte(file, kSettingsSection, "SU_Playlists");
     SU_Labels = rt::GetIniByte(file, kSettingsSection, "SU_Labels");
 
-    rt::Window w("Preferences", 267, 142);
+    rt::Window w("Preferences", 300, 142);
     Controls(w, chosen);
     w.Open();
     w.Enable(kPrefLogo);
@@ -268,7 +269,10 @@ void Preferences() {
                 break;
             case kPrefLogoBrowse: {
                 std::string name = Logo.str();
-                if (rt::FileDialog("Choose a File", name, "All Files|*.*")) {
+                const bool picked = rt::FileDialog("Choose a File", name, "All Files|*.*");
+                // Back to this window: the workspace may have raised another one meanwhile.
+                w.Select(kPrefLogoBrowse);
+                if (picked) {
                     // A name the setting cannot hold whole is refused, never stored cut.
                     if (rt::CharCount(name) > Logo.kWidth) {
                         rt::Message("The name of the chosen file is longer than " +

@@ -34,7 +34,7 @@ void SplashWindow() {
         w.Open();
         // No caption: the picture is the whole window.
         if (QWidget* top = w.Root() ? w.Root()->window() : nullptr) {
-            top->setWindowFlag(Qt::FramelessWindowHint, true);
+            top->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
             top->show();
         }
         while (auto ev = w.Accept()) {
