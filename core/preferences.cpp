@@ -22,12 +22,8 @@ constexpr const char* kDelimiters[6] = {".", "]", ">", ")", "*", "}"};
 void GeneralTab(rt::Window& w, rt::FixedText<20>& chosen) {
     const int tab = kPrefTabGeneral;
     w.Option(kPrefInterface, "Interface", Interface, {12, 22, 100, 36}).In(tab);
-    w.Radio(kPrefStandard, kPrefInterface, "Standard", {20, 33, 80, 10})
-        .Value("Standard")
-        .In(tab);
-    w.Radio(kPrefExplorer, kPrefInterface, "Explorer", {20, 45, 80, 10})
-        .Value("Explorer")
-        .In(tab);
+    w.Radio(kPrefStandard, kPrefInterface, "Standard", {20, 33, 80, 10}).Value("Standard").In(tab);
+    w.Radio(kPrefExplorer, kPrefInterface, "Explorer", {20, 45, 80, 10}).Value("Explorer").In(tab);
     w.Prompt(kPrefDatePrompt, "Date Format:", {124, 24, 80, 10}).In(tab);
     w.DropList(kPrefDate, rt::Bind(chosen), {124, 35, 120, 12}).In(tab);
     w.SetItems(kPrefDate, DateFormatTexts());
@@ -63,8 +59,8 @@ void AddingTab(rt::Window& w) {
     w.Check(kPrefWizardCompilation, "When adding from CD Player, use the Compilation Wizard",
             DefaultWizardCompilation, {12, 88, 240, 10})
         .In(tab);
-    w.Check(kPrefAutoAdd, "Automatically Add Album Information to Album Database",
-            AutoAddToAlbums, {12, 100, 240, 10})
+    w.Check(kPrefAutoAdd, "Automatically Add Album Information to Album Database", AutoAddToAlbums,
+            {12, 100, 240, 10})
         .Values("1", "0")
         .In(tab);
 }
@@ -79,8 +75,7 @@ void LabelsTab(rt::Window& w) {
     w.Radio(kPrefTitleArtist, kPrefLabelOrder, "Title - Artist", {20, 45, 90, 10})
         .Value("Title - Artist")
         .In(tab);
-    w.Option(kPrefDelimiter, "Track #/Song Delimiter", GLO_Delimiter, {130, 22, 120, 38})
-        .In(tab);
+    w.Option(kPrefDelimiter, "Track #/Song Delimiter", GLO_Delimiter, {130, 22, 120, 38}).In(tab);
     for (int i = 0; i < 6; ++i)
         w.Radio(kPrefDelimiterFirst + i, kPrefDelimiter, kDelimiters[i],
                 {138 + 36 * (i % 3), 33 + 12 * (i / 3), 30, 10})
@@ -95,12 +90,11 @@ void LabelsTab(rt::Window& w) {
 
 void CddbTab(rt::Window& w) {
     const int tab = kPrefTabCddb;
-    const char* lines[] = {
-        "CDDB is a free, \"public-domain\" database of CD information available",
-        "through several servers on the Internet.  Tunedeck Pro uses a program",
-        "called DiscAide to access this database on demand.  Once you",
-        "no longer need to change host/logon information in the DiscAide,",
-        "check the automatic mode box below."};
+    const char* lines[] = {"CDDB is a free, \"public-domain\" database of CD information available",
+                           "through several servers on the Internet.  Tunedeck Pro uses a program",
+                           "called DiscAide to access this database on demand.  Once you",
+                           "no longer need to change host/logon information in the DiscAide,",
+                           "check the automatic mode box below."};
     for (int i = 0; i < 5; ++i)
         w.String(kPrefCddbText + i, lines[i], {12, 24 + 9 * i, 244, 9}).In(tab);
     w.Check(kPrefCddbAutomatic, "Call DiscAide in automatic mode", CDDBAutomaticMode,
@@ -110,15 +104,13 @@ void CddbTab(rt::Window& w) {
 
 void HousekeepingTab(rt::Window& w) {
     const int tab = kPrefTabHousekeeping;
-    w.String(kPrefHousekeepingText,
-             "These functions should only be used to correct known problems", {12, 22, 244, 9})
+    w.String(kPrefHousekeepingText, "These functions should only be used to correct known problems",
+             {12, 22, 244, 9})
         .In(tab);
     w.String(kPrefHousekeepingText + 1,
-             "in earlier versions.  They can cause damage if used improperly..",
-             {12, 31, 244, 9})
+             "in earlier versions.  They can cause damage if used improperly..", {12, 31, 244, 9})
         .In(tab);
-    w.Button(kPrefCreateAlbums, "Create Album Database from Tunedeck Database",
-             {12, 43, 180, 13})
+    w.Button(kPrefCreateAlbums, "Create Album Database from Tunedeck Database", {12, 43, 180, 13})
         .In(tab);
     w.Button(kPrefTestLinks, "Test Album Database Link Integrity", {12, 57, 180, 13}).In(tab);
     w.Button(kPrefMassModifications, "Mass Modifications", {12, 71, 180, 13}).In(tab);
@@ -317,9 +309,14 @@ void Preferences() {
                 r.custom = "Side/Disc|File Number|Cancel";
                 r.defaultButton = 1;
                 switch (rt::Message(r)) {
-                case 1: CallProcedure("SetSideDiscToOne"); break;
-                case 2: CallProcedure("PadSongFileNumbers"); break;
-                default: break;
+                case 1:
+                    CallProcedure("SetSideDiscToOne");
+                    break;
+                case 2:
+                    CallProcedure("PadSongFileNumbers");
+                    break;
+                default:
+                    break;
                 }
                 break;
             }

@@ -14,8 +14,8 @@ void SettingsWriter::Put(std::string_view key, rt::Byte value) {
     Put(key, std::to_string(value));
 }
 
-void SettingsWriter::PutOther(std::string_view file, std::string_view section,
-                              std::string_view key, std::string_view value) {
+void SettingsWriter::PutOther(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view value) {
     if (rt::PutIni(file, section, key, value))
         return;
     if (!failed_)

@@ -41,14 +41,10 @@ void Controls(rt::Window& w, rt::FixedText<20>& chosen) {
 
     int n = kWizardFirstText;
     n = Page(w, kWizardTabWelcome, "001.GIF",
-             {"Welcome to Tunedeck Pro, the best way to organize your",
-              "music collection.",
-              "Features Include:",
-              "- Quick locators that help you find what you want fast!",
-              "- Query Wizards for detailed searching.",
-              "- Many reporting options.",
-              "- An integrated CD player.",
-              "The way Tunedeck Pro works can be easily customized.",
+             {"Welcome to Tunedeck Pro, the best way to organize your", "music collection.",
+              "Features Include:", "- Quick locators that help you find what you want fast!",
+              "- Query Wizards for detailed searching.", "- Many reporting options.",
+              "- An integrated CD player.", "The way Tunedeck Pro works can be easily customized.",
               "Please tell us your wishes for some of the basics...  press Next."},
              n);
 
@@ -81,8 +77,7 @@ void Controls(rt::Window& w, rt::FixedText<20>& chosen) {
     w.Check(kWizardLabels, "Labels that you've created for cassettes and CDs", SU_Labels,
             {kTextX + 8, 54, 200, 10})
         .In(startUp);
-    w.Check(kWizardPlaylists, "Customized \"Playlists\"", SU_Playlists,
-            {kTextX + 8, 65, 200, 10})
+    w.Check(kWizardPlaylists, "Customized \"Playlists\"", SU_Playlists, {kTextX + 8, 65, 200, 10})
         .In(startUp);
     w.Group(kWizardTipsGroup, "Tips", {kTextX, 80, 150, 26}).In(startUp);
     w.Check(kWizardShowTips, "Show tip at startup", ShowTips, {kTextX + 8, 91, 130, 10})
@@ -93,8 +88,7 @@ void Controls(rt::Window& w, rt::FixedText<20>& chosen) {
           "Further customization can be done by selecting \"File\" and",
           "then \"Preferences\" from the main menu.",
           "Categories and media formats can be changed by selecting",
-          "\"Browse\" then \"Categories\" or \"Media Formats\" from the main",
-          "menu.",
+          "\"Browse\" then \"Categories\" or \"Media Formats\" from the main", "menu.",
           "Press Finish to complete your setup."},
          n);
 

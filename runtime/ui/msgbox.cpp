@@ -137,9 +137,9 @@ int ShowMessageBox(const MessageRequest& request) {
     int escape = buttons[defaultNumber - 1].result;
     for (const MessageButton& b : buttons) {
         QString caption = QString::fromStdString(b.caption).remove(QLatin1Char('&'));
-        if (request.custom.empty() ? b.result == ButtonCancel
-                                   : caption.trimmed().compare(QLatin1String("Cancel"),
-                                                               Qt::CaseInsensitive) == 0)
+        if (request.custom.empty()
+                ? b.result == ButtonCancel
+                : caption.trimmed().compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
             escape = b.result;
     }
 

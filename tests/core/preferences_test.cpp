@@ -1,8 +1,7 @@
 // The preferences window: every tab bound live to the settings, OK and Cancel, the date
 // format, the logo file, the housekeeping tools and the way back into the setup wizard.
-#include "core/preferences.h"
-
 #include "core/date_format_list.h"
+#include "core/preferences.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/core/startup_harness.h"
 
@@ -48,19 +47,18 @@ TEST_F(PreferencesTest, EveryTabChangesTheSettingAtOnceAndOkKeepsIt) {
         {kPrefTabStartUp, kPrefPlaylists, nullptr, byte(SU_Playlists), "SU_Playlists", "1"},
         {kPrefTabStartUp, kPrefShowTips, nullptr, byte(ShowTips), "ShowTips", "0"},
         {kPrefTabStartUp, kPrefSaveLastTab, nullptr, byte(SaveLastTab), "SaveLastTab", "0"},
-        {kPrefTabAdding, kPrefAddSingleArtist, nullptr, text(AddMode), "AddMode",
-         "Single Artist"},
+        {kPrefTabAdding, kPrefAddSingleArtist, nullptr, text(AddMode), "AddMode", "Single Artist"},
         {kPrefTabAdding, kPrefWizardCompilation, nullptr, byte(DefaultWizardCompilation),
          "DefaultWizardCompilation", "1"},
         {kPrefTabAdding, kPrefAutoAdd, nullptr, text(AutoAddToAlbums), "AutoAddToAlbums", "0"},
         {kPrefTabLabels, kPrefTitleArtist, nullptr, text(LabelArtistTitleOrder),
          "LabelArtistTitleOrder", "Title - Artist"},
-        {kPrefTabLabels, kPrefDelimiterFirst + 2, nullptr, text(GLO_Delimiter),
-         "GLO:Delimiter", ">"},
+        {kPrefTabLabels, kPrefDelimiterFirst + 2, nullptr, text(GLO_Delimiter), "GLO:Delimiter",
+         ">"},
         {kPrefTabLabels, kPrefAltCassette, nullptr, byte(AltCasFmt), "AltCasFmt", "1"},
         {kPrefTabLabels, kPrefForcePreview, nullptr, byte(ForcePreview), "ForcePreview", "1"},
-        {kPrefTabCddb, kPrefCddbAutomatic, nullptr, byte(CDDBAutomaticMode),
-         "CDDBAutomaticMode", "1"},
+        {kPrefTabCddb, kPrefCddbAutomatic, nullptr, byte(CDDBAutomaticMode), "CDDBAutomaticMode",
+         "1"},
         {kPrefTabHousekeeping, kPrefUseLog, nullptr, byte(UseLog), "UseLog", "1"},
         {kPrefTabLogo, kPrefLogo, "/tmp/logo.png", text(Logo), "Logo", "/tmp/logo.png"},
     };
@@ -169,8 +167,8 @@ TEST_F(PreferencesTest, DateFormatChangeInformsAndYearOnlyAsksEvenWithoutAFormat
 }
 
 TEST_F(PreferencesTest, ChosenLogoIsTakenWholeOrRefusedNeverCut) {
-    const std::string longPath = "/music/" + std::string(120, 'a') + "/" +
-                                 std::string(100, 'b') + "/logo.png"; // 236 characters
+    const std::string longPath = "/music/" + std::string(120, 'a') + "/" + std::string(100, 'b') +
+                                 "/logo.png"; // 236 characters
     const std::string tooLong = "/" + std::string(260, 'c') + ".png";
     struct Case {
         rt::DialogAnswer answer;

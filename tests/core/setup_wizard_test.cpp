@@ -1,8 +1,7 @@
 // The setup wizard: its pages and buttons, what Finish writes and in which order, the
 // "Year Only" question, and what Cancel leaves behind.
-#include "core/setup_wizard.h"
-
 #include "core/date_format_list.h"
+#include "core/setup_wizard.h"
 #include "tests/core/startup_harness.h"
 
 using namespace tdp;
@@ -44,8 +43,8 @@ TEST_F(SetupWizardTest, PagesLeadToFinishWhichWritesEveryKeyInItsOrder) {
     Drive(SetupWizard, [&] {
         rt::Window* w = WaitWindow("Setup Wizard");
         auto note = [&] {
-            seen.push_back({!w->Disabled(kWizardBack), !w->Disabled(kWizardNext),
-                            !w->Hidden(kWizardFinish)});
+            seen.push_back(
+                {!w->Disabled(kWizardBack), !w->Disabled(kWizardNext), !w->Hidden(kWizardFinish)});
         };
         note();
         for (int page = 2; page <= kWizardPages; ++page) {
@@ -67,12 +66,23 @@ TEST_F(SetupWizardTest, PagesLeadToFinishWhichWritesEveryKeyInItsOrder) {
         {true, true, false},  {true, false, true}, {true, true, false},
     };
     EXPECT_EQ(seen, expected);
-    const std::vector<std::string> order = {
-        "AutoAddToAlbums", "AddMode",      "LabelArtistTitleOrder",    "GLO:Delimiter",
-        "UDKPrompt",       "NotesLabel",   "Setup",                    "Interface",
-        "SU_Albums",       "SU_Songs",     "SU_Playlists",             "SU_Labels",
-        "ShowTips",        "Logo",         "DefaultWizardCompilation", "SetupWizardComplete",
-        "DateFormat"};
+    const std::vector<std::string> order = {"AutoAddToAlbums",
+                                            "AddMode",
+                                            "LabelArtistTitleOrder",
+                                            "GLO:Delimiter",
+                                            "UDKPrompt",
+                                            "NotesLabel",
+                                            "Setup",
+                                            "Interface",
+                                            "SU_Albums",
+                                            "SU_Songs",
+                                            "SU_Playlists",
+                                            "SU_Labels",
+                                            "ShowTips",
+                                            "Logo",
+                                            "DefaultWizardCompilation",
+                                            "SetupWizardComplete",
+                                            "DateFormat"};
     EXPECT_EQ(KeysInFile(), order);
     // Keys the pages do not show are written as loaded, so a new file gets the defaults.
     EXPECT_EQ(Ini("AutoAddToAlbums"), "1");

@@ -1,9 +1,7 @@
 // The splash and the start-up sequence: what closes the splash, what runs after it in which
 // order, and the browses it hands to the frame; the whole first start of the program.
-#include "core/splash.h"
-
 #include "core/about.h"
-
+#include "core/splash.h"
 #include "core/start.h"
 #include "tests/core/startup_harness.h"
 
@@ -47,13 +45,43 @@ TEST_F(SplashTest, SequencePostsTheChosenBrowsesAfterWizardAndTip) {
     };
     const std::vector<Case> cases = {
         // The wizard's choices count: it ticks songs and labels here.
-        {"first run", 0, 1, 0, 0, 0, 0, 0, true, {"SetupWizard", "UpdateTDPTips"},
-         {MenuSongs, MenuLabels}, {}},
+        {"first run",
+         0,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         true,
+         {"SetupWizard", "UpdateTDPTips"},
+         {MenuSongs, MenuLabels},
+         {}},
         {"nothing chosen", 1, 0, 0, 0, 0, 0, 0, true, {}, {}, {}},
-        {"tips maintenance", 1, 1, 1, 0, 0, 0, 0, true, {"BrowseTDPTips"}, {},
+        {"tips maintenance",
+         1,
+         1,
+         1,
+         0,
+         0,
+         0,
+         0,
+         true,
+         {"BrowseTDPTips"},
+         {},
          {"Introduction: Add Tips"}},
-        {"all four", 1, 0, 0, 1, 1, 1, 1, true, {},
-         {MenuSongs, MenuAlbums, MenuPlayLists, MenuLabels}, {}},
+        {"all four",
+         1,
+         0,
+         0,
+         1,
+         1,
+         1,
+         1,
+         true,
+         {},
+         {MenuSongs, MenuAlbums, MenuPlayLists, MenuLabels},
+         {}},
         {"songs not published", 1, 0, 0, 1, 1, 0, 0, false, {}, {MenuAlbums}, {}},
     };
     RegisterProcedure("SetupWizard", [this] {

@@ -13,7 +13,6 @@
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QComboBox>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,10 +47,9 @@ protected:
         tdp::SetupWizardComplete = 1;
         tdp::FrameThread = 0;
         tdp::FrameMenu = {};
-        for (const char* name :
-             {"ConvertSongDates", "ConvertAlbumDates", "CreateAlbumsFromSongs",
-              "TestLinkIntegrity", "SetSideDiscToOne", "PadSongFileNumbers", "FileManager",
-              "UpdateTDPTips", "BrowseTDPTips"})
+        for (const char* name : {"ConvertSongDates", "ConvertAlbumDates", "CreateAlbumsFromSongs",
+                                 "TestLinkIntegrity", "SetSideDiscToOne", "PadSongFileNumbers",
+                                 "FileManager", "UpdateTDPTips", "BrowseTDPTips"})
             tdp::RegisterProcedure(name, [this, name] { Record(name); });
         tdp::RegisterProcedure("SetupWizard", tdp::SetupWizard);
     }
