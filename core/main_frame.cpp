@@ -4,8 +4,11 @@
 #include "core/about.h"
 #include "core/file_manager.h"
 #include "core/files.h"
+#include "core/preferences.h"
 #include "core/procedures.h"
 #include "core/settings.h"
+#include "core/setup_wizard.h"
+#include "core/splash.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
@@ -339,10 +342,12 @@ void Main() {
         RegisterProcedure("AboutBox", AboutBox);
     if (!IsRegistered("FileManager"))
         RegisterFileManager();
-    // Until the splash is part of the program, starting shows nothing rather than a
-    // "not available" window at every start.
     if (!IsRegistered("SplashWindow"))
-        RegisterProcedure("SplashWindow", [] {});
+        RegisterProcedure("SplashWindow", SplashWindow);
+    if (!IsRegistered("SetupWizard"))
+        RegisterProcedure("SetupWizard", SetupWizard);
+    if (!IsRegistered("Preferences"))
+        RegisterProcedure("Preferences", Preferences);
 
     // 2. The song, album and media files stay open for the whole run.
     FileUse files{&Album, &Media, &Tunedeck};
@@ -432,7 +437,7 @@ void Main() {
             break;
         case rt::Event::Accepted: {
             if (splash != 0) {
-                rt::Post(rt::Event::CloseWindow, 0, splash);
+                CloseSplash(splash);
                 splash = 0;
             }
             const int n = ev->control;

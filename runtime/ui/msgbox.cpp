@@ -132,11 +132,16 @@ int ShowMessageBox(const MessageRequest& request) {
     w.SetDefault(defaultNumber);
     w.SetAlert(0, key::Escape);
 
-    // Closing without a button: Cancel when there is one, else the default.
+    // Closing without a button: Cancel when there is one (a custom list's button captioned
+    // so), else the default.
     int escape = buttons[defaultNumber - 1].result;
-    for (const MessageButton& b : buttons)
-        if (request.custom.empty() && b.result == ButtonCancel)
-            escape = ButtonCancel;
+    for (const MessageButton& b : buttons) {
+        QString caption = QString::fromStdString(b.caption).remove(QLatin1Char('&'));
+        if (request.custom.empty()
+                ? b.result == ButtonCancel
+                : caption.trimmed().compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+            escape = b.result;
+    }
 
     int result = 0;
     w.Open();

@@ -1,6 +1,7 @@
 // The keyboard across windows: Alt and a letter between a child window and
 // the frame's menu, and Esc as the close box.
 #include "runtime/base/value.h"
+#include "runtime/ui/msgbox.h"
 #include "runtime/ui/window.h"
 #include "ui_harness.h"
 
@@ -139,6 +140,43 @@ TEST(Keyboard, EscClosesTheWindowUnlessItAlertsEsc) {
         if (k.want == Event::AlertKey) {
             EXPECT_EQ(got.size(), 2u) << "the window stays open until told to close";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Esc on a message box with buttons of its own answers its "Cancel" button when it has one
+// (never the default, which may start work nobody asked for), else the default.
+TEST(Keyboard, EscOnACustomMessageBoxAnswersItsCancelButton) {
+    struct Case {
+        const char* custom;
+        int defaultButton;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Side/Disc|File Number|Cancel", 1, 3},
+        {"&Proceed|&Cancel", 1, 2},
+        {"&Yes|&No", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.custom);
+        int answer = 0;
+        RunProgram([&] {
+            Start([&] {
+                Window* box = WaitWindow("Custom");
+                if (box)
+                    QTest::keyClick(box->Widget(1), Qt::Key_Escape);
+            });
+            MessageRequest r;
+            r.caption = "Custom";
+            r.text = "Which?";
+            r.custom = c.custom;
+            r.defaultButton = c.defaultButton;
+            answer = ShowMessageBox(r);
+        });
+        EXPECT_EQ(answer, c.answer);
     }
 }
 
