@@ -70,7 +70,8 @@ std::string TempName(const std::string& leaf) {
            ".part";
 }
 
-int Copy(zip_file_t* f, int fd, zip_uint64_t size, ZipProgress* progress) {
+int Copy(zip_file_t* f, int fd, const zip_stat_t& member, ZipProgress* progress) {
+    const zip_uint64_t size = (member.valid & ZIP_STAT_SIZE) ? member.size : 0;
     std::vector<char> buf(1 << 18);
     zip_uint64_t done = 0;
     int last = -1;
@@ -79,7 +80,7 @@ int Copy(zip_file_t* f, int fd, zip_uint64_t size, ZipProgress* progress) {
             return zerr::Aborted;
         const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
         if (n < 0)
-            return KitError(zip_error_code_zip(zip_file_get_error(f)), 0);
+            return MemberReadError(f, member);
         if (n == 0)
             return 0;
         size_t off = 0;
@@ -158,7 +159,7 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
         return WriteError(e);
     }
     pending.temp = temp;
-    int e = Copy(f, out.get(), (zs.valid & ZIP_STAT_SIZE) ? zs.size : 0, progress);
+    int e = Copy(f, out.get(), zs, progress);
     zip_fclose(f);
     if (!e && (zs.valid & ZIP_STAT_MTIME)) {
         const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};

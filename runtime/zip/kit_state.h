@@ -36,6 +36,10 @@ ZipReplaceHook& ReplaceHook();
 
 // The kit's error number for a libzip error (and the system error with it).
 int KitError(int zipError, int systemError);
+// The error of reading a member's data. The standard encryption checks a password against one
+// byte, so about one wrong password in 256 gets through and decrypts garbage: on an encrypted
+// member, data that does not inflate or fails its CRC means a wrong password.
+int MemberReadError(zip_file_t* f, const zip_stat_t& member);
 
 // Asks the receiver whether to stop; no receiver never stops.
 inline bool AbortAsked(ZipProgress* p) {

@@ -90,7 +90,7 @@ int Test(zip_t* za) {
             }
             const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
             if (got < 0) {
-                const int e = zipkit::KitError(zip_error_code_zip(zip_file_get_error(f)), 0);
+                const int e = zipkit::MemberReadError(f, zs);
                 zip_fclose(f);
                 return e;
             }

@@ -2,6 +2,7 @@
 #include "zip_fixture.h"
 
 #include <sqlite3.h>
+#include <zip.h>
 #include <sys/stat.h>
 
 using namespace zipfix;
@@ -104,6 +105,39 @@ TEST_F(ZipDir, InfoZipArchiveWithCommentsAndPasswordIsRead) {
     ASSERT_EQ(Unpack("theirs.zip", "out", rt::uzop::Extract, "s3cret"), 0);
     EXPECT_EQ(Sh("cmp src/tdpdata.tps out/tdpdata.tps").code, 0);
     EXPECT_EQ(ReadFile("out/sub/x.tps"), "inner");
+}
+
+// Whether libzip itself lets this password past the encryption header of the first member.
+bool PassesCheckByte(const std::string& archive, const std::string& password) {
+    int err = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    if (!za)
+        return false;
+    zip_file_t* f = zip_fopen_index_encrypted(za, 0, 0, password.c_str());
+    if (f)
+        zip_fclose(f);
+    zip_discard(za);
+    return f != nullptr;
+}
+
+// The standard zip encryption checks a password against one byte only, so about one wrong
+// password in 256 gets past that check; the garbage it then decrypts must still be reported as
+// a wrong password, by testing and by extracting, not as damaged data.
+TEST_F(ZipDir, EveryWrongPasswordIsReportedAsOne) {
+    WriteFile("src/tdpdata.tps", SomeBytes(20000, 3));
+    ASSERT_EQ(Sh("cd src && zip -q -P s3cret ../locked.zip tdpdata.tps").code, 0);
+    int passedTheCheckByte = 0;
+    for (int i = 0; i < 3000 && passedTheCheckByte < 3; ++i) {
+        const std::string wrong = "w" + std::to_string(i);
+        const int tested = Unpack("locked.zip", "out", rt::uzop::Test, wrong);
+        ASSERT_EQ(tested, rt::zerr::BadPassword) << wrong;
+        ASSERT_EQ(Unpack("locked.zip", "out", rt::uzop::Extract, wrong), rt::zerr::BadPassword)
+            << wrong;
+        ASSERT_FALSE(fs::exists("out/tdpdata.tps")) << wrong;
+        // Counted only to show the loop met the case it is about.
+        passedTheCheckByte += PassesCheckByte("locked.zip", wrong);
+    }
+    EXPECT_GT(passedTheCheckByte, 0);
 }
 
 TEST_F(ZipDir, PasswordArchiveIsReadByUnzip) {
