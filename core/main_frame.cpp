@@ -3,6 +3,7 @@
 
 #include "core/about.h"
 #include "core/files.h"
+#include "core/housekeeping.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
@@ -336,6 +337,8 @@ void Main() {
     ProcedureScope scope;
     if (!IsRegistered("AboutBox"))
         RegisterProcedure("AboutBox", AboutBox);
+    // The housekeeping processes of the menu, the preferences and the album offer.
+    RegisterHousekeeping(true);
     // Until the splash is part of the program, starting shows nothing rather than a
     // "not available" window at every start.
     if (!IsRegistered("SplashWindow"))
@@ -447,13 +450,7 @@ void Main() {
                 w.Display();
                 break;
             case MenuTestIntegrity:
-                if (rt::Message("This function will test (and fix where possible) the links "
-                                "between the album database and your main Tunedeck Pro "
-                                "database.  It may take some time to complete.  This should "
-                                "only be required if you are upgrading from version 1.1.  Are "
-                                "you sure you wish to continue?",
-                                "Housekeeping", rt::Icon::Question, rt::ButtonYes + rt::ButtonNo,
-                                rt::ButtonNo) == rt::ButtonYes)
+                if (AskTestLinkIntegrity())
                     StartProcedure("TestLinkIntegrity", 25000);
                 break;
             case MenuPrintSetup:

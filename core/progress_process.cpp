@@ -198,6 +198,9 @@ bool ProgressRun::CommitBuffered(bool again) {
     lastCommit_ = Clock::now();
     bool ok = true;
     for (rt::DataFile* f : m_.buffered) {
+        // A file closed under the run committed its batch when it closed.
+        if (!f->IsOpen())
+            continue;
         if (f->Flush() != 0 && ok) {
             ok = false;
             ShowWarning(31, "Process:View", "Put");
