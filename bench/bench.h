@@ -9,3 +9,4 @@ int RunBrowseBench(const std::vector<std::string>& args);
 int RunBackupBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
+int RunHousekeepingBench(const std::vector<std::string>& args);

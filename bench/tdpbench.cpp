@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         {"backup", RunBackupBench},
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
+        {"housekeeping", RunHousekeepingBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

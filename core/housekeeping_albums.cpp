@@ -28,6 +28,11 @@ bool FindAlbum(std::string_view artist, std::string_view title) {
 struct CopyState {
     std::string previousArtist; // of the song handled before the current one
     std::string previousTitle;
+    // The album last found under a song's own artist and title. The songs of an album
+    // mostly follow one another, so it saves looking the same album up again; any write to
+    // the album file forgets it.
+    std::string foundArtist, foundTitle;
+    rt::Long foundId = 0;
 };
 
 // Adds an album made from the song in TUN and links the song to it. False when the add
@@ -71,20 +76,29 @@ bool CopySongToAlbum(CopyState& run) {
     }
     bool linked = true;
     if (TUN.AlbumID == 0) {
+        const std::string artist(TUN.Artist.str());
         const std::string title(TUN.Album.str());
-        if (FindAlbum(TUN.Artist.str(), title)) {
+        if (run.foundId != 0 && artist == run.foundArtist && title == run.foundTitle) {
+            TUN.AlbumID = run.foundId;
+        } else if (FindAlbum(artist, title)) {
             TUN.AlbumID = ALB.AlbumID;
-        } else if (!SameText(title, run.previousTitle)) {
-            linked = MakeAlbum();
-        } else if (FindAlbum(run.previousArtist, title)) {
-            // The second song of a compilation: its album becomes the "Various" one.
-            ALB.Artist = "Various";
-            Album.Put(); // unchecked: a "Various" album of this title may exist already
-            TUN.AlbumID = ALB.AlbumID;
-        } else if (FindAlbum("Various", title)) {
-            TUN.AlbumID = ALB.AlbumID;
+            run.foundArtist = artist;
+            run.foundTitle = title;
+            run.foundId = ALB.AlbumID;
         } else {
-            linked = MakeAlbum();
+            run.foundId = 0;
+            if (!SameText(title, run.previousTitle)) {
+                linked = MakeAlbum();
+            } else if (FindAlbum(run.previousArtist, title)) {
+                // The second song of a compilation: its album becomes the "Various" one.
+                ALB.Artist = "Various";
+                Album.Put(); // unchecked: a "Various" album of this title may exist already
+                TUN.AlbumID = ALB.AlbumID;
+            } else if (FindAlbum("Various", title)) {
+                TUN.AlbumID = ALB.AlbumID;
+            } else {
+                linked = MakeAlbum();
+            }
         }
     }
     run.previousArtist = TUN.Artist.str();

@@ -10,11 +10,14 @@ using detail::Quote;
 using detail::SqlValue;
 using detail::StmtGuard;
 
-std::string DataFile::SelectList() const {
-    std::string s = "\"_pointer\", \"_version\"";
-    for (const auto& f : decl_.fields)
-        s += ", " + Quote(f.name);
-    return s;
+const std::string& DataFile::SelectList() const {
+    // Every read names the same columns: the list is made once.
+    if (selectList_.empty()) {
+        selectList_ = "\"_pointer\", \"_version\"";
+        for (const auto& f : decl_.fields)
+            selectList_ += ", " + Quote(f.name);
+    }
+    return selectList_;
 }
 
 std::string DataFile::SortColumn(int field, bool noCase) const {
@@ -48,6 +51,9 @@ bool DataFile::ReadRow(void* stmtp, int first) {
 }
 
 void DataFile::SetCurrent(std::int64_t rowid, std::int64_t version, bool watched) {
+    if (!asStored_)
+        asStored_ = decl_.make();
+    decl_.copy(asStored_.get(), buffer_);
     current_ = rowid;
     currentVersion_ = version;
     currentWatched_ = watched;
