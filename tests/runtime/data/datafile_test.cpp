@@ -460,6 +460,24 @@ TEST_F(DataFileTest, PutWritesTheFieldsThatChangedAndKeepsItsKeysRight) {
     EXPECT_EQ(rt::DuplicateKeyName(), "SNG:ByTitle");
 }
 
+TEST_F(DataFileTest, RebuildMendsShadowsThatAnotherToolLeftWrong) {
+    Ready();
+    ASSERT_EQ(AddSong("Abba", "Waterloo", 1), 0);
+    ASSERT_EQ(AddSong("Blur", "Song 2", 2), 0);
+    Songs.Close();
+    // Written by a tool that knows nothing of the folded shadows.
+    EXPECT_EQ(Sql("UPDATE records SET Artist = 'Cher', _f_Artist = 'abba' WHERE ID = 1; "
+                  "UPDATE records SET _f_Artist = NULL WHERE ID = 2"),
+              "");
+    ASSERT_EQ(Songs.Build(), 0) << rt::FileErrorText();
+    ASSERT_EQ(Songs.Open(), 0);
+    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"Blur/Song 2", "Cher/Waterloo"}));
+    Songs.Clear();
+    SNG.Artist = "CHER";
+    EXPECT_EQ(Songs.Get(ByArtist, 1), 0);
+    EXPECT_EQ(SNG.ID, 1);
+}
+
 TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
     // A load into an empty file puts its duplicate keys off, so the killed load leaves
     // committed rows without them: the file opens with 46 and Build restores them. A load
