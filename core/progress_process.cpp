@@ -10,6 +10,7 @@
 #include "runtime/ui/window.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -106,6 +107,9 @@ void ProgressRun::BuildWindow() {
     w.String(kProgressStatus, m_.status, {0, 3, 141, 10});
     w.String(kProgressPercent, ProgressCounter::Text(0), {0, 30, 141, 10});
     w.Button(kProgressCancel, "Cancel", {45, 42, 50, 15});
+    // The percent line tells the figure; the bar itself shows none.
+    if (auto* bar = qobject_cast<QProgressBar*>(w.Widget(kProgressBar)))
+        bar->setTextVisible(false);
     for (int n : {kProgressStatus, kProgressPercent})
         if (auto* label = qobject_cast<QLabel*>(w.Widget(n)))
             label->setAlignment(Qt::AlignCenter);
