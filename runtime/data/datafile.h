@@ -402,6 +402,8 @@ private:
     // The current record as the file holds it (read, added or put): a Put writes only the
     // fields that differ from it, so only the keys over those fields are touched.
     std::shared_ptr<void> asStored_;
+    bool storedKnown_ = false; // asStored_ holds the current record
+    void KnowStored();         // the buffer is the current record as stored
     std::int64_t currentVersion_ = 0;
     bool currentWatched_ = false;
     bool watchArmed_ = false;

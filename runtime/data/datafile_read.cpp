@@ -47,17 +47,24 @@ bool DataFile::ReadRow(void* stmtp, int first) {
         }
     }
     SetCurrent(sqlite3_column_int64(st, first), sqlite3_column_int64(st, first + 1), watchArmed_);
+    KnowStored();
     return true;
 }
 
 void DataFile::SetCurrent(std::int64_t rowid, std::int64_t version, bool watched) {
-    if (!asStored_)
-        asStored_ = decl_.make();
-    decl_.copy(asStored_.get(), buffer_);
+    // Pointed at from outside, the record as stored is not known: a put writes every field.
+    storedKnown_ = false;
     current_ = rowid;
     currentVersion_ = version;
     currentWatched_ = watched;
     watchArmed_ = false;
+}
+
+void DataFile::KnowStored() {
+    if (!asStored_)
+        asStored_ = decl_.make();
+    decl_.copy(asStored_.get(), buffer_);
+    storedKnown_ = true;
 }
 
 void DataFile::Set() {

@@ -1,6 +1,5 @@
 // Data file writes: add, put, delete and empty, and finding the key a duplicate broke.
 #include "runtime/data/datafile.h"
-
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 
@@ -122,6 +121,7 @@ int DataFile::Add() {
     if (sqlite3_step(st) != SQLITE_DONE)
         return WriteFailed(true);
     SetCurrent(sqlite3_last_insert_rowid(Conn()->handle()), 1, false);
+    KnowStored();
     return Ok();
 }
 
@@ -138,9 +138,9 @@ int DataFile::Put() {
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < decl_.fields.size(); ++i) {
         const auto& f = decl_.fields[i];
-        const bool same = asStored_ && (f.IsText() ? value(f, buffer_) == value(f, asStored_.get())
-                                                   : f.getNumber(buffer_) ==
-                                                         f.getNumber(asStored_.get()));
+        const bool same =
+            storedKnown_ && (f.IsText() ? value(f, buffer_) == value(f, asStored_.get())
+                                        : f.getNumber(buffer_) == f.getNumber(asStored_.get()));
         if (!same)
             changed.push_back(i);
     }
@@ -185,7 +185,7 @@ int DataFile::Put() {
     if (sqlite3_changes(Conn()->handle()) == 0)
         return Fail(currentWatched_ ? ErrChanged : ErrNoRecord);
     ++currentVersion_;
-    decl_.copy(asStored_.get(), buffer_);
+    KnowStored();
     return Ok();
 }
 
