@@ -132,8 +132,10 @@ void ProgressRun::StartWalk() {
         ShowWarningPlain(36);
     if (m_.begin)
         m_.begin();
-    if (ReadNext())
+    if (ReadNext()) {
         reading_ = true;
+        pending_ = file_.Position();
+    }
 }
 
 bool ProgressRun::ReadNext() {
