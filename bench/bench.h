@@ -12,3 +12,4 @@ int RunReportBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
+int RunHousekeepingBench(const std::vector<std::string>& args);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         {"albums", RunAlbumsBench},
         {"playlists", RunPlaylistsBench},
         {"explore", RunExploreBench},
+        {"housekeeping", RunHousekeepingBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

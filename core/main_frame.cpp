@@ -4,6 +4,7 @@
 #include "core/about.h"
 #include "core/file_manager.h"
 #include "core/files.h"
+#include "core/housekeeping.h"
 #include "core/preferences.h"
 #include "core/procedures.h"
 #include "core/settings.h"
@@ -342,6 +343,8 @@ void Main() {
         RegisterProcedure("AboutBox", AboutBox);
     if (!IsRegistered("FileManager"))
         RegisterFileManager();
+    // The housekeeping processes of the menu, the preferences and the album offer.
+    RegisterHousekeeping(true);
     if (!IsRegistered("SplashWindow"))
         RegisterProcedure("SplashWindow", SplashWindow);
     if (!IsRegistered("SetupWizard"))
@@ -455,13 +458,7 @@ void Main() {
                 w.Display();
                 break;
             case MenuTestIntegrity:
-                if (rt::Message("This function will test (and fix where possible) the links "
-                                "between the album database and your main Tunedeck Pro "
-                                "database.  It may take some time to complete.  This should "
-                                "only be required if you are upgrading from version 1.1.  Are "
-                                "you sure you wish to continue?",
-                                "Housekeeping", rt::Icon::Question, rt::ButtonYes + rt::ButtonNo,
-                                rt::ButtonNo) == rt::ButtonYes)
+                if (AskTestLinkIntegrity())
                     StartProcedure("TestLinkIntegrity", 25000);
                 break;
             case MenuPrintSetup:

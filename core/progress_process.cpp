@@ -10,6 +10,7 @@
 #include "runtime/ui/window.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -22,9 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 std::chrono::microseconds g_slice{10000};
 ProgressProbe g_probe;
-
-// Buffered writes are committed this often, so other stations never wait long for the file.
-constexpr std::chrono::milliseconds kCommitEvery{1000};
 
 // An event other than a timer tick waits for the window (a button, the close box, a
 // close-down): the tick ends so it is handled at once.
@@ -61,7 +59,7 @@ private:
     // Reads the next record; false when the walk has ended (the run is then finished).
     bool ReadNext();
     void Finish(bool completed);
-    bool CommitBuffered(bool again);
+    bool CommitBuffered();
     void Wrap();
 
     const ProgressMember& m_;
@@ -77,7 +75,6 @@ private:
     bool finished_ = false; // the walk has ended (completed, stopped or cancelled)
     bool failed_ = false;   // a warning stopped the run
     std::string pending_;   // the waiting record's position, kept between ticks
-    Clock::time_point lastCommit_;
 };
 
 void ProgressRun::Prepare() {
@@ -87,7 +84,6 @@ void ProgressRun::Prepare() {
         rt::BeginTransaction(std::chrono::seconds(1), {&file_}); // outcome not looked at
     for (rt::DataFile* f : m_.buffered)
         f->Stream();
-    lastCommit_ = Clock::now();
     file_.Send("QUICKSCAN=on");
 
     std::int64_t total = 0;
@@ -111,6 +107,9 @@ void ProgressRun::BuildWindow() {
     w.String(kProgressStatus, m_.status, {0, 3, 141, 10});
     w.String(kProgressPercent, ProgressCounter::Text(0), {0, 30, 141, 10});
     w.Button(kProgressCancel, "Cancel", {45, 42, 50, 15});
+    // The percent line tells the figure; the bar itself shows none.
+    if (auto* bar = qobject_cast<QProgressBar*>(w.Widget(kProgressBar)))
+        bar->setTextVisible(false);
     for (int n : {kProgressStatus, kProgressPercent})
         if (auto* label = qobject_cast<QLabel*>(w.Widget(n)))
             label->setAlignment(Qt::AlignCenter);
@@ -133,8 +132,10 @@ void ProgressRun::StartWalk() {
         ShowWarningPlain(36);
     if (m_.begin)
         m_.begin();
-    if (ReadNext())
+    if (ReadNext()) {
         reading_ = true;
+        pending_ = file_.Position();
+    }
 }
 
 bool ProgressRun::ReadNext() {
@@ -184,30 +185,22 @@ void ProgressRun::Tick() {
             break;
     }
     pending_ = file_.Position();
-    if (Clock::now() - lastCommit_ >= kCommitEvery && !CommitBuffered(true))
-        return;
     // Let the screen and the other threads run, then go on at once unless something waits.
     rt::Yield();
     if (!finished_ && !AnyEventWaits(*w_))
         w_->Post(rt::Event::Timer);
 }
 
-// Commits the buffered writes; `again`: the batch goes on afterwards. A failed commit loses
-// the writes since the last one: the run stops with the write warning.
-bool ProgressRun::CommitBuffered(bool again) {
-    lastCommit_ = Clock::now();
+// Commits the buffered writes. A failed commit loses the writes of the run: it is told with
+// the write warning and the run counts as cancelled.
+bool ProgressRun::CommitBuffered() {
     bool ok = true;
     for (rt::DataFile* f : m_.buffered) {
-        if (f->Flush() != 0 && ok) {
+        // A file closed under the run committed its batch when it closed.
+        if (f->IsOpen() && f->Flush() != 0 && ok) {
             ok = false;
             ShowWarning(31, "Process:View", "Put");
         }
-        if (again && ok)
-            f->Stream();
-    }
-    if (!ok && !finished_) {
-        failed_ = true;
-        Finish(false);
     }
     return ok;
 }
@@ -229,7 +222,7 @@ void ProgressRun::Wrap() {
         view_->Close();
     if (m_.transaction && rt::InTransaction())
         rt::CommitTransaction();
-    if (m_.flushAtEnd && !CommitBuffered(false))
+    if (m_.flushAtEnd && !CommitBuffered())
         response_ = ResponseCancelled;
     file_.Send("QUICKSCAN=off");
 }

@@ -29,8 +29,8 @@
 //
 // Between slices other windows run and may use the same record buffers, so each slice first
 // reads the pending record again from the file; an edit another window made meanwhile is
-// what the rule then sees. Buffered writes are committed about once a second, so other
-// stations never wait long for the file.
+// what the rule then sees. Buffered writes stay one batch for the whole run, committed when
+// the window has closed.
 #pragma once
 
 #include "runtime/base/value.h"

@@ -331,7 +331,7 @@ public:
 
     // ---- writing ----
     int Add();    // adds the buffer as a new record; it becomes the current record
-    int Put();    // writes the buffer over the current record
+    int Put();    // writes the buffer over the current record (the fields that changed)
     int Delete(); // deletes the current record
 
     // ---- bulk ----
@@ -365,7 +365,7 @@ public:
     std::string Schema() const;                // "main" or the attachment name in a transaction
     std::string Table() const;                 // "\"schema\".records"
     bool ReadRow(void* stmt, int firstColumn); // fills the buffer from a result row
-    std::string SelectList() const;            // rowid, _version, fields...
+    const std::string& SelectList() const;     // rowid, _version, fields...
     int columnsPerRow() const { return static_cast<int>(decl_.fields.size()) + 2; }
     void SetCurrent(std::int64_t rowid, std::int64_t version, bool watched);
     std::string SortColumn(int field, bool noCase) const;
@@ -399,6 +399,11 @@ private:
     int mode_ = 0;
     std::string openedPath_;
     std::int64_t current_ = 0;
+    // The current record as the file holds it (read, added or put): a Put writes only the
+    // fields that differ from it, so only the keys over those fields are touched.
+    std::shared_ptr<void> asStored_;
+    bool storedKnown_ = false; // asStored_ holds the current record
+    void KnowStored();         // the buffer is the current record as stored
     std::int64_t currentVersion_ = 0;
     bool currentWatched_ = false;
     bool watchArmed_ = false;
@@ -411,6 +416,7 @@ private:
     std::vector<int> deferredKeys_;           // keys dropped for a load into an empty file
     bool holdsLoadMark_ = false;              // while keys it dropped are not committed built
     mutable std::vector<std::string> folded_; // shadow values of the row being written
+    mutable std::string selectList_;          // made by the first SelectList()
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).

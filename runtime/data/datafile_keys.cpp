@@ -167,6 +167,19 @@ int DataFile::Build(const ProgressFn& progress) {
         return code;
     };
     db->DropStatements();
+    // The index sorter's settings of SettleKeys (temporary files, helper threads, a small
+    // page cache), set before the transaction since temp storage cannot change inside one.
+    db->Exec("PRAGMA temp_store=DEFAULT");
+    db->Exec("PRAGMA cache_size=-2000");
+    db->Exec("PRAGMA threads=4");
+    struct Restore {
+        Db* db;
+        ~Restore() {
+            db->Exec("PRAGMA threads=0");
+            db->Exec("PRAGMA temp_store=MEMORY");
+            db->Exec("PRAGMA cache_size=-16000");
+        }
+    } restore{db};
     if (db->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db);
     std::vector<std::string> drops;
@@ -200,12 +213,16 @@ int DataFile::Build(const ProgressFn& progress) {
         if (shadowed_[f])
             shadowFields.push_back(static_cast<int>(f));
     if (!shadowFields.empty()) {
+        // Each row's shadows are read beside its texts; only a row whose shadows differ
+        // from the folded texts is written, so a sound file is not rewritten at all.
         std::string sel = "SELECT \"_pointer\"";
         std::string upd;
         for (int f : shadowFields) {
             sel += ", " + Quote(decl_.fields[f].name);
             upd += (upd.empty() ? "" : ", ") + Quote(detail::ShadowName(decl_, f)) + " = ?";
         }
+        for (int f : shadowFields)
+            sel += ", " + Quote(detail::ShadowName(decl_, f));
         sel += " FROM \"records\" WHERE \"_pointer\" > ? AND \"_pointer\" <= ?";
         upd = "UPDATE \"records\" SET " + upd + " WHERE \"_pointer\" = ?";
         const std::int64_t slice = 20000;
@@ -221,14 +238,24 @@ int DataFile::Build(const ProgressFn& progress) {
                 StmtGuard g(st);
                 sqlite3_bind_int64(st, 1, from);
                 sqlite3_bind_int64(st, 2, from + slice);
+                const int n = static_cast<int>(shadowFields.size());
                 while (sqlite3_step(st) == SQLITE_ROW) {
                     std::vector<std::string> folded;
-                    for (std::size_t i = 0; i < shadowFields.size(); ++i) {
-                        const auto* p = reinterpret_cast<const char*>(
-                            sqlite3_column_text(st, static_cast<int>(i) + 1));
+                    bool same = true;
+                    for (int i = 0; i < n; ++i) {
+                        const auto* p =
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
                         folded.push_back(detail::Fold(p ? p : ""));
+                        const auto* q =
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, n + i + 1));
+                        if (sqlite3_column_type(st, n + i + 1) != SQLITE_TEXT ||
+                            folded.back() != std::string_view(
+                                                 q, static_cast<std::size_t>(
+                                                        sqlite3_column_bytes(st, n + i + 1))))
+                            same = false;
                     }
-                    rows.emplace_back(sqlite3_column_int64(st, 0), std::move(folded));
+                    if (!same)
+                        rows.emplace_back(sqlite3_column_int64(st, 0), std::move(folded));
                 }
             }
             sqlite3_stmt* up = db->Prepare(upd);

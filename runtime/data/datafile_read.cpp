@@ -10,11 +10,14 @@ using detail::Quote;
 using detail::SqlValue;
 using detail::StmtGuard;
 
-std::string DataFile::SelectList() const {
-    std::string s = "\"_pointer\", \"_version\"";
-    for (const auto& f : decl_.fields)
-        s += ", " + Quote(f.name);
-    return s;
+const std::string& DataFile::SelectList() const {
+    // Every read names the same columns: the list is made once.
+    if (selectList_.empty()) {
+        selectList_ = "\"_pointer\", \"_version\"";
+        for (const auto& f : decl_.fields)
+            selectList_ += ", " + Quote(f.name);
+    }
+    return selectList_;
 }
 
 std::string DataFile::SortColumn(int field, bool noCase) const {
@@ -44,14 +47,24 @@ bool DataFile::ReadRow(void* stmtp, int first) {
         }
     }
     SetCurrent(sqlite3_column_int64(st, first), sqlite3_column_int64(st, first + 1), watchArmed_);
+    KnowStored();
     return true;
 }
 
 void DataFile::SetCurrent(std::int64_t rowid, std::int64_t version, bool watched) {
+    // Pointed at from outside, the record as stored is not known: a put writes every field.
+    storedKnown_ = false;
     current_ = rowid;
     currentVersion_ = version;
     currentWatched_ = watched;
     watchArmed_ = false;
+}
+
+void DataFile::KnowStored() {
+    if (!asStored_)
+        asStored_ = decl_.make();
+    decl_.copy(asStored_.get(), buffer_);
+    storedKnown_ = true;
 }
 
 void DataFile::Set() {

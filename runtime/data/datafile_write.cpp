@@ -1,6 +1,5 @@
 // Data file writes: add, put, delete and empty, and finding the key a duplicate broke.
 #include "runtime/data/datafile.h"
-
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 
@@ -122,18 +121,35 @@ int DataFile::Add() {
     if (sqlite3_step(st) != SQLITE_DONE)
         return WriteFailed(true);
     SetCurrent(sqlite3_last_insert_rowid(Conn()->handle()), 1, false);
+    KnowStored();
     return Ok();
 }
 
 int DataFile::Put() {
     if (int e = CheckWritable(true))
         return e;
+    // Only the fields that differ from the record as stored are written: a key over fields
+    // that did not change is not touched, and what another station changed in other fields
+    // meanwhile stays.
+    auto value = [](const FieldDesc& f, const void* record) {
+        return f.IsMemo() ? CutChars(f.getText(record), static_cast<std::size_t>(f.width))
+                          : RTrim(f.getText(record));
+    };
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < decl_.fields.size(); ++i) {
+        const auto& f = decl_.fields[i];
+        const bool same =
+            storedKnown_ && (f.IsText() ? value(f, buffer_) == value(f, asStored_.get())
+                                        : f.getNumber(buffer_) == f.getNumber(asStored_.get()));
+        if (!same)
+            changed.push_back(i);
+    }
     std::string sets;
-    for (const auto& f : decl_.fields)
-        sets += Quote(f.name) + " = ?, ";
-    for (std::size_t f = 0; f < decl_.fields.size(); ++f)
-        if (shadowed_[f])
-            sets += Quote(detail::ShadowName(decl_, static_cast<int>(f))) + " = ?, ";
+    for (std::size_t i : changed) {
+        sets += Quote(decl_.fields[i].name) + " = ?, ";
+        if (shadowed_[i])
+            sets += Quote(detail::ShadowName(decl_, static_cast<int>(i))) + " = ?, ";
+    }
     sets += "\"_version\" = \"_version\" + 1";
     std::string sql = "UPDATE " + Table() + " SET " + sets + " WHERE \"_pointer\" = ?";
     if (currentWatched_)
@@ -142,15 +158,34 @@ int DataFile::Put() {
     if (!st)
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
-    int i = Bound(st, 1, false);
-    sqlite3_bind_int64(st, i++, current_);
+    // Texts are bound without a copy: the buffer and the folded scratch stay unchanged until
+    // the guard clears the bindings.
+    folded_.resize(decl_.fields.size());
+    int n = 1;
+    for (std::size_t i : changed) {
+        const auto& f = decl_.fields[i];
+        if (f.IsText()) {
+            const std::string_view v = value(f, buffer_);
+            sqlite3_bind_text(st, n++, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(st, n++, f.getNumber(buffer_));
+        }
+        if (shadowed_[i]) {
+            std::string& folded = folded_[i];
+            detail::FoldInto(folded, f.getText(buffer_));
+            sqlite3_bind_text(st, n++, folded.data(), static_cast<int>(folded.size()),
+                              SQLITE_STATIC);
+        }
+    }
+    sqlite3_bind_int64(st, n++, current_);
     if (currentWatched_)
-        sqlite3_bind_int64(st, i, currentVersion_);
+        sqlite3_bind_int64(st, n, currentVersion_);
     if (sqlite3_step(st) != SQLITE_DONE)
         return WriteFailed(false);
     if (sqlite3_changes(Conn()->handle()) == 0)
         return Fail(currentWatched_ ? ErrChanged : ErrNoRecord);
     ++currentVersion_;
+    KnowStored();
     return Ok();
 }
 

@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/main_frame.h"
 #include "core/procedures.h"
+#include "core/progress_process.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
@@ -353,6 +354,44 @@ TEST_F(FrameTest, TestIntegrityAsksFirstWithNoAsTheDefault) {
     EXPECT_EQ(messages.Asked()[0].icon, rt::Icon::Question);
     EXPECT_EQ(messages.Asked()[0].defaultButton, rt::ButtonNo);
     EXPECT_EQ(started, 1);
+}
+
+TEST_F(FrameTest, HousekeepingItemsRunTheirProcessesOnThreadsOfTheirOwn) {
+    RunAndClose();
+    AddSong("Artist", "Title");
+    {
+        FileUse use{&Album};
+        use.Open();
+        Album.Clear();
+        ALB.AlbumID = 1;
+        ALB.Album = "Album";
+        ASSERT_EQ(Album.Add(), 0);
+    }
+    std::vector<rt::Long> threads;  // the thread of each process that handled a record
+    SetProgressProbe([&](std::int64_t) { threads.push_back(rt::Thread()); });
+    rt::Long frame = 0;
+    bool placeholder = false;
+    RunTdpi([&] {
+        frame = FrameThread;
+        rt::Post(rt::Event::Accepted, MenuSideDiscToOne, FrameThread);
+        WaitFor([&] { return threads.size() == 1; }, "the side/disc process");
+        rt::Post(rt::Event::Accepted, MenuAlbumTimes, FrameThread);
+        WaitFor([&] { return threads.size() == 2; }, "the album times");
+        placeholder = Titled("SetSideDiscToOne") || Titled("CalculateAlbumTimes");
+        WaitFor([] { return Titled(kProgressTitle) == nullptr; }, "the processes to end");
+        rt::Post(rt::Event::CloseWindow, 0, FrameThread);
+    });
+    SetProgressProbe({});
+    EXPECT_FALSE(placeholder);
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_NE(threads[0], frame);
+    EXPECT_NE(threads[1], frame);
+    EXPECT_NE(threads[0], threads[1]);
+    FileUse use{&Tunedeck};
+    use.Open();
+    Tunedeck.Set();
+    ASSERT_EQ(Tunedeck.Next(), 0);
+    EXPECT_EQ(TUN.Side, 1);
 }
 
 TEST_F(FrameTest, CompileInformationShowsFullDatesAndReopensWhereItClosed) {

@@ -207,6 +207,36 @@ TEST_F(ProgressRunTest, WriteFailingHalfWayShowsWarning31AndEndsTheRunNotComplet
         << shown[0];
 }
 
+TEST_F(ProgressRunTest, AnEditOfAnotherWindowBetweenTicksIsNeitherLostNorRedirected) {
+    // One record a tick; between two ticks another window edits the waiting song and leaves
+    // the shared record buffer on another one.
+    SetProgressSlice(std::chrono::microseconds(1));
+    bool edit = false, edited = false;
+    SetProgressProbe([&](std::int64_t handled) { edit = edit || handled == 3; });
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            uitest::WaitFor([&] { return edit; }, "the third song");
+            Tunedeck.Clear();
+            TUN.ID = 4;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            TUN.Title = "Edited";
+            ASSERT_EQ(Tunedeck.Put(), 0);
+            TUN.ID = 1;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            edited = true;
+        });
+        EXPECT_EQ(RunProgressProcess(Marker(TUN_KEYID, CountBy::Records)), ResponseCompleted);
+    });
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(visited_, (std::vector<rt::Long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Marked().size(), 10u);
+    FileUse use{&Tunedeck};
+    use.Open();
+    TUN.ID = 4;
+    ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+    EXPECT_EQ(TUN.Title.str(), "Edited");
+}
+
 TEST_F(ProgressRunTest, DeclinedConfirmationOpensNothingAndLeavesTheProtocolAlone) {
     ProgressMember m = Marker(TUN_KEYID, CountBy::Records);
     m.confirm = [] { return false; };

@@ -426,6 +426,58 @@ TEST_F(DataFileTest, WatchedPutFailsWhenAnotherProcessChangedTheRecord) {
     EXPECT_EQ(Songs.Put(), 0);
 }
 
+TEST_F(DataFileTest, PutWritesTheFieldsThatChangedAndKeepsItsKeysRight) {
+    Ready();
+    ASSERT_EQ(AddSong("Abba", "Waterloo", 1, "CD"), 0);
+    ASSERT_EQ(AddSong("Blur", "Song 2", 2, "LP"), 0);
+    SNG.ID = 1;
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    // Another station changes a field this program does not touch.
+    EXPECT_EQ(Sql("UPDATE records SET Media = 'MC', _f_Media = 'mc' WHERE ID = 1"), "");
+    SNG.Artist = "Cher";
+    SNG.Notes = "memo";
+    EXPECT_EQ(Songs.Put(), 0);
+    EXPECT_EQ(Sql("SELECT Artist, Title, Media, Notes FROM records WHERE ID = 1"),
+              "Cher|Waterloo|MC|memo;");
+    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"Blur/Song 2", "Cher/Waterloo"}));
+    // A second put compares with what the first one wrote.
+    SNG.Artist = "Abba";
+    EXPECT_EQ(Songs.Put(), 0);
+    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"Abba/Waterloo", "Blur/Song 2"}));
+    // A put that changes nothing still finds a vanished record gone.
+    SNG.ID = 2;
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    EXPECT_EQ(Songs.Put(), 0);
+    EXPECT_EQ(Sql("DELETE FROM records WHERE ID = 2"), "");
+    EXPECT_EQ(Songs.Put(), rt::ErrNoRecord);
+    // A unique key still refuses a changed value that another record holds.
+    ASSERT_EQ(AddSong("Cure", "Lullaby", 3), 0);
+    SNG.ID = 1;
+    ASSERT_EQ(Songs.Get(KeyID), 0);
+    SNG.Title = "lullaby";
+    SNG.Artist = "CURE";
+    EXPECT_EQ(Songs.Put(), rt::ErrDuplicateKey);
+    EXPECT_EQ(rt::DuplicateKeyName(), "SNG:ByTitle");
+}
+
+TEST_F(DataFileTest, RebuildMendsShadowsThatAnotherToolLeftWrong) {
+    Ready();
+    ASSERT_EQ(AddSong("Abba", "Waterloo", 1), 0);
+    ASSERT_EQ(AddSong("Blur", "Song 2", 2), 0);
+    Songs.Close();
+    // Written by a tool that knows nothing of the folded shadows.
+    EXPECT_EQ(Sql("UPDATE records SET Artist = 'Cher', _f_Artist = 'abba' WHERE ID = 1; "
+                  "UPDATE records SET _f_Artist = NULL WHERE ID = 2"),
+              "");
+    ASSERT_EQ(Songs.Build(), 0) << rt::FileErrorText();
+    ASSERT_EQ(Songs.Open(), 0);
+    EXPECT_EQ(Walk(ByArtist), (std::vector<std::string>{"Blur/Song 2", "Cher/Waterloo"}));
+    Songs.Clear();
+    SNG.Artist = "CHER";
+    EXPECT_EQ(Songs.Get(ByArtist, 1), 0);
+    EXPECT_EQ(SNG.ID, 1);
+}
+
 TEST_F(DataFileTest, KilledBulkWriteLeavesOnlyCommittedBatches) {
     // A load into an empty file puts its duplicate keys off, so the killed load leaves
     // committed rows without them: the file opens with 46 and Build restores them. A load

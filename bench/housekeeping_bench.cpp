@@ -1,0 +1,249 @@
+// The "housekeeping" set: the progress processes over a large song file, with their window
+// live on the offscreen platform.
+//  - create_albums: "Create Album Database from Song Database" from songs without albums;
+//  - rebuild_keys: every key of the song file rebuilt by the data layer, against the sqlite3
+//    tool's REINDEX of the same file, as a ratio;
+//  - walk: a member that reads every song and writes nothing, against a plain walk of the
+//    same view, as a ratio of records a second; and the longest gap between two events the
+//    program handled meanwhile.
+// The generated song file is kept in a cache folder ("--cache D", default
+// /tmp/tdpbench-cache) and copied for each figure, so later runs skip the generation.
+#include "bench/bench.h"
+#include "bench/catalogue_gen.h"
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/housekeeping.h"
+#include "core/progress_process.h"
+#include "core/start.h"
+#include "runtime/base/message.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/thread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Songs in id order, twelve to an album title; every tenth album is a compilation (a new
+// artist on every song), a third of the songs have no file number, and none has an album.
+int Fill(long rows) {
+    bench::SongText text(1283);
+    std::string albumTitle, albumArtist;
+    bool compilation = false;
+    return bench::LoadSongs(rows, [&](long i) {
+        if ((i - 1) % 12 == 0) {
+            const long album = (i - 1) / 12;
+            albumTitle = text.Words(2) + " " + std::to_string(album);
+            albumArtist = text.Artist();
+            compilation = album % 10 == 9;
+        }
+        TUN.ID = static_cast<rt::Long>(i);
+        TUN.Artist = compilation ? text.Artist() : albumArtist;
+        TUN.Title = text.Title();
+        TUN.Album = albumTitle;
+        TUN.Media = text.Media();
+        TUN.Side = 1;
+        TUN.TrackNumber = static_cast<rt::Byte>(1 + (i - 1) % 12);
+        TUN.Time = static_cast<rt::Long>(1 + text.Number(40000));
+        TUN.ReleaseDate = static_cast<rt::Long>(60000 + text.Number(20000));
+        if (i % 3 != 0)
+            TUN.FileNumber = "CD-" + std::to_string((i - 1) / 12);
+    });
+}
+
+// The pristine song file of `rows` songs in the cache, generated when missing.
+fs::path CachedSongs(const fs::path& cache, long rows) {
+    const fs::path file = cache / ("housekeeping-songs-" + std::to_string(rows) + ".tps");
+    if (fs::exists(file))
+        return file;
+    fs::create_directories(cache);
+    const auto t0 = Clock::now();
+    if (Fill(rows) || Tunedeck.Close())
+        return {};
+    std::printf("generate_songs: %.1f s\n", Seconds(Clock::now() - t0));
+    fs::copy_file("tdpdata.tps", file.string() + ".part", fs::copy_options::overwrite_existing);
+    fs::rename(file.string() + ".part", file);
+    return file;
+}
+
+// A fresh copy of the song file and an empty album file in the working folder.
+bool FreshCatalogue(const fs::path& songs) {
+    Tunedeck.Close();
+    Album.Close();
+    fs::remove("tdpalbum.tps");
+    fs::copy_file(songs, "tdpdata.tps", fs::copy_options::overwrite_existing);
+    return Album.Create() == 0;
+}
+
+// The longest time the event loop went without running: a timer on the main fiber that
+// should fire every millisecond notes the largest interval between two of its firings.
+class GapProbe {
+public:
+    GapProbe() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 ns = clock_.nsecsElapsed();
+            if (last_ >= 0)
+                longest_ = std::max(longest_, ns - last_);
+            last_ = ns;
+        });
+    }
+    void Start() {
+        longest_ = 0;
+        last_ = -1;
+        clock_.start();
+        timer_.start(1);
+    }
+    double StopMs() {
+        timer_.stop();
+        return longest_ / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
+void CreateAlbums(const fs::path& songs) {
+    if (!FreshCatalogue(songs)) {
+        std::fprintf(stderr, "tdpbench: cannot prepare the catalogue\n");
+        return;
+    }
+    rt::ScriptedMessages answers({1}); // "&Proceed"
+    GapProbe gaps;
+    double seconds = 0, longest = 0;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        tdp::CreateAlbumsFromSongs();
+        seconds = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    if (tdp::FileUseCount(Album) == 0 && Album.Open() == 0) {
+        std::printf("create_albums_albums_made: %lld albums\n",
+                    static_cast<long long>(Album.Records()));
+        Album.Close();
+    }
+    std::printf("create_albums: %.1f s\n", seconds);
+    std::printf("create_albums_longest_gap: %.1f ms\n", longest);
+    if (answers.Asked().size() != 1)
+        std::printf("create_albums_messages: %zu (expected the question only)\n",
+                    answers.Asked().size());
+}
+
+void RebuildKeys(const fs::path& songs) {
+    if (!FreshCatalogue(songs) || Tunedeck.Open() != 0) {
+        std::fprintf(stderr, "tdpbench: cannot open the song file\n");
+        return;
+    }
+    auto t0 = Clock::now();
+    const int rc = Tunedeck.Build();
+    const double ours = Seconds(Clock::now() - t0);
+    Tunedeck.Close();
+    if (rc != 0)
+        std::fprintf(stderr, "tdpbench: rebuild failed: %s\n", rt::ErrorText().c_str());
+
+    t0 = Clock::now();
+    const int tool = std::system("sqlite3 tdpdata.tps 'REINDEX;'");
+    const double theirs = Seconds(Clock::now() - t0);
+    if (tool != 0)
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", tool);
+    std::printf("rebuild_keys: %.2f s\n", ours);
+    std::printf("sqlite3_reindex: %.2f s\n", theirs);
+    std::printf("rebuild_keys_ratio: %.2f x\n", ours / theirs);
+}
+
+void Walk(const fs::path& songs, long rows) {
+    if (!FreshCatalogue(songs) || Tunedeck.Open() != 0)
+        return;
+    // The plain walk: the same view, nothing else; the first walk only warms the caches.
+    double plain = 0;
+    for (int round = 0; round < 2; ++round) {
+        rt::View view(Tunedeck);
+        view.Order(TUN_KEYID);
+        view.Open();
+        long n = 0;
+        const auto t0 = Clock::now();
+        while (view.Next() == 0)
+            ++n;
+        plain = n / Seconds(Clock::now() - t0);
+    }
+    Tunedeck.Close();
+
+    tdp::ProgressMember m;
+    m.name = "Walk";
+    m.file = &Tunedeck;
+    m.order = TUN_KEYID;
+    m.buffered = {&Tunedeck};
+    m.status = "Walking";
+    m.rule = [] { return false; };
+    GapProbe gaps;
+    double seconds = 0, longest = 0;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        tdp::RunProgressProcess(m);
+        seconds = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    const double member = rows / seconds;
+    std::printf("plain_walk: %.0f records/s\n", plain);
+    std::printf("member_walk: %.0f records/s\n", member);
+    std::printf("member_walk_ratio: %.2f x\n", member / plain);
+    std::printf("member_walk_longest_gap: %.1f ms\n", longest);
+}
+
+} // namespace
+
+int RunHousekeepingBench(const std::vector<std::string>& args) {
+    const auto options = bench::ParseOptions(args);
+    fs::path cache = "/tmp/tdpbench-cache";
+    std::string only;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--cache")
+            cache = args[i + 1];
+        else if (args[i] == "--only")
+            only = args[i + 1];
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tdpbench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    cache = fs::absolute(cache);
+    bench::WorkDir dir(options.dir);
+
+    const fs::path songs = CachedSongs(cache, options.rows);
+    if (songs.empty()) {
+        std::fprintf(stderr, "tdpbench: cannot build the song file: %s\n",
+                     rt::FileErrorText().c_str());
+        return 1;
+    }
+    std::printf("songs: %ld rows\n", options.rows);
+    if (only.empty() || only == "create")
+        CreateAlbums(songs);
+    if (only.empty() || only == "rebuild")
+        RebuildKeys(songs);
+    if (only.empty() || only == "walk")
+        Walk(songs, options.rows);
+    Tunedeck.Close();
+    Album.Close();
+    return 0;
+}
