@@ -101,8 +101,8 @@ struct Window::Impl {
     bool dialog = false, resizable = false, centered = false;
     bool open = false, ready = false, ended = false;
     bool endPending = false, keepOpen = false, gotCloseDown = false;
-    Window* below = nullptr; // the window of this thread that this one made modal
-    int held = 0;            // windows and dialogs above this one on its thread
+    Window* below = nullptr;       // the window of this thread that this one made modal
+    int held = 0;                  // windows and dialogs above this one on its thread
     QPointer<QWidget> resumeFocus; // the control that had the focus when it was held
     std::uint32_t handle = 0;
     std::map<int, Ctl> ctls;
