@@ -135,4 +135,26 @@ TEST(Activation, ClosingAWindowReturnsTheKeyboardToTheWindowBelowIt) {
     });
 }
 
+// A window of its own gets the focus back on its control too, once the
+// window manager activates it again after the box.
+TEST(Activation, AWindowOfItsOwnGetsItsControlBackAfterABox) {
+    RunProgram([&] {
+        const Long form = Start([] { Form("Songs"); });
+        Window* songs = WaitWindow("Songs");
+        QApplication::setActiveWindow(songs->MainWindow());
+        WaitFor([&] { return QApplication::focusWidget() == songs->Widget(kSecond); },
+                "the focus on the form");
+        Post(Event::Accepted, kCallMessage, form);
+        Window* box = WaitWindow("Notice");
+        QTest::keyClick(box->Widget(1), Qt::Key_Escape);
+        WaitFor([] { return !Titled("Notice"); }, "the box gone");
+        Settle();
+        QApplication::setActiveWindow(songs->MainWindow());
+        Settle();
+        EXPECT_EQ(QApplication::focusWidget(), songs->Widget(kSecond));
+        Post(Event::CloseWindow, 0, form);
+        WaitFor([&] { return !ThreadAlive(form); });
+    });
+}
+
 } // namespace
