@@ -24,7 +24,7 @@ using uitest::WaitWindow;
 namespace {
 
 enum { kFirst = 1, kSecond, kClose };
-enum { kCallWindow = 90, kCallMessage, kCallDialog };
+enum { kCallWindow = 90, kCallMessage, kCallDialog, kCallCheck };
 
 // A plain form: two entries, the focus on the second, Esc closes it.
 void Form(const std::string& title) {
@@ -41,6 +41,10 @@ void Form(const std::string& title) {
             Form("Mass Modifications");
         if (ev->Is(Event::Accepted, kCallMessage))
             Message("Done.", "Notice");
+        if (ev->Is(Event::Accepted, kCallCheck)) {
+            Message("Not so.", "Notice");
+            w.Select(kFirst);
+        }
         if (ev->Is(Event::Accepted, kCallDialog)) {
             std::string file;
             FileDialog("Choose a File", file, "All Files|*.*");
@@ -72,11 +76,13 @@ TEST(Activation, ClosingAWindowReturnsTheKeyboardToTheWindowBelowIt) {
     struct Step {
         const char* what;
         int call;
+        int focus; // the control that has it afterwards
     };
     const Step steps[] = {
-        {"a window called on the same thread", kCallWindow},
-        {"a message box", kCallMessage},
-        {"a file dialog", kCallDialog},
+        {"a window called on the same thread", kCallWindow, kSecond},
+        {"a message box", kCallMessage, kSecond},
+        {"a file dialog", kCallDialog, kSecond},
+        {"a box, then the program selects a control", kCallCheck, kFirst},
     };
     RunProgram([&] {
         Window frame("Frame", 600, 400);
@@ -104,7 +110,7 @@ TEST(Activation, ClosingAWindowReturnsTheKeyboardToTheWindowBelowIt) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 WaitFor([] { return !Titled("Mass Modifications"); }, "the called window gone");
                 Settle();
-            } else if (s.call == kCallMessage) {
+            } else if (s.call == kCallMessage || s.call == kCallCheck) {
                 Window* box = WaitWindow("Notice");
                 QTest::keyClick(box->Widget(1), Qt::Key_Escape);
                 WaitFor([] { return !Titled("Notice"); }, "the box gone");
@@ -118,8 +124,9 @@ TEST(Activation, ClosingAWindowReturnsTheKeyboardToTheWindowBelowIt) {
                 FrameRegainsActivation(frame);
             }
             EXPECT_EQ(area->activeSubWindow(), prefsWindow->Root());
-            EXPECT_EQ(QApplication::focusWidget(), prefsWindow->Widget(kSecond));
+            EXPECT_EQ(QApplication::focusWidget(), prefsWindow->Widget(s.focus));
         }
+        prefsWindow->Select(kSecond);
 
         // With nothing below it on its thread, the window active before it
         // takes over, not the first one opened.
