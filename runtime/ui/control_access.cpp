@@ -34,6 +34,7 @@ void Window::Update(int n) {
 
 void Window::Select(int n) {
     d_->passActive = false;
+    d_->resumeFocus = nullptr; // the program's choice, not the one before a box
     if (Ctl* c = d_->Find(n)) {
         if (c->type == ControlType::Tab) {
             SetChoice(c->parent, c->tabIndex + 1);

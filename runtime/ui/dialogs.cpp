@@ -3,6 +3,7 @@
 #include "runtime/ui/placement.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/window_impl.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -20,10 +21,6 @@ namespace {
 ScriptedDialogs*& Active() {
     static ScriptedDialogs* active = nullptr;
     return active;
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 // "All Files|*.*|Text|*.txt;*.text" -> Qt's "All Files (*);;Text (*.txt *.text)".
@@ -75,8 +72,11 @@ bool Await(QDialog* dialog) {
     if (!done)
         dialog->reject();
     QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
-    if (top && IsOpen(top))
+    if (top && IsOpen(top)) {
         top->SetHeld(false);
+        if (detail::HasKeyboard(dialog) && !top->Held())
+            top->impl()->ResumeFocus();
+    }
     return result == QDialog::Accepted;
 }
 

@@ -16,6 +16,9 @@ namespace rt {
 Window& Window::Frame() {
     frame_ = true;
     d_->mdi = new QMdiArea;
+    // A child window that closes hands the keyboard to the one active before
+    // it, not to its neighbour in the order they were opened.
+    d_->mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     d_->main->setCentralWidget(d_->mdi); // deletes the plain surface
     d_->surface = new QWidget(d_->main); // keeps the control API valid
     d_->surface->hide();

@@ -7,6 +7,7 @@
 #include "runtime/ui/placement.h"
 #include "runtime/ui/window_impl.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -33,6 +34,11 @@ std::vector<Window*>& OpenWindowList() {
 
 bool IsOpenWindow(const Window* w) {
     return std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end();
+}
+
+bool HasKeyboard(const QWidget* outer) {
+    QWidget* f = QApplication::focusWidget();
+    return !f || f == outer || outer->isAncestorOf(f);
 }
 } // namespace detail
 
@@ -203,6 +209,8 @@ bool Window::IsOpen() const {
 
 void Window::SetHeld(bool held) {
     Impl* d = d_.get();
+    if (held && d->held == 0 && !d->mdi)
+        d->KeepFocus();
     d->held += held ? 1 : -1;
     const bool on = d->held <= 0;
     if (d->mdi) {
@@ -218,6 +226,37 @@ void Window::SetHeld(bool held) {
 
 bool Window::Held() const {
     return d_->held > 0;
+}
+
+// Disabled with the focus on one of its controls, a window would pass the
+// focus on to the next control that takes it, in whatever other child window
+// of the frame that is, and the workspace would activate that one. The
+// control is remembered and lets the focus go instead.
+void Window::Impl::KeepFocus() {
+    QWidget* outer = Outer();
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !outer->isAncestorOf(f))
+        f = outer->focusWidget();
+    resumeFocus = f && outer->isAncestorOf(f) ? f : nullptr;
+    if (resumeFocus)
+        resumeFocus->clearFocus();
+}
+
+// Once more after the events in hand: the workspace activates a window of
+// its own choice when a child window is taken out of it or hidden, and the
+// toolkit moves the focus off a window that goes.
+void Window::Impl::ResumeFocus() {
+    auto resume = [this] {
+        if (!open || ended || held > 0)
+            return;
+        if (sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        QWidget* f = resumeFocus;
+        if (f && Outer()->isAncestorOf(f) && f->isEnabled() && f->isVisibleTo(Outer()))
+            f->setFocus(Qt::OtherFocusReason);
+    };
+    resume();
+    QTimer::singleShot(0, main, resume);
 }
 
 std::optional<EventRecord> Window::Accept() {
@@ -321,6 +360,7 @@ void Window::Close() {
     Impl* d = d_.get();
     if (!d->open)
         return;
+    const bool keyboard = detail::HasKeyboard(d->Outer());
     d->ended = true;
     d->open = false;
     d->timer->stop();
@@ -336,6 +376,10 @@ void Window::Close() {
     detail::Detach(d, false);
     d->main->removeEventFilter(d->filter);
     d->main->hide();
+    // The window it was called from takes the keyboard back; with none, the
+    // workspace gives it to the child window active before this one.
+    if (keyboard && d->below && detail::IsOpenWindow(d->below) && !d->below->Held())
+        d->below->impl()->ResumeFocus();
 }
 
 void Window::SetTimer(int hundredths) {

@@ -6,6 +6,7 @@
 #include "runtime/ui/window.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstddef>
@@ -100,8 +101,9 @@ struct Window::Impl {
     bool dialog = false, resizable = false, centered = false;
     bool open = false, ready = false, ended = false;
     bool endPending = false, keepOpen = false, gotCloseDown = false;
-    Window* below = nullptr; // the window of this thread that this one made modal
-    int held = 0;            // windows and dialogs above this one on its thread
+    Window* below = nullptr;       // the window of this thread that this one made modal
+    int held = 0;                  // windows and dialogs above this one on its thread
+    QPointer<QWidget> resumeFocus; // the control that had the focus when it was held
     std::uint32_t handle = 0;
     std::map<int, Ctl> ctls;
     std::vector<int> order; // declaration order
@@ -148,6 +150,10 @@ struct Window::Impl {
     std::optional<EventRecord> NextOfPass();
     void KeyAlert(int n, int code);
     void NoteNormalPlace(); // after a move or resize of the outer window
+    // The keyboard when a window above it on its thread goes: this window is
+    // activated again, on the control that had the focus.
+    void KeepFocus();
+    void ResumeFocus();
 };
 
 namespace detail {
@@ -157,6 +163,8 @@ bool IsOpenWindow(const Window* w);
 // Takes a child window out of the frame's workspace; it goes on as a window
 // of its own when it is still open.
 void Detach(Window::Impl* d, bool keepOpen);
+// Whether the keyboard is with this window, or with nobody.
+bool HasKeyboard(const QWidget* outer);
 // A drag that involves a closing window is forgotten.
 void ForgetDrop(const Window* w);
 } // namespace detail
