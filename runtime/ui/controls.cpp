@@ -3,6 +3,7 @@
 // lists.cpp, menus and the toolbar in menus.cpp.
 #include "runtime/ui/event_filter.h"
 #include "runtime/ui/picture_spin.h"
+#include "runtime/ui/push_button.h"
 #include "runtime/ui/window_impl.h"
 
 #include <QButtonGroup>
@@ -157,7 +158,7 @@ Control Window::Combo(int n, Binding b, Rect r) {
 }
 
 Control Window::Button(int n, const std::string& text, Rect r) {
-    auto* b = new QPushButton(Q(text), d_->surface);
+    auto* b = new PushButton(Q(text), d_->surface);
     b->setAutoDefault(false);
     d_->Add(n, ControlType::Button, r, b);
     b->installEventFilter(d_->filter);

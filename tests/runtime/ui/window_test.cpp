@@ -3,6 +3,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/msgbox.h"
 #include "runtime/ui/positions.h"
+#include "runtime/ui/push_button.h"
 #include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -1055,6 +1056,32 @@ TEST(Window, MouseDragBetweenWindows) {
 } // namespace
 
 namespace {
+
+// A caption next to its icon that no longer fits the designed width (our fonts are wider than
+// the designed ones) keeps the caption whole and leaves the icon out; a wide button keeps both.
+TEST(Window, ANarrowButtonDropsItsIconBeforeItsCaption) {
+    const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
+    AddImageFolder(std::string(source ? source : ".") + "/art");
+    bool narrowFits = true, wideFits = false, narrowKeepsIcon = false;
+    RunProgram([&] {
+        Window w("Buttons", 240, 60);
+        w.Button(1, "Single Artist Wi&zard", {8, 8, 40, 14}).Icon("CLOSE.ICO");
+        w.Button(2, "Single Artist Wi&zard", {8, 28, 200, 14}).Icon("CLOSE.ICO");
+        w.Open();
+        auto* narrow = dynamic_cast<rt::PushButton*>(w.Widget(1));
+        auto* wide = dynamic_cast<rt::PushButton*>(w.Widget(2));
+        ASSERT_TRUE(narrow && wide);
+        narrowFits = narrow->IconFits();
+        wideFits = wide->IconFits();
+        narrowKeepsIcon = !narrow->icon().isNull(); // only the painting leaves it out
+        w.Post(Event::CloseWindow);
+        while (w.Accept()) {
+        }
+    });
+    EXPECT_FALSE(narrowFits);
+    EXPECT_TRUE(wideFits);
+    EXPECT_TRUE(narrowKeepsIcon);
+}
 
 // Pictures and icons named as the designs name them ("close.ico", "LOGO.GIF",
 // "FINISH.BMP") are found whatever the case of the file; a picture can be
