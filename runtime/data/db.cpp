@@ -16,7 +16,10 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
         flags |= SQLITE_OPEN_CREATE;
     if (uri)
         flags |= SQLITE_OPEN_URI;
-    rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // Every connection lives on the one thread that runs the program's fibers, so SQLite's
+    // per-call locking of a connection only costs time (several per cent of a scan).
+    rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                         nullptr);
     if (rc != SQLITE_OK) {
         message = h ? sqlite3_errmsg(h) : "out of memory";
         if (h)
