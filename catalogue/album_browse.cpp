@@ -152,6 +152,34 @@ bool AlbumBrowse::PopupChoice(int item) {
     }
 }
 
+bool AlbumBrowse::Button(int control) {
+    switch (control) {
+    case kAlbumBrowseCopy:
+        Copy();
+        return true;
+    case kAlbumBrowseQuery:
+        Query();
+        return true;
+    case kAlbumBrowseReset:
+        ResetQuery();
+        return true;
+    case kAlbumBrowseWizard:
+        AlbumWizard();
+        return true;
+    case kAlbumBrowseCddbWizard:
+        CddbWizard();
+        return true;
+    case kAlbumBrowsePrint:
+        Print();
+        return true;
+    case kAlbumBrowseSelectCategory:
+        SelectCategory();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AlbumBrowse::PublishButtons() {
     if (!onEnable)
         return;
