@@ -36,29 +36,6 @@ constexpr int kIdField = 10;           // TUN:ID
 constexpr std::string_view kLayoutSection = "UpdateAlbum";
 constexpr std::string_view kLayoutList = "?Browse:2";
 
-class SongSurface : public BrowseSurface {
-public:
-    explicit SongSurface(rt::Window& w) : w_(w) {}
-    int VisibleRows() const override { return std::max(1, w_.VisibleRows(kAlbumSongList)); }
-    void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
-        w_.SetRows(kAlbumSongList, std::make_shared<BrowsePageRows>(rows));
-        w_.SetChoice(kAlbumSongList, highlighted);
-    }
-    void SetThumb(int position, bool visible) override {
-        w_.SetThumb(kAlbumSongList, std::clamp(position, 0, 100));
-        w_.ShowScrollBar(kAlbumSongList, visible);
-    }
-    void EnableChangeDelete(bool enabled) override {
-        for (int n : {kAlbumSongCopy, kAlbumSongChange, kAlbumSongDelete})
-            w_.Enable(n, enabled);
-    }
-    int PopupMenu(const std::string& text) override { return rt::Popup(text); }
-    void FocusList() override { w_.Select(kAlbumSongList); }
-
-private:
-    rt::Window& w_;
-};
-
 // The song form for the list's insert, change and delete, with the album's departures.
 void SongForm(AlbumCall& call) {
     const rt::Long request = CallRequest;
@@ -234,7 +211,8 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     m->acquireFile = [](rt::DataFile&) {};
     m->releaseFile = [](rt::DataFile&) {};
     call.songMember = std::move(m);
-    call.songSurface = std::make_unique<SongSurface>(w);
+    call.songSurface = std::make_unique<FormListSurface>(
+        w, kAlbumSongList, std::vector<int>{kAlbumSongCopy, kAlbumSongChange, kAlbumSongDelete});
     call.songs = std::make_unique<BrowseEngine>(*call.songMember, *call.songSurface);
     CallRequest = 0;
     call.songs->Open();
