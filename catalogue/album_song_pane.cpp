@@ -74,12 +74,8 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
 AlbumSongPane::~AlbumSongPane() = default;
 
 rt::Long AlbumSongPane::ShownAlbum() const {
-    const int row = albums_.CurrentRow();
-    const auto& rows = albums_.Rows();
-    if (row < 1 || row > static_cast<int>(rows.size()))
-        return -1;
-    return static_cast<rt::Long>(
-        rows[static_cast<std::size_t>(row - 1)].values[kAlbumIdField].ToInt());
+    const BrowseRow* row = albums_.HighlightedRow();
+    return row ? static_cast<rt::Long>(row->values[kAlbumIdField].ToInt()) : -1;
 }
 
 void EditAllAlbumSongs() {

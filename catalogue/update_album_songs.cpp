@@ -76,23 +76,17 @@ void SongForm(AlbumCall& call) {
 
 // The highlighted song read again from the file (its record pointer included).
 bool ReadHighlighted(AlbumCall& call) {
-    const BrowseEngine& e = *call.songs;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
+    const BrowseRow* row = call.songs->HighlightedRow();
+    if (!row)
         return false;
     Tunedeck.Clear();
-    TUN.ID =
-        static_cast<rt::Long>(e.Rows()[static_cast<std::size_t>(row - 1)].values[kIdField].ToInt());
+    TUN.ID = static_cast<rt::Long>(row->values[kIdField].ToInt());
     return Tunedeck.Get(TUN_KEYID) == 0;
 }
 
 rt::Long HighlightedTrack(const AlbumCall& call) {
-    const BrowseEngine& e = *call.songs;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
-        return 0;
-    return static_cast<rt::Long>(
-        e.Rows()[static_cast<std::size_t>(row - 1)].values[kTrackField].ToInt());
+    const BrowseRow* row = call.songs->HighlightedRow();
+    return row ? static_cast<rt::Long>(row->values[kTrackField].ToInt()) : 0;
 }
 
 // Every song of the album in turn, while the user leaves each form with OK. The songs are

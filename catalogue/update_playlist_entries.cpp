@@ -68,11 +68,8 @@ void EntryForm(PlaylistCall& call) {
 }
 
 std::int64_t HighlightedNumber(const PlaylistCall& call) {
-    const BrowseEngine& e = *call.entries;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
-        return 0;
-    return e.Rows()[static_cast<std::size_t>(row - 1)].values[kSeqField].ToInt();
+    const BrowseRow* row = call.entries->HighlightedRow();
+    return row ? row->values[kSeqField].ToInt() : 0;
 }
 
 // The total time again; a read error ends the form.
