@@ -1,5 +1,6 @@
 // The album form's song list: a page-loaded browse of the album's songs inside the form,
 // and what its buttons, popup and drops do.
+#include "catalogue/album_song_pane.h"
 #include "catalogue/album_songs.h"
 #include "catalogue/browse_window.h"
 #include "catalogue/get_replace_command.h"
@@ -176,25 +177,7 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     order.thumb = BrowseThumb::NumberSteps;
     order.thumbField = "TUN:Side";
     m->sortOrders = {order};
-    m->pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
-                     "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
-                     "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
-    m->computedFields = {
-        {"SongDisplayTitle",
-         [] {
-             // The list shows the mark but never sets it on the song.
-             rt::Byte skips = TUN.Skips;
-             return rt::Value(
-                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
-         }},
-        {"TimeText", [] {
-             ReportTimeText(TUN.Time);
-             return rt::Value(FormattedTime.str());
-         }}};
-    m->listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
-                    "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
-                    "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
-                    "0)@s20@";
+    SetAlbumSongColumns(*m);
     m->buttons = {"", "&Add", "&Change", "&Delete", ""};
     // The popup is the form's own (below): the engine's has no room for its two last items.
     m->popupUpdate.clear();
