@@ -26,6 +26,8 @@ namespace tdp {
 // category, the media and 30 song fields).
 inline constexpr std::string_view kSongQuerySet = "SONGS";
 const std::string& SongQueryDescriptor();
+// Its 30 song fields, the part every song window's query offers.
+const std::string& SongFieldsDescriptor();
 
 // The tabs, in the sheet's order (0-based), and the report each one prints.
 enum SongOrder : int {
