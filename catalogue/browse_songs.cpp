@@ -139,6 +139,16 @@ BrowseMember BuildMember() {
 
 } // namespace
 
+void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
+                        std::string_view descriptor, std::string_view set) {
+    rt::querywiz::AddFieldsQueueData(fields, error, descriptor);
+    if (error != 0)
+        rt::Message("An error has prevented the Query Wizard from initializing.",
+                    "Query Wizard Error# " + std::to_string(error), rt::Icon::Exclamation,
+                    rt::ButtonOk);
+    rt::querywiz::InitFieldsQueue(fields, set);
+}
+
 const std::string& SongFieldsDescriptor() {
     static const std::string text = [] {
         constexpr auto T = FieldKind::Text;
@@ -235,12 +245,7 @@ SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::B
         else if (order == kByCategory)
             TUN.CategoryID = static_cast<rt::Long>(engine_->RangeValue().ToInt());
     };
-    rt::querywiz::AddFieldsQueueData(fields_, queryError_, SongQueryDescriptor());
-    if (queryError_ != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(queryError_), rt::Icon::Exclamation,
-                    rt::ButtonOk);
-    rt::querywiz::InitFieldsQueue(fields_, kSongQuerySet);
+    PrepareQueryFields(fields_, queryError_, SongQueryDescriptor(), kSongQuerySet);
 }
 
 SongBrowse::~SongBrowse() = default;

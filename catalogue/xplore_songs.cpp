@@ -8,7 +8,6 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
-#include "runtime/base/message.h"
 #include "runtime/querywiz/wizard.h"
 #include "runtime/ui/window.h"
 
@@ -136,12 +135,7 @@ const BrowseDesign& Design() {
 class SongView {
 public:
     SongView() : member_(BuildMember()) {
-        rt::querywiz::AddFieldsQueueData(fields_, queryError_, QueryDescriptor());
-        if (queryError_ != 0)
-            rt::Message("An error has prevented the Query Wizard from initializing.",
-                        "Query Wizard Error# " + std::to_string(queryError_),
-                        rt::Icon::Exclamation, rt::ButtonOk);
-        rt::querywiz::InitFieldsQueue(fields_, kQuerySet);
+        PrepareQueryFields(fields_, queryError_, QueryDescriptor(), kQuerySet);
         member_.popupText = [this](bool hasRows) { return PopupText(hasRows); };
         member_.popupChoice = [this](int item) { return PopupChoice(item); };
     }
