@@ -8,7 +8,6 @@
 #include "core/report_globals.h"
 #include "core/start.h"
 #include "core/warnings.h"
-#include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
@@ -109,12 +108,7 @@ AlbumBrowse::AlbumBrowse(AlbumWindow window)
             ALB.CategoryID.SetScaled(engine_->RangeValue().ToInt());
         }
     };
-    rt::querywiz::AddFieldsQueueData(fields_, queryError_, AlbumQueryDescriptor());
-    if (queryError_ != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(queryError_), rt::Icon::Exclamation,
-                    rt::ButtonOk);
-    rt::querywiz::InitFieldsQueue(fields_, kAlbumQuerySet);
+    PrepareQueryFields(fields_, queryError_, AlbumQueryDescriptor(), kAlbumQuerySet);
 }
 
 AlbumBrowse::~AlbumBrowse() = default;
@@ -149,6 +143,34 @@ bool AlbumBrowse::PopupChoice(int item) {
         return true;
     default:
         return false; // Add, Change and Delete: the engine's own
+    }
+}
+
+bool AlbumBrowse::Button(int control) {
+    switch (control) {
+    case kAlbumBrowseCopy:
+        Copy();
+        return true;
+    case kAlbumBrowseQuery:
+        Query();
+        return true;
+    case kAlbumBrowseReset:
+        ResetQuery();
+        return true;
+    case kAlbumBrowseWizard:
+        AlbumWizard();
+        return true;
+    case kAlbumBrowseCddbWizard:
+        CddbWizard();
+        return true;
+    case kAlbumBrowsePrint:
+        Print();
+        return true;
+    case kAlbumBrowseSelectCategory:
+        SelectCategory();
+        return true;
+    default:
+        return false;
     }
 }
 

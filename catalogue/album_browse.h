@@ -23,6 +23,7 @@ namespace rt {
 class Bindings;
 class RecordCopy;
 class Window;
+struct EventRecord;
 } // namespace rt
 
 namespace tdp {
@@ -83,6 +84,9 @@ public:
     void CreateLabel();
     void QuickCdInsert();
     void SelectCategory();
+    // Runs the button `control` of the list above (Copy to Select Category); false for a
+    // control that is not one of them.
+    bool Button(int control);
 
     // Puts a filter in force ("" none), as the wizard's Finish does; 36 when it cannot be
     // used, the previous one then staying in force.
@@ -114,6 +118,11 @@ private:
 // The keyboard walks the controls in this order (the buttons of the member's own stand
 // among the family's, not after them).
 void KeyboardOrder(rt::Window& w, std::initializer_list<int> controls);
+
+// The sheet of both windows: opens on the tab kept from the last run; a change of tab
+// (handled: true) orders the list by it. The category button shows on the category tabs.
+void OpenAlbumTab(BrowseEngine& engine, rt::Window& w);
+bool AlbumSheetEvent(BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev);
 
 // The windows, started from the menu on threads of their own.
 void BrowseAlbums();

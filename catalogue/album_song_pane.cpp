@@ -18,6 +18,27 @@ constexpr int kAlbumIdField = 6; // ALB:AlbumID among the album list's page fiel
 
 } // namespace
 
+void SetAlbumSongColumns(BrowseMember& m) {
+    m.pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
+                    "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
+                    "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
+    m.computedFields = {
+        {"SongDisplayTitle",
+         [] {
+             rt::Byte skips = TUN.Skips; // shown, never set on the song
+             return rt::Value(
+                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
+         }},
+        {"TimeText", [] {
+             ReportTimeText(TUN.Time);
+             return rt::Value(FormattedTime.str());
+         }}};
+    m.listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
+                   "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
+                   "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
+                   "0)@s20@";
+}
+
 AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int item)> popupChoice)
     : albums_(albums), names_(std::make_unique<rt::Bindings>()) {
     // The list's range follows the highlighted row of the album list, not the album buffer,
@@ -38,25 +59,7 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
     order.thumb = BrowseThumb::Fixed;
     m.sortOrders = {order};
     m.keyedRanges = {{0, "TUN:AlbumID", "BRW9::Sort1:Reset:ALB:AlbumID"}};
-    // The columns of the album form's song list.
-    m.pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
-                    "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
-                    "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
-    m.computedFields = {
-        {"SongDisplayTitle",
-         [] {
-             rt::Byte skips = TUN.Skips; // shown, never set on the song
-             return rt::Value(
-                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
-         }},
-        {"TimeText", [] {
-             ReportTimeText(TUN.Time);
-             return rt::Value(FormattedTime.str());
-         }}};
-    m.listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
-                   "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
-                   "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
-                   "0)@s20@";
+    SetAlbumSongColumns(m);
     m.buttons = {"", "", "", "", ""};
     m.popupText = [](bool) { return std::string("-|Wi&zard|-|Create Label...|Quick CD Insert"); };
     m.popupChoice = [choice = std::move(popupChoice)](int item) {
@@ -74,12 +77,8 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
 AlbumSongPane::~AlbumSongPane() = default;
 
 rt::Long AlbumSongPane::ShownAlbum() const {
-    const int row = albums_.CurrentRow();
-    const auto& rows = albums_.Rows();
-    if (row < 1 || row > static_cast<int>(rows.size()))
-        return -1;
-    return static_cast<rt::Long>(
-        rows[static_cast<std::size_t>(row - 1)].values[kAlbumIdField].ToInt());
+    const BrowseRow* row = albums_.HighlightedRow();
+    return row ? static_cast<rt::Long>(row->values[kAlbumIdField].ToInt()) : -1;
 }
 
 void EditAllAlbumSongs() {

@@ -15,6 +15,10 @@ class Bindings;
 
 namespace tdp {
 
+// The columns of the album form's song list, which the pane shows as well: the page fields
+// (TUN:ID at 10), the display title and time, and the list format.
+void SetAlbumSongColumns(BrowseMember& member);
+
 class AlbumSongPane {
 public:
     // `albums` is the album list the pane follows; `popupChoice` gets the popup's items

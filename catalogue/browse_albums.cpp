@@ -49,34 +49,6 @@ void ShowCategoryButton(rt::Window& w) {
     w.Hide(kAlbumBrowseSelectCategory, tab != kByAlbumCategory && tab != kByAlbumCategoryArtist);
 }
 
-bool OwnButton(AlbumBrowse& albums, int control) {
-    switch (control) {
-    case kAlbumBrowseCopy:
-        albums.Copy();
-        return true;
-    case kAlbumBrowseQuery:
-        albums.Query();
-        return true;
-    case kAlbumBrowseReset:
-        albums.ResetQuery();
-        return true;
-    case kAlbumBrowseWizard:
-        albums.AlbumWizard();
-        return true;
-    case kAlbumBrowseCddbWizard:
-        albums.CddbWizard();
-        return true;
-    case kAlbumBrowsePrint:
-        albums.Print();
-        return true;
-    case kAlbumBrowseSelectCategory:
-        albums.SelectCategory();
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void KeyboardOrder(rt::Window& w, std::initializer_list<int> controls) {
@@ -89,6 +61,26 @@ void KeyboardOrder(rt::Window& w, std::initializer_list<int> controls) {
             QWidget::setTabOrder(before, widget);
         before = widget;
     }
+}
+
+void OpenAlbumTab(BrowseEngine& engine, rt::Window& w) {
+    const int tab = ReadAlbumTab(std::max(1, w.Choice(kBrowseSheet)));
+    w.SetChoice(kBrowseSheet, tab);
+    engine.TabChosen(tab - 1);
+    ShowCategoryButton(w);
+}
+
+bool AlbumSheetEvent(BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
+    using rt::Event;
+    if (ev.control != kBrowseSheet ||
+        (ev.event != Event::NewSelection && ev.event != Event::Accepted &&
+         ev.event != Event::TabChanging && ev.event != Event::Selected))
+        return false;
+    engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
+    ShowCategoryButton(w);
+    if (ev.event == Event::NewSelection)
+        w.Select(kBrowseList);
+    return true;
 }
 
 void BrowseAlbums() {
@@ -110,25 +102,12 @@ void BrowseAlbums() {
                           kBrowseDelete, kAlbumBrowseSelectCategory, kAlbumBrowseQuery,
                           kAlbumBrowseReset, kAlbumBrowseWizard, kAlbumBrowseCddbWizard,
                           kAlbumBrowsePrint, kBrowseClose});
-        const int tab = ReadAlbumTab(std::max(1, w.Choice(kBrowseSheet)));
-        w.SetChoice(kBrowseSheet, tab);
-        engine.TabChosen(tab - 1);
-        ShowCategoryButton(w);
+        OpenAlbumTab(engine, w);
     };
     hooks.event = [&albums](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
-        using rt::Event;
-        if (ev.control == kBrowseSheet &&
-            (ev.event == Event::NewSelection || ev.event == Event::Accepted ||
-             ev.event == Event::TabChanging || ev.event == Event::Selected)) {
-            engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
-            ShowCategoryButton(w);
-            if (ev.event == Event::NewSelection)
-                w.Select(kBrowseList);
+        if (AlbumSheetEvent(engine, w, ev))
             return true;
-        }
-        if (ev.event == Event::Accepted && OwnButton(albums, ev.control))
-            return true;
-        return false;
+        return ev.event == rt::Event::Accepted && albums.Button(ev.control);
     };
     hooks.closing = [](BrowseEngine&, rt::Window& w) { WriteAlbumTab(w.Choice(kBrowseSheet)); };
     RunBrowse(albums.Member(), Design(), hooks);

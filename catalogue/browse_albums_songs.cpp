@@ -83,11 +83,6 @@ struct SongList {
     std::unique_ptr<BrowseEngine> engine;
 };
 
-void ShowCategoryButton(rt::Window& w) {
-    const int tab = w.Choice(kBrowseSheet) - 1;
-    w.Hide(kAlbumBrowseSelectCategory, tab != kByAlbumCategory && tab != kByAlbumCategoryArtist);
-}
-
 void CountTitle(rt::Window& w) {
     w.SetTitle("Albums (" + std::to_string(Album.Records()) + ") and Songs (" +
                std::to_string(Tunedeck.Records()) + ")");
@@ -109,36 +104,15 @@ bool SongListEvent(BrowseEngine& songs, rt::Window& w, const rt::EventRecord& ev
 
 bool OwnButton(AlbumBrowse& albums, BrowseEngine& engine, SongList& songs, rt::Window& w,
                int control) {
-    switch (control) {
-    case kAlbumBrowseCopy:
-        albums.Copy();
-        return true;
-    case kAlbumBrowseQuery:
-        albums.Query();
-        return true;
-    case kAlbumBrowseReset:
-        albums.ResetQuery();
-        return true;
-    case kAlbumBrowseWizard:
-        albums.AlbumWizard();
-        return true;
-    case kAlbumBrowseCddbWizard:
-        albums.CddbWizard();
-        return true;
-    case kAlbumBrowseSelectCategory:
-        albums.SelectCategory();
-        return true;
-    case kAlbumBrowseEditAllSongs:
-        if (engine.ReadCurrent()) {
-            songs.engine->ReadCurrent();
-            EditAllAlbumSongs();
-            w.Post(rt::Event::GainFocus);
-        }
-        engine.Refresh(true);
-        return true;
-    default:
-        return false;
+    if (control != kAlbumBrowseEditAllSongs)
+        return albums.Button(control);
+    if (engine.ReadCurrent()) {
+        songs.engine->ReadCurrent();
+        EditAllAlbumSongs();
+        w.Post(rt::Event::GainFocus);
     }
+    engine.Refresh(true);
+    return true;
 }
 
 } // namespace
@@ -180,25 +154,14 @@ void BrowseAlbumsAndSongs() {
         w.SetFormat(kAlbumBrowseSongList, rt::RestoreListFormat(positions, kSection, kSongListName,
                                                                 songs.engine->ListFormat()));
         w.SetTitle("Albums - " + std::to_string(Album.Records()) + " entries");
-        const int tab = ReadAlbumTab(std::max(1, w.Choice(kBrowseSheet)));
-        w.SetChoice(kBrowseSheet, tab);
-        engine.TabChosen(tab - 1);
-        ShowCategoryButton(w);
+        OpenAlbumTab(engine, w);
     };
     hooks.event = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
-        using rt::Event;
-        if (ev.control == kBrowseSheet &&
-            (ev.event == Event::NewSelection || ev.event == Event::Accepted ||
-             ev.event == Event::TabChanging || ev.event == Event::Selected)) {
-            engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));
-            ShowCategoryButton(w);
-            if (ev.event == Event::NewSelection)
-                w.Select(kBrowseList);
+        if (AlbumSheetEvent(engine, w, ev))
             return true;
-        }
         if (SongListEvent(*songs.engine, w, ev))
             return true;
-        return ev.event == Event::Accepted && OwnButton(albums, engine, songs, w, ev.control);
+        return ev.event == rt::Event::Accepted && OwnButton(albums, engine, songs, w, ev.control);
     };
     // The songs follow the album list after whatever happened to it.
     hooks.after = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {

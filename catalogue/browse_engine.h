@@ -259,6 +259,12 @@ public:
     // ---- state, for the window and for tests ----
     const std::vector<BrowseRow>& Rows() const { return page_; }
     int CurrentRow() const { return currentRow_; } // 1-based, 0 with an empty page
+    // The highlighted row, none with an empty page.
+    const BrowseRow* HighlightedRow() const {
+        if (currentRow_ < 1 || currentRow_ > static_cast<int>(page_.size()))
+            return nullptr;
+        return &page_[static_cast<std::size_t>(currentRow_ - 1)];
+    }
     int Thumb() const { return thumb_; }
     bool ScrollBarVisible() const { return scrollBarVisible_; }
     bool ChangeDeleteEnabled() const { return !page_.empty(); }

@@ -13,6 +13,7 @@
 #include "runtime/expr/binding.h"
 #include "runtime/querywiz/wizard.h"
 
+#include <span>
 #include <string>
 
 namespace tdp {
@@ -32,6 +33,24 @@ constexpr std::string_view kListFormat =
     "120R(2)|M~User Defined Key Field~C(0)@s30@42R(2)|M~Last Played~C(0)@d17-@"
     "[10R|M@p(<)pb@12R|M@n3b@](21)|M~Track~120L(2)|M~Style~C(0)@s30@"
     "12R(2)|M~Chart Number~L(0)@n3@";
+
+// A row of a descriptor table.
+struct QueryRow {
+    const char* caption;
+    const char* name;
+    const char* picture;
+    int size;
+    FieldKind kind;
+    FieldControl control = FieldControl::Entry;
+    const char* extra = "";
+};
+
+std::string Descriptor(std::span<const QueryRow> rows) {
+    std::string out;
+    for (const QueryRow& r : rows)
+        out += DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind, r.control, r.extra);
+    return out;
+}
 
 BrowseMember BuildMember() {
     BrowseMember m;
@@ -120,37 +139,21 @@ BrowseMember BuildMember() {
 
 } // namespace
 
-const std::string& SongQueryDescriptor() {
+void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
+                        std::string_view descriptor, std::string_view set) {
+    rt::querywiz::AddFieldsQueueData(fields, error, descriptor);
+    if (error != 0)
+        rt::Message("An error has prevented the Query Wizard from initializing.",
+                    "Query Wizard Error# " + std::to_string(error), rt::Icon::Exclamation,
+                    rt::ButtonOk);
+    rt::querywiz::InitFieldsQueue(fields, set);
+}
+
+const std::string& SongFieldsDescriptor() {
     static const std::string text = [] {
         constexpr auto T = FieldKind::Text;
         constexpr auto N = FieldKind::Number;
-        struct Row {
-            const char* caption;
-            const char* name;
-            const char* picture;
-            int size;
-            FieldKind kind;
-            FieldControl control = FieldControl::Entry;
-            const char* extra = "";
-        };
-        const Row rows[] = {
-            {"Artist", "ALB:Artist", "@s50", 50, T},
-            {"Album", "ALB:Album", "@s50", 50, T},
-            {"Media", "ALB:Media", "@s20", 20, T},
-            {"File Number", "ALB:FileNumber", "@s20", 20, T},
-            {"Release", "ALB:ReleaseDate", "@n_4", 4, N},
-            {"WAV File", "ALB:AssociatedWAVFile", "@s128", 128, T},
-            {"Image File", "ALB:AssociatedImage", "@s128", 128, T},
-            {"CD Serial Number", "ALB:CDIdentifier", "@s24", 24, T},
-            {"CDDB Number (Internet)", "ALB:XCCD", "@s32", 32, T},
-            {"Playlist", "ALB:Playlist", "@s70", 70, T},
-            {"Recording Information", "ALB:Recording", "@s255", 256, T},
-            {"Performance", "ALB:Performance", "@s255", 256, T},
-            {"Rating", "ALB:Rating", "@n2", 1, N},
-            {"Notes", "ALB:Notes", "@s255", 2000, T},
-            {"Album Time", "ALB:TotalTime", "@n-13", 4, N},
-            {"Category", "CAT:Category", "@s30", 30, T},
-            {"Media Format", "MED:Media", "@s20", 20, T},
+        const QueryRow rows[] = {
             {"Artist", "TUN:Artist", "@s50", 50, T},
             {"Title", "TUN:Title", "@s50", 50, T},
             {"Mix or Version Specific Information", "TUN:Mix", "@s30", 30, T},
@@ -183,10 +186,35 @@ const std::string& SongQueryDescriptor() {
             {"DoNotPlay", "TUN:DoNotPlay", "@n3", 1, N, FieldControl::Check, "Do Not Play"},
             {"WAV File", "TUN:AssociatedWAVFile", "@s128", 128, T},
         };
-        std::string out;
-        for (const Row& r : rows)
-            out += DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind, r.control, r.extra);
-        return out;
+        return Descriptor(rows);
+    }();
+    return text;
+}
+
+const std::string& SongQueryDescriptor() {
+    static const std::string text = [] {
+        constexpr auto T = FieldKind::Text;
+        constexpr auto N = FieldKind::Number;
+        const QueryRow rows[] = {
+            {"Artist", "ALB:Artist", "@s50", 50, T},
+            {"Album", "ALB:Album", "@s50", 50, T},
+            {"Media", "ALB:Media", "@s20", 20, T},
+            {"File Number", "ALB:FileNumber", "@s20", 20, T},
+            {"Release", "ALB:ReleaseDate", "@n_4", 4, N},
+            {"WAV File", "ALB:AssociatedWAVFile", "@s128", 128, T},
+            {"Image File", "ALB:AssociatedImage", "@s128", 128, T},
+            {"CD Serial Number", "ALB:CDIdentifier", "@s24", 24, T},
+            {"CDDB Number (Internet)", "ALB:XCCD", "@s32", 32, T},
+            {"Playlist", "ALB:Playlist", "@s70", 70, T},
+            {"Recording Information", "ALB:Recording", "@s255", 256, T},
+            {"Performance", "ALB:Performance", "@s255", 256, T},
+            {"Rating", "ALB:Rating", "@n2", 1, N},
+            {"Notes", "ALB:Notes", "@s255", 2000, T},
+            {"Album Time", "ALB:TotalTime", "@n-13", 4, N},
+            {"Category", "CAT:Category", "@s30", 30, T},
+            {"Media Format", "MED:Media", "@s20", 20, T},
+        };
+        return Descriptor(rows) + SongFieldsDescriptor();
     }();
     return text;
 }
@@ -217,12 +245,7 @@ SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::B
         else if (order == kByCategory)
             TUN.CategoryID = static_cast<rt::Long>(engine_->RangeValue().ToInt());
     };
-    rt::querywiz::AddFieldsQueueData(fields_, queryError_, SongQueryDescriptor());
-    if (queryError_ != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(queryError_), rt::Icon::Exclamation,
-                    rt::ButtonOk);
-    rt::querywiz::InitFieldsQueue(fields_, kSongQuerySet);
+    PrepareQueryFields(fields_, queryError_, SongQueryDescriptor(), kSongQuerySet);
 }
 
 SongBrowse::~SongBrowse() = default;

@@ -26,6 +26,12 @@ namespace tdp {
 // category, the media and 30 song fields).
 inline constexpr std::string_view kSongQuerySet = "SONGS";
 const std::string& SongQueryDescriptor();
+// Its 30 song fields, the part every song window's query offers.
+const std::string& SongFieldsDescriptor();
+// Fills a window's query fields from `descriptor` under the query set `set`. A descriptor
+// the queue refuses is shown once and leaves `error` set: the window's query stays off.
+void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
+                        std::string_view descriptor, std::string_view set);
 
 // The tabs, in the sheet's order (0-based), and the report each one prints.
 enum SongOrder : int {

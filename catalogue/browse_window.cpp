@@ -229,6 +229,33 @@ rt::Value BrowsePageRows::Field(int row, int field) const {
     return rt::Value(0);
 }
 
+int FormListSurface::VisibleRows() const {
+    return std::max(1, w_.VisibleRows(list_));
+}
+
+void FormListSurface::ShowRows(const std::vector<BrowseRow>& rows, int highlighted) {
+    w_.SetRows(list_, std::make_shared<BrowsePageRows>(rows));
+    w_.SetChoice(list_, highlighted);
+}
+
+void FormListSurface::SetThumb(int position, bool visible) {
+    w_.SetThumb(list_, std::clamp(position, 0, 100));
+    w_.ShowScrollBar(list_, visible);
+}
+
+void FormListSurface::EnableChangeDelete(bool enabled) {
+    for (int n : changeDelete_)
+        w_.Enable(n, enabled);
+}
+
+int FormListSurface::PopupMenu(const std::string& text) {
+    return rt::Popup(text);
+}
+
+void FormListSurface::FocusList() {
+    w_.Select(list_);
+}
+
 bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::EventRecord& ev) {
     using rt::Event;
     switch (ev.event) {

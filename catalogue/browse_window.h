@@ -101,6 +101,25 @@ private:
     std::vector<BrowseRow> rows_;
 };
 
+// A page-loaded list inside a record form: the engine's rows in `list`, and `changeDelete`
+// (the buttons that need a highlighted row) enabled with the rows.
+class FormListSurface : public BrowseSurface {
+public:
+    FormListSurface(rt::Window& w, int list, std::vector<int> changeDelete)
+        : w_(w), list_(list), changeDelete_(std::move(changeDelete)) {}
+    int VisibleRows() const override;
+    void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override;
+    void SetThumb(int position, bool visible) override;
+    void EnableChangeDelete(bool enabled) override;
+    int PopupMenu(const std::string& text) override;
+    void FocusList() override;
+
+private:
+    rt::Window& w_;
+    int list_;
+    std::vector<int> changeDelete_;
+};
+
 // Scrolling, paging and the thumb of a page-loaded list: handled (true) or not an event of
 // that kind (false).
 bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::EventRecord& ev);

@@ -1,5 +1,6 @@
 // The album form's song list: a page-loaded browse of the album's songs inside the form,
 // and what its buttons, popup and drops do.
+#include "catalogue/album_song_pane.h"
 #include "catalogue/album_songs.h"
 #include "catalogue/browse_window.h"
 #include "catalogue/get_replace_command.h"
@@ -35,29 +36,6 @@ constexpr int kIdField = 10;           // TUN:ID
 // Where the list's layout is kept in the position file, beside the form's position.
 constexpr std::string_view kLayoutSection = "UpdateAlbum";
 constexpr std::string_view kLayoutList = "?Browse:2";
-
-class SongSurface : public BrowseSurface {
-public:
-    explicit SongSurface(rt::Window& w) : w_(w) {}
-    int VisibleRows() const override { return std::max(1, w_.VisibleRows(kAlbumSongList)); }
-    void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
-        w_.SetRows(kAlbumSongList, std::make_shared<BrowsePageRows>(rows));
-        w_.SetChoice(kAlbumSongList, highlighted);
-    }
-    void SetThumb(int position, bool visible) override {
-        w_.SetThumb(kAlbumSongList, std::clamp(position, 0, 100));
-        w_.ShowScrollBar(kAlbumSongList, visible);
-    }
-    void EnableChangeDelete(bool enabled) override {
-        for (int n : {kAlbumSongCopy, kAlbumSongChange, kAlbumSongDelete})
-            w_.Enable(n, enabled);
-    }
-    int PopupMenu(const std::string& text) override { return rt::Popup(text); }
-    void FocusList() override { w_.Select(kAlbumSongList); }
-
-private:
-    rt::Window& w_;
-};
 
 // The song form for the list's insert, change and delete, with the album's departures.
 void SongForm(AlbumCall& call) {
@@ -99,23 +77,17 @@ void SongForm(AlbumCall& call) {
 
 // The highlighted song read again from the file (its record pointer included).
 bool ReadHighlighted(AlbumCall& call) {
-    const BrowseEngine& e = *call.songs;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
+    const BrowseRow* row = call.songs->HighlightedRow();
+    if (!row)
         return false;
     Tunedeck.Clear();
-    TUN.ID =
-        static_cast<rt::Long>(e.Rows()[static_cast<std::size_t>(row - 1)].values[kIdField].ToInt());
+    TUN.ID = static_cast<rt::Long>(row->values[kIdField].ToInt());
     return Tunedeck.Get(TUN_KEYID) == 0;
 }
 
 rt::Long HighlightedTrack(const AlbumCall& call) {
-    const BrowseEngine& e = *call.songs;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
-        return 0;
-    return static_cast<rt::Long>(
-        e.Rows()[static_cast<std::size_t>(row - 1)].values[kTrackField].ToInt());
+    const BrowseRow* row = call.songs->HighlightedRow();
+    return row ? static_cast<rt::Long>(row->values[kTrackField].ToInt()) : 0;
 }
 
 // Every song of the album in turn, while the user leaves each form with OK. The songs are
@@ -205,25 +177,7 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     order.thumb = BrowseThumb::NumberSteps;
     order.thumbField = "TUN:Side";
     m->sortOrders = {order};
-    m->pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist",     "SongDisplayTitle",
-                     "TimeText",           "TUN:Media",       "TUN:FileNumber", "TUN:ReleaseDate",
-                     "TUN:BeatsPerMinute", "TUN:InOut",       "TUN:ID",         "TUN:AlbumID"};
-    m->computedFields = {
-        {"SongDisplayTitle",
-         [] {
-             // The list shows the mark but never sets it on the song.
-             rt::Byte skips = TUN.Skips;
-             return rt::Value(
-                 SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
-         }},
-        {"TimeText", [] {
-             ReportTimeText(TUN.Time);
-             return rt::Value(FormattedTime.str());
-         }}};
-    m->listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
-                    "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
-                    "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
-                    "0)@s20@";
+    SetAlbumSongColumns(*m);
     m->buttons = {"", "&Add", "&Change", "&Delete", ""};
     // The popup is the form's own (below): the engine's has no room for its two last items.
     m->popupUpdate.clear();
@@ -234,7 +188,8 @@ void OpenSongList(RecordForm& form, rt::Window& w) {
     m->acquireFile = [](rt::DataFile&) {};
     m->releaseFile = [](rt::DataFile&) {};
     call.songMember = std::move(m);
-    call.songSurface = std::make_unique<SongSurface>(w);
+    call.songSurface = std::make_unique<FormListSurface>(
+        w, kAlbumSongList, std::vector<int>{kAlbumSongCopy, kAlbumSongChange, kAlbumSongDelete});
     call.songs = std::make_unique<BrowseEngine>(*call.songMember, *call.songSurface);
     CallRequest = 0;
     call.songs->Open();

@@ -27,29 +27,6 @@ constexpr int kSeqField = 0;           // PLA:PlaylistSeq among the page fields
 constexpr int kNumberTries = 3;
 constexpr std::chrono::milliseconds kWait{1000};
 
-class EntrySurface : public BrowseSurface {
-public:
-    explicit EntrySurface(rt::Window& w) : w_(w) {}
-    int VisibleRows() const override { return std::max(1, w_.VisibleRows(kPlaylistEntries)); }
-    void ShowRows(const std::vector<BrowseRow>& rows, int highlighted) override {
-        w_.SetRows(kPlaylistEntries, std::make_shared<BrowsePageRows>(rows));
-        w_.SetChoice(kPlaylistEntries, highlighted);
-    }
-    void SetThumb(int position, bool visible) override {
-        w_.SetThumb(kPlaylistEntries, std::clamp(position, 0, 100));
-        w_.ShowScrollBar(kPlaylistEntries, visible);
-    }
-    void EnableChangeDelete(bool enabled) override {
-        for (int n : {kPlaylistChange, kPlaylistDelete})
-            w_.Enable(n, enabled);
-    }
-    int PopupMenu(const std::string& text) override { return rt::Popup(text); }
-    void FocusList() override { w_.Select(kPlaylistEntries); }
-
-private:
-    rt::Window& w_;
-};
-
 // The entry form for the list's insert, change and delete, with the playlist's departures:
 // a new entry lands right behind the highlighted one, a delete closes the gap, and a dropped
 // song is added as the last entry.
@@ -91,11 +68,8 @@ void EntryForm(PlaylistCall& call) {
 }
 
 std::int64_t HighlightedNumber(const PlaylistCall& call) {
-    const BrowseEngine& e = *call.entries;
-    const int row = e.CurrentRow();
-    if (row < 1 || row > static_cast<int>(e.Rows().size()))
-        return 0;
-    return e.Rows()[static_cast<std::size_t>(row - 1)].values[kSeqField].ToInt();
+    const BrowseRow* row = call.entries->HighlightedRow();
+    return row ? row->values[kSeqField].ToInt() : 0;
 }
 
 // The total time again; a read error ends the form.
@@ -242,7 +216,8 @@ void OpenEntryList(RecordForm& form, rt::Window& w) {
     m->acquireFile = [](rt::DataFile&) {};
     m->releaseFile = [](rt::DataFile&) {};
     call.member = std::move(m);
-    call.surface = std::make_unique<EntrySurface>(w);
+    call.surface = std::make_unique<FormListSurface>(
+        w, kPlaylistEntries, std::vector<int>{kPlaylistChange, kPlaylistDelete});
     call.entries = std::make_unique<BrowseEngine>(*call.member, *call.surface);
     call.playlistId = PLD.PlaylistID;
     CallRequest = 0;

@@ -182,4 +182,19 @@ void XploreBrowse::ColumnsChanged() {
         onFormat(ListFormat());
 }
 
+void XploreBrowse::RestoreDesigned() {
+    columns_.RestoreDesigned();
+    XploreListSettings& s = settings_;
+    const XploreListSettings& d = designed_;
+    s.x = d.x;
+    s.y = d.y;
+    s.width = d.width;
+    s.height = d.height;
+    s.lineHeight = d.lineHeight;
+    s.font = d.font;
+    s.points = d.points;
+    s.color = d.color;
+    s.style = d.style;
+}
+
 } // namespace tdp

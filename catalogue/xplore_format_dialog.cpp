@@ -288,19 +288,8 @@ private:
     }
 
     void Default() {
-        Columns().RestoreDesigned();
-        XploreListSettings& s = x_.Settings();
-        const XploreListSettings& d = x_.Designed();
-        s.x = d.x;
-        s.y = d.y;
-        s.width = d.width;
-        s.height = d.height;
-        s.lineHeight = d.lineHeight;
-        s.font = d.font;
-        s.points = d.points;
-        s.color = d.color;
-        s.style = d.style;
-        ApplyXploreSettings(caller_, list_, s);
+        x_.RestoreDesigned();
+        ApplyXploreSettings(caller_, list_, x_.Settings());
         x_.ColumnsChanged();
         FromSettings();
     }

@@ -8,7 +8,6 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
-#include "runtime/base/message.h"
 #include "runtime/querywiz/wizard.h"
 #include "runtime/ui/window.h"
 
@@ -22,7 +21,6 @@ namespace tdp {
 namespace {
 
 using rt::querywiz::DescriptorRow;
-using rt::querywiz::FieldControl;
 using rt::querywiz::FieldKind;
 
 constexpr std::size_t kThreadStack = 25000;
@@ -68,59 +66,11 @@ constexpr std::string_view kDesignedFormat =
     "120R(2)|M~Style~C(0)@s30@21R(2)|M~Trk~C(0)@n3@35R(2)|M~Side/Disc~C(0)@n2b@"
     "8R(2)|M~Rating~C(0)@n2@";
 
+// The song browse's query fields without the album's, the media named as the song's.
 const std::string& QueryDescriptor() {
-    static const std::string text = [] {
-        constexpr auto T = FieldKind::Text;
-        constexpr auto N = FieldKind::Number;
-        struct Row {
-            const char* caption;
-            const char* name;
-            const char* picture;
-            int size;
-            FieldKind kind;
-            FieldControl control = FieldControl::Entry;
-            const char* extra = "";
-        };
-        const Row rows[] = {
-            {"Category", "CAT:Category", "@s30", 30, T},
-            {"Media", "MED:Media", "@s20", 20, T},
-            {"Artist", "TUN:Artist", "@s50", 50, T},
-            {"Title", "TUN:Title", "@s50", 50, T},
-            {"Mix or Version Specific Information", "TUN:Mix", "@s30", 30, T},
-            {"Album", "TUN:Album", "@s50", 50, T},
-            {"Media", "TUN:Media", "@s20", 20, T},
-            {"File Number", "TUN:FileNumber", "@s20", 20, T},
-            {"Release", "TUN:ReleaseDate", "@n4", 4, N},
-            {"Category (Unique ID)", "TUN:CategoryID", "@n-13", 4, N},
-            {"Chart", "TUN:ChartNumber", "@n3", 1, N},
-            {"Track", "TUN:TrackNumber", "@n3", 1, N},
-            {"Side / Disc", "TUN:Side", "@n2b", 1, N},
-            {"Time", "TUN:Time", "@T4", 4, N},
-            {"User Defined Key Field", "TUN:UserDefinedKeyField", "@s30", 30, T},
-            {"Addition Information (1)", "TUN:AdditionalInformation1", "@s80", 80, T},
-            {"Addition Information (2)", "TUN:AdditionalInformation2", "@s80", 80, T},
-            {"Addition Information (3)", "TUN:AdditionalInformation3", "@s80", 80, T},
-            {"Beats Per Minute (BPM)", "TUN:BeatsPerMinute", "@n_4b", 4, N},
-            {"Style", "TUN:Style", "@s30", 30, T},
-            {"Recording Information", "TUN:Recording", "@s255", 256, T},
-            {"Composer", "TUN:Composer", "@s80", 80, T},
-            {"Performance Notes", "TUN:PerformanceNotes", "@s255", 256, T},
-            {"Date Last Played", "TUN:LastPlayed", "@d17-", 4, N},
-            {"Skips", "TUN:Skips", "@n3", 1, N, FieldControl::Check, "Skips"},
-            {"Type of ending", "TUN:EndType", "@s6", 6, T, FieldControl::DropList,
-             "Slow|Fast|Abrupt"},
-            {"In/Out Information", "TUN:InOut", "@s20", 20, T},
-            {"Notes", "TUN:Notes", "@s255", 2000, T},
-            {"Rating", "TUN:Rating", "@n2", 1, N},
-            {"Live", "TUN:Live", "@n3", 1, N, FieldControl::Check, "Live"},
-            {"DoNotPlay", "TUN:DoNotPlay", "@n3", 1, N, FieldControl::Check, "Do Not Play"},
-            {"WAV File", "TUN:AssociatedWAVFile", "@s128", 128, T},
-        };
-        std::string out;
-        for (const Row& r : rows)
-            out += DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind, r.control, r.extra);
-        return out;
-    }();
+    static const std::string text =
+        DescriptorRow("Category", "CAT:Category", "@s30", 30, FieldKind::Text) +
+        DescriptorRow("Media", "MED:Media", "@s20", 20, FieldKind::Text) + SongFieldsDescriptor();
     return text;
 }
 
@@ -185,12 +135,7 @@ const BrowseDesign& Design() {
 class SongView {
 public:
     SongView() : member_(BuildMember()) {
-        rt::querywiz::AddFieldsQueueData(fields_, queryError_, QueryDescriptor());
-        if (queryError_ != 0)
-            rt::Message("An error has prevented the Query Wizard from initializing.",
-                        "Query Wizard Error# " + std::to_string(queryError_),
-                        rt::Icon::Exclamation, rt::ButtonOk);
-        rt::querywiz::InitFieldsQueue(fields_, kQuerySet);
+        PrepareQueryFields(fields_, queryError_, QueryDescriptor(), kQuerySet);
         member_.popupText = [this](bool hasRows) { return PopupText(hasRows); };
         member_.popupChoice = [this](int item) { return PopupChoice(item); };
     }

@@ -57,6 +57,9 @@ public:
     void AfterFormatDialog();
     // The columns changed (dialog edits): the list gets the new format.
     void ColumnsChanged();
+    // The designed columns, geometry, line height and font again; the scroll bars stay as
+    // the user set them.
+    void RestoreDesigned();
 
     XploreColumns& Columns() { return columns_; }
     XploreListSettings& Settings() { return settings_; }

@@ -117,19 +117,8 @@ void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
         if (ev.event == rt::Event::AlertKey && ev.keyCode == kAltF12 &&
             (ev.control == 0 || ev.control == kBrowseList) && w.Focus() == kBrowseList) {
             explorer.BeforeFormatDialog();
-            explorer.Columns().RestoreDesigned();
-            XploreListSettings& s = explorer.Settings();
-            const XploreListSettings& d = explorer.Designed();
-            s.x = d.x;
-            s.y = d.y;
-            s.width = d.width;
-            s.height = d.height;
-            s.lineHeight = d.lineHeight;
-            s.font = d.font;
-            s.points = d.points;
-            s.color = d.color;
-            s.style = d.style;
-            ApplyXploreSettings(w, kBrowseList, s);
+            explorer.RestoreDesigned();
+            ApplyXploreSettings(w, kBrowseList, explorer.Settings());
             explorer.AfterFormatDialog();
             engine.Refresh(true);
             return true;

@@ -337,6 +337,31 @@ TEST_F(XploreTest, FormatChangesRoundTripThroughThePositionFile) {
     EXPECT_EQ(explorer_->Columns().AtPlace(2)->header, "Title");
 }
 
+// "Default" in the format dialog and Alt+F12 on the list: the design again, but the scroll
+// bars stay as the user set them.
+TEST_F(XploreTest, RestoringTheDesignKeepsTheScrollBars) {
+    Start();
+    const std::string designed = explorer_->Columns().Compose();
+    ASSERT_TRUE(explorer_->Columns().Hide(Place("Rating")));
+    auto& s = explorer_->Settings();
+    s.x = 20;
+    s.width = 300;
+    s.lineHeight = 12;
+    s.font = "DejaVu Sans";
+    s.points = 11;
+    s.color = 0x112233;
+    s.vscroll = false;
+    explorer_->RestoreDesigned();
+    EXPECT_EQ(explorer_->Columns().Compose(), designed);
+    EXPECT_EQ(s.x, 8);
+    EXPECT_EQ(s.width, 358);
+    EXPECT_EQ(s.lineHeight, 0);
+    EXPECT_EQ(s.font, "MS Sans Serif");
+    EXPECT_EQ(s.points, 8);
+    EXPECT_EQ(s.color, 0);
+    EXPECT_FALSE(s.vscroll);
+}
+
 TEST_F(XploreTest, AHandDamagedPositionFileFallsBackToTheDesign) {
     Start();
     Stop(); // the designed keys are written
