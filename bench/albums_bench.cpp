@@ -5,6 +5,7 @@
 //
 // Without --dir the catalogue is kept in /tmp/tdpbench-albums and reused by the next run.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/album_browse.h"
 #include "catalogue/album_song_pane.h"
@@ -28,14 +29,6 @@ using bench::Ms;
 constexpr long kAlbums = 100000;
 constexpr int kCategories = 20;
 constexpr const char* kCacheDir = "/tmp/tdpbench-albums";
-
-struct Rows : tdp::BrowseSurface {
-    explicit Rows(int n) : n(n) {}
-    int n;
-    int VisibleRows() const override { return n; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2114);
@@ -140,7 +133,7 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         tdp::CallResponse = tdp::ResponseCompleted;
     });
 
-    Rows albumRows(20);
+    bench::BlankPage albumRows(20);
     const int reps = 20;
     double worst = 0;
     std::string worstName;
@@ -196,7 +189,7 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         e.TabChosen(tdp::kByAlbumArtist);
         e.OpenedWindow();
         tdp::AlbumSongPane pane(e, {});
-        Rows songRows(12);
+        bench::BlankPage songRows(12);
         tdp::BrowseEngine songs(pane.Member(), songRows);
         songs.Open();
         songs.OpenedWindow();

@@ -3,6 +3,7 @@
 // (which sorts the snapshot), page down, the end, and a typed locate. Each later figure is
 // the mean time of one operation. A catalogue the songs set left in --dir is used as it is.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/xplore_view.h"
 #include "core/calling.h"
@@ -20,12 +21,6 @@ namespace {
 
 using bench::Clock;
 using bench::Ms;
-
-struct Page30 : tdp::BrowseSurface {
-    int VisibleRows() const override { return 30; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2121);
@@ -88,7 +83,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         const char* typed;
     } columns[] = {{"title", "+TUN:Title", "TUN:Title", "MJSBZR"},
                    {"time", "+TUN:Time", "TUN:Time", "123456"}};
-    Page30 list;
+    bench::BlankPage list(30);
     for (const Column& c : columns) {
         const std::string prefix = std::string(c.name) + "_";
         tdp::BrowseEngine e(tdp::XploreSongsMember(), list);

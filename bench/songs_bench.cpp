@@ -2,6 +2,7 @@
 // joined, a 30-row page, in each of its eight orders; and the first page under a query that
 // matches one song in a thousand. Each figure is the mean time of one operation.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/browse_songs.h"
 #include "core/calling.h"
@@ -24,12 +25,6 @@ constexpr long kAlbums = 50000;
 constexpr int kCategories = 20;
 // Songs with this BPM: one in a thousand, spread over the file.
 constexpr rt::Long kRareBpm = 777;
-
-struct Page30 : tdp::BrowseSurface {
-    int VisibleRows() const override { return 30; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2117);
@@ -117,7 +112,7 @@ int RunSongsBench(const std::vector<std::string>& args) {
         tdp::CallRequest = 0;
         tdp::CallResponse = tdp::ResponseCompleted;
     });
-    Page30 list;
+    bench::BlankPage list(30);
     tdp::SongBrowse songs;
     auto report = [](const std::string& name, double ms) {
         std::printf("%s: %.3f ms\n", name.c_str(), ms);
