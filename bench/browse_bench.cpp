@@ -35,12 +35,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
-    // A file of the right size left by an earlier run in --dir is used again.
-    bool reuse = false;
-    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
-        reuse = Tunedeck.Records() == rows;
-        Tunedeck.Close();
-    }
+    const bool reuse = bench::SongFileFits(dir, rows);
     auto t0 = Clock::now();
     if (!reuse && Fill(rows)) {
         std::fprintf(stderr, "tdpbench: cannot build tdpdata.tps: %s\n",

@@ -43,11 +43,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
-    bool reuse = false;
-    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
-        reuse = Tunedeck.Records() == rows;
-        Tunedeck.Close();
-    }
+    const bool reuse = bench::SongFileFits(dir, rows);
     auto t0 = Clock::now();
     if (!reuse) {
         std::filesystem::remove("TDPCAT.tps");
@@ -71,11 +67,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         tdp::CallResponse = tdp::ResponseCancelled;
     });
 
-    auto report = [](const std::string& name, double ms) {
-        std::printf("%s: %.3f ms\n", name.c_str(), ms);
-    };
-    double worst = 0;
-    std::string worstName;
+    bench::Slowest slowest;
     struct Column {
         const char* name;
         const char* order;
@@ -95,21 +87,10 @@ int RunExploreBench(const std::vector<std::string>& args) {
         if (e.OrderByColumn(order) != 0)
             return 1;
         e.OpenedWindow();
-        report(prefix + "first_page", Ms(Clock::now() - start));
+        bench::Report(prefix + "first_page", Ms(Clock::now() - start));
         const int reps = 20;
         auto time = [&](const char* name, const std::function<void(int)>& op) {
-            double total = 0;
-            for (int r = 0; r < reps; ++r) {
-                auto s = Clock::now();
-                op(r);
-                total += Ms(Clock::now() - s);
-            }
-            const double mean = total / reps;
-            report(prefix + name, mean);
-            if (mean > worst) {
-                worst = mean;
-                worstName = prefix + name;
-            }
+            slowest.Note(prefix + name, bench::Mean(reps, op));
         };
         time("page_down", [&](int) { e.Scroll(tdp::BrowseScroll::PageDown); });
         time("end", [&](int r) {
@@ -124,7 +105,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         });
         e.Close();
     }
-    report("worst_later_operation_" + worstName, worst);
+    bench::Report("worst_later_operation_" + slowest.name, slowest.ms);
     Categories.Close();
     Tunedeck.Close();
     return 0;
