@@ -9,6 +9,7 @@
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/sql.h"
 
 #include <QApplication>
@@ -73,34 +74,6 @@ enum Row {
     kImportSongsRow,
     kSongsRow,
     kTipsRow,
-};
-
-// A child process that holds a data file open as a program of the suite does.
-class Holder {
-public:
-    explicit Holder(rt::DataFile& file) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const char ok = file.IsOpen() || file.Open() == 0 ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, '1');
-        ::close(ready[0]);
-    }
-    ~Holder() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = 0;
 };
 
 class FileManagerTest : public ::testing::Test {
@@ -349,7 +322,7 @@ TEST_F(FileManagerTest, WhatAnotherProcessHoldsIsRefusedAndWaitsForCancel) {
         return names;
     };
     const auto files = listing();
-    Holder holder(Categories);
+    fixture::FileHolder holder([] { return Categories.IsOpen() || Categories.Open() == 0; });
     rt::ScriptedMessages messages;
     int repairs = 0;
     SetRepairRunner([&](const std::vector<std::string>&, bool) { return ++repairs, true; });
