@@ -9,6 +9,7 @@
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/runtime/ui/ui_harness.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/sql.h"
 
@@ -31,14 +32,6 @@ namespace fs = std::filesystem;
 using namespace tdp;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_file_manager";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 bool WaitFor(const std::function<bool()>& ready, const char* what) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -79,7 +72,7 @@ enum Row {
 class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        uitest::App();
         old_ = fs::current_path();
         char pattern[] = "/tmp/file-manager-XXXXXX";
         dir_ = ::mkdtemp(pattern);
