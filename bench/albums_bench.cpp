@@ -5,6 +5,7 @@
 //
 // Without --dir the catalogue is kept in /tmp/tdpbench-albums and reused by the next run.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/album_browse.h"
 #include "catalogue/album_song_pane.h"
@@ -17,25 +18,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace {
 
 using bench::Clock;
+using bench::Mean;
 using bench::Ms;
+using bench::Report;
 
 constexpr long kAlbums = 100000;
 constexpr int kCategories = 20;
 constexpr const char* kCacheDir = "/tmp/tdpbench-albums";
-
-struct Rows : tdp::BrowseSurface {
-    explicit Rows(int n) : n(n) {}
-    int n;
-    int VisibleRows() const override { return n; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2114);
@@ -85,21 +79,6 @@ int FillAlbums() {
     return 0;
 }
 
-void Report(const std::string& name, double ms) {
-    std::printf("%s: %.3f ms\n", name.c_str(), ms);
-}
-
-// Mean of `reps` runs of op(r).
-double Mean(int reps, const std::function<void(int)>& op) {
-    double total = 0;
-    for (int r = 0; r < reps; ++r) {
-        const auto s = Clock::now();
-        op(r);
-        total += Ms(Clock::now() - s);
-    }
-    return total / reps;
-}
-
 } // namespace
 
 int RunAlbumsBench(const std::vector<std::string>& args) {
@@ -140,17 +119,10 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         tdp::CallResponse = tdp::ResponseCompleted;
     });
 
-    Rows albumRows(20);
+    bench::BlankPage albumRows(20);
     const int reps = 20;
-    double worst = 0;
-    std::string worstName;
-    auto note = [&](const std::string& name, double ms) {
-        Report(name, ms);
-        if (ms > worst) {
-            worst = ms;
-            worstName = name;
-        }
-    };
+    bench::Slowest slowest;
+    auto note = [&](const std::string& name, double ms) { slowest.Note(name, ms); };
     const char* orderNames[] = {"album", "artist", "file_number", "category", "cat_art"};
     for (int order = 0; order < 5; ++order) {
         tdp::AlbumBrowse albums(tdp::AlbumWindow::Albums);
@@ -184,7 +156,7 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
              }));
         e.Close();
     }
-    Report("worst_operation_" + worstName, worst);
+    Report("worst_operation_" + slowest.name, slowest.ms);
 
     // Browse Albums and Songs: each move of the album list's highlight (a new row, or a line
     // scrolled in) and the song list read again for the album now highlighted.
@@ -196,7 +168,7 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         e.TabChosen(tdp::kByAlbumArtist);
         e.OpenedWindow();
         tdp::AlbumSongPane pane(e, {});
-        Rows songRows(12);
+        bench::BlankPage songRows(12);
         tdp::BrowseEngine songs(pane.Member(), songRows);
         songs.Open();
         songs.OpenedWindow();

@@ -1,6 +1,7 @@
 // The "browse" set: the page-loaded browse engine over a large song file in artist order
 // with a 30-row page. Each figure is the mean time of one operation and the records it read.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/browse_engine.h"
 #include "core/calling.h"
@@ -16,12 +17,6 @@ namespace {
 
 using bench::Clock;
 using bench::Ms;
-
-struct Page30 : tdp::BrowseSurface {
-    int VisibleRows() const override { return 30; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int Fill(long rows) {
     bench::SongText text(2101);
@@ -40,12 +35,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
-    // A file of the right size left by an earlier run in --dir is used again.
-    bool reuse = false;
-    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
-        reuse = Tunedeck.Records() == rows;
-        Tunedeck.Close();
-    }
+    const bool reuse = bench::SongFileFits(dir, rows);
     auto t0 = Clock::now();
     if (!reuse && Fill(rows)) {
         std::fprintf(stderr, "tdpbench: cannot build tdpdata.tps: %s\n",
@@ -74,7 +64,7 @@ int RunBrowseBench(const std::vector<std::string>& args) {
         tdp::CallRequest = 0;
         tdp::CallResponse = formChanges ? tdp::ResponseCompleted : tdp::ResponseCancelled;
     };
-    Page30 list;
+    bench::BlankPage list(30);
 
     auto report = [](const char* name, double ms, double reads) {
         std::printf("%s: %.3f ms\n%s_rows_read: %.1f rows\n", name, ms, name, reads);

@@ -31,6 +31,28 @@ template <std::size_t N> const char* Pick(const char* const (&list)[N], std::mt1
 
 } // namespace
 
+void Report(const std::string& name, double ms) {
+    std::printf("%s: %.3f ms\n", name.c_str(), ms);
+}
+
+double Mean(int reps, const std::function<void(int)>& op) {
+    double total = 0;
+    for (int r = 0; r < reps; ++r) {
+        const auto s = Clock::now();
+        op(r);
+        total += Ms(Clock::now() - s);
+    }
+    return total / reps;
+}
+
+void Slowest::Note(const std::string& figure, double figureMs) {
+    Report(figure, figureMs);
+    if (figureMs > ms) {
+        ms = figureMs;
+        name = figure;
+    }
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -58,6 +80,15 @@ WorkDir::~WorkDir() {
     std::filesystem::current_path(old_);
     if (own_)
         std::filesystem::remove_all(dir_);
+}
+
+bool SongFileFits(const WorkDir& dir, long rows) {
+    bool fits = false;
+    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
+        fits = Tunedeck.Records() == rows;
+        Tunedeck.Close();
+    }
+    return fits;
 }
 
 std::string SongText::Artist() {

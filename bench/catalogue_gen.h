@@ -1,5 +1,5 @@
-// What the benchmark sets share: their options, their working folder, and songs of
-// realistic text (accented names, multi-word titles) loaded into the catalogue's song file.
+// What the benchmark sets share: their options, their working folder, their timing, and songs
+// of realistic text (accented names, multi-word titles) loaded into the catalogue's song file.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,19 @@ using Clock = std::chrono::steady_clock;
 inline double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+// Prints "name: 1.234 ms".
+void Report(const std::string& name, double ms);
+
+// The mean time in ms of `reps` runs of op(r), r counting from 0.
+double Mean(int reps, const std::function<void(int)>& op);
+
+// The slowest of the figures noted; each is reported as it is noted.
+struct Slowest {
+    double ms = 0;
+    std::string name;
+    void Note(const std::string& figure, double figureMs);
+};
 
 // "--rows N" and "--dir D", in any order.
 struct Options {
@@ -38,6 +51,10 @@ private:
     std::filesystem::path old_, dir_;
     bool own_;
 };
+
+// Whether the song file an earlier run left in the --dir folder holds `rows` songs, so that
+// it serves again instead of being built anew. Never in a private folder.
+bool SongFileFits(const WorkDir& dir, long rows);
 
 // Deterministic text for song records.
 class SongText {

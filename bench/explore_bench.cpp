@@ -3,6 +3,7 @@
 // (which sorts the snapshot), page down, the end, and a typed locate. Each later figure is
 // the mean time of one operation. A catalogue the songs set left in --dir is used as it is.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/xplore_view.h"
 #include "core/calling.h"
@@ -20,12 +21,6 @@ namespace {
 
 using bench::Clock;
 using bench::Ms;
-
-struct Page30 : tdp::BrowseSurface {
-    int VisibleRows() const override { return 30; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2121);
@@ -48,11 +43,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
-    bool reuse = false;
-    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
-        reuse = Tunedeck.Records() == rows;
-        Tunedeck.Close();
-    }
+    const bool reuse = bench::SongFileFits(dir, rows);
     auto t0 = Clock::now();
     if (!reuse) {
         std::filesystem::remove("TDPCAT.tps");
@@ -76,11 +67,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         tdp::CallResponse = tdp::ResponseCancelled;
     });
 
-    auto report = [](const std::string& name, double ms) {
-        std::printf("%s: %.3f ms\n", name.c_str(), ms);
-    };
-    double worst = 0;
-    std::string worstName;
+    bench::Slowest slowest;
     struct Column {
         const char* name;
         const char* order;
@@ -88,7 +75,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         const char* typed;
     } columns[] = {{"title", "+TUN:Title", "TUN:Title", "MJSBZR"},
                    {"time", "+TUN:Time", "TUN:Time", "123456"}};
-    Page30 list;
+    bench::BlankPage list(30);
     for (const Column& c : columns) {
         const std::string prefix = std::string(c.name) + "_";
         tdp::BrowseEngine e(tdp::XploreSongsMember(), list);
@@ -100,21 +87,10 @@ int RunExploreBench(const std::vector<std::string>& args) {
         if (e.OrderByColumn(order) != 0)
             return 1;
         e.OpenedWindow();
-        report(prefix + "first_page", Ms(Clock::now() - start));
+        bench::Report(prefix + "first_page", Ms(Clock::now() - start));
         const int reps = 20;
         auto time = [&](const char* name, const std::function<void(int)>& op) {
-            double total = 0;
-            for (int r = 0; r < reps; ++r) {
-                auto s = Clock::now();
-                op(r);
-                total += Ms(Clock::now() - s);
-            }
-            const double mean = total / reps;
-            report(prefix + name, mean);
-            if (mean > worst) {
-                worst = mean;
-                worstName = prefix + name;
-            }
+            slowest.Note(prefix + name, bench::Mean(reps, op));
         };
         time("page_down", [&](int) { e.Scroll(tdp::BrowseScroll::PageDown); });
         time("end", [&](int r) {
@@ -129,7 +105,7 @@ int RunExploreBench(const std::vector<std::string>& args) {
         });
         e.Close();
     }
-    report("worst_later_operation_" + worstName, worst);
+    bench::Report("worst_later_operation_" + slowest.name, slowest.ms);
     Categories.Close();
     Tunedeck.Close();
     return 0;

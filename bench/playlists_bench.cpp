@@ -55,12 +55,7 @@ int RunPlaylistsBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
-    // The song file of another set serves when it has the size asked for.
-    bool reuse = false;
-    if (!dir.Own() && std::filesystem::exists("tdpdata.tps") && Tunedeck.Open() == 0) {
-        reuse = Tunedeck.Records() == rows;
-        Tunedeck.Close();
-    }
+    const bool reuse = bench::SongFileFits(dir, rows);
     if (!reuse && (FillSongs(rows) || Tunedeck.Close())) {
         std::fprintf(stderr, "tdpbench: cannot build the catalogue: %s\n",
                      rt::FileErrorText().c_str());

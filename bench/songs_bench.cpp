@@ -2,6 +2,7 @@
 // joined, a 30-row page, in each of its eight orders; and the first page under a query that
 // matches one song in a thousand. Each figure is the mean time of one operation.
 #include "bench/bench.h"
+#include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "catalogue/browse_songs.h"
 #include "core/calling.h"
@@ -24,12 +25,6 @@ constexpr long kAlbums = 50000;
 constexpr int kCategories = 20;
 // Songs with this BPM: one in a thousand, spread over the file.
 constexpr rt::Long kRareBpm = 777;
-
-struct Page30 : tdp::BrowseSurface {
-    int VisibleRows() const override { return 30; }
-    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
-    void SetThumb(int, bool) override {}
-};
 
 int FillSongs(long rows) {
     bench::SongText text(2117);
@@ -117,14 +112,10 @@ int RunSongsBench(const std::vector<std::string>& args) {
         tdp::CallRequest = 0;
         tdp::CallResponse = tdp::ResponseCompleted;
     });
-    Page30 list;
+    bench::BlankPage list(30);
     tdp::SongBrowse songs;
-    auto report = [](const std::string& name, double ms) {
-        std::printf("%s: %.3f ms\n", name.c_str(), ms);
-    };
     const int reps = 20;
-    double worst = 0;
-    std::string worstName;
+    bench::Slowest slowest;
     const char* orderNames[] = {"artist",   "title", "album", "media",
                                 "category", "chart", "bpm",   "udk"};
     for (int order = 0; order < 8; ++order) {
@@ -144,11 +135,7 @@ int RunSongsBench(const std::vector<std::string>& args) {
                 first.OpenedWindow();
                 total += Ms(Clock::now() - start);
             }
-            report(prefix + "first_display", total / opens);
-            if (total / opens > worst) {
-                worst = total / opens;
-                worstName = prefix + "first_display";
-            }
+            slowest.Note(prefix + "first_display", total / opens);
         }
         tdp::BrowseEngine e(songs.Member(), list);
         songs.Attach(e);
@@ -156,18 +143,7 @@ int RunSongsBench(const std::vector<std::string>& args) {
         e.TabChosen(order);
         e.OpenedWindow();
         auto time = [&](const char* name, const std::function<void(int)>& op) {
-            double total = 0;
-            for (int r = 0; r < reps; ++r) {
-                auto s = Clock::now();
-                op(r);
-                total += Ms(Clock::now() - s);
-            }
-            const double mean = total / reps;
-            report(prefix + name, mean);
-            if (mean > worst) {
-                worst = mean;
-                worstName = prefix + name;
-            }
+            slowest.Note(prefix + name, bench::Mean(reps, op));
         };
         const char* typed = order >= tdp::kByChart && order <= tdp::kByBPM ? "1357" : "MJSBZR";
         time("page_down", [&](int) { e.Scroll(tdp::BrowseScroll::PageDown); });
@@ -187,7 +163,7 @@ int RunSongsBench(const std::vector<std::string>& args) {
         });
         e.Close();
     }
-    report("worst_operation_" + worstName, worst);
+    bench::Report("worst_operation_" + slowest.name, slowest.ms);
 
     // The first page under a query matching one song in a thousand.
     for (int order : {tdp::kByArtist, tdp::kByMedia}) {
@@ -201,7 +177,8 @@ int RunSongsBench(const std::vector<std::string>& args) {
         e.SetQuery("TUN:BeatsPerMinute = " + std::to_string(kRareBpm));
         std::printf("query_reads_%s: %lld reads\n", orderNames[order],
                     static_cast<long long>(e.ReadCount()));
-        report(std::string("query_first_page_") + orderNames[order], Ms(Clock::now() - start));
+        bench::Report(std::string("query_first_page_") + orderNames[order],
+                      Ms(Clock::now() - start));
         std::printf("query_first_page_%s_rows: %zu rows\n", orderNames[order], e.Rows().size());
         e.Close();
     }

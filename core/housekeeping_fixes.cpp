@@ -48,6 +48,23 @@ ProgressMember ByBytes(std::string name, rt::DataFile& file, std::string status)
     return m;
 }
 
+// The rules the song and album members share; each true when it changed the field.
+bool DateToYear(rt::Long& releaseDate) {
+    const rt::Long year = ReleaseYear(releaseDate);
+    if (year == releaseDate)
+        return false;
+    releaseDate = year;
+    return true;
+}
+
+bool PadFileNumber(rt::FixedText<20>& fileNumber) {
+    const auto padded = PaddedFileNumber(fileNumber.str());
+    if (!padded)
+        return false;
+    fileNumber = *padded;
+    return true;
+}
+
 } // namespace
 
 void ConvertSongDates() {
@@ -59,13 +76,7 @@ void ConvertSongDates() {
         // One transaction over the run instead of buffered writes.
         m.transaction = true;
         m.status = "Converting Song Dates";
-        m.rule = [] {
-            const rt::Long year = ReleaseYear(TUN.ReleaseDate);
-            if (year == TUN.ReleaseDate)
-                return false;
-            TUN.ReleaseDate = year;
-            return true;
-        };
+        m.rule = [] { return DateToYear(TUN.ReleaseDate); };
         return m;
     }();
     RunProgressProcess(m);
@@ -74,13 +85,7 @@ void ConvertSongDates() {
 void ConvertAlbumDates() {
     static const ProgressMember m = [] {
         ProgressMember m = ByBytes("ConvertAlbumDates", Album, "Converting Album Dates");
-        m.rule = [] {
-            const rt::Long year = ReleaseYear(ALB.ReleaseDate);
-            if (year == ALB.ReleaseDate)
-                return false;
-            ALB.ReleaseDate = year;
-            return true;
-        };
+        m.rule = [] { return DateToYear(ALB.ReleaseDate); };
         return m;
     }();
     RunProgressProcess(m);
@@ -103,13 +108,7 @@ void SetSideDiscToOne() {
 void PadAlbumFileNumbers() {
     static const ProgressMember m = [] {
         ProgressMember m = ByBytes("PadAlbumFileNumbers", Album, "");
-        m.rule = [] {
-            const auto padded = PaddedFileNumber(ALB.FileNumber.str());
-            if (!padded)
-                return false;
-            ALB.FileNumber = *padded;
-            return true;
-        };
+        m.rule = [] { return PadFileNumber(ALB.FileNumber); };
         return m;
     }();
     RunProgressProcess(m);
@@ -118,13 +117,7 @@ void PadAlbumFileNumbers() {
 void PadSongFileNumbers() {
     static const ProgressMember m = [] {
         ProgressMember m = ByBytes("PadSongFileNumbers", Tunedeck, "");
-        m.rule = [] {
-            const auto padded = PaddedFileNumber(TUN.FileNumber.str());
-            if (!padded)
-                return false;
-            TUN.FileNumber = *padded;
-            return true;
-        };
+        m.rule = [] { return PadFileNumber(TUN.FileNumber); };
         // However the song pass ended, the albums follow before the song file is released.
         m.end = [] { PadAlbumFileNumbers(); };
         return m;

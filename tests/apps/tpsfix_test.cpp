@@ -4,6 +4,7 @@
 #include "apps/tpsfix/salvage.h"
 #include "runtime/data/datafile.h"
 #include "runtime/upgrader/make_tpe.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/sql.h"
 
 #include <QProcess>
@@ -291,38 +292,13 @@ TEST_F(Tpsfix, ARecordWhoseMemoPageIsGarbageKeepsItsOtherFields) {
 }
 
 // A child process holds the file open as a program of the suite does.
-class Holder {
-public:
-    explicit Holder(const std::string& path) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            Rec rec;
-            rt::DataFile f(Decl(path), &rec);
-            const char ok = f.Open() == 0 ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, '1');
-        ::close(ready[0]);
-    }
-    ~Holder() { Stop(); }
-    void Stop() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
+fixture::FileHolder Holder(const std::string& path) {
+    return fixture::FileHolder([&path] {
+        // Never freed: the child keeps the file open until it is killed.
+        auto* rec = new Rec;
+        return (new rt::DataFile(Decl(path), rec))->Open() == 0;
+    });
+}
 
 TEST_F(Tpsfix, RefusedWhileAnotherProcessHoldsTheFile) {
     Fill(50);
@@ -334,7 +310,7 @@ TEST_F(Tpsfix, RefusedWhileAnotherProcessHoldsTheFile) {
         return names;
     };
     const auto files = listing();
-    Holder holder(path_);
+    auto holder = Holder(path_);
     const auto refused = Repair();
     EXPECT_EQ(refused.status, tpsfix::Outcome::Status::InUse);
     EXPECT_NE(tpsfix::Report(path_, refused).find("Nothing was repaired: another program"),
@@ -445,7 +421,7 @@ TEST_F(Tpsfix, TheProgramRepairsAFileInAFolderWithAFullStop) {
         << report;
 
     EXPECT_EQ(RunProgram({name + "?", "/X"}), 2);
-    Holder holder(path_);
+    auto holder = Holder(path_);
     EXPECT_EQ(RunProgram({name + "?", "?", "/K", "/H"}), 3);
 }
 

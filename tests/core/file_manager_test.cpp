@@ -9,6 +9,8 @@
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/sql.h"
 
 #include <QApplication>
@@ -30,14 +32,6 @@ namespace fs = std::filesystem;
 using namespace tdp;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_file_manager";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 bool WaitFor(const std::function<bool()>& ready, const char* what) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -75,38 +69,10 @@ enum Row {
     kTipsRow,
 };
 
-// A child process that holds a data file open as a program of the suite does.
-class Holder {
-public:
-    explicit Holder(rt::DataFile& file) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const char ok = file.IsOpen() || file.Open() == 0 ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, '1');
-        ::close(ready[0]);
-    }
-    ~Holder() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
 class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        uitest::App();
         old_ = fs::current_path();
         char pattern[] = "/tmp/file-manager-XXXXXX";
         dir_ = ::mkdtemp(pattern);
@@ -349,7 +315,7 @@ TEST_F(FileManagerTest, WhatAnotherProcessHoldsIsRefusedAndWaitsForCancel) {
         return names;
     };
     const auto files = listing();
-    Holder holder(Categories);
+    fixture::FileHolder holder([] { return Categories.IsOpen() || Categories.Open() == 0; });
     rt::ScriptedMessages messages;
     int repairs = 0;
     SetRepairRunner([&](const std::vector<std::string>&, bool) { return ++repairs, true; });

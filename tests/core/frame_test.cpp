@@ -13,6 +13,7 @@
 #include "runtime/ini/ini.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/runtime/ui/ui_harness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,29 +32,9 @@ using namespace tdp;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_core";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-bool WaitFor(const std::function<bool()>& ready, const char* what) {
-    for (int i = 0; i < 5000; ++i) {
-        if (ready()) return true;
-        rt::Yield();
-    }
-    ADD_FAILURE() << "timed out waiting for " << what;
-    return false;
-}
-
-rt::Window* Titled(const std::string& title) {
-    for (const rt::WindowInfo& i : rt::OpenWindows())
-        if (i.title == title) return i.window;
-    return nullptr;
-}
+using uitest::App;
+using uitest::Titled;
+using uitest::WaitFor;
 
 // What a stand-in procedure saw when it ran.
 struct ProcedureRun {
