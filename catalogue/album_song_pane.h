@@ -39,11 +39,4 @@ private:
     BrowseMember member_;
 };
 
-// The song form over every song of the album in the `ALB` buffer, in side and track order,
-// while the user leaves each form with OK. The songs are listed first and each is read again
-// before its form opens (one gone or moved meanwhile is passed over); nothing holds the song
-// file for writing while a form waits for its user, and each call is made with the album as
-// the form's context, whatever the form before it left.
-void EditAllAlbumSongs();
-
 } // namespace tdp

@@ -372,4 +372,30 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     });
 }
 
+void EditAllAlbumSongs() {
+    const rt::Long albumId = ALB.AlbumID;
+    std::vector<rt::Long> ids;
+    Tunedeck.Clear();
+    TUN.AlbumID = albumId;
+    Tunedeck.SetAt(TUN_KeyAlbumID, 1);
+    while (Tunedeck.Next() == 0 && TUN.AlbumID == albumId)
+        ids.push_back(TUN.ID);
+    const rt::RecordCopy album(Album);
+    for (rt::Long id : ids) {
+        Tunedeck.Clear();
+        TUN.ID = id;
+        if (Tunedeck.Get(TUN_KEYID) != 0 || TUN.AlbumID != albumId)
+            continue; // gone or moved meanwhile
+        // The form's album context: the album, whatever the form before it read.
+        album.Restore(Album);
+        SongFormMode = 1;
+        CallRequest = ChangeRequest;
+        FormAnswer = "";
+        CallProcedure("UpdateSong");
+        if (rt::RTrim(FormAnswer.str()) != "OK")
+            break;
+    }
+    album.Restore(Album);
+}
+
 } // namespace tdp

@@ -3,6 +3,7 @@
 // files; "Edit All Songs" opens the song form over each song of the album in turn.
 #include "catalogue/album_browse.h"
 #include "catalogue/album_song_pane.h"
+#include "catalogue/album_songs.h"
 #include "catalogue/album_tab.h"
 #include "catalogue/browse_window.h"
 #include "core/about.h"

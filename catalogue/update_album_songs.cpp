@@ -92,26 +92,6 @@ rt::Long HighlightedTrack(const AlbumCall& call) {
 
 // Every song of the album in turn, while the user leaves each form with OK. The songs are
 // listed first; no transaction stays open while a form waits for its user.
-void EditAllSongs() {
-    std::vector<rt::Long> ids;
-    Tunedeck.Clear();
-    TUN.AlbumID = ALB.AlbumID;
-    Tunedeck.SetAt(TUN_KeyAlbumID, 1);
-    while (Tunedeck.Next() == 0 && TUN.AlbumID == ALB.AlbumID)
-        ids.push_back(TUN.ID);
-    for (rt::Long id : ids) {
-        Tunedeck.Clear();
-        TUN.ID = id;
-        if (Tunedeck.Get(TUN_KEYID) != 0 || TUN.AlbumID != ALB.AlbumID)
-            continue; // gone or moved meanwhile
-        SongFormMode = 1;
-        CallRequest = ChangeRequest;
-        FormAnswer = "";
-        CallProcedure("UpdateSong");
-        if (rt::RTrim(FormAnswer.str()) != "OK")
-            break;
-    }
-}
 
 // "Replace Text...": the dialog, then the replacement in the album's songs.
 void ReplaceText() {
@@ -314,7 +294,7 @@ bool SongListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         });
         return true;
     case kAlbumEditAll:
-        Act(form, EditAllSongs);
+        Act(form, EditAllAlbumSongs);
         return true;
     case kAlbumMoveUp:
         move(SequenceMove::Up);

@@ -5,6 +5,7 @@
 #include "catalogue/album_browse.h"
 #include "catalogue/album_query.h"
 #include "catalogue/album_song_pane.h"
+#include "catalogue/album_songs.h"
 #include "catalogue/album_tab.h"
 #include "catalogue/browse_window.h"
 #include "core/calling.h"

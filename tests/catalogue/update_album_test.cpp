@@ -408,10 +408,17 @@ TEST_F(AlbumForm, SwapOrderOfArtistNameTwiceGivesTheNameBack) {
 struct FakeSongForm {
     std::vector<std::string> calls; // "request:song:in transaction"
     std::vector<std::string> answers;
+    std::vector<rt::Long> albums;    // the album in the buffer at each call
+    bool readsOtherAlbum = false;    // as the form's album lookup may leave another album read
     void operator()() {
         ProcedureScope scope;
         calls.push_back(std::to_string(scope.Request()) + ":" + std::to_string(TUN.ID) + ":" +
                         (rt::InTransaction() ? "held" : "free"));
+        albums.push_back(ALB.AlbumID);
+        if (readsOtherAlbum) {
+            ALB.AlbumID = 99;
+            ALB.Album = "Another";
+        }
         const std::string answer = answers.empty() ? "Cancel" : answers.front();
         if (!answers.empty())
             answers.erase(answers.begin());
@@ -457,6 +464,27 @@ TEST_F(AlbumFormSongs, EditAllSongsStopsAtTheFirstFormNotLeftWithOk) {
         Click(w, kAlbumCancel);
     });
     EXPECT_EQ(songForm.calls, (std::vector<std::string>{"2:11:free", "2:12:free"}));
+}
+
+// A song form that leaves another album in the buffer neither cuts the run short nor takes
+// the album context of the next song, and the album form keeps its own album.
+TEST_F(AlbumFormSongs, EditAllSongsKeepsTheAlbumWhateverASongFormRead) {
+    songForm.answers = {"OK", "OK", "OK"};
+    songForm.readsOtherAlbum = true;
+    rt::Long albumAfter = 0;
+    std::string titleAfter;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        ShowSongs(w);
+        Click(w, kAlbumEditAll);
+        rt::Yield();
+        albumAfter = ALB.AlbumID;
+        titleAfter = rt::RTrim(ALB.Album.str());
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(songForm.calls, (std::vector<std::string>{"2:11:free", "2:12:free", "2:13:free"}));
+    EXPECT_EQ(songForm.albums, (std::vector<rt::Long>{1, 1, 1}));
+    EXPECT_EQ(albumAfter, 1);
+    EXPECT_NE(titleAfter, "Another");
 }
 
 TEST_F(AlbumFormSongs, DeleteClosesTheGapAndCopyHandsTheSongFormTheHighlightedSong) {
