@@ -93,9 +93,8 @@ int RunExploreBench(const std::vector<std::string>& args) {
             slowest.Note(prefix + name, bench::Mean(reps, op));
         };
         time("page_down", [&](int) { e.Scroll(tdp::BrowseScroll::PageDown); });
-        time("end", [&](int r) {
-            e.Scroll(r % 2 ? tdp::BrowseScroll::Top : tdp::BrowseScroll::Bottom);
-        });
+        time("end",
+             [&](int r) { e.Scroll(r % 2 ? tdp::BrowseScroll::Top : tdp::BrowseScroll::Bottom); });
         time("locate_typed", [&](int r) {
             e.Typed(r % 2 ? std::string("\b") : std::string(1, c.typed[(r / 2) % 6]));
         });

@@ -72,7 +72,10 @@ const BrowseDesign& Design() {
                      {kBrowseDelete, {119, 142, 34, 14}, ""},
                      {kBrowseClose, {284, 142, 38, 14}, "close.ico"}};
         d.ownButtons = {
-            {kProperties, "View &Properties", {250, 120, 70, 12}, "",
+            {kProperties,
+             "View &Properties",
+             {250, 120, 70, 12},
+             "",
              "Re-format Columns of BrowseBox"},
             {kCopy, "Cop&y", {45, 142, 34, 14}, "", "Copy record"},
             {kSingleArtist, "Single Artist Wi&zard", {156, 142, 66, 14}, "WIZARD.ICO", ""},
@@ -95,8 +98,8 @@ public:
         auto caption = [this](int control, const char* text) {
             return std::string(window_ && window_->Disabled(control) ? "~" : "") + text;
         };
-        std::string text = hasRows ? "&Add|&Change|&Delete|-|Cop&y|-|"
-                                   : "&Add|~&Change|~&Delete|-|~Cop&y|-|";
+        std::string text =
+            hasRows ? "&Add|&Change|&Delete|-|Cop&y|-|" : "&Add|~&Change|~&Delete|-|~Cop&y|-|";
         text += caption(kSingleArtist, "Single Artist Wi&zard") + "|" +
                 caption(kCompilation, "Compilation Wizard");
         text += "|-|Create Label...|Quick CD Insert|-|" + caption(kProperties, "View &Properties");

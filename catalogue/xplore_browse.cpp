@@ -1,5 +1,4 @@
 #include "catalogue/xplore_view.h"
-
 #include "core/settings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
@@ -18,8 +17,8 @@ bool TextPicture(const std::string& picture) {
 } // namespace
 
 void RefuseColumnOrder(const XploreColumn& column) {
-    rt::Message("Data cannot be ordered on column: " + std::string(rt::RTrim(column.header)) +
-                    "(" + std::string(rt::RTrim(column.field)) + ")",
+    rt::Message("Data cannot be ordered on column: " + std::string(rt::RTrim(column.header)) + "(" +
+                    std::string(rt::RTrim(column.field)) + ")",
                 "Xplore Template - Re-Order Option", rt::Icon::Exclamation, rt::ButtonOk);
 }
 

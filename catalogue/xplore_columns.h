@@ -102,7 +102,7 @@ private:
 
 // The list settings an explorer view keeps in the position file, per list.
 struct XploreListSettings {
-    std::string designedFormat; // compared with the kept one at open
+    std::string designedFormat;              // compared with the kept one at open
     int x = 0, y = 0, width = 0, height = 0; // dialog units
     int lineHeight = 0;
     bool hscroll = true, vscroll = true;

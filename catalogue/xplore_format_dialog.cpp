@@ -1,7 +1,6 @@
 // "Format Listbox...": the explorer's columns and list settings edited live on the caller's
 // list. Every change shows at once in the explorer view; there is no Cancel.
 #include "catalogue/xplore_view.h"
-
 #include "core/about.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
@@ -124,8 +123,7 @@ private:
         w_.Button(kAdd, ">", {88, 48, 18, 14}).Tip("Add Column to display list");
         w_.Button(kHide, "<", {88, 64, 18, 14}).Tip("Hide column from display list");
         w_.Prompt(kHeaderPrompt, "&Header:", {196, 4, 30, 10});
-        w_.Entry(kHeader, work_.header, "@s20", {196, 14, 72, 10})
-            .Tip("Change Column Header Text");
+        w_.Entry(kHeader, work_.header, "@s20", {196, 14, 72, 10}).Tip("Change Column Header Text");
         w_.Prompt(kHeaderOffsetPrompt, "Off&set:", {196, 26, 30, 10});
         w_.Spin(kHeaderOffset, work_.headerOffset, 0, 99, {228, 26, 40, 10})
             .Tip("Change Header Offset");
@@ -271,7 +269,8 @@ private:
             rt::Beep(); // the list keeps one column at least
             return;
         }
-        ShowLists(w_.Choice(kAllColumns), std::min(place, static_cast<int>(Columns().Shown().size())));
+        ShowLists(w_.Choice(kAllColumns),
+                  std::min(place, static_cast<int>(Columns().Shown().size())));
         x_.ColumnsChanged();
         ShowColumn();
     }

@@ -84,15 +84,27 @@ BrowseMember BuildMember() {
     m.icon = "RORURE.ICO";
     m.positionSection = "XploreSongs";
     m.resizerStrategy = 1;
-    m.sortOrders = {IncrementalOrder("", "TUN:SongsByArtist", "TUN:Artist",
-                                     BrowseThumb::TextSteps, 50, 5)};
+    m.sortOrders = {
+        IncrementalOrder("", "TUN:SongsByArtist", "TUN:Artist", BrowseThumb::TextSteps, 50, 5)};
     m.joins = {{&Categories, "CAT:KeyCategoryID", {"TUN:CategoryID"}}};
-    m.pageFields = {"TUN:Artist",      "TUN:Title",         "TUN:Album",
-                    "TUN:Media",       "TUN:FileNumber",    "CAT:Category",
-                    "TUN:Time",        "TUN:ReleaseDate",   "TUN:BeatsPerMinute",
-                    "TUN:UserDefinedKeyField", "TUN:LastPlayed", "TUN:Style",
-                    "TUN:TrackNumber", "TUN:Side",          "TUN:Rating",
-                    "TUN:ID",          "TUN:Mix",           "CAT:CategoryID"};
+    m.pageFields = {"TUN:Artist",
+                    "TUN:Title",
+                    "TUN:Album",
+                    "TUN:Media",
+                    "TUN:FileNumber",
+                    "CAT:Category",
+                    "TUN:Time",
+                    "TUN:ReleaseDate",
+                    "TUN:BeatsPerMinute",
+                    "TUN:UserDefinedKeyField",
+                    "TUN:LastPlayed",
+                    "TUN:Style",
+                    "TUN:TrackNumber",
+                    "TUN:Side",
+                    "TUN:Rating",
+                    "TUN:ID",
+                    "TUN:Mix",
+                    "CAT:CategoryID"};
     m.listFormat = std::string(kDesignedFormat);
     m.dayColumns = {"Last Played"};
     m.buttons.select.clear();
@@ -115,15 +127,17 @@ const BrowseDesign& Design() {
                      {kBrowseChange, {94, 174, 40, 14}, ""},
                      {kBrowseDelete, {137, 174, 40, 14}, ""},
                      {kBrowseClose, {328, 174, 42, 14}, "close.ico"}};
-        d.ownButtons = {
-            {kProperties, "View &Properties", {300, 150, 70, 14}, "",
-             "Re-format Columns of BrowseBox"},
-            {kCopy, "Cop&y", {51, 174, 40, 14}, "", ""},
-            {kSearch, "&Search", {180, 174, 40, 14}, "", ""},
-            {kResetSearch, "Reset Search", {223, 174, 50, 14}, "", ""},
-            {kImport, "&Import", {180, 150, 55, 14}, "IMPORT.ICO", ""},
-            {kExport, "&Export", {238, 150, 55, 14}, "EXPORT.ICO", ""},
-            {kPrint, "&Print", {276, 174, 45, 14}, "", ""}};
+        d.ownButtons = {{kProperties,
+                         "View &Properties",
+                         {300, 150, 70, 14},
+                         "",
+                         "Re-format Columns of BrowseBox"},
+                        {kCopy, "Cop&y", {51, 174, 40, 14}, "", ""},
+                        {kSearch, "&Search", {180, 174, 40, 14}, "", ""},
+                        {kResetSearch, "Reset Search", {223, 174, 50, 14}, "", ""},
+                        {kImport, "&Import", {180, 150, 55, 14}, "IMPORT.ICO", ""},
+                        {kExport, "&Export", {238, 150, 55, 14}, "EXPORT.ICO", ""},
+                        {kPrint, "&Print", {276, 174, 45, 14}, "", ""}};
         d.listName = "?Browse";
         d.dragId = "Songs";
         return d;

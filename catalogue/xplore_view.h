@@ -93,7 +93,7 @@ void RefuseColumnOrder(const XploreColumn& column);
 struct XploreWindow {
     const BrowseMember* member = nullptr;
     BrowseDesign design;
-    BrowseHooks hooks; // the view's own buttons and popup; called before the explorer's
+    BrowseHooks hooks;        // the view's own buttons and popup; called before the explorer's
     int propertiesButton = 0; // the "View &Properties" button
 };
 

@@ -2,7 +2,6 @@
 // list, header clicks and the header popup, "View &Properties" and Alt+F12, and the keys
 // written back at close.
 #include "catalogue/xplore_view.h"
-
 #include "core/about.h"
 #include "core/procedures.h"
 #include "runtime/ui/window.h"
@@ -42,9 +41,9 @@ void ApplyXploreSettings(rt::Window& w, int list, const XploreListSettings& s) {
     if (!view)
         return;
     view->setHorizontalScrollBarPolicy(s.hscroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    view->setStyleSheet(s.lineHeight > 0 ? QString("QTreeView::item { height: %1px; }")
-                                               .arg(w.PixelsY(s.lineHeight))
-                                         : QString());
+    view->setStyleSheet(
+        s.lineHeight > 0 ? QString("QTreeView::item { height: %1px; }").arg(w.PixelsY(s.lineHeight))
+                         : QString());
 }
 
 void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
@@ -91,8 +90,7 @@ void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
         if (x.hooks.opened)
             x.hooks.opened(engine, w);
     };
-    hooks.event = [&explorer, &x](BrowseEngine& engine, rt::Window& w,
-                                  const rt::EventRecord& ev) {
+    hooks.event = [&explorer, &x](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
         if (x.hooks.event && x.hooks.event(engine, w, ev))
             return true;
         if (ev.event == rt::Event::HeaderPressed && ev.control == kBrowseList) {

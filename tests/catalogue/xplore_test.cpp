@@ -196,8 +196,8 @@ TEST_F(XploreTest, EveryColumnKindOrdersAndLocatesThroughItsPicture) {
         const char* typed;
         rt::Long located; // the first song at or after the typed value
     } cases[] = {
-        {"Title", {3, 4, 1, 5, 2}, "be", 4},  // text: without letter case
-        {"Title", {3, 4, 1, 5, 2}, "BEL", 1}, // more characters narrow it
+        {"Title", {3, 4, 1, 5, 2}, "be", 4},               // text: without letter case
+        {"Title", {3, 4, 1, 5, 2}, "BEL", 1},              // more characters narrow it
         {"BPM", {5, 1, 3, 4, 2}, "110", 4},                // number
         {"Time", {2, 5, 3, 1, 4}, "00:03:10", 3},          // a time, not its leading digits
         {"Last Played", {3, 2, 4, 1, 5}, "06/01/2020", 4}, // a date read as its day
@@ -373,7 +373,8 @@ TEST_F(XploreTest, AHandDamagedPositionFileFallsBackToTheDesign) {
         const char* value;
         std::vector<std::string> headers; // empty: the designed columns
     } cases[] = {
-        {"columns no table row has", "XploreFormatString-?Browse",
+        {"columns no table row has",
+         "XploreFormatString-?Browse",
          "80L~Artist~L@s50@#1#99L~Ghost~L@s20@#42#30L~Time~R@t4b@#7#10L~Again~L@s50@#1#",
          {"Artist", "Time"}},
         {"a format that does not parse", "XploreFormatString-?Browse", "80L~Artist@s50[[(", {}},

@@ -148,8 +148,9 @@ TEST_F(SetupWizardTest, YearOnlyIsOfferedOnlyWhenItChangesARealDateFormat) {
         EXPECT_EQ(shown, c.shown);
         const std::vector<std::string> question = {"Basic Format Changed"};
         EXPECT_EQ(asked, c.asked ? question : std::vector<std::string>{});
-        if (c.asked) // every other key is written before, the date format after
+        if (c.asked) { // every other key is written before, the date format after
             EXPECT_EQ(storedWhenAsked, std::string(c.stored) + "/1");
+        }
         EXPECT_EQ(Ini("DateFormat"), c.written);
         EXPECT_EQ(DateFormat.str(), c.written);
         const std::vector<std::string> conversions = {"ConvertSongDates", "ConvertAlbumDates"};
