@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +51,12 @@ TEST(HousekeepingRules, ShortNumericFileNumbersArePaddedToSixDigits) {
 }
 
 struct Song {
+    // Rows of the tables below name only the fields they need.
+    Song(rt::Long id, std::string artist, std::string album, rt::Long albumId = 0,
+         std::string fileNumber = {}, rt::Long releaseDate = 0, rt::Byte side = 0,
+         rt::Long time = 0)
+        : id(id), artist(std::move(artist)), album(std::move(album)), albumId(albumId),
+          fileNumber(std::move(fileNumber)), releaseDate(releaseDate), side(side), time(time) {}
     rt::Long id = 0;
     std::string artist, album;
     rt::Long albumId = 0;

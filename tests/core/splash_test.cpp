@@ -128,9 +128,11 @@ TEST_F(SplashTest, SequencePostsTheChosenBrowsesAfterWizardAndTip) {
         for (const rt::MessageRequest& r : messages.Asked())
             shown.push_back(r.caption + ": " + r.text);
         EXPECT_EQ(shown, c.messages);
-        for (std::size_t i = 0; i < calls_.size(); ++i)
-            if (calls_[i] == "UpdateTDPTips")
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
+            if (calls_[i] == "UpdateTDPTips") {
                 EXPECT_EQ(requests_[i], ChangeRequest);
+            }
+        }
     }
 }
 
