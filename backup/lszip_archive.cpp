@@ -27,9 +27,9 @@ std::string Percent3(int value) {
 }
 
 // Plain files the mask list names, as the kit will find them.
-rt::Long CountFiles(const std::string& spec, bool hidden) {
+rt::Long CountFiles(const std::string& maskList, bool hidden) {
     rt::Long n = 0;
-    for (const std::string& mask : rt::SplitSpec(spec)) {
+    for (const std::string& mask : rt::SplitMaskList(maskList)) {
         const fs::path p(mask);
         std::error_code ec;
         fs::directory_iterator it(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
@@ -129,10 +129,10 @@ std::string LSZipArchive::SetArchiveName(const std::string& name) {
     return ZIPARCHIVENAME.str();
 }
 
-bool LSZipArchive::SetFileSpec(const std::string& spec) {
+bool LSZipArchive::SetFileSpec(const std::string& maskList) {
     if (ZIPARCHIVENAME.empty())
         return false;
-    FILESPEC = rt::RTrim(spec);
+    FILESPEC = rt::RTrim(maskList);
     return true;
 }
 

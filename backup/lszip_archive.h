@@ -79,7 +79,7 @@ public:
     // Binds the kit's progress reports (unzip side, or zip side) to this object.
     void InitKitWindows(bool unzipSide);
     std::string SetArchiveName(const std::string& name);
-    bool SetFileSpec(const std::string& spec);
+    bool SetFileSpec(const std::string& maskList);
     int BackupRun();
     int TestRun();
     int RestoreRun();

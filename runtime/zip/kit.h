@@ -109,7 +109,7 @@ int LSZIP_VER();
 // Accepts an existing folder. The temporary archive is still written beside
 // the archive: only there can it be renamed into place.
 int LSZIP_SETTEMPATH(const std::string& folder);
-int LSZIP_INCLUDE(const std::string& spec);
+int LSZIP_INCLUDE(const std::string& maskList);
 void LSZIP_PASSWORD(const std::string& password);
 void LSZIP_SETARCHIVECMT(const std::string& comment);
 void LSZIP_SETFILECMT(const std::string& comment);
@@ -125,7 +125,7 @@ int LSZIP_REMOVEARCHIVE(const std::string& archive);
 void LSUZ_INIT(ZipProgress* progress);
 int LSUZ_VER();
 int LSUZ_ZIPNAME(const std::string& archive);
-int LSUZ_INCLUDE(const std::string& spec);
+int LSUZ_INCLUDE(const std::string& maskList);
 void LSUZ_EXTRACTTO(const std::string& folder);
 void LSUZ_PASSWORD(const std::string& password);
 int LSUZ_EXECUTE(int operation, int flags);

@@ -12,7 +12,7 @@ namespace rt::zipkit {
 struct ZipSide {
     ZipProgress* progress = nullptr;
     std::string tempFolder;
-    std::vector<std::string> specs;
+    std::vector<std::string> masks;
     std::string password;
     std::string archiveComment;
     std::string fileComment;

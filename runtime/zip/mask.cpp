@@ -40,10 +40,10 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
     return Glob(mask, name);
 }
 
-std::vector<std::string> SplitSpec(std::string_view spec) {
+std::vector<std::string> SplitMaskList(std::string_view maskList) {
     std::vector<std::string> out;
     std::string cur;
-    for (char c : spec) {
+    for (char c : maskList) {
         if (c == ' ' || c == ',' || c == ';' || c == '\t') {
             if (!cur.empty())
                 out.push_back(std::move(cur));

@@ -12,6 +12,6 @@ namespace rt {
 bool MaskMatches(std::string_view mask, std::string_view name);
 
 // The masks of a file mask list: separated by blanks, commas or semicolons.
-std::vector<std::string> SplitSpec(std::string_view spec);
+std::vector<std::string> SplitMaskList(std::string_view maskList);
 
 } // namespace rt

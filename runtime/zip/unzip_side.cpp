@@ -175,8 +175,8 @@ int LSUZ_ZIPNAME(const std::string& archive) {
     return 1;
 }
 
-int LSUZ_INCLUDE(const std::string& spec) {
-    std::vector<std::string> masks = SplitSpec(spec);
+int LSUZ_INCLUDE(const std::string& maskList) {
+    std::vector<std::string> masks = SplitMaskList(maskList);
     if (masks.empty())
         return 0;
     Unzip().masks = std::move(masks);

@@ -38,11 +38,11 @@ long DayNumber(time_t t) {
 
 // The files a mask list names: the masks apply to the last part of each
 // path; the rest is the folder looked in (the current one when none).
-int Collect(const std::vector<std::string>& specs, int flags, const struct stat* archive,
+int Collect(const std::vector<std::string>& masks, int flags, const struct stat* archive,
             std::vector<Candidate>& out) {
     std::map<std::string, Candidate> byName;
-    for (const std::string& spec : specs) {
-        const fs::path p(spec);
+    for (const std::string& pathMask : masks) {
+        const fs::path p(pathMask);
         const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
         const std::string mask = p.filename().string();
         std::error_code ec;
@@ -151,7 +151,7 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     const bool exists = ::stat(archive.c_str(), &ast) == 0;
     std::vector<Candidate> files;
     if (adding)
-        Collect(Zip().specs, flags, exists ? &ast : nullptr, files);
+        Collect(Zip().masks, flags, exists ? &ast : nullptr, files);
 
     // An archive to be encrypted is written plainly beside it first; the old
     // archive stays in place until the encrypted one replaces it.
@@ -222,7 +222,7 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         const zip_int64_t n = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
-            for (const std::string& m : Zip().specs)
+            for (const std::string& m : Zip().masks)
                 if (name && MaskMatches(m, name)) {
                     zip_delete(za, static_cast<zip_uint64_t>(i));
                     ++touched;
@@ -279,11 +279,11 @@ int LSZIP_SETTEMPATH(const std::string& folder) {
     return 1;
 }
 
-int LSZIP_INCLUDE(const std::string& spec) {
-    std::vector<std::string> masks = SplitSpec(spec);
+int LSZIP_INCLUDE(const std::string& maskList) {
+    std::vector<std::string> masks = SplitMaskList(maskList);
     if (masks.empty())
         return 0;
-    Zip().specs = std::move(masks);
+    Zip().masks = std::move(masks);
     return 1;
 }
 
@@ -308,7 +308,7 @@ int LSZIP_SETDATE(long before, long after) {
 int LSZIP_EXECUTE(const std::string& archive, int method, int level, int flags) {
     const int result = Execute(archive, method, level, flags);
     // A run uses its mask list and password once.
-    Zip().specs.clear();
+    Zip().masks.clear();
     Zip().password.assign(Zip().password.size(), '\0');
     Zip().password.clear();
     return result;

@@ -24,7 +24,7 @@ TEST(ZipMask, MatchesWhateverTheLetterCase) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::MaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;
-    EXPECT_EQ(rt::SplitSpec(" *.TPS, *.INI;x "), (std::vector<std::string>{"*.TPS", "*.INI", "x"}));
+    EXPECT_EQ(rt::SplitMaskList(" *.TPS, *.INI;x "), (std::vector<std::string>{"*.TPS", "*.INI", "x"}));
 }
 
 TEST(ZipMemberName, OnlyRelativeNamesInsideTheFolderPass) {

@@ -113,9 +113,9 @@ protected:
         return r;
     }
 
-    int Pack(const std::string& archive, const std::string& spec, int flags = rt::zflag::FullPath,
+    int Pack(const std::string& archive, const std::string& maskList, int flags = rt::zflag::FullPath,
              int level = 6) {
-        if (!rt::LSZIP_INCLUDE(spec))
+        if (!rt::LSZIP_INCLUDE(maskList))
             return -9999;
         return rt::LSZIP_EXECUTE(archive, 2, level, flags);
     }
