@@ -21,15 +21,6 @@ constexpr int kSelectAlbumCategory = 20; // shown on the tabs "Category" and "Ca
 constexpr int kSelectAlbumLocatorPrompt = 21;
 constexpr int kSelectAlbumPicture = 22;
 
-const rt::Bindings& CategoryNames() {
-    static const rt::Bindings* names = [] {
-        auto* b = new rt::Bindings();
-        rt::BindFields(*b, Categories);
-        return b;
-    }();
-    return *names;
-}
-
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;

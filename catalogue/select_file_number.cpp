@@ -18,15 +18,6 @@ constexpr int kSelectSongCategory = 20;
 constexpr int kSelectSongPicture = 21;
 constexpr int kSelectSongLocatorPrompt = 22;
 
-const rt::Bindings& CategoryNames() {
-    static const rt::Bindings* names = [] {
-        auto* b = new rt::Bindings();
-        rt::BindFields(*b, Categories);
-        return b;
-    }();
-    return *names;
-}
-
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;

@@ -2,7 +2,10 @@
 
 #include "catalogue/browse_window.h"
 #include "core/calling.h"
+#include "core/files.h"
 #include "core/procedures.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 #include "runtime/ui/window.h"
 
 namespace tdp {
@@ -27,6 +30,15 @@ void SelectCategoryForList(BrowseEngine& engine) {
     // The list's own request stands; the changed category reloads the page.
     CallResponse = ResponseCancelled;
     engine.GainedFocus();
+}
+
+const rt::Bindings& CategoryNames() {
+    static const rt::Bindings* names = [] {
+        auto* b = new rt::Bindings();
+        rt::BindFields(*b, Categories);
+        return b;
+    }();
+    return *names;
 }
 
 } // namespace tdp

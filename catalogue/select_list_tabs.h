@@ -1,5 +1,5 @@
 // What the pick lists do besides the family: the current tab shown bold with three blanks
-// after its caption, and the "Select Category" button of the category tabs.
+// after its caption, and the "Select Category" button and names of the category tabs.
 #pragma once
 
 #include "catalogue/browse_engine.h"
@@ -27,5 +27,9 @@ private:
 // "Select Category": the category list in select mode; whatever category it leaves in the
 // category buffer (picked, or highlighted when it was closed) ranges the list from then on.
 void SelectCategoryForList(BrowseEngine& engine);
+
+// The names of the category record, besides the list's own file: the category tabs range
+// and show the pick lists by the category read into that buffer.
+const rt::Bindings& CategoryNames();
 
 } // namespace tdp
