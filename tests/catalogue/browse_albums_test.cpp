@@ -20,6 +20,7 @@
 #include "runtime/querywiz/wizard.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/catalogue/browse_page.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
@@ -37,23 +38,7 @@ using rt::querywiz::Op;
 using rt::querywiz::WizardModel;
 using Ids = std::vector<rt::Long>;
 
-struct Page : tdp::BrowseSurface {
-    int visible = 10;
-    std::vector<tdp::BrowseRow> rows;
-    int highlighted = 0;
-    std::string popup;
-    int popupAnswer = 0;
-    int VisibleRows() const override { return visible; }
-    void ShowRows(const std::vector<tdp::BrowseRow>& r, int h) override {
-        rows = r;
-        highlighted = h;
-    }
-    void SetThumb(int, bool) override {}
-    int PopupMenu(const std::string& text) override {
-        popup = text;
-        return popupAnswer;
-    }
-};
+using Page = fixture::BrowsePage;
 
 struct AlbumRow {
     rt::Long id;

@@ -13,6 +13,7 @@
 #include "core/start.h"
 #include "runtime/base/picture.h"
 #include "runtime/ini/ini.h"
+#include "tests/catalogue/browse_page.h"
 #include "tests/core/start_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,9 @@ namespace {
 
 constexpr const char* kIni = "POSITION.INI";
 
-struct Page : tdp::BrowseSurface {
-    int visible = 3;
-    std::vector<tdp::BrowseRow> rows;
-    int highlighted = 0;
-    int VisibleRows() const override { return visible; }
-    void ShowRows(const std::vector<tdp::BrowseRow>& r, int h) override {
-        rows = r;
-        highlighted = h;
-    }
-    void SetThumb(int, bool) override {}
+// Three rows a page, so that paging shows in a list of five songs.
+struct Page : fixture::BrowsePage {
+    Page() { visible = 3; }
 };
 
 struct SongRow {
