@@ -50,10 +50,7 @@ protected:
         PLD.PlaylistDescription = description;
         ASSERT_EQ(PlaylistMaster.Add(), 0);
     }
-    static int Rows(rt::Window* w) {
-        const rt::ListModel* m = w->Model(kBrowseList);
-        return m ? m->rowCount() : -1;
-    }
+    static int Rows(rt::Window* w) { return uitest::RowCount(w, kBrowseList); }
     static void RightClick(rt::Window* w, int row) {
         w->SetChoice(kBrowseList, row);
         rt::EventRecord ev;

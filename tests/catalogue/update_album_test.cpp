@@ -36,8 +36,7 @@ using namespace tdp;
 using User = std::function<void(rt::Window*)>;
 
 int ListRowCount(rt::Window* w) {
-    const rt::ListModel* m = w->Model(kAlbumSongList);
-    return m ? m->rowCount() : -1;
+    return uitest::RowCount(w, kAlbumSongList);
 }
 
 class AlbumForm : public fixture::CatalogueDir {

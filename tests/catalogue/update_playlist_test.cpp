@@ -31,8 +31,7 @@ using namespace tdp;
 using User = std::function<void(rt::Window*)>;
 
 int Rows(rt::Window* w) {
-    const rt::ListModel* m = w->Model(kPlaylistEntries);
-    return m ? m->rowCount() : -1;
+    return uitest::RowCount(w, kPlaylistEntries);
 }
 
 class PlaylistForm : public fixture::CatalogueDir {

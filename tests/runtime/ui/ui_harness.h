@@ -2,6 +2,7 @@
 // "user" that is just another cooperative thread clicking and typing.
 #pragma once
 
+#include "runtime/ui/listmodel.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
@@ -47,6 +48,12 @@ inline rt::Window* WaitWindow(const std::string& title) {
     rt::Window* w = nullptr;
     WaitFor([&] { return (w = Titled(title)) != nullptr; }, title.c_str());
     return w;
+}
+
+// The rows a list control of the window shows; -1 when it has none.
+inline int RowCount(rt::Window* w, int list) {
+    const rt::ListModel* m = w->Model(list);
+    return m ? m->rowCount() : -1;
 }
 
 inline void Click(rt::Window* w, int control) {
