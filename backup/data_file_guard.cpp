@@ -1,10 +1,15 @@
+// The zip kit's hooks that keep backup and restore from tearing live data files, and who
+// holds the files a restore would replace.
 #include "backup/data_file_guard.h"
 
 #include "runtime/data/open_lock.h"
 #include "runtime/zip/member_name.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sqlite3.h>
 
 namespace tdp {
@@ -62,7 +67,7 @@ int GuardReplace(const std::filesystem::path& target, bool replacing) {
     std::error_code ec;
     if (!std::filesystem::exists(target, ec))
         return 0;
-    if (rt::HeldOpen(target))
+    if (rt::HeldOpenElsewhere(target))
         return rt::zerr::OpenFile;
     if (replacing)
         for (const char* side : {"-journal", "-wal", "-shm"})
@@ -70,24 +75,38 @@ int GuardReplace(const std::filesystem::path& target, bool replacing) {
     return 0;
 }
 
-std::vector<std::string> HeldDataFiles(const std::filesystem::path& folder,
-                                       const std::vector<std::string>& members) {
-    std::vector<std::string> held;
+std::string ProgramTitle(const std::string& process) {
+    static const std::map<std::string, std::string> titles = {
+        {"tdpi", "Tunedeck Pro"}, {"rd4tdp", "RD4TDP"},     {"qorback", "QORBack"},
+        {"qorbacka", "QORBackA"}, {"discaide", "DiscAide"}, {"discpost", "DiscPost"},
+    };
+    std::string key = process;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto it = titles.find(key);
+    return it != titles.end() ? it->second : process;
+}
+
+std::vector<HeldFile> HeldDataFiles(const std::filesystem::path& folder,
+                                    const std::vector<std::string>& members) {
+    std::vector<HeldFile> held;
     for (const std::string& m : members) {
         const auto path = rt::SafeMemberPath(m);
         if (!path || path->back() == '/')
             continue;
         const std::filesystem::path target = folder / *path;
-        if (!rt::HeldOpen(target))
+        if (!rt::HeldOpenElsewhere(target))
             continue;
-        std::string line = *path;
-        const std::vector<std::string> programs = rt::ProgramsHolding(target);
-        for (size_t i = 0; i < programs.size(); ++i)
-            line += (i == 0 ? " (" : ", ") + programs[i];
-        if (!programs.empty())
-            line += ")";
-        held.push_back(line);
+        HeldFile file{*path, {}};
+        for (const std::string& process : rt::OtherProgramsHolding(target))
+            file.programs.push_back(ProgramTitle(process));
+        std::sort(file.programs.begin(), file.programs.end());
+        file.programs.erase(std::unique(file.programs.begin(), file.programs.end()),
+                            file.programs.end());
+        held.push_back(std::move(file));
     }
+    std::sort(held.begin(), held.end(),
+              [](const HeldFile& a, const HeldFile& b) { return a.name < b.name; });
     return held;
 }
 

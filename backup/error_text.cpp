@@ -2,6 +2,7 @@
 
 #include "runtime/base/text.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tdp {
@@ -76,6 +77,34 @@ FailureBox FailureBoxFor(const std::string& caption, const std::string& message,
         box.text += "Error " + std::to_string(error) + ":  " + ErrorText(error) + "\r\n";
     box.text = std::string(rt::CutChars(box.text, 2048));
     box.caption = std::string(rt::CutChars(box.caption, 255));
+    return box;
+}
+
+FailureBox HeldFilesBox(const std::vector<HeldFile>& held) {
+    FailureBox box;
+    box.caption = "Data Files in Use";
+    box.text = "The archive cannot be restored while these data files are open:\r\n\r\n";
+    std::vector<std::string> programs;
+    bool unnamed = false;
+    for (const HeldFile& file : held) {
+        box.text += "    " + file.name;
+        for (size_t i = 0; i < file.programs.size(); ++i)
+            box.text += (i == 0 ? " (" : ", ") + file.programs[i];
+        box.text += file.programs.empty() ? "\r\n" : ")\r\n";
+        unnamed = unnamed || file.programs.empty();
+        programs.insert(programs.end(), file.programs.begin(), file.programs.end());
+    }
+    std::sort(programs.begin(), programs.end());
+    programs.erase(std::unique(programs.begin(), programs.end()), programs.end());
+    // A holder this user may not see: naming only the others would leave a file held.
+    std::string close = "the programs that have them open";
+    if (!unnamed && !programs.empty()) {
+        close.clear();
+        for (size_t i = 0; i < programs.size(); ++i)
+            close += (i == 0 ? "" : i + 1 == programs.size() ? " and " : ", ") + programs[i];
+    }
+    box.text += "\r\nClose " + close + ", then restore again.  No file has been restored.";
+    box.text = std::string(rt::CutChars(box.text, 2048));
     return box;
 }
 

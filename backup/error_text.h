@@ -1,8 +1,11 @@
-// The texts of the zip kit's error numbers and the error box of the backup
-// runs.
+// The texts of the zip kit's error numbers, the error box of the backup runs,
+// and the box that refuses a restore while data files are in use.
 #pragma once
 
+#include "backup/data_file_guard.h"
+
 #include <string>
+#include <vector>
 
 namespace tdp {
 
@@ -17,5 +20,9 @@ struct FailureBox {
 // number is not 0. Caption "Operation Failed" when none is given.
 FailureBox FailureBoxFor(const std::string& caption, const std::string& message,
                          const std::string& archive, int error);
+
+// The box that refuses a restore while other programs hold data files open: each file with
+// the programs holding it, and which programs to close.
+FailureBox HeldFilesBox(const std::vector<HeldFile>& held);
 
 } // namespace tdp

@@ -221,20 +221,17 @@ int LSZipArchive::BackupRun() {
     return result;
 }
 
-bool LSZipArchive::RefuseHeldFiles(const std::string& caption) {
+bool LSZipArchive::RefuseHeldFiles() {
     std::vector<std::string> names;
     if (LSZQ)
         for (const rt::ZipEntry& e : *LSZQ)
             names.push_back(e.name);
     const fs::path folder = ZIPDESTDIR.empty() ? fs::path(".") : fs::path(ZIPDESTDIR.str());
-    const std::vector<std::string> held = HeldDataFiles(folder, names);
+    const std::vector<HeldFile> held = HeldDataFiles(folder, names);
     if (held.empty())
         return false;
-    std::string text = "These data files are open in another program:\r\n";
-    for (const std::string& h : held)
-        text += "    " + h + "\r\n";
-    text += "Close that program, then restore again.";
-    ReportFailure(caption, text, rt::zerr::OpenFile);
+    const FailureBox box = HeldFilesBox(held);
+    rt::Message(box.text, box.caption, rt::Icon::Exclamation, rt::ButtonOk);
     return true;
 }
 
@@ -264,7 +261,9 @@ int LSZipArchive::UnzipRun(bool restore) {
         ReportFailure(caption, "Error in Wildcard specification:  " + local + ".", 0);
         return -1;
     }
-    if (RefuseHeldFiles(caption)) {
+    // The test runs only on the way to a restore: a restore that cannot go through is
+    // refused before the test keeps the user waiting for it.
+    if (RefuseHeldFiles()) {
         rt::LSUZ_RESET();
         FILESPEC.Clear();
         ZIPWILDCARD.Clear();

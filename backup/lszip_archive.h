@@ -97,8 +97,8 @@ public:
 private:
     int UnzipRun(bool restore);
     // Refuses a test or restore while a data file it would replace is open
-    // in another program; names the files and programs.
-    bool RefuseHeldFiles(const std::string& caption);
+    // in another program; names the files and the programs to close.
+    bool RefuseHeldFiles();
 };
 
 // The program's one archive object.

@@ -1,13 +1,18 @@
+// The open mark of a data file: taking and dropping it for the data files of this program,
+// and asking who else holds it.
 #include "runtime/data/open_lock.h"
 
 #include "runtime/data/loadmark.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +30,28 @@ std::mutex& Guard() {
 std::map<const void*, detail::FileKey>& Held() {
     static auto* held = new std::map<const void*, detail::FileKey>;
     return *held;
+}
+
+// Whether the description behind a descriptor of a process holds the open mark: the kernel
+// lists the OFD locks of a description in /proc/<pid>/fdinfo/<fd>, one "lock:" line each
+// ("lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:1234 2147483392 2147483392").
+bool CarriesOpenMark(const std::filesystem::path& fdinfo) {
+    std::ifstream in(fdinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("lock:", 0) != 0 || line.find("->") != std::string::npos)
+            continue; // not a lock, or a request still waiting for one
+        std::istringstream fields(line.substr(5));
+        std::string number, kind, mode, type, pid, file, start, end;
+        if (!(fields >> number >> kind >> mode >> type >> pid >> file >> start >> end) ||
+            kind != "OFDLCK")
+            continue;
+        const long long first = std::atoll(start.c_str());
+        const long long last = end == "EOF" ? LLONG_MAX : std::atoll(end.c_str());
+        if (first <= kOpenLockByte && kOpenLockByte <= last)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -61,21 +88,23 @@ bool HeldOpenElsewhere(const std::filesystem::path& file) {
     return detail::OpenMarkedElsewhere(file.string());
 }
 
-std::vector<std::string> ProgramsHolding(const std::filesystem::path& file) {
+std::vector<std::string> OtherProgramsHolding(const std::filesystem::path& file) {
     std::vector<std::string> names;
     struct stat target {};
     if (::stat(file.c_str(), &target) != 0)
         return names;
+    const std::string self = std::to_string(::getpid());
     std::error_code ec;
     for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string pid = proc.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit))
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == self)
             continue;
         std::error_code fdec;
         for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", fdec)) {
             struct stat st {};
             if (::stat(fd.path().c_str(), &st) != 0 || st.st_dev != target.st_dev ||
-                st.st_ino != target.st_ino)
+                st.st_ino != target.st_ino ||
+                !CarriesOpenMark(proc.path() / "fdinfo" / fd.path().filename()))
                 continue;
             std::string comm;
             std::getline(std::ifstream(proc.path() / "comm"), comm);

@@ -30,8 +30,9 @@ bool HeldOpen(const std::filesystem::path& file);
 // has open itself does not count.
 bool HeldOpenElsewhere(const std::filesystem::path& file);
 
-// Names of the programs that have the file open, as far as this user may see
-// them; sorted, each once.
-std::vector<std::string> ProgramsHolding(const std::filesystem::path& file);
+// Process names of the other programs that hold the mark on the file, as far as this user
+// may see them; sorted, each once. This program is never among them, nor is a program that
+// has the file open without the mark.
+std::vector<std::string> OtherProgramsHolding(const std::filesystem::path& file);
 
 } // namespace rt

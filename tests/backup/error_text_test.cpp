@@ -42,3 +42,34 @@ TEST(BackupErrorText, FailureBoxes) {
               2048u);
     EXPECT_EQ(tdp::FailureBoxFor(std::string(300, 'c'), "", "a", 0).caption.size(), 255u);
 }
+
+TEST(BackupErrorText, HeldFilesBoxNamesTheProgramsToClose) {
+    struct Case {
+        std::vector<tdp::HeldFile> held;
+        const char* wantText;
+    } cases[] = {
+        {{{"tdpdata.tps", {"Tunedeck Pro"}}},
+         "The archive cannot be restored while these data files are open:\r\n\r\n"
+         "    tdpdata.tps (Tunedeck Pro)\r\n\r\n"
+         "Close Tunedeck Pro, then restore again.  No file has been restored."},
+        {{{"a.tps", {"RD4TDP", "Tunedeck Pro"}}, {"b.tps", {"tpsfix"}}},
+         "The archive cannot be restored while these data files are open:\r\n\r\n"
+         "    a.tps (RD4TDP, Tunedeck Pro)\r\n    b.tps (tpsfix)\r\n\r\n"
+         "Close RD4TDP, Tunedeck Pro and tpsfix, then restore again.  No file has been "
+         "restored."},
+        // A holder this user may not see: no program is named as the only one to close.
+        {{{"a.tps", {"Tunedeck Pro"}}, {"b.tps", {}}},
+         "The archive cannot be restored while these data files are open:\r\n\r\n"
+         "    a.tps (Tunedeck Pro)\r\n    b.tps\r\n\r\n"
+         "Close the programs that have them open, then restore again.  No file has been "
+         "restored."},
+    };
+    for (const Case& c : cases) {
+        const tdp::FailureBox box = tdp::HeldFilesBox(c.held);
+        EXPECT_EQ(box.caption, "Data Files in Use");
+        EXPECT_EQ(box.text, c.wantText);
+    }
+    EXPECT_EQ(tdp::ProgramTitle("tdpi"), "Tunedeck Pro");
+    EXPECT_EQ(tdp::ProgramTitle("RD4TDP"), "RD4TDP");
+    EXPECT_EQ(tdp::ProgramTitle("sqlite3"), "sqlite3");
+}

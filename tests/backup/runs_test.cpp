@@ -2,11 +2,13 @@
 #include "backup_fixture.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/zip/kit.h"
+#include "tests/support/file_holder.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,19 @@ void LeaveHotJournal(const std::string& path) {
     ::waitpid(child, nullptr, 0);
 }
 
+// In a child process: takes the name of a program of the suite and marks the files open as
+// that program's data layer does.
+bool HoldAs(const char* program, const std::vector<std::string>& files) {
+    ::prctl(PR_SET_NAME, program);
+    static std::vector<int> tokens(8);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        rt::TakeOpenLock(&tokens[i], files[i]);
+        if (!rt::HeldOpen(files[i]))
+            return false;
+    }
+    return true;
+}
+
 int RunQor(const std::function<int()>& body) {
     int result = 0;
     uitest::RunProgram([&] { result = body(); });
@@ -98,38 +113,44 @@ TEST_F(BackupDir, BackupWhileAnotherProgramWritesRestoresAConsistentFile) {
     EXPECT_TRUE(Consistent("tdpdata.tps"));
 }
 
-TEST_F(BackupDir, RestoreRefusesFilesAnotherProgramHoldsOpen) {
+TEST_F(BackupDir, RestoreRefusesFilesOtherProgramsHoldOpenAndNamesThem) {
     MakeDataFile("tdpdata.tps", 100);
     MakeDataFile("tdpalbum.tps", 100);
+    MakeDataFile("TDPConf.tps", 10);
     ASSERT_EQ(BackupAll(), 0);
     Shown();
     Sql("tdpdata.tps", "DELETE FROM t; UPDATE counter SET n = 0;");
-    // A running program has the file open: the open mark of the data layer.
-    int holder = 0;
-    rt::TakeOpenLock(&holder, "tdpdata.tps");
+    // Running programs that have files open: the open mark of the data layer.
+    fixture::FileHolder tdpi([] { return HoldAs("tdpi", {"tdpdata.tps", "tdpalbum.tps"}); });
+    fixture::FileHolder designer([] { return HoldAs("rd4tdp", {"tdpalbum.tps"}); });
     tdp::GLO.ArchiveName = "Backup.zip";
     RunQor([] {
         tdp::RestoreFlow();
         return 0;
     });
-    const std::vector<std::string> shown = Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Test Failed: These data files are open in another program:\r\n"
-                        "    tdpdata.tps (test_backup)\r\n"
-                        "Close that program, then restore again.\r\n\r\n"
-                        "Archive: Backup.zip\r\n"
-                        "Error -9:  Open file error\r\n");
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Data Files in Use: The archive cannot be restored while these data "
+                           "files are open:\r\n\r\n"
+                           "    tdpalbum.tps (RD4TDP, Tunedeck Pro)\r\n"
+                           "    tdpdata.tps (Tunedeck Pro)\r\n\r\n"
+                           "Close RD4TDP and Tunedeck Pro, then restore again.  No file has been "
+                           "restored."});
     EXPECT_EQ(Sql("tdpdata.tps", "SELECT count(*) FROM t"), "0");
 
-    // Once the program has closed it, the restore goes through; a journal
-    // left beside the file is not rolled back into the restored file.
-    rt::DropOpenLock(&holder);
+    // Once they have closed them, the restore goes through, though this program has a file
+    // open itself (its own mark never stands in its way); a journal left beside the file is
+    // not rolled back into the restored file.
+    tdpi.Stop();
+    designer.Stop();
+    int own = 0;
+    rt::TakeOpenLock(&own, "TDPConf.tps");
     LeaveHotJournal("tdpdata.tps");
     ASSERT_TRUE(fs::exists("tdpdata.tps-journal"));
     RunQor([] {
         tdp::RestoreFlow();
         return 0;
     });
+    rt::DropOpenLock(&own);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Information: Files successfully restored."});
     EXPECT_FALSE(fs::exists("tdpdata.tps-journal"));
     EXPECT_EQ(Sql("tdpdata.tps", "SELECT count(*) FROM t"), "100");
@@ -139,7 +160,8 @@ TEST_F(BackupDir, RestoreRefusesFilesAnotherProgramHoldsOpen) {
     for (const auto& e : fs::directory_iterator("."))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Backup.zip", "tdpalbum.tps", "tdpdata.tps"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Backup.zip", "TDPConf.tps", "tdpalbum.tps",
+                                               "tdpdata.tps"}));
 }
 
 TEST_F(BackupDir, FailuresShowOneBoxAndNoSuccess) {
