@@ -115,6 +115,10 @@ const char* SongText::Media() {
     return Pick(kMedia, rng_);
 }
 
+std::span<const char* const> SongText::AllMedia() {
+    return kMedia;
+}
+
 int LoadSongs(long rows, const std::function<void(long)>& fill) {
     std::filesystem::remove("tdpdata.tps");
     if (Tunedeck.Create() || Tunedeck.Open()) {

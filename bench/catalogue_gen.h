@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     std::string Title();      // one to four words
     const char* Mix();        // mostly blank
     const char* Media();
+    // Every name Media() gives.
+    static std::span<const char* const> AllMedia();
     std::uint32_t Number(std::uint32_t below) { return rng_() % below; }
 
 private:

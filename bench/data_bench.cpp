@@ -1,7 +1,9 @@
-// The "data" set: a song file of realistic text loaded in batches, then pages, locates,
-// counts and gets timed on it.
+// The "data" set: a catalogue a user could have, its song file of realistic text loaded in
+// batches (the albums, media and categories the songs name are written after the timed
+// load), then pages, locates, counts and gets timed on the song file.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
+#include "bench/user_catalogue.h"
 #include "core/files.h"
 
 #include <cstdio>
@@ -17,28 +19,9 @@ int RunDataBench(const std::vector<std::string>& args) {
     const long rows = options.rows;
     bench::WorkDir dir(options.dir);
 
-    bench::SongText text(1998);
+    bench::UserCatalogue catalogue(1998);
     auto t0 = Clock::now();
-    int loaded = bench::LoadSongs(rows, [&](long i) {
-        TUN.Artist = text.Artist();
-        TUN.Title = text.Title();
-        TUN.Mix = text.Mix();
-        TUN.Album = text.Words(2);
-        TUN.Media = text.Media();
-        char fileNumber[32];
-        std::snprintf(fileNumber, sizeof fileNumber, "F%06ld", (i - 1) / 12 + 1);
-        TUN.FileNumber = fileNumber;
-        TUN.ReleaseDate = static_cast<rt::Long>(1950 + text.Number(75));
-        TUN.CategoryID = static_cast<rt::Long>(text.Number(40));
-        TUN.TrackNumber = static_cast<rt::Byte>((i - 1) % 12 + 1);
-        TUN.Side = 1;
-        TUN.Time = static_cast<rt::Long>(12000 + text.Number(48000));
-        TUN.Rating = static_cast<rt::Byte>(text.Number(11));
-        TUN.ID = static_cast<rt::Long>(i);
-        TUN.AlbumID = static_cast<rt::Long>((i - 1) / 12 + 1);
-        if (i % 7 == 0)
-            TUN.Notes = "Recorded live at " + text.Words(3) + ".";
-    });
+    int loaded = catalogue.LoadSongs(rows);
     if (loaded)
         return 1;
     auto rowsDone = Clock::now();
@@ -55,6 +38,12 @@ int RunDataBench(const std::vector<std::string>& args) {
                 std::chrono::duration<double>(keysDone - rowsDone).count());
     std::printf("file_size: %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size("tdpdata.tps")) / 1e6);
+    const auto albumsStart = Clock::now();
+    if (catalogue.WriteAlbums())
+        return 1;
+    std::printf("albums: %ld albums\n", catalogue.Albums());
+    std::printf("albums_write_time: %.2f s\n",
+                std::chrono::duration<double>(Clock::now() - albumsStart).count());
     Tunedeck.Close();
     Tunedeck.Open();
 
