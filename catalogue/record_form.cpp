@@ -316,8 +316,9 @@ void RecordForm::Keep() {
     ownPointer_ = file_.Pointer();
 }
 
-// Takes back the form's record after other threads ran. A field whose control was just
-// completed keeps what the control gave it.
+// Takes back the form's record after other threads ran. A field whose control just gave
+// its value keeps it: an entry's on being completed, a spin's or a drop list's also on every
+// new selection (an arrow clicked, a key typed), which the window takes at once.
 void RecordForm::Resume(const rt::EventRecord& ev) {
     const rt::FileDecl& decl = file_.Decl();
     if (file_.Pointer() != ownPointer_) {
@@ -327,7 +328,8 @@ void RecordForm::Resume(const rt::EventRecord& ev) {
     }
     if (decl.equal(own_.get(), file_.Buffer()))
         return;
-    const int given = ev.event == rt::Event::Accepted ? FieldOf(ev.control) : -1;
+    const bool gave = ev.event == rt::Event::Accepted || ev.event == rt::Event::NewSelection;
+    const int given = gave ? FieldOf(ev.control) : -1;
     std::shared_ptr<void> now;
     if (given >= 0) {
         now = decl.make();

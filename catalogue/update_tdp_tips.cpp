@@ -1,7 +1,10 @@
+// UpdateTDPTips: the tip of the day, and in maintenance mode the record form of the tips.
 #include "catalogue/forms.h"
 #include "catalogue/record_form.h"
 #include "core/files.h"
+#include "core/procedures.h"
 #include "core/settings.h"
+#include "core/start.h"
 #include "runtime/ini/ini.h"
 #include "runtime/ui/window.h"
 
@@ -14,6 +17,13 @@ namespace {
 // Tip numbers wrap by the count of tips, not by the highest number.
 rt::Long TipCount() {
     return static_cast<rt::Long>(TDPTips.Records());
+}
+
+// Whether the file holds a tip to show.
+bool AnyTip() {
+    FileUse use{&TDPTips};
+    use.Open();
+    return TipCount() > 0;
 }
 
 // The first tip numbered n or above; false when there is none.
@@ -111,6 +121,12 @@ const RecordFormMember& Member() {
 } // namespace
 
 void UpdateTDPTips() {
+    // A new catalogue has no tips: the tip of the day then opens no window at all rather
+    // than an empty one that closes again at once.
+    if (DbgMode == 0 && !AnyTip()) {
+        ProcedureScope scope; // nothing shown: the response is Cancelled
+        return;
+    }
     RunRecordForm(Member());
 }
 

@@ -1,3 +1,5 @@
+// The lookup program's work (cddb_client.h): the query TDPI left, the protocol commands over
+// HTTP, the replies and the entry written for TDPI.
 #include "apps/discaide/cddb_client.h"
 
 #include "runtime/base/text.h"
@@ -147,9 +149,15 @@ int Lookup(const Interaction& how) {
             how.report(text);
         return 2;
     };
+    // Tunedeck Pro leaves the query of the disc it read just before it starts this program.
     const std::string query = rt::GetIni(kIniFile, "CDDB", "CDDB");
+    if (rt::Trim(query).empty())
+        return fail("No disc to look up: DISCAIDE.INI in this folder holds no disc query. "
+                    "Look the disc up from Tunedeck Pro, which reads the CD and leaves its "
+                    "query there before it starts DiscAide.");
     if (!ValidQuery(query))
-        return fail("The disc's query text cannot be sent: " + query);
+        return fail("The disc's query text cannot be sent: \"" + query +
+                    "\" is not a CD database query.");
     ServerSettings settings = LoadServerSettings();
     if (!how.automatic) {
         if (!how.ask || !how.ask(settings))

@@ -1,5 +1,6 @@
 // The wizard's window: pick a field, an operation and a value, add the condition with AND
 // or OR, look at the query so far, keep it or take a saved one, finish or cancel.
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 #include "runtime/querywiz/texts.h"
 #include "runtime/querywiz/wizard.h"
@@ -15,6 +16,25 @@ namespace {
 std::string Plain(std::string text) {
     std::erase(text, '&');
     return text;
+}
+
+// The hint once there are conditions. The program's own text (156) names a Change button
+// that this window does not have: a condition is changed by removing it and adding it anew.
+std::string RemoveHint() {
+    return "Press " + Plain(DisplayText(115)) + " to remove the selected condition.";
+}
+
+// The hint when the value box holds what the field cannot take: a number field says what it
+// wants, dates and times read through the field's picture.
+std::string ValueHint(const QueryField& f) {
+    if (f.kind != FieldKind::Number || f.control != FieldControl::Entry)
+        return DisplayText(157);
+    std::string wanted = "a number";
+    if (auto p = ParsePicture(f.picture); p && p->kind == PictureKind::Date)
+        wanted = "a date";
+    else if (p && p->kind == PictureKind::Time)
+        wanted = "a time";
+    return "Enter " + wanted + " for " + f.caption + ".";
 }
 
 class WizardWindow {
@@ -191,7 +211,7 @@ private:
         if (!m_.Add(c)) {
             // A value the field cannot take: the user corrects it where it was typed.
             Beep();
-            w_.SetText(kHint, DisplayText(157));
+            w_.SetText(kHint, ValueHint(*f));
             w_.Select(kValue);
             return;
         }
@@ -202,7 +222,7 @@ private:
 
     void ShowQuery() {
         w_.SetItems(kQuery, m_.Lines());
-        w_.SetText(kHint, DisplayText(m_.Conditions().empty() ? 155 : 156));
+        w_.SetText(kHint, m_.Conditions().empty() ? DisplayText(155) : RemoveHint());
         w_.Enable(kDelete, !m_.Conditions().empty());
         w_.Enable(kFinish, !m_.Conditions().empty());
     }

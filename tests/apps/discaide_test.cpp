@@ -98,6 +98,7 @@ protected:
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         if (p.state() != QProcess::NotRunning)
             loop.exec();
+        errors_ = p.readAllStandardError().toStdString();
         return p.exitCode();
     }
     std::string Read(const std::string& name) {
@@ -112,6 +113,7 @@ protected:
         return at == std::string::npos ? "" : ini.substr(at + 9, ini.find('\r', at) - at - 9);
     }
     fs::path dir_;
+    std::string errors_; // what the last run wrote to its error output
 };
 
 TEST_F(DiscAide, OneMatchIsReadAndWrittenVerbatim) {
@@ -161,6 +163,55 @@ TEST_F(DiscAide, NothingFoundServerDownOrBadQueryLeaveNoLog) {
     }
     EXPECT_FALSE(fs::exists(dir_ / "CDDB_LOG.TXT"));
     EXPECT_EQ(Category(), "");
+}
+
+// Started without Tunedeck Pro having read a disc, it says what is missing instead of
+// sending anything.
+TEST_F(DiscAide, WithoutADiscQueryItSaysSo) {
+    Server server({});
+    struct Case {
+        const char* name;
+        const char* cddbSection; // the INI's [CDDB] section
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no query at all", "",
+         "discaide: No disc to look up: DISCAIDE.INI in this folder holds "
+         "no disc query. Look the disc up from Tunedeck Pro, which reads "
+         "the CD and leaves its query there before it starts DiscAide.\n"},
+        {"an empty query", "[CDDB]\r\nCDDB=  \r\n", "discaide: No disc to look up: "},
+        {"TDPI's note that the query did not fit",
+         "[CDDB]\r\nCDDB=Error.  CDDB command line must be rebuilt from details.\r\n",
+         "discaide: The disc's query text cannot be sent: \"Error.  CDDB command line must be "
+         "rebuilt from details.\" is not a CD database query.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ / "DISCAIDE.INI")
+            << c.cddbSection << "[Default]\r\nAutomaticMode=Y\r\n[DiscAide]\r\n"
+            << "Server=127.0.0.1\r\nPort=" << server.Port() << "\r\n";
+        EXPECT_EQ(Run(), 2);
+        EXPECT_NE(errors_.find(c.said), std::string::npos) << errors_;
+    }
+    EXPECT_TRUE(server.requests.empty()) << "nothing is sent";
+    EXPECT_FALSE(fs::exists(dir_ / "CDDB_LOG.TXT"));
+
+    // Run alone in asking mode: the user is told, and not first asked for a server.
+    fs::remove(dir_ / "DISCAIDE.INI");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    std::vector<std::string> told;
+    bool asked = false;
+    discaide::Interaction how;
+    how.automatic = false;
+    how.ask = [&](discaide::ServerSettings&) { return asked = true; };
+    how.report = [&](const std::string& text) { told.push_back(text); };
+    const int rc = discaide::Lookup(how);
+    fs::current_path(old);
+    EXPECT_EQ(rc, 2);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("No disc to look up: ", 0), 0u) << told[0];
 }
 
 TEST(DiscAideQuery, OnlyWellFormedQueriesAreSent) {

@@ -568,6 +568,21 @@ rt::Window* TipWindow() {
     return found;
 }
 
+// Counts the windows shown on the screen while it lives.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { uitest::App().installEventFilter(this); }
+    ~ShownWindows() override { uitest::App().removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            ++count;
+        return false;
+    }
+};
+
 void SeedTips(const std::vector<int>& numbers) {
     tdp::FileUse use{&TDPTips};
     use.Open();
@@ -609,7 +624,7 @@ TEST_F(FormTest, TipOfTheDay) {
         {"switching the tips off", Numbered(3), "1", {{"", 2}, {"Uncheck", 2}}, true, "2", "0"},
         {"the close box writes nothing", Numbered(3), "1", {{"", 2}, {"Next", 3}}, false, "1",
          ""},
-        {"an empty file closes at once", {}, "4", {}, false, "4", ""},
+        {"an empty file shows no window at all", {}, "4", {}, false, "4", ""},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -621,6 +636,7 @@ TEST_F(FormTest, TipOfTheDay) {
             rt::PutIni(tdp::SettingsFileName.str(), "Settings", "Tip", c.stored);
         std::vector<int> shown;
         rt::Long response = 0;
+        ShownWindows windows;
         RunProgram([&] {
             if (!c.steps.empty())
                 rt::Start([&] {
@@ -648,6 +664,7 @@ TEST_F(FormTest, TipOfTheDay) {
             response = tdp::CallResponse;
         });
         EXPECT_EQ(shown.size(), c.steps.size());
+        EXPECT_EQ(windows.count > 0, !c.tips.empty());
         EXPECT_EQ(response, tdp::ResponseCancelled);
         EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "Tip"), c.tipAfter);
         EXPECT_EQ(rt::GetIni(tdp::SettingsFileName.str(), "Settings", "ShowTips"), c.showTipsAfter);

@@ -19,6 +19,7 @@
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/spin_user.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <functional>
@@ -345,6 +346,40 @@ TEST_F(AlbumForm, OkRefusesARatingAboveTenFromAnyTab) {
     const auto shown = Shown();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "Range Error: The value of Rating must be between 0 and 10.");
+}
+
+// The rating spin takes a click on its up arrow and a number typed over it; a number beyond
+// 10 is warned about as the field is left.
+TEST_F(AlbumForm, TheRatingSpinTakesClicksAndTypedNumbers) {
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            rt::Yield();
+    };
+    std::vector<std::string> seen;
+    Messages().Push(0);
+    const rt::Long response = Call(ChangeRequest, 1, [&](rt::Window* w) {
+        w->SetChoice(kAlbumSheet, 6);
+        settle();
+        QSpinBox* spin = uitest::SpinOf(w, kAlbumRating);
+        if (!spin)
+            return;
+        auto look = [&] {
+            settle();
+            seen.push_back(std::to_string(spin->value()) + "/" + std::to_string(ALB.Rating));
+        };
+        uitest::ClickSpinUp(w, kAlbumRating);
+        look();
+        uitest::TypeInSpin(w, kAlbumRating, "11");
+        WaitFor([&] { return !Messages().Asked().empty(); }, "the range warning");
+        uitest::TypeInSpin(w, kAlbumRating, "7");
+        look();
+        Click(w, kAlbumOk);
+    });
+    EXPECT_EQ(response, ResponseCompleted);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1/1", "7/7"}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Range Error: The value of Rating must be between 0 and 10."});
+    EXPECT_EQ(Albums().at(0).Rating, 7);
 }
 
 TEST_F(AlbumForm, ASecondAlbumOfTheSameTitleAndArtistIsRefused) {

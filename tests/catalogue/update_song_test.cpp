@@ -16,6 +16,7 @@
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/spin_user.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QApplication>
@@ -450,6 +451,107 @@ TEST_F(SongForm, ValuesOutOfRangeAreRefusedEvenWhenWrittenElsewhere) {
                   ChangeRequest, [](rt::Window* w) { Click(w, kSongOk); }, 1),
               ResponseCompleted);
     EXPECT_TRUE(Texts().empty());
+}
+
+// Lets the form take what the user did before the test looks.
+void Settle() {
+    for (int i = 0; i < 10; ++i)
+        rt::Yield();
+}
+
+// Each spin takes a click on its up arrow and a number typed over it, in the form and in its
+// field, and OK writes what the spins show.
+TEST_F(SongForm, SpinsTakeArrowClicksAndTypedNumbers) {
+    struct Case {
+        const char* name;
+        int control;
+        int tab;
+        int before, clicked;
+        const char* typed;
+        int taken;
+        std::function<int()> field; // the form's record
+    };
+    AddSong({1, "A", "T", "", 0, 1, 3});
+    const Case cases[] = {
+        {"track", kSongTrack, 1, 3, 4, "12", 12, [] { return int(TUN.TrackNumber); }},
+        {"side", kSongSide, 1, 1, 2, "3", 3, [] { return int(TUN.Side); }},
+        {"bpm", kSongBpm, 2, 0, 1, "128", 128, [] { return int(TUN.BeatsPerMinute); }},
+        {"chart", kSongChart, 2, 0, 1, "40", 40, [] { return int(TUN.ChartNumber); }},
+        {"rating", kSongRating, 2, 0, 1, "7", 7, [] { return int(TUN.Rating); }},
+    };
+    std::vector<std::string> seen, wanted;
+    Call(
+        ChangeRequest,
+        [&](rt::Window* w) {
+            for (const Case& c : cases) {
+                w->SetChoice(kSongSheet, c.tab);
+                Settle();
+                QSpinBox* spin = uitest::SpinOf(w, c.control);
+                if (!spin)
+                    return;
+                auto look = [&](const char* what) {
+                    Settle();
+                    seen.push_back(std::string(c.name) + " " + what + ": " +
+                                   std::to_string(spin->value()) + "/" + std::to_string(c.field()));
+                };
+                look("at open");
+                uitest::ClickSpinUp(w, c.control);
+                look("clicked");
+                uitest::TypeInSpin(w, c.control, c.typed);
+                look("typed");
+                for (auto [what, v] :
+                     {std::pair{"at open", c.before}, {"clicked", c.clicked}, {"typed", c.taken}})
+                    wanted.push_back(std::string(c.name) + " " + what + ": " + std::to_string(v) +
+                                     "/" + std::to_string(v));
+            }
+            Click(w, kSongOk);
+        },
+        1);
+    EXPECT_EQ(seen, wanted);
+    EXPECT_TRUE(Texts().empty());
+    const TunedeckRecord song = Songs().at(0);
+    EXPECT_EQ(song.TrackNumber, 12);
+    EXPECT_EQ(song.Side, 3);
+    EXPECT_EQ(song.BeatsPerMinute, 128);
+    EXPECT_EQ(song.ChartNumber, 40);
+    EXPECT_EQ(song.Rating, 7);
+}
+
+// A number typed beyond the form's range is warned about as the field is left, and the
+// field keeps the focus.
+TEST_F(SongForm, ATypedNumberOutOfRangeGetsTheRangeWarning) {
+    struct Case {
+        int control;
+        int tab;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kSongTrack, 1, "150", "Range Error: The value of Track must be between 0 and 99."},
+        {kSongChart, 2, "101", "Range Error: The value of Chart must be between 0 and 100."},
+        {kSongRating, 2, "11", "Range Error: The value of TUN:Rating must be between 0 and 10."},
+    };
+    AddSong({1, "A", "T", "", 0, 1, 3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        bool focused = false;
+        Call(
+            ChangeRequest,
+            [&](rt::Window* w) {
+                w->SetChoice(kSongSheet, c.tab);
+                Settle();
+                uitest::TypeInSpin(w, c.control, c.typed);
+                AfterMessage(*messages_, [&] {
+                    Settle();
+                    focused = w->Focus() == c.control;
+                    Click(w, kSongCancel);
+                });
+            },
+            1);
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(focused);
+    }
+    EXPECT_EQ(Songs().at(0).TrackNumber, 3) << "nothing was written";
 }
 
 TEST_F(SongForm, TimeAboveTwoHoursIsReadAsMinutesAndSeconds) {

@@ -1,5 +1,6 @@
 // The wizard's own window, offscreen: the user picks a field, an operation and a value,
-// adds the condition, and finishes or cancels; a value the field cannot take is not added.
+// adds the condition, and finishes or cancels; a value the field cannot take is not added,
+// and the hint says what the field wants.
 #include "runtime/querywiz/texts.h"
 #include "runtime/querywiz/wizard.h"
 #include "runtime/ui/listmodel.h"
@@ -69,6 +70,7 @@ TEST_F(WizardWindow, AConditionBuiltInTheWindowBecomesTheFilter) {
         EXPECT_EQ(Items(w, kField),
                   (std::vector<std::string>{"Artist (ALB:Artist)", "Artist (TUN:Artist)",
                                             "Beats Per Minute (BPM)"}));
+        EXPECT_EQ(w->GetText(kHint), "Add conditions by pressing the AND or OR buttons.");
         Pick(w, kField, 3);
         EXPECT_EQ(Items(w, kOp).size(), 6u); // a number compares, nothing more
         Pick(w, kOp, 5);                     // Is Greater Than or Equal To
@@ -76,9 +78,12 @@ TEST_F(WizardWindow, AConditionBuiltInTheWindowBecomesTheFilter) {
         uitest::Click(w, kAnd);
         rt::Yield();
         EXPECT_EQ(w->Model(kQuery)->rowCount(), 0);
+        EXPECT_EQ(w->GetText(kHint), "Enter a number for Beats Per Minute (BPM).");
         uitest::Type(w, kValue, "120");
         uitest::Click(w, kAnd);
         rt::Yield();
+        // The hint names the buttons the window has.
+        EXPECT_EQ(w->GetText(kHint), "Press Delete to remove the selected condition.");
         Pick(w, kField, 2);
         Pick(w, kOp, 7); // Begins With
         uitest::Type(w, kValue, "Åsa");
