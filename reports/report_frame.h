@@ -4,8 +4,9 @@
 // handles Cancel and its questions, and at the end shows the preview, sends
 // the pages to the printer, or says that there is nothing to show.
 //
-// The preview window and the printer are reached through hooks so that a
-// later window (or a test) can stand in for them.
+// The preview window is reached through a hook so that a later window (or a
+// test) can stand in for it; the pages print to the program's printer as
+// Print Setup left it.
 #pragma once
 
 #include "reports/report_run.h"
