@@ -6,6 +6,7 @@
 #include "runtime/base/picture.h"
 #include "runtime/print/page_job.h"
 #include "runtime/print/report_preview.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
 #include <QPrinter>
@@ -17,11 +18,6 @@ namespace {
 PreviewHook& Preview() {
     static PreviewHook hook;
     return hook;
-}
-
-PrinterHooks& Printer() {
-    static PrinterHooks hooks;
-    return hooks;
 }
 
 enum Controls { kBar = 1, kUserLine = 2, kPercentLine = 3, kCancel = 4 };
@@ -108,25 +104,34 @@ PreviewHook SetPreviewHook(PreviewHook hook) {
     return std::exchange(Preview(), std::move(hook));
 }
 
-PrinterHooks SetPrinterHooks(PrinterHooks hooks) {
-    return std::exchange(Printer(), std::move(hooks));
-}
-
 bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
                       bool collate) {
-    const PrinterHooks& hooks = Printer();
-    const bool hasDefault = hooks.hasDefault ? hooks.hasDefault() : print::HasDefaultPrinter();
-    if (!hasDefault && rt::Message(ReportTexts.NoDfltPrtrText.str(),
-                                   ReportTexts.NoDfltPrtrTitle.str(), rt::Icon::Exclamation,
-                                   rt::ButtonYes | rt::ButtonNo, rt::ButtonNo) != rt::ButtonYes)
-        return false;
-    std::unique_ptr<QPrinter> printer =
-        hooks.make ? hooks.make() : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QString::fromStdString(title));
-    auto job = print::PageJob::ToPrinter(pages, *printer, copies, collate);
-    while (!job->Step(kTickSlice))
-        rt::Yield();
-    return !job->Failed();
+    QPrinter& printer = rt::ProgramPrinter();
+    printer.setDocName(QString::fromStdString(title));
+    if (!print::HasDestination(printer)) {
+        if (rt::Message(ReportTexts.NoDfltPrtrText.str(), ReportTexts.NoDfltPrtrTitle.str(),
+                        rt::Icon::Exclamation, rt::ButtonYes | rt::ButtonNo,
+                        rt::ButtonNo) != rt::ButtonYes)
+            return false;
+        // With no printer the pages can still go to a file: Print Setup
+        // offers that, and what is chosen there stays for the next run.
+        if (!rt::PrinterSetupDialog())
+            return false;
+    }
+    auto job = print::PageJob::ToPrinter(pages, printer, copies, collate);
+    {
+        rt::BusyCursor busy;
+        while (!job->Step(kTickSlice))
+            rt::Yield();
+    }
+    if (!job->Failed())
+        return true;
+    const std::string where = print::DestinationName(printer).toStdString();
+    rt::Message(where.empty()
+                    ? std::string("The report could not be printed: no printer is set up.")
+                    : "The report could not be printed to " + where + ".",
+                "Error", rt::Icon::Exclamation, rt::ButtonOk);
+    return false;
 }
 
 rt::Long RunReportJob(ReportJob& job) {
@@ -151,10 +156,13 @@ rt::Long RunReportJob(ReportJob& job) {
         break;
     case Ending::Preview: {
         int copies = std::max(1, job.model.copies);
-        const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies)
-                                     : print::ReportPreview(run.Pages(), &copies);
-        if (answer == 1)
-            PrintReportPages(run.Pages(), job.model.title, copies, job.model.collate);
+        // The preview stays open until the pages are out, so that a print
+        // that failed can be tried again.
+        const PrintAction printPages = [&](int n) {
+            return PrintReportPages(run.Pages(), job.model.title, n, job.model.collate);
+        };
+        const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies, printPages)
+                                     : print::ReportPreview(run.Pages(), &copies, printPages);
         response = answer == 0 ? tdp::ResponseCancelled : answer;
         break;
     }

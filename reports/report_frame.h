@@ -4,8 +4,9 @@
 // handles Cancel and its questions, and at the end shows the preview, sends
 // the pages to the printer, or says that there is nothing to show.
 //
-// The preview window and the printer are reached through hooks so that a
-// later window (or a test) can stand in for them.
+// The preview window is reached through a hook so that a later window (or a
+// test) can stand in for it; the pages print to the program's printer as
+// Print Setup left it.
 #pragma once
 
 #include "reports/report_run.h"
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-class QPrinter;
 
 namespace reports {
 
@@ -34,22 +33,22 @@ struct ReportJob {
 // preview's answer).
 rt::Long RunReportJob(ReportJob& job);
 
-// The preview: shows the pages and returns 1 when the user chose Print, with
-// the copies the user set in `copies`. Without a hook: the preview window.
-using PreviewHook =
-    std::function<int(const print::Pages& pages, const std::string& title, int& copies)>;
+// Prints the pages in `copies` copies; false when nothing was printed (the
+// user has been told why, or chose not to).
+using PrintAction = std::function<bool(int copies)>;
+
+// The preview: shows the pages, prints them through `print` when the user
+// chooses Print (staying open when that fails) and returns 1 once they were
+// printed, with the copies the user set in `copies`. Without a hook: the
+// preview window.
+using PreviewHook = std::function<int(const print::Pages& pages, const std::string& title,
+                                      int& copies, const PrintAction& print)>;
 PreviewHook SetPreviewHook(PreviewHook hook);
 
-// The printer reports go to: the default printer unless a test gives one.
-struct PrinterHooks {
-    std::function<bool()> hasDefault;
-    std::function<std::unique_ptr<QPrinter>()> make;
-};
-PrinterHooks SetPrinterHooks(PrinterHooks hooks);
-
-// Sends pages to the printer a slice at a time, letting other threads run
-// between slices; warns first when there is no default printer. False when
-// nothing was printed.
+// Sends pages to the printer chosen in Print Setup a slice at a time,
+// letting other threads run between slices. With nowhere to print to it
+// warns first and offers Print Setup (where a file can be chosen). A failure
+// is reported in a message. False when nothing was printed.
 bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
                       bool collate);
 

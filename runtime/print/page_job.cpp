@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace print {
 
@@ -175,8 +174,18 @@ bool RunToEnd(PageJob& job) {
     return !job.Failed();
 }
 
-bool HasDefaultPrinter() {
-    return !QPrinterInfo::defaultPrinter().isNull();
+bool HasDestination(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return true;
+    // A PDF printer without a file name has nowhere to write.
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty() &&
+           printer.isValid();
+}
+
+QString DestinationName(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    return printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
 }
 
 } // namespace print

@@ -67,7 +67,11 @@ private:
 // Runs a job to its end; false when it failed.
 bool RunToEnd(PageJob& job);
 
-// Whether the system has a default printer to send reports to.
-bool HasDefaultPrinter();
+// Whether `printer` as it is set up has somewhere to send pages: a file, or
+// a printer the system knows.
+bool HasDestination(const QPrinter& printer);
+// The file or printer `printer` sends pages to, for a message; empty when
+// there is none.
+QString DestinationName(const QPrinter& printer);
 
 } // namespace print

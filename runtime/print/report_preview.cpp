@@ -152,7 +152,7 @@ private:
 
 } // namespace
 
-int ReportPreview(const Pages& pages, int* copies) {
+int ReportPreview(const Pages& pages, int* copies, const std::function<bool(int)>& printPages) {
     if (pages.empty())
         return 2;
     PreviewState state(static_cast<int>(pages.size()));
@@ -255,8 +255,15 @@ int ReportPreview(const Pages& pages, int* copies) {
             switch (ev->control) {
             case kPrint:
             case kPrintButton:
-                print = true;
-                w.Post(rt::Event::CloseWindow);
+                // A second click queued while the pages went out prints nothing more.
+                if (print)
+                    break;
+                if (copies)
+                    w.Update(kCopiesSpin);
+                if (!printPages || printPages(std::max(1, copyCount))) {
+                    print = true;
+                    w.Post(rt::Event::CloseWindow);
+                }
                 break;
             case kExit:
             case kExitButton:

@@ -6,14 +6,19 @@
 
 #include "runtime/print/page.h"
 
+#include <functional>
+
 class QPrinter;
 
 namespace print {
 
 // "Report Preview": returns 1 when the user chose Print, 2 otherwise (the
 // value CallResponse takes). With `copies` the window shows a copies field
-// starting at *copies and leaves the user's value there.
-int ReportPreview(const Pages& pages, int* copies = nullptr);
+// starting at *copies and leaves the user's value there. With `printPages` the
+// window prints on Print itself, with the copies chosen, and closes only
+// when that succeeded; otherwise it stays, so that nothing is lost.
+int ReportPreview(const Pages& pages, int* copies = nullptr,
+                  const std::function<bool(int copies)>& printPages = {});
 
 // "Jump to a Report Page": the page chosen, or `current` on Cancel.
 int JumpToReportPage(int current, int total);

@@ -224,16 +224,24 @@ bool ColourDialog(const std::string& title, int& colour) {
 // Never destroyed: a static printer would be torn down after the application
 // object and the print support it was made with.
 QPrinter& ProgramPrinter() {
-    static QPrinter* printer = new QPrinter;
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
     return *printer;
 }
 
 bool PrinterSetupDialog() {
-    if (auto a = Scripted(DialogKind::PrinterSetup, "Print Setup", {}))
+    QPrinter& printer = ProgramPrinter();
+    if (auto a = Scripted(DialogKind::PrinterSetup, "Print Setup",
+                          printer.outputFileName().toStdString())) {
+        // A file name in the answer stands for choosing to print to that file.
+        if (a->ok && !a->value.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(Q(a->value));
+        }
         return a->ok;
+    }
     if (Thread() == 0)
         return false;
-    auto* d = new QPrintDialog(&ProgramPrinter());
+    auto* d = new QPrintDialog(&printer);
     d->setWindowTitle(QObject::tr("Print Setup"));
     const bool ok = Await(d);
     d->deleteLater();

@@ -17,13 +17,14 @@ enum class DialogKind { FileOpen, FileSave, Folder, Font, Colour, PrinterSetup, 
 struct DialogRequest {
     DialogKind kind = DialogKind::FileOpen;
     std::string title;
-    std::string value;  // file name, folder, font family, popup text
+    // file name (printer set-up: the output file), folder, font family, popup text
+    std::string value;
     std::string filter; // file dialogs: "All Files|*.*|Text|*.txt"
 };
 
 struct DialogAnswer {
     bool ok = true;
-    std::string value; // file name, folder, font family
+    std::string value; // file name (printer set-up: print to this file), folder, font family
     int number = 0;    // popup: the item chosen; font: points; colour: 0xRRGGBB
     int extra = 0;     // font: colour 0xRRGGBB
     bool bold = false, italic = false;
@@ -49,7 +50,8 @@ struct FontChoice {
 // the dialog's own colour button.
 bool FontDialog(const std::string& title, FontChoice& font);
 bool ColourDialog(const std::string& title, int& colour);
-// Printer set-up on the program's printer (PrinterSettings()).
+// Printer set-up on the program's printer, which every print run uses. A
+// scripted answer with a file name chooses printing to that file as PDF.
 bool PrinterSetupDialog();
 QPrinter& ProgramPrinter();
 

@@ -1,12 +1,15 @@
 // The frame with its windows: the progress window read by a user thread,
-// questions answered from a script, the preview and printer stood in for.
+// questions and dialogs answered from a script, the preview stood in for or
+// driven as a user would, the pages printed to PDF files.
 #include "core/calling.h"
 #include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/base/message.h"
+#include "runtime/ui/dialogs.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -46,6 +49,15 @@ ReportJob Job(int records, bool preview, std::chrono::microseconds perRecord = 0
     c.rect = {0, 0, 3000, 180};
     d.controls.push_back(c);
     job.model.bands.push_back(d);
+    print::Band header;
+    header.kind = print::BandKind::PageHeader;
+    header.top = 200;
+    header.height = 250;
+    print::Control title;
+    title.text = "Numbers Listed";
+    title.rect = {0, 0, 3000, 200};
+    header.controls.push_back(title);
+    job.model.bands.push_back(header);
     job.preview = preview;
     job.open = [=] { return std::make_unique<Numbers>(records, perRecord); };
     return job;
@@ -62,22 +74,26 @@ protected:
     void SetUp() override {
         uitest::App();
         PrepareReportTexts();
-        previous_ = SetPreviewHook([this](const print::Pages& pages, const std::string&, int&) {
+        previous_ = SetPreviewHook([this](const print::Pages& pages, const std::string&,
+                                          int& copies, const PrintAction& print) {
             ++previewed_.calls;
             previewed_.pages = pages.size();
+            if (previewed_.answer == 1)
+                return print(copies) ? 1 : 2;
             return previewed_.answer;
         });
-        printers_ = SetPrinterHooks({[this] { return hasPrinter_; },
-                                     [this] {
-                                         auto p = std::make_unique<QPrinter>();
-                                         p->setOutputFormat(QPrinter::PdfFormat);
-                                         p->setOutputFileName(dir_.filePath("out.pdf"));
-                                         return p;
-                                     }});
+        // What Print Setup chose: printing to a file as PDF.
+        SetPrinterFile(dir_.filePath("out.pdf"));
     }
     void TearDown() override {
         SetPreviewHook(previous_);
-        SetPrinterHooks(printers_);
+        SetPrinterFile({});
+    }
+
+    static void SetPrinterFile(const QString& file) {
+        QPrinter& p = rt::ProgramPrinter();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
     }
 
     rt::Long Run(ReportJob& job, std::function<void()> user = {}) {
@@ -98,12 +114,19 @@ protected:
     }
 
     rt::ScriptedMessages messages_;
+    rt::ScriptedDialogs dialogs_;
     Previewed previewed_;
-    bool hasPrinter_ = true;
     QTemporaryDir dir_;
     PreviewHook previous_;
-    PrinterHooks printers_;
 };
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 TEST_F(FrameTest, EmptyDataSaysSoInEitherMode) {
     for (bool preview : {true, false}) {
@@ -127,7 +150,7 @@ TEST_F(FrameTest, CompleteRunPreviewsAndPrintsWhenAsked) {
 }
 
 TEST_F(FrameTest, NoPrinterWarnsAndPrintsNothingWhenTheUserStops) {
-    hasPrinter_ = false;
+    SetPrinterFile({});
     messages_.Push(rt::ButtonNo);
     auto job = Job(5, false);
     EXPECT_EQ(Run(job), tdp::ResponseCompleted);
@@ -178,6 +201,119 @@ TEST_F(FrameTest, CancelHalfWay) {
             EXPECT_EQ(previewed_.pages == 40u, c.whole) << previewed_.pages;
         }
     }
+}
+
+// The preview window itself, driven by a user thread: Print sends the pages
+// to what Print Setup chose while the preview is still open; the preview
+// closes only once they are out.
+class PrintFromPreviewTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        SetPreviewHook({});
+    }
+
+    // Runs a previewed job of 25 numbers; the user presses Print, then does
+    // `after` with the preview (null once it has closed).
+    rt::Long PrintFromPreview(std::function<void(rt::Window*)> after = {}) {
+        auto job = Job(25, true);
+        return Run(job, [&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            uitest::Click(w, 1); // Print
+            // Printing happens on the preview's thread: wait until the
+            // preview has closed or something was asked, then let it finish.
+            uitest::WaitFor(
+                [&] { return !uitest::Titled("Report Preview") || !messages_.Asked().empty(); },
+                "print done");
+            for (int i = 0; i < 50; ++i)
+                rt::Yield();
+            if (after)
+                after(uitest::Titled("Report Preview"));
+        });
+    }
+};
+
+TEST_F(PrintFromPreviewTest, WritesThePdfFileChosenInPrintSetup) {
+    const QString pdf = dir_.filePath("songs.pdf");
+    SetPrinterFile({});
+    dialogs_.Push({true, pdf.toStdString()});
+    uitest::RunProgram([] { EXPECT_TRUE(rt::PrinterSetupDialog()); });
+
+    EXPECT_EQ(PrintFromPreview([](rt::Window* preview) { EXPECT_FALSE(preview); }), 1);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Numbers Listed")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nº 1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nº 25")) << text.toStdString();
+    EXPECT_TRUE(Asked().empty());
+}
+
+// Nothing to print to: the warning's Yes offers Print Setup, where a file can
+// be chosen; its No, or cancelling the set-up, leaves the preview open.
+TEST_F(PrintFromPreviewTest, NoPrinterOffersPrintSetupToPrintToAFile) {
+    struct Case {
+        const char* what;
+        int warning;
+        bool setUp;
+        bool printed;
+    };
+    const Case cases[] = {
+        {"Yes, then a file in Print Setup", rt::ButtonYes, true, true},
+        {"Yes, then Print Setup cancelled", rt::ButtonYes, false, false},
+        {"No", rt::ButtonNo, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = dir_.filePath(QString("case%1.pdf").arg(&c - cases));
+        SetPrinterFile({});
+        messages_.ClearAsked();
+        messages_.Push(c.warning);
+        rt::ScriptedDialogs dialogs;
+        if (c.setUp)
+            dialogs.Push({true, pdf.toStdString()});
+        const rt::Long response = PrintFromPreview([&](rt::Window* preview) {
+            EXPECT_EQ(preview != nullptr, !c.printed);
+            if (preview)
+                uitest::Click(preview, 2); // Exit
+        });
+        EXPECT_EQ(response, c.printed ? 1 : 2);
+        ASSERT_EQ(messages_.Asked().size(), 1u);
+        EXPECT_EQ(messages_.Asked()[0].caption, "WARNING!");
+        EXPECT_EQ(dialogs.Asked().size(), c.warning == rt::ButtonYes ? 1u : 0u);
+        EXPECT_EQ(QFileInfo::exists(pdf), c.printed);
+        if (c.printed)
+            EXPECT_TRUE(PdfText(pdf).contains("Nº 25"));
+    }
+}
+
+TEST_F(PrintFromPreviewTest, FailureIsReportedAndThePreviewStaysForAnotherTry) {
+    SetPrinterFile(dir_.filePath("no such folder/out.pdf"));
+    const QString good = dir_.filePath("second try.pdf");
+    bool stayed = false;
+    const rt::Long response = PrintFromPreview([&](rt::Window* preview) {
+        stayed = preview != nullptr;
+        if (!preview)
+            return;
+        SetPrinterFile(good);
+        uitest::Click(preview, 1);
+        uitest::WaitFor([] { return !uitest::Titled("Report Preview"); }, "preview closed");
+    });
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(messages_.Asked().size(), 1u);
+    EXPECT_EQ(messages_.Asked()[0].icon, rt::Icon::Exclamation);
+    EXPECT_NE(messages_.Asked()[0].text.find("no such folder/out.pdf"), std::string::npos)
+        << messages_.Asked()[0].text;
+    EXPECT_EQ(response, 1);
+    EXPECT_TRUE(PdfText(good).contains("Nº 25"));
+}
+
+TEST_F(FrameTest, FailedDirectPrintIsReported) {
+    SetPrinterFile(dir_.filePath("no such folder/out.pdf"));
+    auto job = Job(5, false);
+    Run(job);
+    ASSERT_EQ(messages_.Asked().size(), 1u);
+    EXPECT_EQ(messages_.Asked()[0].icon, rt::Icon::Exclamation);
+    EXPECT_NE(messages_.Asked()[0].text.find("no such folder/out.pdf"), std::string::npos);
 }
 
 } // namespace

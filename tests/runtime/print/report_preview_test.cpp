@@ -63,6 +63,38 @@ TEST(ReportPreviewWindow, UserBrowsesThenPrintsWithCopies) {
     EXPECT_EQ(seen[1].page, "Page 2 of 10");
 }
 
+// With a print action the window prints itself, with the copies shown, and
+// stays open while the action fails.
+TEST(ReportPreviewWindow, PrintActionGetsTheCopiesAndAFailureKeepsTheWindow) {
+    const Pages pages = Numbered(3);
+    int copies = 1;
+    std::vector<int> printed;
+    bool failNext = true;
+    bool openAfterFailure = false;
+    int answer = 0;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            auto* spin = qobject_cast<QSpinBox*>(w->Widget(11));
+            ASSERT_TRUE(spin);
+            spin->setValue(3);
+            uitest::Click(w, 1);
+            uitest::WaitFor([&] { return printed.size() == 1; }, "first print");
+            openAfterFailure = uitest::Titled("Report Preview") == w;
+            uitest::Click(w, 1);
+        });
+        answer = ReportPreview(pages, &copies, [&](int n) {
+            printed.push_back(n);
+            return !std::exchange(failNext, false);
+        });
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_EQ(printed, (std::vector<int>{3, 3}));
+    EXPECT_EQ(copies, 3);
+}
+
 TEST(ReportPreviewWindow, OnePageHasNothingToBrowseAndExitDoesNotPrint) {
     const Pages pages = Numbered(1);
     int answer = 0;
