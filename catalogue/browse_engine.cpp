@@ -503,18 +503,15 @@ void BrowseEngine::PlaceThumb() {
     const auto& s = *sorts_[sort_];
     if (!s.HasSteps())
         return;
-    int found = -1;
     if (s.decl->thumb == BrowseThumb::TextSteps) {
-        std::string key = rt::Upper(file_.GetField(s.thumbField).ToText());
-        for (int i = 0; i < kSteps && found < 0; ++i)
-            if (rt::CompareFolded(s.textSteps[i], key) >= 0)
-                found = i;
-    } else {
-        std::int64_t key = file_.GetField(s.thumbField).ToInt();
-        for (int i = 0; i < kSteps && found < 0; ++i)
-            if (s.numberSteps[i] >= key)
-                found = i;
+        thumb_ = TextStepPosition(s.textSteps, file_.GetField(s.thumbField).ToText());
+        return;
     }
+    int found = -1;
+    std::int64_t key = file_.GetField(s.thumbField).ToInt();
+    for (int i = 0; i < kSteps && found < 0; ++i)
+        if (s.numberSteps[i] >= key)
+            found = i;
     thumb_ = found < 0 ? 101 : (found == 0 ? 0 : found + 1);
 }
 

@@ -64,7 +64,7 @@ struct BrowseSortOrder {
     BrowseThumb thumb = BrowseThumb::Fixed;
     std::string thumbField; // the key's first component
     int thumbWidth = 0;     // characters of a text thumb field
-    int thumbFlags = 1;     // alphabet of the text steps
+    int thumbFlags = 1;     // characters the keys were expected to hold; the steps take theirs
 };
 
 // The list ordered by fields of the browse's file instead of a key (a clicked column).
