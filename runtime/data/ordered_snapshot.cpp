@@ -209,6 +209,7 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
 
     std::vector<SqlValue> values;
     std::vector<std::int64_t> rowids;
+    std::vector<SqlValue> link; // a joined part's key values, reused row after row
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rowids.push_back(sqlite3_column_int64(st, 0));
@@ -217,7 +218,7 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
             if (const JoinedOrderPart* j = joinedAt[i]) {
                 const auto& cd = j->child->Decl();
                 const auto& key = cd.keys[j->key];
-                std::vector<SqlValue> link;
+                link.clear();
                 for (std::size_t k = 0; k < j->parentFields.size(); ++k) {
                     SqlValue v = Column(st, column++);
                     if (k < key.components.size())
