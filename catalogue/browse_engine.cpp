@@ -136,6 +136,7 @@ void BrowseEngine::Open() {
         if (s->key.index < 0)
             throw std::logic_error("browse " + m_.name + ": no key " + so.key);
         s->components = d.keys[s->key.index].components;
+        s->fieldFile = &file_;
         if (so.locator != BrowseLocator::None)
             s->locatorField = field(so.locatorField);
         if (so.thumb != BrowseThumb::Fixed)
@@ -434,6 +435,10 @@ void BrowseEngine::LocateAtKeyValue(int components) {
 
 // Exactly the record in the buffer (duplicates included): its key values and pointer.
 void BrowseEngine::LocateAtRecord() {
+    // An order by a joined field takes its value from the joined record, which a form may
+    // have left on another one.
+    if (sorts_[sort_]->fieldFile != &file_)
+        ReadJoined();
     Locate(true, 0);
 }
 
@@ -456,19 +461,21 @@ void BrowseEngine::BuildThumbTable() {
     auto& s = *sorts_[sort_];
     if (!s.HasSteps() || closing_)
         return;
-    rt::RecordCopy saved(file_); // the buffer keeps the highlighted record
+    rt::RecordCopy saved(file_); // the buffers keep the highlighted record
+    rt::RecordCopy savedField(*s.fieldFile);
     std::int64_t pointer = file_.Pointer();
     if (m_.quickScan)
         file_.Send("QUICKSCAN=on");
-    const auto& fd = file_.Decl().fields[s.thumbField];
+    rt::DataFile& fields = *s.fieldFile;
+    const auto& fd = fields.Decl().fields[s.thumbField];
     rt::Value first, last;
     bool any = false, failed = false;
     StartView();
     if (ViewPrevious()) {
-        last = file_.GetField(s.thumbField);
+        last = fields.GetField(s.thumbField);
         StartView();
         if (ViewNext()) {
-            first = file_.GetField(s.thumbField);
+            first = fields.GetField(s.thumbField);
             any = true;
         } else {
             failed = rt::ErrorCode() != rt::ErrNoRecord;
@@ -478,6 +485,7 @@ void BrowseEngine::BuildThumbTable() {
     }
     if (m_.quickScan)
         file_.Send("QUICKSCAN=off");
+    savedField.Restore(fields);
     saved.Restore(file_);
     file_.SetCurrent(pointer, 0, false);
     if (failed) {
@@ -503,18 +511,15 @@ void BrowseEngine::PlaceThumb() {
     const auto& s = *sorts_[sort_];
     if (!s.HasSteps())
         return;
-    int found = -1;
     if (s.decl->thumb == BrowseThumb::TextSteps) {
-        std::string key = rt::Upper(file_.GetField(s.thumbField).ToText());
-        for (int i = 0; i < kSteps && found < 0; ++i)
-            if (rt::CompareFolded(s.textSteps[i], key) >= 0)
-                found = i;
-    } else {
-        std::int64_t key = file_.GetField(s.thumbField).ToInt();
-        for (int i = 0; i < kSteps && found < 0; ++i)
-            if (s.numberSteps[i] >= key)
-                found = i;
+        thumb_ = TextStepPosition(s.textSteps, s.fieldFile->GetField(s.thumbField).ToText());
+        return;
     }
+    int found = -1;
+    std::int64_t key = s.fieldFile->GetField(s.thumbField).ToInt();
+    for (int i = 0; i < kSteps && found < 0; ++i)
+        if (s.numberSteps[i] >= key)
+            found = i;
     thumb_ = found < 0 ? 101 : (found == 0 ? 0 : found + 1);
 }
 
@@ -611,7 +616,7 @@ void BrowseEngine::DisplayRefresh() {
     if (changed && previous >= 0 && s.decl->locator == BrowseLocator::Incremental) {
         s.locator.clear();
         s.locatorLength = 0;
-        file_.SetField(s.locatorField, rt::Value(""));
+        s.fieldFile->SetField(s.locatorField, rt::Value(""));
     }
     if (changed || resetRequired_ || refreshForced_ || !initialised_) {
         const bool first = !initialised_;

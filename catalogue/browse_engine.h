@@ -64,12 +64,13 @@ struct BrowseSortOrder {
     BrowseThumb thumb = BrowseThumb::Fixed;
     std::string thumbField; // the key's first component
     int thumbWidth = 0;     // characters of a text thumb field
-    int thumbFlags = 1;     // alphabet of the text steps
+    int thumbFlags = 1;     // characters the keys were expected to hold; the steps take theirs
 };
 
-// The list ordered by fields of the browse's file instead of a key (a clicked column).
+// The list ordered by a field of the browse's file, or of a file joined to it, instead of a key
+// (a clicked column).
 struct BrowseColumnOrder {
-    std::string order; // "+TUN:Artist", "-TUN:Time": fields of the browse's file only
+    std::string order; // "+TUN:Artist", "-TUN:Time", "+CAT:Category"
     std::string field; // the ordered field: the locator types into it, the thumb steps on it
     // Reads the incremental locator's text as the field's value (a date typed into a date
     // column); empty: text as it is, a number field its leading number.
@@ -245,7 +246,7 @@ public:
     const std::string& Query() const { return query_; }
     // Orders the list by a column and shows it from its first row (or, before the first
     // display, makes the first display do so). 36 when the order names no field of the
-    // file; the present order then stays.
+    // file or of its joins; the present order then stays.
     int OrderByColumn(const BrowseColumnOrder& order);
     // Back to the member's first sort order, at the highlighted record.
     void OrderByKey();

@@ -67,7 +67,7 @@ void BrowseEngine::AfterScroll(bool shortLoad, bool lineUp) {
     if (s.decl->locator == BrowseLocator::Incremental) {
         s.locator.clear();
         s.locatorLength = 0;
-        file_.SetField(s.locatorField, rt::Value(""));
+        s.fieldFile->SetField(s.locatorField, rt::Value(""));
     }
     dirty_ = true;
     PostNewSelection();
@@ -136,9 +136,9 @@ void BrowseEngine::ThumbDragged(int position) {
         if (s.rangeField >= 0)
             file_.SetField(s.rangeField, s.savedReset);
         if (s.decl->thumb == BrowseThumb::TextSteps)
-            file_.SetField(s.thumbField, rt::Value(s.textSteps[position - 1]));
+            s.fieldFile->SetField(s.thumbField, rt::Value(s.textSteps[position - 1]));
         else
-            file_.SetField(s.thumbField, rt::Value(s.numberSteps[position - 1]));
+            s.fieldFile->SetField(s.thumbField, rt::Value(s.numberSteps[position - 1]));
         LocateAtKeyValue(LeadComponents() + 1);
     }
     Publish();
@@ -165,9 +165,9 @@ void BrowseEngine::StepLocate(std::string_view character) {
     if (character == "\b" || IsBlank(character))
         return;
     auto& s = *sorts_[sort_];
-    const bool number = !file_.Decl().fields[s.locatorField].IsText();
+    const bool number = !s.fieldFile->Decl().fields[s.locatorField].IsText();
     const std::string typed = rt::Upper(rt::CutChars(character, 1));
-    auto first = [&] { return FirstUpper(file_.GetField(s.locatorField).ToText()); };
+    auto first = [&] { return FirstUpper(s.fieldFile->GetField(s.locatorField).ToText()); };
     if (first() == typed) {
         if (currentRow_ < static_cast<int>(page_.size())) {
             ++currentRow_;
@@ -181,9 +181,9 @@ void BrowseEngine::StepLocate(std::string_view character) {
     if (first() != typed) {
         if (number) {
             char c = typed.size() == 1 ? typed[0] : '\0';
-            file_.SetField(s.locatorField, rt::Value(c >= '0' && c <= '9' ? c - '0' : 0));
+            s.fieldFile->SetField(s.locatorField, rt::Value(c >= '0' && c <= '9' ? c - '0' : 0));
         } else {
-            file_.SetField(s.locatorField, rt::Value(typed));
+            s.fieldFile->SetField(s.locatorField, rt::Value(typed));
         }
         if (s.rangeField >= 0)
             file_.SetField(s.rangeField, s.savedReset);
@@ -214,11 +214,11 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
         return;
     }
     if (s.locatorValue)
-        file_.SetField(s.locatorField, s.locatorValue(s.locator));
-    else if (file_.Decl().fields[s.locatorField].IsText())
-        file_.SetField(s.locatorField, rt::Value(s.locator));
+        s.fieldFile->SetField(s.locatorField, s.locatorValue(s.locator));
+    else if (s.fieldFile->Decl().fields[s.locatorField].IsText())
+        s.fieldFile->SetField(s.locatorField, rt::Value(s.locator));
     else // a number key reads the typed text as a number; letters read as 0
-        file_.SetField(s.locatorField, rt::Value(rt::TextToInt(s.locator)));
+        s.fieldFile->SetField(s.locatorField, rt::Value(rt::TextToInt(s.locator)));
     if (s.rangeField >= 0)
         file_.SetField(s.rangeField, s.savedReset);
     ClearKeyTail(LeadComponents() + 1);
@@ -232,7 +232,12 @@ namespace tdp {
 // ---- ordering by a column -------------------------------------------------------------------
 
 int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
-    const int field = file_.Decl().FieldIndex(order.field);
+    rt::DataFile* owner = &file_;
+    int field = file_.Decl().FieldIndex(order.field);
+    for (std::size_t j = 0; field < 0 && j < m_.joins.size(); ++j) {
+        owner = m_.joins[j].file;
+        field = owner->Decl().FieldIndex(order.field);
+    }
     if (field < 0 || !opened_)
         return rt::ErrInvalidFile;
     auto decl = std::make_unique<BrowseSortOrder>();
@@ -241,7 +246,7 @@ int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
     decl->locatorField = order.field;
     // Steps run from the first value to the last: they fit an ascending order only.
     const bool descending = !order.order.empty() && order.order[0] == '-';
-    const auto& fd = file_.Decl().fields[field];
+    const auto& fd = owner->Decl().fields[field];
     decl->thumb = descending ? BrowseThumb::Fixed
                   : fd.IsText() ? BrowseThumb::TextSteps
                                 : BrowseThumb::NumberSteps;
@@ -252,13 +257,14 @@ int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
     auto s = std::make_unique<SortState>();
     s->decl = decl.get();
     s->components = {field};
+    s->fieldFile = owner;
     s->locatorField = field;
     s->thumbField = field;
     s->locatorValue = order.locatorValue;
     s->view = std::make_unique<rt::View>(file_);
+    JoinView(*s); // first: the order may name a joined field
     if (s->view->Order(order.order) != 0)
         return rt::ErrInvalidFile;
-    JoinView(*s);
     if (ApplyFilter(*s, query_) != 0)
         return rt::ErrInvalidFile;
 
@@ -274,7 +280,7 @@ int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
     if (!initialised_ || closing_)
         return 0; // the first display reads the first page in this order
     sort_ = columnState_;
-    file_.SetField(field, fd.IsText() ? rt::Value("") : rt::Value(0));
+    owner->SetField(field, fd.IsText() ? rt::Value("") : rt::Value(0));
     ResetView();
     page_.clear();
     ReloadPage(Reload::FromTop);

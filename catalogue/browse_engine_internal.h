@@ -38,6 +38,9 @@ struct BrowseEngine::SortState {
     const BrowseSortOrder* decl = nullptr;
     rt::Key key;
     std::vector<int> components; // field indexes of the key
+    // The file of the locator and thumb fields: the browse's own, or for a column order a
+    // file joined to it.
+    rt::DataFile* fieldFile = nullptr;
     int locatorField = -1;
     int thumbField = -1;
     int rangeField = -1;

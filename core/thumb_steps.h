@@ -7,6 +7,7 @@
 
 #include "runtime/base/value.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,27 +18,33 @@ namespace tdp {
 void InitNumberSteps(double high, double low);
 double NextNumberStep();
 
-// Alphabet bits for text steps.
-enum TextStepFlags : int {
-    kStepUpperLetters = 1, // upper-case letters
-    kStepPunctuation = 2,  // the blank and 29 other punctuation characters
-    kStepDigits = 4,       // "0123456789"
-    kStepLowerLetters = 8, // with 1: lower-case letters too, and no upper-casing
-};
-
-// Text keys of `width` characters. force != 0 replaces the flags by 1.
-// Each step is the common prefix of the two keys followed by a 4-character
-// tail counted in base L + 1 over the alphabet of L characters.
+// Text keys of `width` characters, compared as the data layer orders them:
+// case-folded, by code point, trailing blanks ignored.
 //
-// Text is Unicode: the alphabet is drawn from U+0001..U+00FF. Letters are
-// the Latin-1 letters that have a case: upper case when rt::Upper leaves
-// them as they are and rt::Lower changes them (A-Z, À-Þ without ×), lower
-// case the other way round (a-z, ß-ÿ without ÷, µ). The alphabet is
-// ordered as keys compare, by folded code point (rt::CompareFolded), so the
-// steps ascend in key order; a middle step that would fall below the step
-// before it (keys holding characters outside the alphabet) repeats it.
+// Each step is the common prefix of the two folded keys followed by a
+// 4-character tail counted in base L + 1 over an alphabet of L characters;
+// step n lies (n - 1) / 99 of the way from the first key's tail to the last
+// key's. The alphabet is made from the characters the two keys hold after
+// their prefix, whatever they are: a digit brings all ten digits, a letter
+// a-z all of a-z, any other character itself. A last key shorter than the
+// width is padded with the alphabet's last character, so that step 100
+// stands above every key that begins with it. Steps are folded text, so a
+// browse can locate at them as they are, and they ascend in key order.
+//
+// `flags` and `force` are the member tables' guess at the keys' characters
+// (1 letters, 2 punctuation, 4 digits). They no longer narrow or widen the
+// alphabet: a guess that leaves the keys' characters out makes every step
+// alike (file numbers under "letters"), and one that adds characters the
+// keys lack crowds the thumb into a corner.
 void InitTextSteps(long width, int flags, rt::Byte force, std::string_view firstKey,
                    std::string_view lastKey);
 std::string NextTextStep();
+
+// Where a text key stands among the 100 steps NextTextStep gave: 0 when step
+// 1 is not below it, n when step n (2 to 100) is the first not below it, 101
+// when every step is below it. The key is compared folded and cut to the
+// steps' length: the first key gives 0, and a key that begins with the last
+// one never stands above step 100.
+int TextStepPosition(std::span<const std::string> steps, std::string_view key);
 
 } // namespace tdp

@@ -1,6 +1,8 @@
+// The sorted snapshot that walks an order no key covers; see ordered_snapshot.h.
 #include "runtime/data/ordered_snapshot.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace rt::detail {
@@ -24,6 +26,20 @@ bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// A value as a key component of field `f` holds it, as a view's join compares its link.
+SqlValue AsKeyValue(const SqlValue& v, const FieldDesc& f, bool noCase) {
+    if (!f.IsText()) {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            return *i;
+        return static_cast<std::int64_t>(
+            std::strtoll(std::get<std::string>(v).c_str(), nullptr, 10));
+    }
+    const std::string t = std::holds_alternative<std::string>(v)
+                              ? std::get<std::string>(v)
+                              : std::to_string(std::get<std::int64_t>(v));
+    return noCase ? Fold(t) : std::string(RTrim(t));
+}
+
 } // namespace
 
 bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
@@ -45,27 +61,43 @@ bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
     return false;
 }
 
-OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, int& rc) const {
-    Stamp s;
-    rc = 0;
+OrderedSnapshot::OrderedSnapshot(std::vector<JoinedOrderPart> joined)
+    : joined_(std::move(joined)) {}
+
+int OrderedSnapshot::Mark(DataFile& f, FileMark& mark) {
     Db* db = f.Conn();
     if (!db) {
-        rc = ErrNotOpen;
-        return s;
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
     }
-    s.conn = db;
-    s.changes = sqlite3_total_changes64(db->handle());
+    mark.conn = db;
+    mark.changes = sqlite3_total_changes64(db->handle());
     sqlite3_stmt* st = db->Prepare("PRAGMA " + Quote(f.Schema()) + ".data_version");
     if (!st) {
-        rc = ErrDriver;
-        return s;
+        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+        return ErrDriver;
     }
     StmtGuard g(st);
     if (sqlite3_step(st) != SQLITE_ROW) {
-        rc = (db->Code() & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        return s;
+        const int code = (db->Code() & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
     }
-    s.dataVersion = sqlite3_column_int64(st, 0);
+    mark.dataVersion = sqlite3_column_int64(st, 0);
+    return 0;
+}
+
+OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, int& rc) const {
+    Stamp s;
+    rc = Mark(f, s.file);
+    for (const auto& j : joined_) {
+        if (rc != 0)
+            return s;
+        s.joined.emplace_back();
+        rc = Mark(*j.child, s.joined.back());
+    }
+    if (rc != 0)
+        return s;
     s.query = f.Table() + "\x1f" + c.where + "\x1f" + c.filter;
     for (const auto& p : c.parts)
         s.query += "\x1f" + p.expr + (p.desc ? "-" : "+");
@@ -81,25 +113,80 @@ OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, in
 int OrderedSnapshot::Sync(DataFile& f, const Cursor& c) {
     int rc = 0;
     Stamp now = Current(f, c, rc);
-    if (rc != 0) {
-        SetError(rc, f.Conn() ? f.Conn()->Code() : 0, f.Conn() ? f.Conn()->Message() : "",
-                 f.Label());
+    if (rc != 0)
         return rc;
-    }
     if (built_ && now == stamp_)
         return 0;
     return Build(f, c, now);
 }
 
+// The joined file in its key order: the first record of each link value is the one a
+// one-to-one join reads.
+int OrderedSnapshot::Load(const JoinedOrderPart& j, Lookup& out) {
+    DataFile& child = *j.child;
+    const auto& d = child.Decl();
+    const auto& key = d.keys[j.key];
+    const std::size_t n = std::min(j.parentFields.size(), key.components.size());
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < n; ++i)
+        sql += Quote(d.fields[key.components[i]].name) + ", ";
+    sql += Quote(d.fields[j.field].name) + " FROM " + child.Table();
+    if (const std::string cond = child.OptionalCondition(j.key); !cond.empty())
+        sql += " WHERE " + cond;
+    sql += " ORDER BY ";
+    for (int component : key.components)
+        sql += child.SortColumn(component, key.noCase()) + ", ";
+    sql += "\"_pointer\"";
+    Db* db = child.Conn();
+    sqlite3_stmt* st = db ? db->Prepare(sql) : nullptr;
+    if (!st) {
+        SetError(db ? ErrDriver : ErrNotOpen, db ? db->Code() : 0, db ? db->Message() : "",
+                 child.Label());
+        return db ? ErrDriver : ErrNotOpen;
+    }
+    StmtGuard g(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<SqlValue> link;
+        for (std::size_t i = 0; i < n; ++i)
+            link.push_back(AsKeyValue(Column(st, static_cast<int>(i)), d.fields[key.components[i]],
+                                      key.noCase()));
+        SqlValue v = Column(st, static_cast<int>(n));
+        if (auto* t = std::get_if<std::string>(&v))
+            *t = Fold(*t);
+        out.emplace(std::move(link), std::move(v));
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), child.Label());
+        return code;
+    }
+    return 0;
+}
+
 int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
+    built_ = false;
     parts_ = c.parts.size();
     desc_.clear();
+    // Each part reads its expression, or a joined part the walked record's link fields.
+    std::vector<const JoinedOrderPart*> joinedAt(parts_, nullptr);
+    for (const auto& j : joined_)
+        if (j.part < parts_)
+            joinedAt[j.part] = &j;
+    std::vector<Lookup> lookups(parts_);
     std::vector<bool> fold;
     std::string sql = "SELECT \"_pointer\"";
-    for (const auto& p : c.parts) {
-        sql += ", " + p.expr;
-        desc_.push_back(p.desc);
-        fold.push_back(EndsWith(p.expr, kFoldSuffix));
+    for (std::size_t i = 0; i < parts_; ++i) {
+        desc_.push_back(c.parts[i].desc);
+        fold.push_back(!joinedAt[i] && EndsWith(c.parts[i].expr, kFoldSuffix));
+        if (const JoinedOrderPart* j = joinedAt[i]) {
+            if (int rc = Load(*j, lookups[i]))
+                return rc;
+            for (int parent : j->parentFields)
+                sql += ", " + Quote(f.Decl().fields[parent].name);
+        } else {
+            sql += ", " + c.parts[i].expr;
+        }
     }
     sql += " FROM " + f.Table();
     std::string cond = c.where;
@@ -122,11 +209,31 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
 
     std::vector<SqlValue> values;
     std::vector<std::int64_t> rowids;
+    std::vector<SqlValue> link; // a joined part's key values, reused row after row
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rowids.push_back(sqlite3_column_int64(st, 0));
+        int column = 1;
         for (std::size_t i = 0; i < parts_; ++i) {
-            SqlValue v = Column(st, static_cast<int>(i) + 1);
+            if (const JoinedOrderPart* j = joinedAt[i]) {
+                const auto& cd = j->child->Decl();
+                const auto& key = cd.keys[j->key];
+                link.clear();
+                for (std::size_t k = 0; k < j->parentFields.size(); ++k) {
+                    SqlValue v = Column(st, column++);
+                    if (k < key.components.size())
+                        link.push_back(AsKeyValue(v, cd.fields[key.components[k]], key.noCase()));
+                }
+                auto found = lookups[i].find(link);
+                if (found != lookups[i].end())
+                    values.push_back(found->second);
+                else if (cd.fields[j->field].IsText())
+                    values.emplace_back(std::string());
+                else
+                    values.emplace_back(std::int64_t{0});
+                continue;
+            }
+            SqlValue v = Column(st, column++);
             if (fold[i])
                 if (auto* t = std::get_if<std::string>(&v))
                     *t = Fold(*t);
@@ -136,7 +243,6 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     if (rc != SQLITE_DONE) {
         const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
         SetError(code, db->Code(), db->Message(), f.Label());
-        built_ = false;
         return code;
     }
     values_.clear();

@@ -13,12 +13,18 @@
 // or station commits) and the filter with those it was taken under, and takes it again when
 // anything differs. The cursor's anchor (order values and pointer) is all a walk keeps, so a
 // walk goes on where it was across a new snapshot, exactly as the keyset walk does.
+//
+// A part of the order may be a field of a file joined one-to-one to the walked one (a song's
+// category name): no SQL over the walked file can reach it, so the snapshot reads the joined
+// file once into a table by its key and looks each record's value up there. That file's
+// change marks count too, so renaming a category sorts the walk again.
 // Internal to the data layer.
 #pragma once
 
 #include "runtime/data/db.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,8 +35,21 @@ namespace rt::detail {
 bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
                     const std::vector<bool>& noCase, const std::vector<bool>& descending);
 
+// An order part taken from a joined file, as a view's one-to-one join reads it: the first
+// record of `child` in `key` order whose first key components equal the walked record's
+// `parentFields`, and its `field` (text folded). Blank text, or 0, when none matches.
+struct JoinedOrderPart {
+    std::size_t part = 0; // among the cursor's parts; its expression is not used
+    DataFile* child = nullptr;
+    int key = -1;
+    std::vector<int> parentFields;
+    int field = -1;
+};
+
 class OrderedSnapshot {
 public:
+    explicit OrderedSnapshot(std::vector<JoinedOrderPart> joined = {});
+
     // Like Step(): the next or previous record of the cursor's walk into the file's buffer,
     // 0, 33 at the end, or an error. The cursor's parts give the order.
     int Step(DataFile& f, Cursor& c, bool forward);
@@ -40,22 +59,32 @@ public:
     int Builds() const { return builds_; }
 
 private:
-    struct Stamp {
+    struct FileMark {
         const void* conn = nullptr;
         std::int64_t dataVersion = -1;
         std::int64_t changes = -1;
-        std::string query; // order, fixed condition, filter and their parameters
+        bool operator==(const FileMark&) const = default;
+    };
+    struct Stamp {
+        FileMark file;
+        std::vector<FileMark> joined; // per joined part
+        std::string query;            // order, fixed condition, filter and their parameters
         bool operator==(const Stamp&) const = default;
     };
+    // Values of a joined part by the child's key values.
+    using Lookup = std::map<std::vector<SqlValue>, SqlValue>;
     int Sync(DataFile& f, const Cursor& c);
     int Build(DataFile& f, const Cursor& c, const Stamp& stamp);
     Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
+    static int Mark(DataFile& f, FileMark& mark);
+    static int Load(const JoinedOrderPart& j, Lookup& out);
     bool SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
     void SortIndirect(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
     // Compares row `i` with the cursor's anchor over the anchor's parts (and the pointer
     // when the anchor has one), in walk order.
     int CompareWithAnchor(std::size_t i, const Cursor& c) const;
 
+    std::vector<JoinedOrderPart> joined_;
     std::size_t parts_ = 0;
     std::vector<bool> desc_;
     std::vector<SqlValue> values_;     // parts_ values per row, in order_ order

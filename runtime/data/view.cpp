@@ -1,3 +1,4 @@
+// Views: the walk through one file in an order, its joins and its filter; see view.h.
 #include "runtime/data/view.h"
 
 #include "runtime/data/db.h"
@@ -26,6 +27,7 @@ struct View::Impl {
     DataFile& primary;
     Cursor order;
     struct OrderField {
+        DataFile* file; // the primary file, or a joined one
         int field;
         bool noCase;
     };
@@ -134,8 +136,8 @@ struct View::Impl {
         Restart();
         main.state = Cursor::State::At;
         for (int i = 0; i < n; ++i)
-            main.anchor.push_back(
-                detail::SortValue(primary, orderFields[i].field, orderFields[i].noCase));
+            main.anchor.push_back(detail::SortValue(*orderFields[i].file, orderFields[i].field,
+                                                    orderFields[i].noCase));
         main.withRowid = exact;
         main.rowid = exact ? primary.Pointer() : 0;
         main.inclusive = true;
@@ -253,7 +255,7 @@ void View::Order(const Key& key) {
     if (key.index >= 0) {
         const auto& k = key.file->Decl().keys[key.index];
         for (int c : k.components)
-            d_->orderFields.push_back({c, k.noCase()});
+            d_->orderFields.push_back({key.file, c, k.noCase()});
     }
     d_->badOrder = false;
     d_->snapshot.reset();
@@ -264,6 +266,7 @@ int View::Order(std::string_view text) {
     std::vector<Impl::OrderField> fields;
     std::vector<int> indexes;
     std::vector<bool> noCase, descending;
+    std::vector<detail::JoinedOrderPart> joined;
     std::string_view rest = text;
     while (!Trim(rest).empty()) {
         auto comma = rest.find(',');
@@ -275,23 +278,37 @@ int View::Order(std::string_view text) {
             item = Trim(item.substr(1));
         }
         int field = d_->primary.Decl().FieldIndex(item);
+        if (field >= 0) {
+            c.parts.push_back({d_->primary.SortColumn(field, true), desc});
+            fields.push_back({&d_->primary, field, true});
+            indexes.push_back(field);
+            noCase.push_back(true);
+            descending.push_back(desc);
+            continue;
+        }
+        // A field of a one-to-one joined file: the snapshot looks it up per record.
+        for (const auto& j : d_->joins) {
+            field = j.many ? -1 : j.child->Decl().FieldIndex(item);
+            if (field < 0)
+                continue;
+            joined.push_back({c.parts.size(), j.child, j.key, j.parentFields, field});
+            c.parts.push_back({detail::Quote(j.child->Label()) + "." + detail::Quote(item), desc});
+            fields.push_back({j.child, field, true});
+            break;
+        }
         if (field < 0) {
             d_->badOrder = true;
             SetError(ErrInvalidFile, 0, "unknown order field: " + std::string(item),
                      d_->primary.Label());
             return ErrInvalidFile;
         }
-        c.parts.push_back({d_->primary.SortColumn(field, true), desc});
-        fields.push_back({field, true});
-        indexes.push_back(field);
-        noCase.push_back(true);
-        descending.push_back(desc);
     }
     d_->order = std::move(c);
     d_->orderFields = std::move(fields);
     d_->badOrder = false;
-    if (!indexes.empty() && !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending))
-        d_->snapshot = std::make_unique<detail::OrderedSnapshot>();
+    if (!joined.empty() ||
+        (!indexes.empty() && !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
+        d_->snapshot = std::make_unique<detail::OrderedSnapshot>(std::move(joined));
     else
         d_->snapshot.reset();
     return 0;

@@ -29,8 +29,9 @@ public:
     View& operator=(const View&) = delete;
 
     void Order(const Key& key);
-    // "+TUN:Artist,-TUN:Title": fields of the primary file, text without letter case;
-    // 36 when a name is not a field of the file.
+    // "+TUN:Artist,-TUN:Title": fields of the primary file, or of a file joined one-to-one
+    // before (a record without a match orders as blank); text without letter case. 36 when
+    // a name is a field of neither.
     int Order(std::string_view orderText);
     // Joins `child` through its key: the first parentFields.size() components of the key
     // take the values of those fields of the primary file. One-to-many walks every

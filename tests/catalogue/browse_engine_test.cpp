@@ -6,10 +6,13 @@
 #include "runtime/data/datafile.h"
 #include "runtime/expr/binding.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -461,7 +464,7 @@ TEST_F(Browse, ThumbFollowsTheStepsAndDragsToThem) {
     auto& e = Start(CategoriesMember());
     auto steps = e.StepTable();
     ASSERT_EQ(steps.size(), 100u);
-    EXPECT_EQ(steps.front(), "AA");
+    EXPECT_EQ(steps.front(), "aa") << "steps compare folded, as the keys do";
     EXPECT_EQ(e.Thumb(), 0);
     e.ThumbDragged(50);
     // The page starts at the first key equal to or greater than step 50.
@@ -474,6 +477,53 @@ TEST_F(Browse, ThumbFollowsTheStepsAndDragsToThem) {
     EXPECT_LE(e.Thumb(), 55);
     e.Scroll(BrowseScroll::Bottom);
     EXPECT_EQ(e.Thumb(), 100) << "the last key is the last step";
+}
+
+// Names that run past the letters a-z, and file numbers: the thumb follows the list, and
+// a drag to the middle shows the middle.
+TEST_F(Browse, ThumbMovesOverKeysOfAnyCharacters) {
+    std::vector<std::string> names = {"Ann Bernard"};
+    for (char initial = 'B'; initial <= 'Z'; ++initial)
+        for (const char* rest : {"ach Kim", "elle Ode", "ira Lund", "oro Hale"})
+            names.push_back(initial + std::string(rest));
+    names.push_back("Łukasz Ødegaard");
+    std::vector<std::string> fileNumbers;
+    for (int i = 0; i <= 100; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "F%06d", 1 + i * 83333 / 100);
+        fileNumbers.push_back(buf);
+    }
+    for (const auto* keys : {&names, &fileNumbers}) {
+        SCOPED_TRACE(keys->front() + " .. " + keys->back());
+        TearDown();
+        SetUp();
+        Fill(*keys);
+        list_ = FakeList{};
+        auto& e = Start(CategoriesMember());
+        const int last = static_cast<int>(keys->size()) - 1;
+        auto shownAt = [&](const std::string& name) {
+            auto at = std::find(keys->begin(), keys->end(), name);
+            return static_cast<int>(at - keys->begin()) * 100 / last;
+        };
+        const auto steps = e.StepTable();
+        ASSERT_EQ(steps.size(), 100u);
+        EXPECT_EQ(std::set<std::string>(steps.begin(), steps.end()).size(), 100u);
+        EXPECT_EQ(e.Thumb(), 0);
+
+        for (int i = 0; i < 5; ++i)
+            e.Scroll(BrowseScroll::PageDown);
+        ASSERT_NEAR(shownAt(Highlighted()), 50, 5) << Highlighted();
+        EXPECT_NEAR(e.Thumb(), shownAt(Highlighted()), 8) << Highlighted();
+
+        e.Scroll(BrowseScroll::Top);
+        e.ThumbDragged(50);
+        EXPECT_NEAR(shownAt(Highlighted()), 50, 8) << Highlighted();
+        EXPECT_NEAR(e.Thumb(), 50, 8);
+        e.ThumbDragged(25);
+        EXPECT_NEAR(shownAt(Highlighted()), 25, 8) << Highlighted();
+        e.Scroll(BrowseScroll::Bottom);
+        EXPECT_EQ(e.Thumb(), 100);
+    }
 }
 
 TEST_F(Browse, ReadsOnlyWhatItShows) {

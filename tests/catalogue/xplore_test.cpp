@@ -234,6 +234,56 @@ TEST_F(XploreTest, ForcedRefreshAndThumbFollowTheOrderedColumn) {
     EXPECT_EQ(Highlighted(), 1);
 }
 
+// The Category column comes from the joined category file: it orders, flips and locates
+// like the song's own columns, a song without a category first; renaming a category sorts
+// its songs again.
+TEST_F(XploreTest, CategoryColumnOrdersByTheJoinedName) {
+    Tunedeck.Clear();
+    TUN.ID = 6;
+    TUN.Artist = "Moby";
+    ASSERT_EQ(Tunedeck.Add(), 0); // no category
+    Start();
+    const int place = Place("Category");
+    ASSERT_GT(place, 0);
+    explorer_->HeaderClick(place);
+    EXPECT_EQ(explorer_->OrderedPlace(), place);
+    EXPECT_TRUE(engine_->ColumnOrdered());
+    EXPECT_EQ(Headers()[place - 1], ">Category");
+    // "", Jazz (2, 4), Pop (1, 3, 5): equal names in record order.
+    EXPECT_EQ(All(), (std::vector<rt::Long>{6, 2, 4, 1, 3, 5}));
+    explorer_->HeaderClick(place);
+    EXPECT_EQ(Headers()[place - 1], "<Category");
+    EXPECT_EQ(All(), (std::vector<rt::Long>{1, 3, 5, 2, 4, 6}));
+    explorer_->HeaderClick(place);
+    EXPECT_EQ(All(), (std::vector<rt::Long>{6, 2, 4, 1, 3, 5}));
+
+    struct Case {
+        const char* typed;
+        rt::Long located;
+    } cases[] = {{"po", 1}, {"JAZ", 2}, {"k", 1}, {"zz", 5}};
+    for (const auto& c : cases) {
+        Type(c.typed);
+        EXPECT_EQ(Highlighted(), c.located) << c.typed;
+        engine_->Scroll(tdp::BrowseScroll::Top); // clears the locator
+    }
+    // The thumb steps over the names; the first and the last stand at the ends.
+    const auto steps = engine_->StepTable();
+    ASSERT_EQ(steps.size(), 100u);
+    EXPECT_EQ(steps.back().substr(0, 3), "pop");
+    engine_->Scroll(tdp::BrowseScroll::Bottom);
+    EXPECT_EQ(engine_->Thumb(), 100);
+
+    Categories.Clear();
+    CAT.CategoryID.SetScaled(2);
+    ASSERT_EQ(Categories.Get(CAT_KeyCategoryID), 0);
+    CAT.Category = "Rock";
+    ASSERT_EQ(Categories.Put(), 0);
+    engine_->GainedFocus();
+    EXPECT_EQ(All(), (std::vector<rt::Long>{6, 1, 3, 5, 2, 4}));
+    Type("r");
+    EXPECT_EQ(Highlighted(), 2);
+}
+
 TEST_F(XploreTest, HidingTheOrderedColumnGoesBackToTheStartKey) {
     Start();
     explorer_->HeaderClick(Place("BPM"));

@@ -1,3 +1,5 @@
+// The sorted snapshot behind walks in an order no key covers: both ways, placed by value,
+// following writes, and ordered by a joined file's field.
 #include "fixture.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/data/view.h"
@@ -129,6 +131,71 @@ TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPer
     while (snap.Step(Songs, w, true) == 0)
         rest.push_back(static_cast<int>(SNG.ID));
     EXPECT_EQ(rest, (std::vector<int>{9, 4, 8, 3, 7, 6, 2}));
+}
+
+struct CatRec {
+    rt::Decimal<11> CategoryID;
+    rt::FixedText<30> Category;
+    bool operator==(const CatRec&) const = default;
+};
+
+// A song's category name orders the walk: looked up in the joined file, blank without a
+// match, and sorted again when another station renames a category.
+TEST_F(OrderedSnapshotTest, OrdersByAFieldOfAJoinedFile) {
+    const std::string catsName = dir_ + "/cats";
+    auto declare = [&] {
+        return rt::Declare<CatRec>("Categories", "CAT")
+            .NameFrom([catsName] { return catsName; })
+            .Field("CategoryID", &CatRec::CategoryID)
+            .Field("Category", &CatRec::Category)
+            .Key("KeyCategoryID", {"CategoryID"}, rt::Unique | rt::Optional | rt::Primary)
+            .Build();
+    };
+    CatRec CAT;
+    rt::DataFile Cats{declare(), &CAT};
+    ASSERT_EQ(Cats.Create(), 0);
+    ASSERT_EQ(Cats.Open(), 0);
+    for (auto [id, name] : {std::pair{1, "Pop"}, {2, "jazz"}}) {
+        Cats.Clear();
+        CAT.CategoryID = id;
+        CAT.Category = name;
+        ASSERT_EQ(Cats.Add(), 0);
+    }
+    // Songs 1..8 (artists A0..A7); 9 is a category nobody has.
+    const int categories[] = {1, 2, 0, 2, 1, 9, 2, 1};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(Songs.GetPointer(i + 1), 0);
+        SNG.CategoryID = categories[i];
+        ASSERT_EQ(Songs.Put(), 0);
+    }
+
+    rt::View v(Songs);
+    v.Join(Cats, rt::Key{&Cats, 0}, {Songs.Decl().FieldIndex("CategoryID")});
+    EXPECT_EQ(v.Order("+CAT:Nothing"), rt::ErrInvalidFile);
+    ASSERT_EQ(v.Order("+CAT:Category,-SNG:Artist"), 0);
+    ASSERT_EQ(v.Open(), 0);
+    EXPECT_EQ(Ids(v), (std::vector<int>{6, 3, 7, 4, 2, 8, 5, 1}));
+    v.Reset();
+    auto back = Ids(v, false);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, (std::vector<int>{6, 3, 7, 4, 2, 8, 5, 1}));
+    // Placed by the name in the joined file's buffer, in either case.
+    CAT.Category = "JAZZ";
+    ASSERT_EQ(v.SetAt(1), 0);
+    EXPECT_EQ(Ids(v, true, 1), (std::vector<int>{7}));
+
+    CatRec other;
+    rt::DataFile station{declare(), &other};
+    ASSERT_EQ(station.Open(), 0);
+    station.Clear();
+    other.CategoryID = 2;
+    ASSERT_EQ(station.Get(rt::Key{&station, 0}), 0);
+    other.Category = "Rock";
+    ASSERT_EQ(station.Put(), 0);
+    ASSERT_EQ(station.Close(), 0);
+    v.Reset();
+    EXPECT_EQ(Ids(v), (std::vector<int>{6, 3, 8, 5, 1, 7, 4, 2}));
+    ASSERT_EQ(Cats.Close(), 0);
 }
 
 TEST_F(OrderedSnapshotTest, OnlyOrdersNoKeyWalksUseIt) {
