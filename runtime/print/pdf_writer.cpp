@@ -175,7 +175,10 @@ PdfFont* PdfWriter::FallbackFor(Face& face, char32_t c) {
     for (std::string_view name : kFallbackFaces) {
         QFont fallback = face.font;
         fallback.setFamily(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-        if (PdfFont* font = FontFor(QRawFont::fromFont(fallback)); usable(font))
+        const QRawFont raw = QRawFont::fromFont(fallback);
+        if (raw.familyName() != fallback.family())
+            continue; // not installed: the system's choice stood in
+        if (PdfFont* font = FontFor(raw); usable(font))
             return it->second = font;
     }
     // Else the face the system falls back on, when it can be embedded.
