@@ -14,6 +14,10 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
+  # CJK with TrueType outlines (the fallback face of reports and PDF files)
+  fonts-wqy-microhei
+  # faces without TrueType outlines, which PDF files take another way
+  fonts-urw-base35
   python3 python3-aiosmtpd
   zip unzip
   poppler-utils

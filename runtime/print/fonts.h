@@ -22,6 +22,12 @@ inline constexpr FaceSubstitute kFaceSubstitutes[] = {
     {"Courier New", "Liberation Mono"},
 };
 
+// The faces that draw the characters the faces above lack (Chinese,
+// Japanese, Korean), tried in this order before the system's own choice so
+// that such text looks the same on every machine. Each has TrueType
+// outlines, which a PDF file can embed as a subset.
+inline constexpr std::string_view kFallbackFaces[] = {"WenQuanYi Micro Hei"};
+
 // The installed face that draws `face`; a face not in the table as it is.
 QString InstalledFace(std::string_view face);
 

@@ -171,19 +171,26 @@ PdfFont* PdfWriter::FallbackFor(Face& face, char32_t c) {
     auto [it, added] = face.fallback.try_emplace(c, nullptr);
     if (!added)
         return it->second;
-    // The layout picks the face the screen would fall back on.
+    auto usable = [&](PdfFont* font) { return font && font != face.primary && font->Glyph(c); };
+    for (std::string_view name : kFallbackFaces) {
+        QFont fallback = face.font;
+        fallback.setFamily(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        const QRawFont raw = QRawFont::fromFont(fallback);
+        if (raw.familyName() != fallback.family())
+            continue; // not installed: the system's choice stood in
+        if (PdfFont* font = FontFor(raw); usable(font))
+            return it->second = font;
+    }
+    // Else the face the system falls back on, when it can be embedded.
     QTextLayout layout(QString::fromUcs4(&c, 1), face.font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
     for (const QGlyphRun& run : layout.glyphRuns()) {
-        PdfFont* font = FontFor(run.rawFont());
-        if (font && font != face.primary && font->Glyph(c) != 0) {
-            it->second = font;
-            break;
-        }
+        if (PdfFont* font = FontFor(run.rawFont()); usable(font))
+            return it->second = font;
     }
-    return it->second;
+    return nullptr;
 }
 
 double PdfWriter::Layout(Face& face, std::string_view text) {

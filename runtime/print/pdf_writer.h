@@ -3,9 +3,9 @@
 // (the faces the painter draws with, so a page measures the same in PDF as
 // on the screen), boxes, lines and pictures as PDF paths and images.
 //
-// A character the face lacks is drawn from the face the system falls back
-// on for it (as the screen does); when none has it, the face's missing-glyph
-// box stands in.
+// A character the face lacks is drawn from the first fallback face of the
+// face table that has it, else from the face the system falls back on for
+// it; when none has it, the face's missing-glyph box stands in.
 #pragma once
 
 #include "runtime/print/page.h"

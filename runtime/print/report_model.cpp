@@ -38,6 +38,10 @@ void ReplaceDatePictures(ReportModel& model, const std::string& picture) {
     if (picture.find_first_not_of(' ') == std::string::npos)
         return;
     for (auto& band : model.bands) {
+        // Page bands hold the run date, not data: it keeps its picture (a
+        // year-only setting would print it as a day number).
+        if (band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter)
+            continue;
         for (auto& c : band.controls) {
             if (c.kind == ControlKind::Field && rt::IsDatePicture(c.picture))
                 c.picture = picture;

@@ -118,9 +118,9 @@ struct ReportModel {
 };
 
 // Replaces the picture of every date field (picture starting with 'd' or
-// 'D') with `picture`. A blank picture keeps the designed
-// one: a fresh installation has no date setting, and a blank picture would
-// print every date blank.
+// 'D') of the data bands with `picture`; the page header and footer keep
+// theirs. A blank picture keeps the designed one: a fresh installation has
+// no date setting, and a blank picture would print every date blank.
 void ReplaceDatePictures(ReportModel& model, const std::string& picture);
 
 // Lays a custom font over every text and field control, in band order.

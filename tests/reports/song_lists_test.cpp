@@ -166,6 +166,29 @@ TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSettin
     EXPECT_TRUE(media[0].FindText("1997"));
 }
 
+// "Year Only" (a number picture) is meant for the release dates of the list:
+// the run date in the footer stays a date, in the standard and the brief list.
+TEST_F(SongListsTest, RunDateInTheFooterStaysADateUnderYearOnly) {
+    AddSongs(kSongs);
+    tdp::DateFormat = "n4b";
+    const std::string runDate = rt::Format(rt::Value(58000), "d4");
+    const std::string dayNumber(rt::Trim(rt::Format(rt::Value(58000), "n4b")));
+    for (bool brief : {false, true}) {
+        SCOPED_TRACE(brief ? "brief" : "standard");
+        auto model =
+            brief ? BriefSongList(SongOrder::Title, "Key") : StandardSongList(SongOrder::Title);
+        const auto pages = Run(SongOrder::Title, brief, model);
+        ASSERT_FALSE(pages.empty());
+        const print::Item* date = pages[0].FindText(runDate);
+        ASSERT_TRUE(date) << "no run date " << runDate;
+        EXPECT_GE(date->rect.y, 9000) << "in the footer";
+        for (const print::Item* it : pages[0].Texts())
+            EXPECT_NE(rt::Trim(it->text), dayNumber) << "the run date as a day number";
+        if (!brief) // the brief list has no release date
+            EXPECT_TRUE(pages[0].FindText("1997")) << "a year-only release date";
+    }
+}
+
 TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
     std::vector<SongRow> many;
     std::vector<std::string> names;

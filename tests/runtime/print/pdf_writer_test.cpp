@@ -142,10 +142,12 @@ TEST_F(PdfWriterTest, TextsOfEveryScriptStaySearchableInEmbeddedFonts) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
 
     // Every face is embedded as a CID TrueType subset with a ToUnicode map;
-    // the CJK characters come from the face the system falls back on.
+    // the CJK characters come from the fallback face of the face table.
     const QString fonts = Tool("pdffonts", {pdf});
     const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_GE(rows.size(), 3) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QString::fromLatin1(kFallbackFaces[0]).remove(' ')))
+        << fonts.toStdString();
     for (const QString& row : rows)
         EXPECT_TRUE(
             row.contains(QRegularExpression(R"(CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")))

@@ -171,14 +171,29 @@ TEST(ReportWriter, KeepTogetherHeaderMovesWithItsFirstDetail) {
     }
 }
 
-TEST(ReportModelTest, DatePicturesFollowTheSettingUnlessItIsBlank) {
-    ReportModel m = ListModel();
-    m.bands[1].controls.push_back(FieldAt(0, 0, "Released", "d3b"));
-    ReplaceDatePictures(m, "");
-    EXPECT_EQ(m.bands[1].controls.back().picture, "d3b");
-    ReplaceDatePictures(m, "d17");
-    EXPECT_EQ(m.bands[1].controls.back().picture, "d17");
-    EXPECT_EQ(m.bands[1].controls[0].picture, "s20");
+// The setting is for the dates of the data: a run date in a page header or
+// footer keeps its own picture, whatever the setting ("n4b" would print it as
+// a day number).
+TEST(ReportModelTest, DatePicturesOfTheDataFollowTheSettingUnlessItIsBlank) {
+    for (const char* setting : {"d17", "n4b"}) {
+        SCOPED_TRACE(setting);
+        ReportModel m = ListModel();
+        Band group;
+        group.kind = BandKind::GroupHeader;
+        group.controls.push_back(FieldAt(0, 0, "First", "D2"));
+        m.bands.push_back(group);
+        m.bands[0].controls.push_back(FieldAt(0, 200, "Run date", "d4"));
+        m.bands[1].controls.push_back(FieldAt(0, 0, "Released", "d3b"));
+        m.bands[2].controls.push_back(FieldAt(0, 0, "Run date", "d4"));
+        ReplaceDatePictures(m, "");
+        EXPECT_EQ(m.bands[1].controls.back().picture, "d3b");
+        ReplaceDatePictures(m, setting);
+        EXPECT_EQ(m.bands[1].controls.back().picture, setting);
+        EXPECT_EQ(m.bands[3].controls.back().picture, setting);
+        EXPECT_EQ(m.bands[1].controls[0].picture, "s20");
+        EXPECT_EQ(m.bands[0].controls.back().picture, "d4") << "page header";
+        EXPECT_EQ(m.bands[2].controls.back().picture, "d4") << "page footer";
+    }
 }
 
 TEST(ReportModelTest, CustomFontReachesEveryTextAndField) {
