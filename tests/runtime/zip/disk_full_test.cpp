@@ -83,5 +83,9 @@ TEST_F(ZipDir, DiskFullKeepsTheOldArchiveAndFiles) {
             fails += "extract leftovers; ";
         return fails;
     });
+    // A root without mount rights (a chroot whose "/" is no mount point, a
+    // container) cannot give the test its small disk: that is no fault.
+    if (r == "cannot mount")
+        GTEST_SKIP() << "no private tmpfs can be mounted here";
     EXPECT_EQ(r, "");
 }
