@@ -70,7 +70,7 @@ BrowseMember BuildMember(AlbumWindow window) {
     m.buttons.change = "&Change";
     m.buttons.remove = "&Delete";
     m.buttons.close = "Cl&ose";
-    m.form = [] { CallProcedure("UpdateAlbum"); };
+    m.form = [] { CallProcedure(kUpdateAlbum); };
     m.keepListFormat = true;
     m.readErrorSubject = "Album";
     return m;
@@ -238,26 +238,26 @@ void AlbumBrowse::AfterWizard() {
 void AlbumBrowse::AlbumWizard() {
     engine_->ReadCurrent();
     CallRequest = InsertRequest;
-    CallProcedure("AlbumWizard");
+    CallProcedure(kAlbumWizard);
     AfterWizard();
 }
 
 void AlbumBrowse::CddbWizard() {
     engine_->ReadCurrent();
-    CallProcedure("CDDBWizard");
+    CallProcedure(kCDDBWizard);
     AfterWizard();
 }
 
 void AlbumBrowse::Print() {
     engine_->ReadCurrent();
-    CallProcedure("ReportSongsOfAlbum");
+    CallProcedure(kReportSongsOfAlbum);
     engine_->Refresh(false);
 }
 
 void AlbumBrowse::CreateLabel() {
     engine_->ReadCurrent();
     CallRequest = 0;
-    CallProcedure("LabelWizard");
+    CallProcedure(kLabelWizard);
     engine_->Refresh(false);
 }
 
@@ -268,7 +268,7 @@ void AlbumBrowse::QuickCdInsert() {
     PageStyle = "Flap";
     StartingFileNumber = "-1";
     EndingFileNumber = "-1";
-    CallProcedure("ReportCDFlapPages");
+    CallProcedure(kReportCDFlapPages);
     engine_->Refresh(false);
 }
 

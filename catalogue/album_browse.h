@@ -8,6 +8,7 @@
 // the engine over a list surface of their own.
 #pragma once
 
+#include "catalogue/album_procedures.h"
 #include "catalogue/album_query.h"
 #include "catalogue/browse_engine.h"
 #include "runtime/querywiz/fields.h"
@@ -128,7 +129,9 @@ bool AlbumSheetEvent(BrowseEngine& engine, rt::Window& w, const rt::EventRecord&
 void BrowseAlbums();
 void BrowseAlbumsAndSongs();
 
-// Makes both windows known by name.
-void RegisterAlbumBrowses();
+// Registers the albums' procedures (album_procedures.h), both windows among them.
+inline void RegisterAlbumBrowses() {
+    RegisterAlbumProcedures();
+}
 
 } // namespace tdp

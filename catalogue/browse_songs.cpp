@@ -219,18 +219,17 @@ const std::string& SongQueryDescriptor() {
     return text;
 }
 
-const std::array<std::string_view, 8>& SongTabReports() {
-    static const std::array<std::string_view, 8> reports = {
-        "ReportSongsByArtist", "ReportSongsByTitle",    "ReportSongsByAlbum",
-        "ReportSongsByMedia",  "ReportSongsByCategory", "ReportSongsByChartNumber",
-        "ReportSongsByBPM",    "ReportSongsByUDK"};
+const std::array<ProcName, 8>& SongTabReports() {
+    static const std::array<ProcName, 8> reports = {
+        kReportSongsByArtist,   kReportSongsByTitle,       kReportSongsByAlbum, kReportSongsByMedia,
+        kReportSongsByCategory, kReportSongsByChartNumber, kReportSongsByBPM,   kReportSongsByUDK};
     return reports;
 }
 
 void CallUpdateSong(rt::Long request) {
     SongFormMode = 0;
     CallRequest = request;
-    CallProcedure("UpdateSong");
+    CallProcedure(kUpdateSong);
 }
 
 SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::Bindings>()) {
@@ -300,7 +299,7 @@ void SongBrowse::Album() {
         return;
     }
     CallRequest = ChangeRequest;
-    CallProcedure("UpdateAlbum");
+    CallProcedure(kUpdateAlbum);
     engine_->Refresh(false);
 }
 
@@ -313,13 +312,13 @@ void SongBrowse::Print() {
 
 void SongBrowse::Import() {
     engine_->ReadCurrent();
-    StartProcedure("ImportSongsCSV", kThreadStack);
+    StartProcedure(kImportSongsCSV, kThreadStack);
     engine_->Refresh(false);
 }
 
 void SongBrowse::Export() {
     engine_->ReadCurrent();
-    StartProcedure("ExportSongsCSV", kThreadStack);
+    StartProcedure(kExportSongsCSV, kThreadStack);
     engine_->Refresh(false);
 }
 
@@ -345,7 +344,7 @@ void SongBrowse::SelectMedia() {
     engine_->ReadCurrent();
     const rt::Long own = CallRequest;
     CallRequest = SelectRequest;
-    CallProcedure("BrowseMedia");
+    CallProcedure(kBrowseMedia);
     CallRequest = own;
     engine_->Refresh(false);
 }
@@ -354,7 +353,7 @@ void SongBrowse::SelectCategory() {
     engine_->ReadCurrent();
     const rt::Long own = CallRequest;
     CallRequest = SelectRequest;
-    CallProcedure("BrowseCategories");
+    CallProcedure(kBrowseCategories);
     CallRequest = own;
     engine_->Refresh(false);
 }

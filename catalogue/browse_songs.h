@@ -8,6 +8,7 @@
 #pragma once
 
 #include "catalogue/browse_engine.h"
+#include "core/procedure_names.h"
 #include "runtime/querywiz/fields.h"
 
 #include <array>
@@ -44,7 +45,7 @@ enum SongOrder : int {
     kByBPM,
     kByUDK,
 };
-const std::array<std::string_view, 8>& SongTabReports();
+const std::array<ProcName, 8>& SongTabReports();
 
 // Controls of the song browse's own buttons.
 enum SongBrowseControl : int {
@@ -110,8 +111,5 @@ void CallUpdateSong(rt::Long request);
 
 // The window. Started from the menu on a thread of its own.
 void BrowseSongs();
-
-// Makes BrowseSongs known by name, and sets the query wizard's display texts at start.
-void RegisterSongBrowse();
 
 } // namespace tdp

@@ -554,10 +554,4 @@ void UpdateAlbum() {
     }
 }
 
-void RegisterAlbumForm() {
-    RegisterProcedure("UpdateAlbum", UpdateAlbum);
-    RegisterProcedure("SelectAlbum", SelectAlbum);
-    RegisterProcedure("SelectFileNumber", SelectFileNumber);
-}
-
 } // namespace tdp

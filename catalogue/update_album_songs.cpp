@@ -45,7 +45,7 @@ void SongForm(AlbumCall& call) {
         TUN.AlbumID = ALB.AlbumID;
         CallRequest = InsertRequest;
         const rt::Long bound = call.lowerBound;
-        CallProcedure("UpdateSong");
+        CallProcedure(kUpdateSong);
         const rt::Long answer = CallResponse;
         // The new song goes right behind the song that was highlighted.
         if (answer == ResponseCompleted && TUN.TrackNumber != bound + 1)
@@ -57,14 +57,14 @@ void SongForm(AlbumCall& call) {
     if (request == ChangeRequest && call.copyPending) {
         call.copyPending = false;
         CallRequest = SelectRequest; // the song form adds a copy of the song in the buffer
-        CallProcedure("UpdateSong");
+        CallProcedure(kUpdateSong);
         return;
     }
     if (request == DeleteRequest) {
         const rt::Long track = TUN.TrackNumber;
         const rt::Byte side = TUN.Side;
         CallRequest = DeleteRequest;
-        CallProcedure("UpdateSong");
+        CallProcedure(kUpdateSong);
         const rt::Long answer = CallResponse;
         if (answer == ResponseCompleted && track > 0)
             CloseTrackGap(track, side);
@@ -72,7 +72,7 @@ void SongForm(AlbumCall& call) {
         return;
     }
     CallRequest = request;
-    CallProcedure("UpdateSong");
+    CallProcedure(kUpdateSong);
 }
 
 // The highlighted song read again from the file (its record pointer included).

@@ -44,7 +44,7 @@ void EntryForm(PlaylistCall& call) {
         PLA.PlaylistID = call.playlistId;
         const rt::Long bound = call.lowerBound;
         call.lowerBound = 0;
-        CallProcedure("UpdatePlaylistDetails");
+        CallProcedure(kUpdatePlaylistDetails);
         const rt::Long answer = CallResponse;
         if (answer == ResponseCompleted && PLA.PlaylistSeq.Scaled() != bound + 1 &&
             PlaylistDetails.Get(PLA_KeyPlaylistID) == 0)
@@ -54,7 +54,7 @@ void EntryForm(PlaylistCall& call) {
     }
     if (request == DeleteRequest) {
         const std::int64_t number = PLA.PlaylistSeq.Scaled();
-        CallProcedure("UpdatePlaylistDetails");
+        CallProcedure(kUpdatePlaylistDetails);
         const rt::Long answer = CallResponse;
         if (answer == ResponseCompleted && number > 0) {
             PlaylistDetails.Clear();
@@ -64,7 +64,7 @@ void EntryForm(PlaylistCall& call) {
         CallResponse = answer;
         return;
     }
-    CallProcedure("UpdatePlaylistDetails");
+    CallProcedure(kUpdatePlaylistDetails);
 }
 
 std::int64_t HighlightedNumber(const PlaylistCall& call) {
@@ -323,7 +323,7 @@ bool EntryListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) 
         Nested(form, [&] {
             if (!e.ReadCurrent())
                 PlaylistDetails.Clear();
-            CallProcedure("UpdateChart");
+            CallProcedure(kUpdateChart);
         });
         e.GainedFocus();
         return true;

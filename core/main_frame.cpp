@@ -5,10 +5,12 @@
 #include "core/file_manager.h"
 #include "core/files.h"
 #include "core/housekeeping.h"
+#include "core/housekeeping_procedures.h"
 #include "core/preferences.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/setup_wizard.h"
+#include "core/shell_procedures.h"
 #include "core/splash.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
@@ -46,11 +48,11 @@ const std::string_view kDefaultMedia[12] = {
 };
 
 std::string_view SongBrowseFor(std::string_view interfaceSetting) {
-    return rt::RTrim(interfaceSetting) == "Explorer" ? "XploreSongs" : "BrowseSongs";
+    return rt::RTrim(interfaceSetting) == "Explorer" ? kXploreSongs : kBrowseSongs;
 }
 
 std::string_view AlbumBrowseFor(std::string_view interfaceSetting) {
-    return rt::RTrim(interfaceSetting) == "Explorer" ? "XploreAlbums" : "BrowseAlbums";
+    return rt::RTrim(interfaceSetting) == "Explorer" ? kXploreAlbums : kBrowseAlbums;
 }
 
 int FrameWindowProc(FrameMessage message, bool reallyEnding) {
@@ -195,61 +197,61 @@ const MenuEntry kMenu[] = {
 
 // Commands that start a procedure on a thread of its own, with the stack it is known by.
 struct Started {
-    const char* procedure;
+    ProcName procedure;
     std::size_t stack;
 };
 const std::map<int, Started> kStarted = {
-    {MenuCDPlayer, {"IntegratedCDPlayer", 25000}},
-    {MenuSetupWizard, {"SetupWizard", 25000}},
-    {MenuCsvImport, {"ImportSongsCSV", 25000}},
-    {MenuCsvExport, {"ExportSongsCSV", 25000}},
-    {MenuDatabaseImport, {"ImportAlbumsSelection", 25000}},
-    {MenuDatabaseExport, {"ExportAlbumsSelection", 25000}},
-    {MenuCreateAlbums, {"CreateAlbumsFromSongs", 25000}},
-    {MenuSideDiscToOne, {"SetSideDiscToOne", 25000}},
-    {MenuAlbumTimes, {"CalculateAlbumTimes", 25000}},
-    {MenuDeleteAlbums, {"DeleteAlbumsSelection", 25000}},
-    {MenuRenameAudio, {"RenameWAVMP3Files", 25000}},
-    {MenuDeleteAudio, {"DeleteWAVMP3Files", 25000}},
-    {MenuLoadDirectory, {"LoadFromDirectory", 25000}},
-    {MenuLoadClipboard, {"LoadFromClipboard", 25000}},
-    {MenuMultiCompilation, {"ToolMultiCompilationWizard", 25000}},
-    {MenuSongsToClipboard, {"PutSongsOnClipboard", 25000}},
-    {MenuExportAlbumsCsv, {"ExportAlbumsCSV", 25000}},
-    {MenuBoth, {"BrowseAlbumsAndSongs", 50000}},
-    {MenuAddAlbum, {"AlbumWizard", 25000}},
-    {MenuAddCddb, {"CDDBWizard", 25000}},
-    {MenuQuickCompilation, {"AddCompilation", 25000}},
-    {MenuQuickSingleArtist, {"AddSingleArtist", 25000}},
-    {MenuAddLabel, {"LabelWizard", 25000}},
-    {MenuSubmitCddb, {"CDDBSubmissionWizard", 25000}},
-    {MenuLabels, {"BrowseLabels", 25000}},
-    {MenuPlayLists, {"BrowsePlayLists", 25000}},
-    {MenuCategories, {"BrowseCategories", 25000}},
-    {MenuMedia, {"BrowseMedia", 25000}},
-    {MenuSongsByArtist, {"ReportSongsByArtist", 50000}},
-    {MenuSongsByTitle, {"ReportSongsByTitle", 50000}},
-    {MenuSongsByAlbum, {"ReportSongsByAlbum", 50000}},
-    {MenuSongsByMedia, {"ReportSongsByMedia", 50000}},
-    {MenuSongsByCategory, {"ReportSongsByCategory", 25000}},
-    {MenuSongsByBPM, {"ReportSongsByBPM", 25000}},
-    {MenuSongsWizard, {"ReportWizardSongs", 25000}},
-    {MenuAlbumsByArtist, {"ReportAlbumsByArtist", 25000}},
-    {MenuAlbumsByAlbum, {"ReportAlbumsByAlbum", 25000}},
-    {MenuAlbumsByFileNumber, {"ReportAlbumsByFileNumber", 25000}},
-    {MenuAlbumsByCategory, {"ReportAlbumsByCategory", 25000}},
-    {MenuAlbumsWithSongs, {"ReportAlbumsWithSongs", 25000}},
-    {MenuBinderPages, {"CDBinderPages", 25000}},
-    {MenuAlbumsWizard, {"ReportWizardAlbums", 25000}},
-    {MenuPaperSaverByArtist, {"ReportPaperSaverByArtist", 25000}},
-    {MenuPaperSaverByTitle, {"ReportPaperSaverByTitle", 25000}},
-    {MenuLabelsReport, {"BrowseLabels", 25000}},
-    {MenuPlaylistsReport, {"BrowsePlayLists", 25000}},
-    {MenuDJLog, {"ReportDJLog", 25000}},
-    {MenuAbout, {"AboutBox", 25000}},
-    {ButtonLabels, {"BrowseLabels", 25000}},
-    {ButtonPlaylists, {"BrowsePlayLists", 25000}},
-    {ButtonPlayCD, {"IntegratedCDPlayer", 25000}},
+    {MenuCDPlayer, {kIntegratedCDPlayer, 25000}},
+    {MenuSetupWizard, {kSetupWizard, 25000}},
+    {MenuCsvImport, {kImportSongsCSV, 25000}},
+    {MenuCsvExport, {kExportSongsCSV, 25000}},
+    {MenuDatabaseImport, {kImportAlbumsSelection, 25000}},
+    {MenuDatabaseExport, {kExportAlbumsSelection, 25000}},
+    {MenuCreateAlbums, {kCreateAlbumsFromSongs, 25000}},
+    {MenuSideDiscToOne, {kSetSideDiscToOne, 25000}},
+    {MenuAlbumTimes, {kCalculateAlbumTimes, 25000}},
+    {MenuDeleteAlbums, {kDeleteAlbumsSelection, 25000}},
+    {MenuRenameAudio, {kRenameWAVMP3Files, 25000}},
+    {MenuDeleteAudio, {kDeleteWAVMP3Files, 25000}},
+    {MenuLoadDirectory, {kLoadFromDirectory, 25000}},
+    {MenuLoadClipboard, {kLoadFromClipboard, 25000}},
+    {MenuMultiCompilation, {kToolMultiCompilationWizard, 25000}},
+    {MenuSongsToClipboard, {kPutSongsOnClipboard, 25000}},
+    {MenuExportAlbumsCsv, {kExportAlbumsCSV, 25000}},
+    {MenuBoth, {kBrowseAlbumsAndSongs, 50000}},
+    {MenuAddAlbum, {kAlbumWizard, 25000}},
+    {MenuAddCddb, {kCDDBWizard, 25000}},
+    {MenuQuickCompilation, {kAddCompilation, 25000}},
+    {MenuQuickSingleArtist, {kAddSingleArtist, 25000}},
+    {MenuAddLabel, {kLabelWizard, 25000}},
+    {MenuSubmitCddb, {kCDDBSubmissionWizard, 25000}},
+    {MenuLabels, {kBrowseLabels, 25000}},
+    {MenuPlayLists, {kBrowsePlayLists, 25000}},
+    {MenuCategories, {kBrowseCategories, 25000}},
+    {MenuMedia, {kBrowseMedia, 25000}},
+    {MenuSongsByArtist, {kReportSongsByArtist, 50000}},
+    {MenuSongsByTitle, {kReportSongsByTitle, 50000}},
+    {MenuSongsByAlbum, {kReportSongsByAlbum, 50000}},
+    {MenuSongsByMedia, {kReportSongsByMedia, 50000}},
+    {MenuSongsByCategory, {kReportSongsByCategory, 25000}},
+    {MenuSongsByBPM, {kReportSongsByBPM, 25000}},
+    {MenuSongsWizard, {kReportWizardSongs, 25000}},
+    {MenuAlbumsByArtist, {kReportAlbumsByArtist, 25000}},
+    {MenuAlbumsByAlbum, {kReportAlbumsByAlbum, 25000}},
+    {MenuAlbumsByFileNumber, {kReportAlbumsByFileNumber, 25000}},
+    {MenuAlbumsByCategory, {kReportAlbumsByCategory, 25000}},
+    {MenuAlbumsWithSongs, {kReportAlbumsWithSongs, 25000}},
+    {MenuBinderPages, {kCDBinderPages, 25000}},
+    {MenuAlbumsWizard, {kReportWizardAlbums, 25000}},
+    {MenuPaperSaverByArtist, {kReportPaperSaverByArtist, 25000}},
+    {MenuPaperSaverByTitle, {kReportPaperSaverByTitle, 25000}},
+    {MenuLabelsReport, {kBrowseLabels, 25000}},
+    {MenuPlaylistsReport, {kBrowsePlayLists, 25000}},
+    {MenuDJLog, {kReportDJLog, 25000}},
+    {MenuAbout, {kAboutBox, 25000}},
+    {ButtonLabels, {kBrowseLabels, 25000}},
+    {ButtonPlaylists, {kBrowsePlayLists, 25000}},
+    {ButtonPlayCD, {kIntegratedCDPlayer, 25000}},
 };
 
 void PublishMenuNumbers(bool open) {
@@ -339,18 +341,10 @@ void Main() {
     // 1. The settings file, the pending request and the compile information.
     SettingsFileName = kSettingsFile;
     ProcedureScope scope;
-    if (!IsRegistered("AboutBox"))
-        RegisterProcedure("AboutBox", AboutBox);
-    if (!IsRegistered("FileManager"))
-        RegisterFileManager();
-    // The housekeeping processes of the menu, the preferences and the album offer.
-    RegisterHousekeeping(true);
-    if (!IsRegistered("SplashWindow"))
-        RegisterProcedure("SplashWindow", SplashWindow);
-    if (!IsRegistered("SetupWizard"))
-        RegisterProcedure("SetupWizard", SetupWizard);
-    if (!IsRegistered("Preferences"))
-        RegisterProcedure("Preferences", Preferences);
+    // The frame's own windows and the housekeeping of the menu, the preferences and the
+    // album offer; names that have a procedure already keep it.
+    RegisterShellProcedures(true);
+    RegisterHousekeepingProcedures(true);
 
     // 2. The song, album and media files stay open for the whole run.
     FileUse files{&Album, &Media, &Tunedeck};
@@ -402,7 +396,7 @@ void Main() {
             "the album database? (Recommended)",
             "Album Database Empty", rt::Icon::Question, rt::ButtonYes + rt::ButtonNo);
         if (answer == rt::ButtonYes) {
-            CallProcedure("CreateAlbumsFromSongs");
+            CallProcedure(kCreateAlbumsFromSongs);
             AutoAddToAlbums = "1";
             rt::PutIni(kSettingsFile, kSettingsSection, "AutoAddToAlbums", "1");
         }
@@ -423,7 +417,7 @@ void Main() {
     while (auto ev = w.Accept()) {
         switch (ev->event) {
         case rt::Event::OpenWindow:
-            splash = StartProcedure("SplashWindow");
+            splash = StartProcedure(kSplashWindow);
             w.Display();
             break;
         case rt::Event::GainFocus:
@@ -450,7 +444,7 @@ void Main() {
             }
             switch (n) {
             case MenuSetup:
-                CallProcedure("Preferences");
+                CallProcedure(kPreferences);
                 break;
             case MenuBackupRestore:
                 // Whether it started is not looked at: the frame only redisplays.
@@ -459,7 +453,7 @@ void Main() {
                 break;
             case MenuTestIntegrity:
                 if (AskTestLinkIntegrity())
-                    StartProcedure("TestLinkIntegrity", 25000);
+                    StartProcedure(kTestLinkIntegrity, 25000);
                 break;
             case MenuPrintSetup:
                 rt::PrinterSetupDialog();
@@ -505,7 +499,7 @@ void Main() {
                 break;
             case MenuTips:
                 CallRequest = ChangeRequest;
-                CallProcedure("UpdateTDPTips");
+                CallProcedure(kUpdateTDPTips);
                 break;
             default:
                 break;

@@ -210,7 +210,7 @@ void Save(const rt::FixedText<20>& chosen, const std::string& remembered) {
 void Preferences() {
     ProcedureScope scope;
     if (SetupWizardComplete == 0) {
-        CallProcedure("SetupWizard");
+        CallProcedure(kSetupWizard);
         return;
     }
 
@@ -255,7 +255,7 @@ void Preferences() {
                 break;
             case kPrefUseWizard:
                 CallRequest = ChangeRequest;
-                CallProcedure("SetupWizard");
+                CallProcedure(kSetupWizard);
                 w.Display();
                 w.Post(rt::Event::CloseWindow);
                 break;
@@ -286,7 +286,7 @@ void Preferences() {
                         "This should only be required if you are upgrading from version 1.1, "
                         "or if you have imported song information from a text-file.  Are you "
                         "sure you wish to continue?")) {
-                    CallProcedure("CreateAlbumsFromSongs");
+                    CallProcedure(kCreateAlbumsFromSongs);
                     w.Display();
                 }
                 break;
@@ -296,7 +296,7 @@ void Preferences() {
                         "the album database and your main Tunedeck Pro database.  It may take "
                         "some time to complete.  This should only be required if you are "
                         "upgrading from version 1.1.  Are you sure you wish to continue?"))
-                    CallProcedure("TestLinkIntegrity");
+                    CallProcedure(kTestLinkIntegrity);
                 break;
             case kPrefMassModifications: {
                 rt::Beep();
@@ -310,10 +310,10 @@ void Preferences() {
                 r.defaultButton = 1;
                 switch (rt::Message(r)) {
                 case 1:
-                    CallProcedure("SetSideDiscToOne");
+                    CallProcedure(kSetSideDiscToOne);
                     break;
                 case 2:
-                    CallProcedure("PadSongFileNumbers");
+                    CallProcedure(kPadSongFileNumbers);
                     break;
                 default:
                     break;
@@ -321,7 +321,7 @@ void Preferences() {
                 break;
             }
             case kPrefFileManager:
-                CallProcedure("FileManager");
+                CallProcedure(kFileManager);
                 w.Display();
                 break;
             default:

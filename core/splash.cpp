@@ -71,15 +71,15 @@ void StartupSequence() {
     // The wizard edits the settings globals itself: what follows sees the user's choices,
     // also those of a wizard that was cancelled.
     if (SetupWizardComplete == 0)
-        CallProcedure("SetupWizard");
+        CallProcedure(kSetupWizard);
 
     if (ShowTips != 0) {
         if (DbgMode != 0) {
             rt::Message("Add Tips", "Introduction", rt::Icon::None, rt::ButtonOk);
-            CallProcedure("BrowseTDPTips");
+            CallProcedure(kBrowseTDPTips);
         } else {
             CallRequest = ChangeRequest;
-            CallProcedure("UpdateTDPTips");
+            CallProcedure(kUpdateTDPTips);
         }
     }
 
