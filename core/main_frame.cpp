@@ -16,6 +16,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
@@ -420,14 +421,6 @@ void Main() {
             splash = StartProcedure(kSplashWindow);
             w.Display();
             break;
-        case rt::Event::GainFocus:
-            w.Display();
-            break;
-        case rt::Event::Rejected:
-            rt::Beep();
-            w.Display(ev->control);
-            w.Select(ev->control);
-            break;
         case rt::Event::CloseDown:
             // Every child window runs its own close routine before the frame closes.
             rt::CloseDownOthers();
@@ -507,6 +500,7 @@ void Main() {
             break;
         }
         default:
+            rt::DefaultEvent(w, *ev);
             break;
         }
     }

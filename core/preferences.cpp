@@ -8,6 +8,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
@@ -232,14 +233,6 @@ void Preferences() {
         case rt::Event::OpenWindow:
             w.Select(kPrefStandard);
             break;
-        case rt::Event::GainFocus:
-            w.Display();
-            break;
-        case rt::Event::Rejected:
-            rt::Beep();
-            w.Display(ev->control);
-            w.Select(ev->control);
-            break;
         case rt::Event::Accepted:
             switch (ev->control) {
             case kPrefOk:
@@ -329,6 +322,7 @@ void Preferences() {
             }
             break;
         default:
+            rt::DefaultEvent(w, *ev);
             break;
         }
     }
