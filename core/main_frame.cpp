@@ -1,4 +1,5 @@
-// The main frame: open routine, menu and toolbar, event loop, close routine.
+// The main frame: its menu and toolbar, the table of their commands, and the open routine,
+// event loop and close routine over them.
 #include "core/main_frame.h"
 
 #include "core/about.h"
@@ -26,7 +27,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
-#include <map>
 
 namespace tdp {
 
@@ -196,65 +196,6 @@ const MenuEntry kMenu[] = {
     {MenuAbout, kHelpMenu, "&About", "Help About This Program", ""},
 };
 
-// Commands that start a procedure on a thread of its own, with the stack it is known by.
-struct Started {
-    ProcName procedure;
-    std::size_t stack;
-};
-const std::map<int, Started> kStarted = {
-    {MenuCDPlayer, {kIntegratedCDPlayer, 25000}},
-    {MenuSetupWizard, {kSetupWizard, 25000}},
-    {MenuCsvImport, {kImportSongsCSV, 25000}},
-    {MenuCsvExport, {kExportSongsCSV, 25000}},
-    {MenuDatabaseImport, {kImportAlbumsSelection, 25000}},
-    {MenuDatabaseExport, {kExportAlbumsSelection, 25000}},
-    {MenuCreateAlbums, {kCreateAlbumsFromSongs, 25000}},
-    {MenuSideDiscToOne, {kSetSideDiscToOne, 25000}},
-    {MenuAlbumTimes, {kCalculateAlbumTimes, 25000}},
-    {MenuDeleteAlbums, {kDeleteAlbumsSelection, 25000}},
-    {MenuRenameAudio, {kRenameWAVMP3Files, 25000}},
-    {MenuDeleteAudio, {kDeleteWAVMP3Files, 25000}},
-    {MenuLoadDirectory, {kLoadFromDirectory, 25000}},
-    {MenuLoadClipboard, {kLoadFromClipboard, 25000}},
-    {MenuMultiCompilation, {kToolMultiCompilationWizard, 25000}},
-    {MenuSongsToClipboard, {kPutSongsOnClipboard, 25000}},
-    {MenuExportAlbumsCsv, {kExportAlbumsCSV, 25000}},
-    {MenuBoth, {kBrowseAlbumsAndSongs, 50000}},
-    {MenuAddAlbum, {kAlbumWizard, 25000}},
-    {MenuAddCddb, {kCDDBWizard, 25000}},
-    {MenuQuickCompilation, {kAddCompilation, 25000}},
-    {MenuQuickSingleArtist, {kAddSingleArtist, 25000}},
-    {MenuAddLabel, {kLabelWizard, 25000}},
-    {MenuSubmitCddb, {kCDDBSubmissionWizard, 25000}},
-    {MenuLabels, {kBrowseLabels, 25000}},
-    {MenuPlayLists, {kBrowsePlayLists, 25000}},
-    {MenuCategories, {kBrowseCategories, 25000}},
-    {MenuMedia, {kBrowseMedia, 25000}},
-    {MenuSongsByArtist, {kReportSongsByArtist, 50000}},
-    {MenuSongsByTitle, {kReportSongsByTitle, 50000}},
-    {MenuSongsByAlbum, {kReportSongsByAlbum, 50000}},
-    {MenuSongsByMedia, {kReportSongsByMedia, 50000}},
-    {MenuSongsByCategory, {kReportSongsByCategory, 25000}},
-    {MenuSongsByBPM, {kReportSongsByBPM, 25000}},
-    {MenuSongsWizard, {kReportWizardSongs, 25000}},
-    {MenuAlbumsByArtist, {kReportAlbumsByArtist, 25000}},
-    {MenuAlbumsByAlbum, {kReportAlbumsByAlbum, 25000}},
-    {MenuAlbumsByFileNumber, {kReportAlbumsByFileNumber, 25000}},
-    {MenuAlbumsByCategory, {kReportAlbumsByCategory, 25000}},
-    {MenuAlbumsWithSongs, {kReportAlbumsWithSongs, 25000}},
-    {MenuBinderPages, {kCDBinderPages, 25000}},
-    {MenuAlbumsWizard, {kReportWizardAlbums, 25000}},
-    {MenuPaperSaverByArtist, {kReportPaperSaverByArtist, 25000}},
-    {MenuPaperSaverByTitle, {kReportPaperSaverByTitle, 25000}},
-    {MenuLabelsReport, {kBrowseLabels, 25000}},
-    {MenuPlaylistsReport, {kBrowsePlayLists, 25000}},
-    {MenuDJLog, {kReportDJLog, 25000}},
-    {MenuAbout, {kAboutBox, 25000}},
-    {ButtonLabels, {kBrowseLabels, 25000}},
-    {ButtonPlaylists, {kBrowsePlayLists, 25000}},
-    {ButtonPlayCD, {kIntegratedCDPlayer, 25000}},
-};
-
 void PublishMenuNumbers(bool open) {
     if (!open) {
         FrameMenu = {};
@@ -336,22 +277,145 @@ void BuildFrame(rt::Window& w) {
     w.ToolImage(FramePicture, "tdptoolb.gif");
 }
 
-} // namespace
+// The stacks the started procedures are known by.
+constexpr std::size_t kStack = 25000;
+constexpr std::size_t kLargeStack = 50000;
 
-void Main() {
-    // 1. The settings file, the pending request and the compile information.
-    SettingsFileName = kSettingsFile;
-    ProcedureScope scope;
-    // The frame's own windows and the housekeeping of the menu, the preferences and the
-    // album offer; names that have a procedure already keep it.
-    RegisterShellProcedures(true);
-    RegisterHousekeepingProcedures(true);
+// The frame's own commands.
 
-    // 2. The song, album and media files stay open for the whole run.
-    FileUse files{&Album, &Media, &Tunedeck};
+void BackupRestore(rt::Window& w) {
+    // Whether it started is not looked at: the frame only redisplays.
+    StartProgram("qorback", {std::string(kBackupFileList)});
+    w.Display();
+}
+
+void TestIntegrity(rt::Window&) {
+    if (AskTestLinkIntegrity())
+        StartProcedure(kTestLinkIntegrity, kStack);
+}
+
+void ReportDesigner(rt::Window&) {
+    if (!StartProgram("rd4tdp", {}))
+        rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None, rt::ButtonOk);
+}
+
+void Albums(rt::Window&) {
+    StartProcedure(AlbumBrowseFor(Interface.str()), kStack);
+}
+
+void Songs(rt::Window&) {
+    StartProcedure(SongBrowseFor(Interface.str()), kStack);
+}
+
+void Tips(rt::Window&) {
+    CallRequest = ChangeRequest;
+    CallProcedure(kUpdateTDPTips);
+}
+
+// What a menu item or toolbar button does: start a procedure on a thread of its own, with
+// the stack it is known by, or run an action of the frame's own.
+struct Command {
+    Command(int n, ProcName started, std::size_t stackBytes)
+        : number(n), procedure(started), stack(stackBytes) {}
+    Command(int n, void (*frameAction)(rt::Window& frame)) : number(n), action(frameAction) {}
+
+    int number;
+    ProcName procedure;
+    std::size_t stack = 0;
+    void (*action)(rt::Window& frame) = nullptr;
+};
+
+const Command kCommands[] = {
+    {MenuCDPlayer, kIntegratedCDPlayer, kStack},
+    {MenuSetup, [](rt::Window&) { CallProcedure(kPreferences); }},
+    {MenuSetupWizard, kSetupWizard, kStack},
+    {MenuBackupRestore, BackupRestore},
+    {MenuCsvImport, kImportSongsCSV, kStack},
+    {MenuCsvExport, kExportSongsCSV, kStack},
+    {MenuDatabaseImport, kImportAlbumsSelection, kStack},
+    {MenuDatabaseExport, kExportAlbumsSelection, kStack},
+    {MenuCreateAlbums, kCreateAlbumsFromSongs, kStack},
+    {MenuTestIntegrity, TestIntegrity},
+    {MenuSideDiscToOne, kSetSideDiscToOne, kStack},
+    {MenuAlbumTimes, kCalculateAlbumTimes, kStack},
+    {MenuDeleteAlbums, kDeleteAlbumsSelection, kStack},
+    {MenuRenameAudio, kRenameWAVMP3Files, kStack},
+    {MenuDeleteAudio, kDeleteWAVMP3Files, kStack},
+    {MenuLoadDirectory, kLoadFromDirectory, kStack},
+    {MenuLoadClipboard, kLoadFromClipboard, kStack},
+    {MenuMultiCompilation, kToolMultiCompilationWizard, kStack},
+    {MenuSongsToClipboard, kPutSongsOnClipboard, kStack},
+    {MenuExportAlbumsCsv, kExportAlbumsCSV, kStack},
+    {MenuPrintSetup, [](rt::Window&) { rt::PrinterSetupDialog(); }},
+    {MenuExit, [](rt::Window& w) { w.Post(rt::Event::CloseWindow); }},
+    {MenuCut, [](rt::Window&) { rt::EditCut(); }},
+    {MenuCopy, [](rt::Window&) { rt::EditCopy(); }},
+    {MenuPaste, [](rt::Window&) { rt::EditPaste(); }},
+    {MenuAlbums, Albums},
+    {MenuSongs, Songs},
+    {MenuBoth, kBrowseAlbumsAndSongs, kLargeStack},
+    {MenuAddAlbum, kAlbumWizard, kStack},
+    {MenuAddCddb, kCDDBWizard, kStack},
+    {MenuQuickCompilation, kAddCompilation, kStack},
+    {MenuQuickSingleArtist, kAddSingleArtist, kStack},
+    {MenuAddLabel, kLabelWizard, kStack},
+    {MenuSubmitCddb, kCDDBSubmissionWizard, kStack},
+    {MenuLabels, kBrowseLabels, kStack},
+    {MenuPlayLists, kBrowsePlayLists, kStack},
+    {MenuCategories, kBrowseCategories, kStack},
+    {MenuMedia, kBrowseMedia, kStack},
+    {MenuSongsByArtist, kReportSongsByArtist, kLargeStack},
+    {MenuSongsByTitle, kReportSongsByTitle, kLargeStack},
+    {MenuSongsByAlbum, kReportSongsByAlbum, kLargeStack},
+    {MenuSongsByMedia, kReportSongsByMedia, kLargeStack},
+    {MenuSongsByCategory, kReportSongsByCategory, kStack},
+    {MenuSongsByBPM, kReportSongsByBPM, kStack},
+    {MenuSongsWizard, kReportWizardSongs, kStack},
+    {MenuAlbumsByArtist, kReportAlbumsByArtist, kStack},
+    {MenuAlbumsByAlbum, kReportAlbumsByAlbum, kStack},
+    {MenuAlbumsByFileNumber, kReportAlbumsByFileNumber, kStack},
+    {MenuAlbumsByCategory, kReportAlbumsByCategory, kStack},
+    {MenuAlbumsWithSongs, kReportAlbumsWithSongs, kStack},
+    {MenuBinderPages, kCDBinderPages, kStack},
+    {MenuAlbumsWizard, kReportWizardAlbums, kStack},
+    {MenuPaperSaverByArtist, kReportPaperSaverByArtist, kStack},
+    {MenuPaperSaverByTitle, kReportPaperSaverByTitle, kStack},
+    {MenuLabelsReport, kBrowseLabels, kStack},
+    {MenuPlaylistsReport, kBrowsePlayLists, kStack},
+    {MenuDJLog, kReportDJLog, kStack},
+    {MenuReportDesigner, ReportDesigner},
+    {MenuTile, [](rt::Window&) { rt::TileWindows(); }},
+    {MenuCascade, [](rt::Window&) { rt::CascadeWindows(); }},
+    {MenuArrangeIcons, [](rt::Window&) { rt::ArrangeIcons(); }},
+    {MenuHelpContents, [](rt::Window&) { ShowHelp(); }},
+    {MenuHelpSearch, [](rt::Window&) { ShowHelp(); }},
+    {MenuHelpHowTo, [](rt::Window&) { ShowHelp(); }},
+    {MenuTips, Tips},
+    {MenuAbout, kAboutBox, kStack},
+    {ButtonAlbums, Albums},
+    {ButtonSongs, Songs},
+    {ButtonLabels, kBrowseLabels, kStack},
+    {ButtonPlaylists, kBrowsePlayLists, kStack},
+    {ButtonPlayCD, kIntegratedCDPlayer, kStack},
+};
+
+void RunCommand(rt::Window& w, int number) {
+    for (const Command& c : kCommands) {
+        if (c.number != number)
+            continue;
+        if (c.action)
+            c.action(w);
+        else
+            StartProcedure(c.procedure, c.stack);
+        return;
+    }
+}
+
+// ---- open routine -------------------------------------------------------------------------
+
+// The song, album and media files; a new catalogue starts with the standard media formats.
+void OpenFiles(FileUse& files) {
     files.Open();
-
-    // 3. A new catalogue starts with the standard media formats.
     if (Media.Records() == 0) {
         for (std::string_view name : kDefaultMedia) {
             Media.Clear();
@@ -359,39 +423,11 @@ void Main() {
             Media.Add(); // a failing add leaves the format out; nothing to tell the user
         }
     }
+}
 
-    // 4. The window, where the user left it.
-    rt::Window w("Tunedeck Pro", 520, 330);
-    BuildFrame(w);
-    w.Open();
-    rt::RestoreWindowPosition(w, PositionFileName.str(), "Main");
-
-    // 5, 6. The configuration file stays open until the program ends.
-    VersionText = "2.04";
-    OpenDataFile(Configuration);
-
-    const std::string settings = SettingsFileName.str();
-    // 7. A logo of the user's choice replaces the toolbar picture.
-    if (const std::string logo = rt::GetIni(settings, kGlobalSettingsSection, "FrameLogo");
-        !rt::RTrim(logo).empty())
-        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
-
-    // 8, 9. The version that ran last, and this one recorded in its place.
-    const rt::FixedText<20> storedVersion{rt::GetIni(settings, kGlobalSettingsSection, "Version")};
-    rt::PutIni(settings, kGlobalSettingsSection, "Version", VersionText.str());
-    VersionText = "Version " + std::string(rt::RTrim(VersionText.str())) + " (Internet Edition)";
-
-    // 10. MainLogo wins over FrameLogo.
-    if (const std::string logo = rt::GetIni(settings, kSettingsSection, "MainLogo");
-        !rt::RTrim(logo).empty())
-        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
-
-    // 11. The user's settings.
-    LoadSettings();
-
-    // 12. Songs without albums: offer to build the album file from them.
-    if (Album.Records() == 0 && Tunedeck.Records() > 0 &&
-        rt::TextToReal(storedVersion.str()) < 50.1) {
+// Songs without albums: the offer to build the album file from them.
+void OfferAlbumsFromSongs(std::string_view storedVersion) {
+    if (Album.Records() == 0 && Tunedeck.Records() > 0 && rt::TextToReal(storedVersion) < 50.1) {
         const int answer = rt::Message(
             "Do you want to copy your album information from the general music database into "
             "the album database? (Recommended)",
@@ -402,18 +438,52 @@ void Main() {
             rt::PutIni(kSettingsFile, kSettingsSection, "AutoAddToAlbums", "1");
         }
     }
+}
 
-    // 13. Other threads find the frame and its menu numbers.
+// The window where the user left it, the version, the logos, the settings and the album
+// offer; then other threads find the frame. True when this frame published its menu numbers.
+bool OpenFrame(rt::Window& w) {
+    BuildFrame(w);
+    w.Open();
+    rt::RestoreWindowPosition(w, PositionFileName.str(), "Main");
+
+    // The configuration file stays open until the program ends.
+    VersionText = "2.04";
+    OpenDataFile(Configuration);
+
+    const std::string settings = SettingsFileName.str();
+    // A logo of the user's choice replaces the toolbar picture.
+    if (const std::string logo = rt::GetIni(settings, kGlobalSettingsSection, "FrameLogo");
+        !rt::RTrim(logo).empty())
+        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
+
+    // The version that ran last, and this one recorded in its place.
+    const rt::FixedText<20> storedVersion{rt::GetIni(settings, kGlobalSettingsSection, "Version")};
+    rt::PutIni(settings, kGlobalSettingsSection, "Version", VersionText.str());
+    VersionText = "Version " + std::string(rt::RTrim(VersionText.str())) + " (Internet Edition)";
+
+    // MainLogo wins over FrameLogo.
+    if (const std::string logo = rt::GetIni(settings, kSettingsSection, "MainLogo");
+        !rt::RTrim(logo).empty())
+        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
+
+    LoadSettings();
+    OfferAlbumsFromSongs(storedVersion.str());
+
     bool published = false;
     if (FrameThread == 0) {
         FrameThread = rt::Thread();
         PublishMenuNumbers(true);
         published = true;
     }
-
-    // 14. The session end reaches the frame from here on.
+    // The session end reaches the frame from here on.
     rt::CloseDownOnSessionEnd();
+    return published;
+}
 
+// ---- event loop ---------------------------------------------------------------------------
+
+void FrameLoop(rt::Window& w) {
     rt::Long splash = 0;
     while (auto ev = w.Accept()) {
         switch (ev->event) {
@@ -425,87 +495,24 @@ void Main() {
             // Every child window runs its own close routine before the frame closes.
             rt::CloseDownOthers();
             break;
-        case rt::Event::Accepted: {
+        case rt::Event::Accepted:
+            // The first command closes the splash, and is carried out as usual.
             if (splash != 0) {
                 CloseSplash(splash);
                 splash = 0;
             }
-            const int n = ev->control;
-            if (auto it = kStarted.find(n); it != kStarted.end()) {
-                StartProcedure(it->second.procedure, it->second.stack);
-                break;
-            }
-            switch (n) {
-            case MenuSetup:
-                CallProcedure(kPreferences);
-                break;
-            case MenuBackupRestore:
-                // Whether it started is not looked at: the frame only redisplays.
-                StartProgram("qorback", {std::string(kBackupFileList)});
-                w.Display();
-                break;
-            case MenuTestIntegrity:
-                if (AskTestLinkIntegrity())
-                    StartProcedure(kTestLinkIntegrity, 25000);
-                break;
-            case MenuPrintSetup:
-                rt::PrinterSetupDialog();
-                break;
-            case MenuExit:
-                w.Post(rt::Event::CloseWindow);
-                break;
-            case MenuCut:
-                rt::EditCut();
-                break;
-            case MenuCopy:
-                rt::EditCopy();
-                break;
-            case MenuPaste:
-                rt::EditPaste();
-                break;
-            case MenuAlbums:
-            case ButtonAlbums:
-                StartProcedure(AlbumBrowseFor(Interface.str()), 25000);
-                break;
-            case MenuSongs:
-            case ButtonSongs:
-                StartProcedure(SongBrowseFor(Interface.str()), 25000);
-                break;
-            case MenuReportDesigner:
-                if (!StartProgram("rd4tdp", {}))
-                    rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None,
-                                rt::ButtonOk);
-                break;
-            case MenuTile:
-                rt::TileWindows();
-                break;
-            case MenuCascade:
-                rt::CascadeWindows();
-                break;
-            case MenuArrangeIcons:
-                rt::ArrangeIcons();
-                break;
-            case MenuHelpContents:
-            case MenuHelpSearch:
-            case MenuHelpHowTo:
-                ShowHelp();
-                break;
-            case MenuTips:
-                CallRequest = ChangeRequest;
-                CallProcedure(kUpdateTDPTips);
-                break;
-            default:
-                break;
-            }
+            RunCommand(w, ev->control);
             break;
-        }
         default:
             rt::DefaultEvent(w, *ev);
             break;
         }
     }
+}
 
-    // Close routine.
+// ---- close routine ------------------------------------------------------------------------
+
+void CloseFrame(rt::Window& w, FileUse& files, bool published) {
     files.Release();
     if (published && FrameThread == rt::Thread()) {
         FrameThread = 0;
@@ -513,6 +520,26 @@ void Main() {
     }
     rt::SaveWindowPosition(w, PositionFileName.str(), "Main");
     w.Close();
+}
+
+} // namespace
+
+void Main() {
+    // The settings file, the pending request and the compile information.
+    SettingsFileName = kSettingsFile;
+    ProcedureScope scope;
+    // The frame's own windows and the housekeeping of the menu, the preferences and the
+    // album offer; names that have a procedure already keep it.
+    RegisterShellProcedures(true);
+    RegisterHousekeepingProcedures(true);
+
+    // The song, album and media files stay open for the whole run.
+    FileUse files{&Album, &Media, &Tunedeck};
+    OpenFiles(files);
+    rt::Window w("Tunedeck Pro", 520, 330);
+    const bool published = OpenFrame(w);
+    FrameLoop(w);
+    CloseFrame(w, files, published);
 }
 
 } // namespace tdp
