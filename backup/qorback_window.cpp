@@ -4,6 +4,7 @@
 #include "backup/lszip_archive.h"
 #include "runtime/base/message.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
@@ -171,7 +172,7 @@ void QORBackMainWindow() {
     w.Button(kQorAdvanced, "&Advanced", {248, 121, 48, 14});
     w.Button(kQorOk, "&OK", {144, 121, 48, 14}).Icon("OK.ICO").Default();
     w.Button(kQorCancel, "Cancel", {196, 121, 48, 14}).Icon("cancel.ico");
-    w.SetAlert(0, rt::key::Escape); // Esc is Cancel
+    w.SetAlert(0, rt::key::Escape);
     w.Open();
     rt::RestoreWindowPosition(w, kQORBackIni, "Main");
     while (auto ev = w.Accept()) {
@@ -183,10 +184,6 @@ void QORBackMainWindow() {
                 a.InitKitWindows(false);
             }
             w.Select(kQorOperation);
-            break;
-        case rt::Event::AlertKey:
-            if (ev->keyCode == rt::key::Escape)
-                w.Post(rt::Event::CloseWindow);
             break;
         case rt::Event::Accepted:
             switch (ev->control) {
@@ -228,6 +225,8 @@ void QORBackMainWindow() {
             }
             break;
         default:
+            // Esc is Cancel; back at the front the archive name keeps what is typed in it.
+            rt::DefaultEvent(w, *ev, rt::FocusRefresh::None);
             break;
         }
     }

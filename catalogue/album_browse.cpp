@@ -1,3 +1,5 @@
+// The album browses: their member table, the album query's fields, and the work of their own
+// buttons and popup items.
 #include "catalogue/album_browse.h"
 
 #include "catalogue/browse_songs.h"
@@ -11,7 +13,6 @@
 #include "runtime/base/text.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
-#include "runtime/querywiz/wizard.h"
 
 #include <string>
 #include <utility>
@@ -65,12 +66,8 @@ BrowseMember BuildMember(AlbumWindow window) {
                     "ALB:ReleaseDate", "ALB:XCCD",  "ALB:AlbumID", "ALB:CategoryID"};
     m.listFormat = std::string(kListFormat);
     m.listMessage = "Browsing Records";
-    m.buttons.select.clear();
-    m.buttons.insert = "&Add";
-    m.buttons.change = "&Change";
-    m.buttons.remove = "&Delete";
-    m.buttons.close = "Cl&ose";
-    m.form = [] { CallProcedure("UpdateAlbum"); };
+    m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
+    m.form = [] { CallProcedure(kUpdateAlbum); };
     m.keepListFormat = true;
     m.readErrorSubject = "Album";
     return m;
@@ -92,7 +89,8 @@ const std::string& AlbumQueryDescriptor() {
 }
 
 AlbumBrowse::AlbumBrowse(AlbumWindow window)
-    : window_(window), member_(BuildMember(window)), names_(std::make_unique<rt::Bindings>()),
+    : BrowseQuery(AlbumQueryDescriptor(), kAlbumQuerySet, kAlbumBrowseQuery, kAlbumBrowseReset),
+      window_(window), member_(BuildMember(window)), names_(std::make_unique<rt::Bindings>()),
       query_(std::make_unique<AlbumQuery>()) {
     // The category tabs range over the category buffer's id.
     rt::BindFields(*names_, Categories);
@@ -108,7 +106,6 @@ AlbumBrowse::AlbumBrowse(AlbumWindow window)
             ALB.CategoryID.SetScaled(engine_->RangeValue().ToInt());
         }
     };
-    PrepareQueryFields(fields_, queryError_, AlbumQueryDescriptor(), kAlbumQuerySet);
 }
 
 AlbumBrowse::~AlbumBrowse() = default;
@@ -174,19 +171,7 @@ bool AlbumBrowse::Button(int control) {
     }
 }
 
-void AlbumBrowse::PublishButtons() {
-    if (!onEnable)
-        return;
-    onEnable(kAlbumBrowseQuery, QueryEnabled());
-    onEnable(kAlbumBrowseReset, ResetEnabled());
-}
-
-void AlbumBrowse::Copy() {
-    if (!engine_->ReadCurrent()) {
-        engine_->Refresh(false);
-        return;
-    }
-    // The insert starts from the highlighted album: the form makes it a copy.
+void AlbumBrowse::CopyCurrent() {
     copy_ = std::make_unique<rt::RecordCopy>(Album);
     engine_->PressInsert();
     copy_.reset();
@@ -208,24 +193,8 @@ int AlbumBrowse::ApplyQuery(std::string_view filter) {
     return 0;
 }
 
-void AlbumBrowse::Query() {
-    if (!QueryEnabled())
-        return;
-    engine_->ReadCurrent();
-    rt::querywiz::SetSavedQueryFile(QueryWizardFileName.str());
-    std::string filter = queryText_;
-    rt::querywiz::QueryWizard(fields_, kAlbumQuerySet, filter, 0);
-    if (rt::querywiz::Response() != 0)
-        ApplyQuery(filter);
-    else
-        engine_->Refresh(false);
-    PublishButtons();
-}
-
-void AlbumBrowse::ResetQuery() {
-    engine_->ReadCurrent();
-    ApplyQuery("");
-    PublishButtons();
+void AlbumBrowse::QueryCancelled() {
+    engine_->Refresh(false);
 }
 
 // Either wizard may have added albums: the page is read again.
@@ -238,26 +207,26 @@ void AlbumBrowse::AfterWizard() {
 void AlbumBrowse::AlbumWizard() {
     engine_->ReadCurrent();
     CallRequest = InsertRequest;
-    CallProcedure("AlbumWizard");
+    CallProcedure(kAlbumWizard);
     AfterWizard();
 }
 
 void AlbumBrowse::CddbWizard() {
     engine_->ReadCurrent();
-    CallProcedure("CDDBWizard");
+    CallProcedure(kCDDBWizard);
     AfterWizard();
 }
 
 void AlbumBrowse::Print() {
     engine_->ReadCurrent();
-    CallProcedure("ReportSongsOfAlbum");
+    CallProcedure(kReportSongsOfAlbum);
     engine_->Refresh(false);
 }
 
 void AlbumBrowse::CreateLabel() {
     engine_->ReadCurrent();
     CallRequest = 0;
-    CallProcedure("LabelWizard");
+    CallProcedure(kLabelWizard);
     engine_->Refresh(false);
 }
 
@@ -268,7 +237,7 @@ void AlbumBrowse::QuickCdInsert() {
     PageStyle = "Flap";
     StartingFileNumber = "-1";
     EndingFileNumber = "-1";
-    CallProcedure("ReportCDFlapPages");
+    CallProcedure(kReportCDFlapPages);
     engine_->Refresh(false);
 }
 

@@ -3,14 +3,16 @@
 // deleting, the query wizard over the album, song and category fields, the two album-entry
 // wizards, the song list print, and from the popup a label or the CD flap page.
 //
-// AlbumBrowse holds the member table, the query and the buttons' work; the windows
+// AlbumBrowse holds the member table, the query (browse_query.h, with the album query's row
+// test over the songs and categories) and the buttons' work; the windows
 // (BrowseAlbums, BrowseAlbumsAndSongs) forward their buttons to it, and tests drive it with
 // the engine over a list surface of their own.
 #pragma once
 
+#include "catalogue/album_procedures.h"
 #include "catalogue/album_query.h"
 #include "catalogue/browse_engine.h"
-#include "runtime/querywiz/fields.h"
+#include "catalogue/browse_query.h"
 
 #include <functional>
 #include <initializer_list>
@@ -60,24 +62,15 @@ enum AlbumBrowseControl : int {
 // Which of the two windows: they differ in names, texts and a few popup items.
 enum class AlbumWindow { Albums, AlbumsAndSongs };
 
-class AlbumBrowse {
+class AlbumBrowse : public BrowseQuery {
 public:
-    // Builds the member and prepares the query fields; an error there is shown once and
-    // leaves the query buttons off for the window's life.
+    // Builds the member and prepares the query fields.
     explicit AlbumBrowse(AlbumWindow window);
-    ~AlbumBrowse();
-    AlbumBrowse(const AlbumBrowse&) = delete;
-    AlbumBrowse& operator=(const AlbumBrowse&) = delete;
+    ~AlbumBrowse() override;
 
     const BrowseMember& Member() const { return member_; }
-    void Attach(BrowseEngine& engine) { engine_ = &engine; }
-    // The window's button states follow (control, enabled).
-    std::function<void(int control, bool enabled)> onEnable;
 
-    // The buttons and popup items.
-    void Copy();
-    void Query();
-    void ResetQuery();
+    // The buttons and popup items besides Copy, Query and Reset.
     void AlbumWizard();
     void CddbWizard();
     void Print();
@@ -90,16 +83,16 @@ public:
 
     // Puts a filter in force ("" none), as the wizard's Finish does; 36 when it cannot be
     // used, the previous one then staying in force.
-    int ApplyQuery(std::string_view filter);
-    const std::string& QueryText() const { return queryText_; }
-    bool QueryEnabled() const { return queryError_ == 0; }
-    bool ResetEnabled() const { return queryError_ == 0 && !queryText_.empty(); }
-    rt::Long QueryError() const { return queryError_; }
-    const rt::querywiz::FieldsQueue& QueryFields() const { return fields_; }
+    int ApplyQuery(std::string_view filter) override;
+    std::string QueryText() const override { return queryText_; }
     std::string PopupText(bool hasRows) const;
     bool PopupChoice(int item);
-    // Pushes the states of Query and Reset to the window.
-    void PublishButtons();
+
+protected:
+    // The page is read again after a cancelled wizard.
+    void QueryCancelled() override;
+    // The insert starts from the highlighted album: the form makes it a copy.
+    void CopyCurrent() override;
 
 private:
     void AfterWizard();
@@ -107,12 +100,9 @@ private:
     AlbumWindow window_;
     BrowseMember member_;
     std::unique_ptr<rt::Bindings> names_;
-    rt::querywiz::FieldsQueue fields_;
-    rt::Long queryError_ = 0;
     std::string queryText_;
     std::unique_ptr<AlbumQuery> query_;
     std::unique_ptr<rt::RecordCopy> copy_; // the album the next insert starts from
-    BrowseEngine* engine_ = nullptr;
 };
 
 // The keyboard walks the controls in this order (the buttons of the member's own stand
@@ -128,7 +118,9 @@ bool AlbumSheetEvent(BrowseEngine& engine, rt::Window& w, const rt::EventRecord&
 void BrowseAlbums();
 void BrowseAlbumsAndSongs();
 
-// Makes both windows known by name.
-void RegisterAlbumBrowses();
+// Registers the albums' procedures (album_procedures.h), both windows among them.
+inline void RegisterAlbumBrowses() {
+    RegisterAlbumProcedures();
+}
 
 } // namespace tdp

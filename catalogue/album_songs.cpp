@@ -147,7 +147,7 @@ void ReassignSongs() {
         return;
     if (answer == rt::ButtonNo) {
         CallRequest = SelectRequest;
-        CallProcedure("SelectFileNumber");
+        CallProcedure(kSelectFileNumber);
         if (CallResponse != ResponseCompleted)
             return;
         const rt::Long song = TUN.ID;
@@ -391,7 +391,7 @@ void EditAllAlbumSongs() {
         SongFormMode = 1;
         CallRequest = ChangeRequest;
         FormAnswer = "";
-        CallProcedure("UpdateSong");
+        CallProcedure(kUpdateSong);
         if (rt::RTrim(FormAnswer.str()) != "OK")
             break;
     }

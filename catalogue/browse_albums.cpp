@@ -95,9 +95,7 @@ void BrowseAlbums() {
         w.Image(kAlbumBrowsePicture, "TRUMPET.GIF", {300, 133, 20, 14});
     };
     hooks.opened = [&albums](BrowseEngine& engine, rt::Window& w) {
-        albums.Attach(engine);
-        albums.onEnable = [&w](int control, bool enabled) { w.Enable(control, enabled); };
-        albums.PublishButtons();
+        albums.Attach(engine, w);
         KeyboardOrder(w, {kBrowseList, kBrowseInsert, kAlbumBrowseCopy, kBrowseChange,
                           kBrowseDelete, kAlbumBrowseSelectCategory, kAlbumBrowseQuery,
                           kAlbumBrowseReset, kAlbumBrowseWizard, kAlbumBrowseCddbWizard,

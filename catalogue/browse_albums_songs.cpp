@@ -134,9 +134,7 @@ void BrowseAlbumsAndSongs() {
             .Alert(rt::key::AnyCharacter);
     };
     hooks.opened = [&](BrowseEngine& engine, rt::Window& w) {
-        albums.Attach(engine);
-        albums.onEnable = [&w](int control, bool enabled) { w.Enable(control, enabled); };
-        albums.PublishButtons();
+        albums.Attach(engine, w);
         KeyboardOrder(w, {kBrowseList, kAlbumBrowseSelectCategory, kAlbumBrowseSongList,
                           kBrowseInsert, kAlbumBrowseCopy, kBrowseChange, kBrowseDelete,
                           kAlbumBrowseEditAllSongs, kAlbumBrowseQuery, kAlbumBrowseReset,

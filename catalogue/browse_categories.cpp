@@ -28,7 +28,7 @@ const BrowseMember& BrowseCategoriesMember() {
         m.sortOrders = {byName};
         m.pageFields = {"CAT:Category", "CAT:CategoryID"};
         m.listFormat = "80L(2)|M~Category~L(2)@s30@";
-        m.form = [] { CallProcedure("UpdateCategories"); };
+        m.form = [] { CallProcedure(kUpdateCategories); };
         m.quickScan = true;
         m.selectMode = true;
         m.readErrorSubject = "Categories";

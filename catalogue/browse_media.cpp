@@ -30,7 +30,7 @@ const BrowseMember& BrowseMediaMember() {
         m.buttons.close = "E&xit";
         m.popupUpdate = "&Add|&Change|&Delete|-|";
         m.popupUpdateEmpty = "&Add|~&Change|~&Delete|-|";
-        m.form = [] { CallProcedure("UpdateMedia"); };
+        m.form = [] { CallProcedure(kUpdateMedia); };
         m.quickScan = false;
         m.keepListFormat = true;
         m.selectMode = true;

@@ -41,7 +41,7 @@ const BrowseDesign& Design() {
 }
 
 // Runs a procedure on the highlighted playlist (an empty list leaves `PLD` cleared).
-void CallOnHighlighted(BrowseEngine& e, const char* procedure) {
+void CallOnHighlighted(BrowseEngine& e, ProcName procedure) {
     if (!e.ReadCurrent())
         PlaylistMaster.Clear();
     CallProcedure(procedure);
@@ -52,18 +52,18 @@ bool OwnEvent(BrowseEngine& e, rt::Window&, const rt::EventRecord& ev) {
         return false;
     switch (ev.control) {
     case kPlaylistsPrint:
-        CallOnHighlighted(e, "ReportPlaylist");
+        CallOnHighlighted(e, kReportPlaylist);
         return true;
     case kPlaylistsTop40:
         // The chart report renumbers the entries it prints.
-        CallOnHighlighted(e, "ReportTop40");
+        CallOnHighlighted(e, kReportTop40);
         e.Refresh(true);
         return true;
     case kPlaylistsReportWizard:
-        CallOnHighlighted(e, "ReportWizardPlaylist");
+        CallOnHighlighted(e, kReportWizardPlaylist);
         return true;
     case kPlaylistsGenerate:
-        CallOnHighlighted(e, "GeneratePlaylist");
+        CallOnHighlighted(e, kGeneratePlaylist);
         return true;
     default:
         return false;
@@ -109,7 +109,7 @@ const BrowseMember& BrowsePlayListsMember() {
             rt::Post(rt::Event::Accepted, posted[item - 4]);
             return true;
         };
-        m.form = [] { CallProcedure("UpdatePlaylist"); };
+        m.form = [] { CallProcedure(kUpdatePlaylist); };
         m.readErrorSubject = "PlaylistMaster";
         return m;
     }();
@@ -120,14 +120,6 @@ void BrowsePlayLists() {
     BrowseHooks hooks;
     hooks.event = OwnEvent;
     RunBrowse(BrowsePlayListsMember(), Design(), hooks);
-}
-
-void RegisterPlaylists() {
-    RegisterProcedure("BrowsePlayLists", BrowsePlayLists);
-    RegisterProcedure("UpdatePlaylist", UpdatePlaylist);
-    RegisterProcedure("UpdatePlaylistDetails", UpdatePlaylistDetails);
-    RegisterProcedure("UpdateChart", UpdateChart);
-    RegisterProcedure("GeneratePlaylist", GeneratePlaylist);
 }
 
 } // namespace tdp

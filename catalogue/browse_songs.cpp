@@ -1,3 +1,5 @@
+// The song browse: its member table, the song query's fields, and the work of its own
+// buttons and popup items.
 #include "catalogue/browse_songs.h"
 
 #include "catalogue/song_tab.h"
@@ -8,10 +10,8 @@
 #include "core/song_globals.h"
 #include "core/start.h"
 #include "core/text_helpers.h"
-#include "runtime/base/message.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
-#include "runtime/querywiz/wizard.h"
 
 #include <span>
 #include <string>
@@ -125,11 +125,7 @@ BrowseMember BuildMember() {
     // "Last Played" always holds a day: a year-only picture would show a meaningless number.
     m.dayColumns = {"Last Played"};
     m.listMessage = "Browsing Records";
-    m.buttons.select.clear();
-    m.buttons.insert = "&Add";
-    m.buttons.change = "&Change";
-    m.buttons.remove = "&Delete";
-    m.buttons.close = "Cl&ose";
+    m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
     m.form = [] { CallUpdateSong(CallRequest); };
     m.quickScan = true;
     m.keepListFormat = true;
@@ -138,16 +134,6 @@ BrowseMember BuildMember() {
 }
 
 } // namespace
-
-void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
-                        std::string_view descriptor, std::string_view set) {
-    rt::querywiz::AddFieldsQueueData(fields, error, descriptor);
-    if (error != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(error), rt::Icon::Exclamation,
-                    rt::ButtonOk);
-    rt::querywiz::InitFieldsQueue(fields, set);
-}
 
 const std::string& SongFieldsDescriptor() {
     static const std::string text = [] {
@@ -219,21 +205,22 @@ const std::string& SongQueryDescriptor() {
     return text;
 }
 
-const std::array<std::string_view, 8>& SongTabReports() {
-    static const std::array<std::string_view, 8> reports = {
-        "ReportSongsByArtist", "ReportSongsByTitle",    "ReportSongsByAlbum",
-        "ReportSongsByMedia",  "ReportSongsByCategory", "ReportSongsByChartNumber",
-        "ReportSongsByBPM",    "ReportSongsByUDK"};
+const std::array<ProcName, 8>& SongTabReports() {
+    static const std::array<ProcName, 8> reports = {
+        kReportSongsByArtist,   kReportSongsByTitle,       kReportSongsByAlbum, kReportSongsByMedia,
+        kReportSongsByCategory, kReportSongsByChartNumber, kReportSongsByBPM,   kReportSongsByUDK};
     return reports;
 }
 
 void CallUpdateSong(rt::Long request) {
     SongFormMode = 0;
     CallRequest = request;
-    CallProcedure("UpdateSong");
+    CallProcedure(kUpdateSong);
 }
 
-SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::Bindings>()) {
+SongBrowse::SongBrowse()
+    : BrowseQuery(SongQueryDescriptor(), kSongQuerySet, kSongQuery, kSongReset),
+      member_(BuildMember()), names_(std::make_unique<rt::Bindings>()) {
     // The media range reads the media record, which is not part of the view.
     rt::BindFields(*names_, Media);
     member_.names = names_.get();
@@ -245,7 +232,6 @@ SongBrowse::SongBrowse() : member_(BuildMember()), names_(std::make_unique<rt::B
         else if (order == kByCategory)
             TUN.CategoryID = static_cast<rt::Long>(engine_->RangeValue().ToInt());
     };
-    PrepareQueryFields(fields_, queryError_, SongQueryDescriptor(), kSongQuerySet);
 }
 
 SongBrowse::~SongBrowse() = default;
@@ -277,18 +263,7 @@ bool SongBrowse::PopupChoice(int item) {
     }
 }
 
-void SongBrowse::PublishButtons() {
-    if (!onEnable)
-        return;
-    onEnable(kSongQuery, QueryEnabled());
-    onEnable(kSongReset, ResetEnabled());
-}
-
-void SongBrowse::Copy() {
-    if (!engine_->ReadCurrent()) {
-        engine_->Refresh(false);
-        return;
-    }
+void SongBrowse::CopyCurrent() {
     // The song form turns a select request into the insert of a copy of the current song.
     CallUpdateSong(SelectRequest);
     engine_->Refresh(false);
@@ -300,7 +275,7 @@ void SongBrowse::Album() {
         return;
     }
     CallRequest = ChangeRequest;
-    CallProcedure("UpdateAlbum");
+    CallProcedure(kUpdateAlbum);
     engine_->Refresh(false);
 }
 
@@ -313,39 +288,21 @@ void SongBrowse::Print() {
 
 void SongBrowse::Import() {
     engine_->ReadCurrent();
-    StartProcedure("ImportSongsCSV", kThreadStack);
+    StartProcedure(kImportSongsCSV, kThreadStack);
     engine_->Refresh(false);
 }
 
 void SongBrowse::Export() {
     engine_->ReadCurrent();
-    StartProcedure("ExportSongsCSV", kThreadStack);
+    StartProcedure(kExportSongsCSV, kThreadStack);
     engine_->Refresh(false);
-}
-
-void SongBrowse::Query() {
-    if (!QueryEnabled())
-        return;
-    engine_->ReadCurrent();
-    rt::querywiz::SetSavedQueryFile(QueryWizardFileName.str());
-    std::string filter = engine_->Query();
-    rt::querywiz::QueryWizard(fields_, kSongQuerySet, filter, 0);
-    if (rt::querywiz::Response() != 0)
-        engine_->SetQuery(filter);
-    PublishButtons();
-}
-
-void SongBrowse::ResetQuery() {
-    engine_->ReadCurrent();
-    engine_->SetQuery("");
-    PublishButtons();
 }
 
 void SongBrowse::SelectMedia() {
     engine_->ReadCurrent();
     const rt::Long own = CallRequest;
     CallRequest = SelectRequest;
-    CallProcedure("BrowseMedia");
+    CallProcedure(kBrowseMedia);
     CallRequest = own;
     engine_->Refresh(false);
 }
@@ -354,7 +311,7 @@ void SongBrowse::SelectCategory() {
     engine_->ReadCurrent();
     const rt::Long own = CallRequest;
     CallRequest = SelectRequest;
-    CallProcedure("BrowseCategories");
+    CallProcedure(kBrowseCategories);
     CallRequest = own;
     engine_->Refresh(false);
 }

@@ -93,9 +93,7 @@ void BrowseSongs() {
 
     BrowseHooks hooks;
     hooks.opened = [&songs](BrowseEngine& engine, rt::Window& w) {
-        songs.Attach(engine);
-        songs.onEnable = [&w](int control, bool enabled) { w.Enable(control, enabled); };
-        songs.PublishButtons();
+        songs.Attach(engine, w);
         const int tab = ReadSongTab(std::max(1, w.Choice(kBrowseSheet)));
         w.SetChoice(kBrowseSheet, tab);
         engine.TabChosen(tab - 1);

@@ -28,7 +28,7 @@ const BrowseMember& BrowseTDPTipsMember() {
         m.buttons.insert = "&Add";
         m.popupUpdate.clear(); // no popup
         m.popupUpdateEmpty.clear();
-        m.form = [] { CallProcedure("UpdateTDPTips"); };
+        m.form = [] { CallProcedure(kUpdateTDPTips); };
         m.quickScan = false;
         m.selectMode = false;
         m.readErrorSubject = "TDPTips";

@@ -346,21 +346,4 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const Bro
     w.Close();
 }
 
-void RegisterBrowses() {
-    RegisterProcedure("BrowseCategories", BrowseCategories);
-    RegisterProcedure("BrowseMedia", BrowseMedia);
-    RegisterProcedure("BrowseTDPTips", BrowseTDPTips);
-    // The forms may have been registered already (or stood in for); those stay.
-    if (!IsRegistered("UpdateCategories"))
-        RegisterProcedure("UpdateCategories", UpdateCategories);
-    if (!IsRegistered("UpdateMedia"))
-        RegisterProcedure("UpdateMedia", UpdateMedia);
-    if (!IsRegistered("UpdateTDPTips"))
-        RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
-    if (!IsRegistered("UpdateSong"))
-        RegisterSongForm();
-    if (!IsRegistered("UpdateAlbum"))
-        RegisterAlbumForm();
-}
-
 } // namespace tdp

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "catalogue/browse_engine.h"
+#include "catalogue/lookup_list_procedures.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/window.h"
 
@@ -88,7 +89,6 @@ struct BrowseHooks {
     std::function<void(BrowseEngine&, rt::Window&)> closing;
 };
 
-
 // The page as a list shows it: the page fields numbered from 1, then the mark and the view
 // position, as the page queue lays them out.
 class BrowsePageRows : public rt::ListRows {
@@ -139,8 +139,10 @@ const BrowseMember& BrowseCategoriesMember();
 const BrowseMember& BrowseMediaMember();
 const BrowseMember& BrowseTDPTipsMember();
 
-// Makes the three browses known by name, and their record forms, so the frame's menu and
-// other windows start them.
-void RegisterBrowses();
+// Registers the lookup lists' procedures (lookup_list_procedures.h): the three browses and
+// their record forms.
+inline void RegisterBrowses() {
+    RegisterLookupListProcedures();
+}
 
 } // namespace tdp

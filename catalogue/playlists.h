@@ -8,6 +8,7 @@
 // new playlist in `PLD`. The report buttons call their reports by name.
 #pragma once
 
+#include "catalogue/playlist_procedures.h"
 #include "runtime/base/value.h"
 
 namespace tdp {
@@ -23,8 +24,10 @@ void GeneratePlaylist();
 // The browse's member table, for tests and benches.
 const BrowseMember& BrowsePlayListsMember();
 
-// Makes the five known by name, so the frame's menu and the other windows start them.
-void RegisterPlaylists();
+// Registers the playlists' procedures (playlist_procedures.h): the five above.
+inline void RegisterPlaylists() {
+    RegisterPlaylistProcedures();
+}
 
 // The browse's own buttons (after the family's, kBrowseFirstOwn and up).
 enum BrowsePlayListsControl { kPlaylistsPrint = 40, kPlaylistsTop40 };

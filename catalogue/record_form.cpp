@@ -7,6 +7,7 @@
 #include "core/start.h"
 #include "core/warnings.h"
 #include "runtime/base/message.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
@@ -257,12 +258,8 @@ void RecordForm::Handle(const rt::EventRecord& ev) {
         if (ev.control == m_.dittoControl && ev.keyCode == m_.dittoKey)
             Ditto();
         break;
-    case rt::Event::Rejected:
-        rt::Beep();
-        w.Display(ev.control);
-        w.Select(ev.control);
-        break;
     case rt::Event::GainFocus:
+        // The refresh is forced, and waits while OK checks every field.
         refreshForced_ = true;
         if (!w.InAcceptAll())
             w.Display();
@@ -281,6 +278,7 @@ void RecordForm::Handle(const rt::EventRecord& ev) {
             rt::FreeResizer(resizer_);
         break;
     default:
+        rt::DefaultEvent(w, ev);
         break;
     }
 }

@@ -83,7 +83,7 @@ const BrowseMember& SelectAlbumMember() {
             rt::Post(rt::Event::Accepted, item == 1 ? kBrowseChange : kBrowseSelect);
             return true;
         };
-        m.form = [] { CallProcedure("UpdateAlbum"); };
+        m.form = [] { CallProcedure(kUpdateAlbum); };
         m.keepListFormat = true;
         m.selectMode = true;
         // The category tabs range over the category buffer's id; the engine numbers its

@@ -26,7 +26,7 @@ void CurrentTabStyle::Show(rt::Window& w, int order) {
 
 void SelectCategoryForList(BrowseEngine& engine) {
     CallRequest = SelectRequest;
-    CallProcedure("BrowseCategories");
+    CallProcedure(kBrowseCategories);
     // The list's own request stands; the changed category reloads the page.
     CallResponse = ResponseCancelled;
     engine.GainedFocus();

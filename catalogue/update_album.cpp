@@ -417,7 +417,7 @@ void Opened(RecordForm& form, rt::Window& w) {
 }
 
 bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
-    if (SongListEvent(form, w, ev))
+    if (SongListEvent(form, ev))
         return true;
     AlbumCall& call = AlbumCallOf(form);
     switch (ev.event) {
@@ -476,7 +476,8 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
                 return true;
             }
         }
-        SaveSongListLayout(w);
+        if (call.songs)
+            call.songs->SaveLayout();
         return false;
     default:
         return false;
@@ -546,18 +547,8 @@ void UpdateAlbum() {
     RecordForm form(Member());
     const CallEntry entry(form, call);
     form.Run();
-    if (call.songs) {
-        // The list's own close would leave its response in CallResponse: the form's stands.
-        const rt::Long response = CallResponse;
+    if (call.songs)
         call.songs->Close();
-        CallResponse = response;
-    }
-}
-
-void RegisterAlbumForm() {
-    RegisterProcedure("UpdateAlbum", UpdateAlbum);
-    RegisterProcedure("SelectAlbum", SelectAlbum);
-    RegisterProcedure("SelectFileNumber", SelectFileNumber);
 }
 
 } // namespace tdp

@@ -10,9 +10,6 @@ namespace tdp {
 
 void UpdateAlbum();
 
-// Registers the album form and the album and song pick lists.
-void RegisterAlbumForm();
-
 enum UpdateAlbumControl {
     kAlbumSheet = 1,
     kAlbumTabGeneral,

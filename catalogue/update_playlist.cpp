@@ -79,7 +79,7 @@ void Controls(rt::Window& w, PlaylistCall* call) {
 }
 
 bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
-    if (EntryListEvent(form, w, ev))
+    if (EntryListEvent(form, ev))
         return true;
     switch (ev.event) {
     case rt::Event::Completed:
@@ -148,12 +148,8 @@ void UpdatePlaylist() {
     RecordForm form(member);
     const CallEntry entry(form, call);
     form.Run();
-    if (call.entries) {
-        // The list's own close would leave its response in CallResponse: the form's stands.
-        const rt::Long response = CallResponse;
+    if (call.entries)
         call.entries->Close();
-        CallResponse = response;
-    }
 }
 
 } // namespace tdp

@@ -60,7 +60,7 @@ void SelectSong(RecordForm& form, rt::Window& w) {
     std::optional<rt::Long> chosen;
     form.Ask([&] {
         CallRequest = SelectRequest;
-        CallProcedure("SelectFileNumber");
+        CallProcedure(kSelectFileNumber);
         if (CallResponse == ResponseCompleted)
             chosen = TUN.ID;
         return 0;

@@ -2,7 +2,7 @@
 // actions.
 #pragma once
 
-#include "catalogue/browse_engine.h"
+#include "catalogue/child_list.h"
 #include "catalogue/record_form.h"
 #include "catalogue/track_sequence.h"
 #include "runtime/base/value.h"
@@ -12,7 +12,7 @@
 
 namespace rt {
 class Window;
-class Bindings;
+struct EventRecord;
 } // namespace rt
 
 namespace tdp {
@@ -22,14 +22,9 @@ struct PlaylistCall {
     ~PlaylistCall();
     rt::Long playlistId = 0; // the playlist whose entries the list shows
     rt::Long totalTime = 0;  // the sum of the entries' song times, shown "@T4"
-    // The entry list: its member, its window surface and its engine, made when the window
-    // opens and closed when the call ends.
-    std::unique_ptr<rt::Bindings> names; // the playlist's fields, for the list's range
-    std::unique_ptr<BrowseMember> member;
-    std::unique_ptr<BrowseSurface> surface;
-    std::unique_ptr<BrowseEngine> entries;
-    rt::Long lowerBound = 0; // the highlighted entry's number when Add was pressed
-    std::string dropped;     // a song dropped on the list, added by the next insert
+    // The entry list, made when the window opens and closed when the call ends.
+    std::unique_ptr<ChildList> entries;
+    std::string dropped; // a song dropped on the list, added by the next insert
 };
 
 PlaylistCall& PlaylistCallOf(const RecordForm& form);
@@ -40,7 +35,7 @@ SequenceGroup PlaylistGroup();
 // The entry list in the playlist window.
 void OpenEntryList(RecordForm& form, rt::Window& w);
 // Forwards an event of the entry list or of one of its buttons; true when it was one.
-bool EntryListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev);
+bool EntryListEvent(RecordForm& form, const rt::EventRecord& ev);
 
 // Adds song `songId` as the last entry of playlist `playlistId` (3 tries, then warning 25
 // with Retry or Cancel). The new entry is left in `PLA`; false when nothing was added.

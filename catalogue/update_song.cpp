@@ -15,6 +15,7 @@
 #include "runtime/ui/window.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tdp {
@@ -320,7 +321,7 @@ bool Blank(const rt::FixedText<50>& t) {
 
 // The quick-add wizard that takes a new song instead of the form, as AddMode says; empty
 // when the form goes on.
-std::string Wizard() {
+std::optional<ProcName> Wizard() {
     const char mode = AddMode.empty() ? ' ' : AddMode.str()[0];
     char choice = mode;
     if (mode == 'A') {
@@ -331,10 +332,10 @@ std::string Wizard() {
         choice = chosen.empty() ? ' ' : chosen[0];
     }
     if (choice == 'C')
-        return "AddCompilation";
+        return kAddCompilation;
     if (choice == 'S')
-        return "AddSingleArtist";
-    return {};
+        return kAddSingleArtist;
+    return std::nullopt;
 }
 
 } // namespace
@@ -359,10 +360,9 @@ void UpdateSong() {
     call.callerCopy = TUN;
 
     if (CallRequest == InsertRequest && SongFormMode == 0) {
-        const std::string wizard = Wizard();
-        if (!wizard.empty()) {
+        if (const std::optional<ProcName> wizard = Wizard()) {
             CallRequest = InsertRequest;
-            CallProcedure(wizard);
+            CallProcedure(*wizard);
             ProcedureScope scope; // nothing opened, nothing shown: the response is Cancelled
             return;
         }
@@ -377,11 +377,6 @@ void UpdateSong() {
     RecordForm form(Member());
     const CallEntry entry(form, call);
     form.Run();
-}
-
-void RegisterSongForm() {
-    RegisterProcedure("UpdateSong", UpdateSong);
-    RegisterProcedure("SelectAddMode", [] { SelectAddMode(); });
 }
 
 } // namespace tdp

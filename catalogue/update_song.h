@@ -7,6 +7,8 @@
 // wizards instead, as the AddMode setting says.
 #pragma once
 
+#include "catalogue/song_procedures.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,10 @@ std::string SelectAddMode();
 // "Smith, John"; a one-word name stays.
 std::string SwapNameOrder(std::string_view name);
 
-// Registers the song form and the procedures it calls that exist.
-void RegisterSongForm();
+// Registers the songs' procedures (song_procedures.h), the song form among them.
+inline void RegisterSongForm() {
+    RegisterSongProcedures();
+}
 
 enum UpdateSongControl {
     kSongSheet = 1,

@@ -112,7 +112,7 @@ void ChooseFile(RecordForm& form, rt::Window& w) {
 void DefaultWithAlbum(RecordForm& form, rt::Window& w) {
     CallRequest = SelectRequest;
     const rt::Long answer = form.Ask([] {
-        CallProcedure("SelectAlbum");
+        CallProcedure(kSelectAlbum);
         return CallResponse;
     });
     CallResponse = ResponseCancelled;

@@ -53,7 +53,7 @@ BrowseMember BuildMember() {
     m.listFormat = std::string(kDesignedFormat);
     m.buttons.select.clear();
     m.buttons.insert = "&Add";
-    m.form = [] { CallProcedure("UpdateAlbum"); };
+    m.form = [] { CallProcedure(kUpdateAlbum); };
     m.quickScan = true;
     m.readErrorSubject = "Album";
     return m;
@@ -117,7 +117,7 @@ public:
             Press(kCompilation);
             return true;
         case 7:
-            CallProcedure("LabelWizard");
+            CallProcedure(kLabelWizard);
             return true;
         case 8:
             if (engine_)
@@ -149,7 +149,7 @@ public:
         case kSingleArtist:
         case kCompilation:
             engine.ReadCurrent();
-            CallProcedure(ev.control == kSingleArtist ? "AddSingleArtist" : "AddCompilation");
+            CallProcedure(ev.control == kSingleArtist ? kAddSingleArtist : kAddCompilation);
             engine.Refresh(true);
             return true;
         default:
@@ -167,7 +167,7 @@ private:
         }
         CallRequest = InsertRequest;
         NavigationRequest = 0;
-        CallProcedure("UpdateAlbum");
+        CallProcedure(kUpdateAlbum);
         if (CallResponse == ResponseCompleted)
             engine.ShowBufferRecord();
         else
@@ -189,7 +189,7 @@ void XploreQuickCdInsert(BrowseEngine& engine) {
     PageStyle = "Flap";
     StartingFileNumber = ALB.FileNumber.str();
     EndingFileNumber = ALB.FileNumber.str();
-    CallProcedure("ReportCDFlapPages");
+    CallProcedure(kReportCDFlapPages);
     engine.Refresh(false);
 }
 

@@ -217,8 +217,7 @@ public:
         case kImport:
         case kExport:
             engine.ReadCurrent();
-            StartProcedure(ev.control == kImport ? "ImportSongsCSV" : "ExportSongsCSV",
-                           kThreadStack);
+            StartProcedure(ev.control == kImport ? kImportSongsCSV : kExportSongsCSV, kThreadStack);
             engine.Refresh(false);
             return true;
         case kPrint:

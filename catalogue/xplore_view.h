@@ -118,7 +118,5 @@ std::span<const XploreColumnDef> XploreSongColumns();
 std::span<const XploreColumnDef> XploreAlbumColumns();
 XploreSpec XploreSongsSpec();
 XploreSpec XploreAlbumsSpec();
-// Makes both known by name, for the frame's menu under the explorer interface.
-void RegisterExplorers();
 
 } // namespace tdp

@@ -138,9 +138,4 @@ void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
     RunBrowse(*x.member, x.design, hooks);
 }
 
-void RegisterExplorers() {
-    RegisterProcedure("XploreSongs", XploreSongs);
-    RegisterProcedure("XploreAlbums", XploreAlbums);
-}
-
 } // namespace tdp

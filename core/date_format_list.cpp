@@ -55,8 +55,8 @@ bool OfferYearOnlyConversion() {
                                    rt::ButtonYes + rt::ButtonNo, rt::ButtonYes);
     if (answer != rt::ButtonYes)
         return false;
-    CallProcedure("ConvertSongDates");
-    CallProcedure("ConvertAlbumDates");
+    CallProcedure(kConvertSongDates);
+    CallProcedure(kConvertAlbumDates);
     return true;
 }
 

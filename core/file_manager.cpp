@@ -286,8 +286,4 @@ void FileManager() {
     rt::SaveListFormat(positions, kSection, kListName, w.Format(kFileList));
 }
 
-void RegisterFileManager() {
-    RegisterProcedure("FileManager", FileManager);
-}
-
 } // namespace tdp

@@ -72,6 +72,5 @@ RepairRunner SetRepairRunner(RepairRunner runner);
 
 // The procedure, called from the Preferences window on its thread.
 void FileManager();
-void RegisterFileManager();
 
 } // namespace tdp

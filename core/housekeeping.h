@@ -10,13 +10,14 @@
 //  PadSongFileNumbers     pads short numeric file numbers to six digits, then runs
 //  PadAlbumFileNumbers    the same for the albums
 //
-// Each is a procedure without arguments under its own name (RegisterHousekeeping), so the
-// frame's menu, the preferences, the setup wizard and the song import start or call it by
+// Each is a procedure without arguments under its own name (housekeeping_procedures.h), so
+// the frame's menu, the preferences, the setup wizard and the song import start or call it by
 // name. Started from the menu a process runs on a thread of its own; called, it runs on the
 // caller's thread and returns when its window has closed. CallResponse is ResponseCompleted
 // when the whole file was processed, ResponseCancelled after Cancel or a failure.
 #pragma once
 
+#include "core/housekeeping_procedures.h"
 #include "runtime/base/value.h"
 
 #include <optional>
@@ -34,9 +35,10 @@ void SetSideDiscToOne();
 void PadSongFileNumbers();
 void PadAlbumFileNumbers();
 
-// Registers the eight procedures under their names; `onlyMissing`: leaves a name that has a
-// procedure already (a stand-in of a test, say) as it is.
-void RegisterHousekeeping(bool onlyMissing = false);
+// Registers the housekeeping procedures (housekeeping_procedures.h), the eight among them.
+inline void RegisterHousekeeping(bool onlyMissing = false) {
+    RegisterHousekeepingProcedures(onlyMissing);
+}
 
 // The question both callers of TestLinkIntegrity ask first ("Housekeeping", Yes/No, No the
 // default); true when the answer is Yes.

@@ -130,20 +130,4 @@ bool AskTestLinkIntegrity() {
                        rt::ButtonYes + rt::ButtonNo, rt::ButtonNo) == rt::ButtonYes;
 }
 
-void RegisterHousekeeping(bool onlyMissing) {
-    const std::pair<const char*, void (*)()> procedures[] = {
-        {"CreateAlbumsFromSongs", CreateAlbumsFromSongs},
-        {"TestLinkIntegrity", TestLinkIntegrity},
-        {"CalculateAlbumTimes", CalculateAlbumTimes},
-        {"ConvertSongDates", ConvertSongDates},
-        {"ConvertAlbumDates", ConvertAlbumDates},
-        {"SetSideDiscToOne", SetSideDiscToOne},
-        {"PadSongFileNumbers", PadSongFileNumbers},
-        {"PadAlbumFileNumbers", PadAlbumFileNumbers},
-    };
-    for (const auto& [name, procedure] : procedures)
-        if (!onlyMissing || !IsRegistered(name))
-            RegisterProcedure(name, procedure);
-}
-
 } // namespace tdp

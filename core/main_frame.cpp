@@ -1,19 +1,23 @@
-// The main frame: open routine, menu and toolbar, event loop, close routine.
+// The main frame: its menu and toolbar, the table of their commands, and the open routine,
+// event loop and close routine over them.
 #include "core/main_frame.h"
 
 #include "core/about.h"
 #include "core/file_manager.h"
 #include "core/files.h"
 #include "core/housekeeping.h"
+#include "core/housekeeping_procedures.h"
 #include "core/preferences.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/setup_wizard.h"
+#include "core/shell_procedures.h"
 #include "core/splash.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
@@ -23,7 +27,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <filesystem>
-#include <map>
 
 namespace tdp {
 
@@ -46,11 +49,11 @@ const std::string_view kDefaultMedia[12] = {
 };
 
 std::string_view SongBrowseFor(std::string_view interfaceSetting) {
-    return rt::RTrim(interfaceSetting) == "Explorer" ? "XploreSongs" : "BrowseSongs";
+    return rt::RTrim(interfaceSetting) == "Explorer" ? kXploreSongs : kBrowseSongs;
 }
 
 std::string_view AlbumBrowseFor(std::string_view interfaceSetting) {
-    return rt::RTrim(interfaceSetting) == "Explorer" ? "XploreAlbums" : "BrowseAlbums";
+    return rt::RTrim(interfaceSetting) == "Explorer" ? kXploreAlbums : kBrowseAlbums;
 }
 
 int FrameWindowProc(FrameMessage message, bool reallyEnding) {
@@ -193,65 +196,6 @@ const MenuEntry kMenu[] = {
     {MenuAbout, kHelpMenu, "&About", "Help About This Program", ""},
 };
 
-// Commands that start a procedure on a thread of its own, with the stack it is known by.
-struct Started {
-    const char* procedure;
-    std::size_t stack;
-};
-const std::map<int, Started> kStarted = {
-    {MenuCDPlayer, {"IntegratedCDPlayer", 25000}},
-    {MenuSetupWizard, {"SetupWizard", 25000}},
-    {MenuCsvImport, {"ImportSongsCSV", 25000}},
-    {MenuCsvExport, {"ExportSongsCSV", 25000}},
-    {MenuDatabaseImport, {"ImportAlbumsSelection", 25000}},
-    {MenuDatabaseExport, {"ExportAlbumsSelection", 25000}},
-    {MenuCreateAlbums, {"CreateAlbumsFromSongs", 25000}},
-    {MenuSideDiscToOne, {"SetSideDiscToOne", 25000}},
-    {MenuAlbumTimes, {"CalculateAlbumTimes", 25000}},
-    {MenuDeleteAlbums, {"DeleteAlbumsSelection", 25000}},
-    {MenuRenameAudio, {"RenameWAVMP3Files", 25000}},
-    {MenuDeleteAudio, {"DeleteWAVMP3Files", 25000}},
-    {MenuLoadDirectory, {"LoadFromDirectory", 25000}},
-    {MenuLoadClipboard, {"LoadFromClipboard", 25000}},
-    {MenuMultiCompilation, {"ToolMultiCompilationWizard", 25000}},
-    {MenuSongsToClipboard, {"PutSongsOnClipboard", 25000}},
-    {MenuExportAlbumsCsv, {"ExportAlbumsCSV", 25000}},
-    {MenuBoth, {"BrowseAlbumsAndSongs", 50000}},
-    {MenuAddAlbum, {"AlbumWizard", 25000}},
-    {MenuAddCddb, {"CDDBWizard", 25000}},
-    {MenuQuickCompilation, {"AddCompilation", 25000}},
-    {MenuQuickSingleArtist, {"AddSingleArtist", 25000}},
-    {MenuAddLabel, {"LabelWizard", 25000}},
-    {MenuSubmitCddb, {"CDDBSubmissionWizard", 25000}},
-    {MenuLabels, {"BrowseLabels", 25000}},
-    {MenuPlayLists, {"BrowsePlayLists", 25000}},
-    {MenuCategories, {"BrowseCategories", 25000}},
-    {MenuMedia, {"BrowseMedia", 25000}},
-    {MenuSongsByArtist, {"ReportSongsByArtist", 50000}},
-    {MenuSongsByTitle, {"ReportSongsByTitle", 50000}},
-    {MenuSongsByAlbum, {"ReportSongsByAlbum", 50000}},
-    {MenuSongsByMedia, {"ReportSongsByMedia", 50000}},
-    {MenuSongsByCategory, {"ReportSongsByCategory", 25000}},
-    {MenuSongsByBPM, {"ReportSongsByBPM", 25000}},
-    {MenuSongsWizard, {"ReportWizardSongs", 25000}},
-    {MenuAlbumsByArtist, {"ReportAlbumsByArtist", 25000}},
-    {MenuAlbumsByAlbum, {"ReportAlbumsByAlbum", 25000}},
-    {MenuAlbumsByFileNumber, {"ReportAlbumsByFileNumber", 25000}},
-    {MenuAlbumsByCategory, {"ReportAlbumsByCategory", 25000}},
-    {MenuAlbumsWithSongs, {"ReportAlbumsWithSongs", 25000}},
-    {MenuBinderPages, {"CDBinderPages", 25000}},
-    {MenuAlbumsWizard, {"ReportWizardAlbums", 25000}},
-    {MenuPaperSaverByArtist, {"ReportPaperSaverByArtist", 25000}},
-    {MenuPaperSaverByTitle, {"ReportPaperSaverByTitle", 25000}},
-    {MenuLabelsReport, {"BrowseLabels", 25000}},
-    {MenuPlaylistsReport, {"BrowsePlayLists", 25000}},
-    {MenuDJLog, {"ReportDJLog", 25000}},
-    {MenuAbout, {"AboutBox", 25000}},
-    {ButtonLabels, {"BrowseLabels", 25000}},
-    {ButtonPlaylists, {"BrowsePlayLists", 25000}},
-    {ButtonPlayCD, {"IntegratedCDPlayer", 25000}},
-};
-
 void PublishMenuNumbers(bool open) {
     if (!open) {
         FrameMenu = {};
@@ -333,30 +277,145 @@ void BuildFrame(rt::Window& w) {
     w.ToolImage(FramePicture, "tdptoolb.gif");
 }
 
-} // namespace
+// The stacks the started procedures are known by.
+constexpr std::size_t kStack = 25000;
+constexpr std::size_t kLargeStack = 50000;
 
-void Main() {
-    // 1. The settings file, the pending request and the compile information.
-    SettingsFileName = kSettingsFile;
-    ProcedureScope scope;
-    if (!IsRegistered("AboutBox"))
-        RegisterProcedure("AboutBox", AboutBox);
-    if (!IsRegistered("FileManager"))
-        RegisterFileManager();
-    // The housekeeping processes of the menu, the preferences and the album offer.
-    RegisterHousekeeping(true);
-    if (!IsRegistered("SplashWindow"))
-        RegisterProcedure("SplashWindow", SplashWindow);
-    if (!IsRegistered("SetupWizard"))
-        RegisterProcedure("SetupWizard", SetupWizard);
-    if (!IsRegistered("Preferences"))
-        RegisterProcedure("Preferences", Preferences);
+// The frame's own commands.
 
-    // 2. The song, album and media files stay open for the whole run.
-    FileUse files{&Album, &Media, &Tunedeck};
+void BackupRestore(rt::Window& w) {
+    // Whether it started is not looked at: the frame only redisplays.
+    StartProgram("qorback", {std::string(kBackupFileList)});
+    w.Display();
+}
+
+void TestIntegrity(rt::Window&) {
+    if (AskTestLinkIntegrity())
+        StartProcedure(kTestLinkIntegrity, kStack);
+}
+
+void ReportDesigner(rt::Window&) {
+    if (!StartProgram("rd4tdp", {}))
+        rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None, rt::ButtonOk);
+}
+
+void Albums(rt::Window&) {
+    StartProcedure(AlbumBrowseFor(Interface.str()), kStack);
+}
+
+void Songs(rt::Window&) {
+    StartProcedure(SongBrowseFor(Interface.str()), kStack);
+}
+
+void Tips(rt::Window&) {
+    CallRequest = ChangeRequest;
+    CallProcedure(kUpdateTDPTips);
+}
+
+// What a menu item or toolbar button does: start a procedure on a thread of its own, with
+// the stack it is known by, or run an action of the frame's own.
+struct Command {
+    Command(int n, ProcName started, std::size_t stackBytes)
+        : number(n), procedure(started), stack(stackBytes) {}
+    Command(int n, void (*frameAction)(rt::Window& frame)) : number(n), action(frameAction) {}
+
+    int number;
+    ProcName procedure;
+    std::size_t stack = 0;
+    void (*action)(rt::Window& frame) = nullptr;
+};
+
+const Command kCommands[] = {
+    {MenuCDPlayer, kIntegratedCDPlayer, kStack},
+    {MenuSetup, [](rt::Window&) { CallProcedure(kPreferences); }},
+    {MenuSetupWizard, kSetupWizard, kStack},
+    {MenuBackupRestore, BackupRestore},
+    {MenuCsvImport, kImportSongsCSV, kStack},
+    {MenuCsvExport, kExportSongsCSV, kStack},
+    {MenuDatabaseImport, kImportAlbumsSelection, kStack},
+    {MenuDatabaseExport, kExportAlbumsSelection, kStack},
+    {MenuCreateAlbums, kCreateAlbumsFromSongs, kStack},
+    {MenuTestIntegrity, TestIntegrity},
+    {MenuSideDiscToOne, kSetSideDiscToOne, kStack},
+    {MenuAlbumTimes, kCalculateAlbumTimes, kStack},
+    {MenuDeleteAlbums, kDeleteAlbumsSelection, kStack},
+    {MenuRenameAudio, kRenameWAVMP3Files, kStack},
+    {MenuDeleteAudio, kDeleteWAVMP3Files, kStack},
+    {MenuLoadDirectory, kLoadFromDirectory, kStack},
+    {MenuLoadClipboard, kLoadFromClipboard, kStack},
+    {MenuMultiCompilation, kToolMultiCompilationWizard, kStack},
+    {MenuSongsToClipboard, kPutSongsOnClipboard, kStack},
+    {MenuExportAlbumsCsv, kExportAlbumsCSV, kStack},
+    {MenuPrintSetup, [](rt::Window&) { rt::PrinterSetupDialog(); }},
+    {MenuExit, [](rt::Window& w) { w.Post(rt::Event::CloseWindow); }},
+    {MenuCut, [](rt::Window&) { rt::EditCut(); }},
+    {MenuCopy, [](rt::Window&) { rt::EditCopy(); }},
+    {MenuPaste, [](rt::Window&) { rt::EditPaste(); }},
+    {MenuAlbums, Albums},
+    {MenuSongs, Songs},
+    {MenuBoth, kBrowseAlbumsAndSongs, kLargeStack},
+    {MenuAddAlbum, kAlbumWizard, kStack},
+    {MenuAddCddb, kCDDBWizard, kStack},
+    {MenuQuickCompilation, kAddCompilation, kStack},
+    {MenuQuickSingleArtist, kAddSingleArtist, kStack},
+    {MenuAddLabel, kLabelWizard, kStack},
+    {MenuSubmitCddb, kCDDBSubmissionWizard, kStack},
+    {MenuLabels, kBrowseLabels, kStack},
+    {MenuPlayLists, kBrowsePlayLists, kStack},
+    {MenuCategories, kBrowseCategories, kStack},
+    {MenuMedia, kBrowseMedia, kStack},
+    {MenuSongsByArtist, kReportSongsByArtist, kLargeStack},
+    {MenuSongsByTitle, kReportSongsByTitle, kLargeStack},
+    {MenuSongsByAlbum, kReportSongsByAlbum, kLargeStack},
+    {MenuSongsByMedia, kReportSongsByMedia, kLargeStack},
+    {MenuSongsByCategory, kReportSongsByCategory, kStack},
+    {MenuSongsByBPM, kReportSongsByBPM, kStack},
+    {MenuSongsWizard, kReportWizardSongs, kStack},
+    {MenuAlbumsByArtist, kReportAlbumsByArtist, kStack},
+    {MenuAlbumsByAlbum, kReportAlbumsByAlbum, kStack},
+    {MenuAlbumsByFileNumber, kReportAlbumsByFileNumber, kStack},
+    {MenuAlbumsByCategory, kReportAlbumsByCategory, kStack},
+    {MenuAlbumsWithSongs, kReportAlbumsWithSongs, kStack},
+    {MenuBinderPages, kCDBinderPages, kStack},
+    {MenuAlbumsWizard, kReportWizardAlbums, kStack},
+    {MenuPaperSaverByArtist, kReportPaperSaverByArtist, kStack},
+    {MenuPaperSaverByTitle, kReportPaperSaverByTitle, kStack},
+    {MenuLabelsReport, kBrowseLabels, kStack},
+    {MenuPlaylistsReport, kBrowsePlayLists, kStack},
+    {MenuDJLog, kReportDJLog, kStack},
+    {MenuReportDesigner, ReportDesigner},
+    {MenuTile, [](rt::Window&) { rt::TileWindows(); }},
+    {MenuCascade, [](rt::Window&) { rt::CascadeWindows(); }},
+    {MenuArrangeIcons, [](rt::Window&) { rt::ArrangeIcons(); }},
+    {MenuHelpContents, [](rt::Window&) { ShowHelp(); }},
+    {MenuHelpSearch, [](rt::Window&) { ShowHelp(); }},
+    {MenuHelpHowTo, [](rt::Window&) { ShowHelp(); }},
+    {MenuTips, Tips},
+    {MenuAbout, kAboutBox, kStack},
+    {ButtonAlbums, Albums},
+    {ButtonSongs, Songs},
+    {ButtonLabels, kBrowseLabels, kStack},
+    {ButtonPlaylists, kBrowsePlayLists, kStack},
+    {ButtonPlayCD, kIntegratedCDPlayer, kStack},
+};
+
+void RunCommand(rt::Window& w, int number) {
+    for (const Command& c : kCommands) {
+        if (c.number != number)
+            continue;
+        if (c.action)
+            c.action(w);
+        else
+            StartProcedure(c.procedure, c.stack);
+        return;
+    }
+}
+
+// ---- open routine -------------------------------------------------------------------------
+
+// The song, album and media files; a new catalogue starts with the standard media formats.
+void OpenFiles(FileUse& files) {
     files.Open();
-
-    // 3. A new catalogue starts with the standard media formats.
     if (Media.Records() == 0) {
         for (std::string_view name : kDefaultMedia) {
             Media.Clear();
@@ -364,160 +423,96 @@ void Main() {
             Media.Add(); // a failing add leaves the format out; nothing to tell the user
         }
     }
+}
 
-    // 4. The window, where the user left it.
-    rt::Window w("Tunedeck Pro", 520, 330);
-    BuildFrame(w);
-    w.Open();
-    rt::RestoreWindowPosition(w, PositionFileName.str(), "Main");
-
-    // 5, 6. The configuration file stays open until the program ends.
-    VersionText = "2.04";
-    OpenDataFile(Configuration);
-
-    const std::string settings = SettingsFileName.str();
-    // 7. A logo of the user's choice replaces the toolbar picture.
-    if (const std::string logo = rt::GetIni(settings, kGlobalSettingsSection, "FrameLogo");
-        !rt::RTrim(logo).empty())
-        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
-
-    // 8, 9. The version that ran last, and this one recorded in its place.
-    const rt::FixedText<20> storedVersion{rt::GetIni(settings, kGlobalSettingsSection, "Version")};
-    rt::PutIni(settings, kGlobalSettingsSection, "Version", VersionText.str());
-    VersionText = "Version " + std::string(rt::RTrim(VersionText.str())) + " (Internet Edition)";
-
-    // 10. MainLogo wins over FrameLogo.
-    if (const std::string logo = rt::GetIni(settings, kSettingsSection, "MainLogo");
-        !rt::RTrim(logo).empty())
-        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
-
-    // 11. The user's settings.
-    LoadSettings();
-
-    // 12. Songs without albums: offer to build the album file from them.
-    if (Album.Records() == 0 && Tunedeck.Records() > 0 &&
-        rt::TextToReal(storedVersion.str()) < 50.1) {
+// Songs without albums: the offer to build the album file from them.
+void OfferAlbumsFromSongs(std::string_view storedVersion) {
+    if (Album.Records() == 0 && Tunedeck.Records() > 0 && rt::TextToReal(storedVersion) < 50.1) {
         const int answer = rt::Message(
             "Do you want to copy your album information from the general music database into "
             "the album database? (Recommended)",
             "Album Database Empty", rt::Icon::Question, rt::ButtonYes + rt::ButtonNo);
         if (answer == rt::ButtonYes) {
-            CallProcedure("CreateAlbumsFromSongs");
+            CallProcedure(kCreateAlbumsFromSongs);
             AutoAddToAlbums = "1";
             rt::PutIni(kSettingsFile, kSettingsSection, "AutoAddToAlbums", "1");
         }
     }
+}
 
-    // 13. Other threads find the frame and its menu numbers.
+// The window where the user left it, the version, the logos, the settings and the album
+// offer; then other threads find the frame. True when this frame published its menu numbers.
+bool OpenFrame(rt::Window& w) {
+    BuildFrame(w);
+    w.Open();
+    rt::RestoreWindowPosition(w, PositionFileName.str(), "Main");
+
+    // The configuration file stays open until the program ends.
+    VersionText = "2.04";
+    OpenDataFile(Configuration);
+
+    const std::string settings = SettingsFileName.str();
+    // A logo of the user's choice replaces the toolbar picture.
+    if (const std::string logo = rt::GetIni(settings, kGlobalSettingsSection, "FrameLogo");
+        !rt::RTrim(logo).empty())
+        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
+
+    // The version that ran last, and this one recorded in its place.
+    const rt::FixedText<20> storedVersion{rt::GetIni(settings, kGlobalSettingsSection, "Version")};
+    rt::PutIni(settings, kGlobalSettingsSection, "Version", VersionText.str());
+    VersionText = "Version " + std::string(rt::RTrim(VersionText.str())) + " (Internet Edition)";
+
+    // MainLogo wins over FrameLogo.
+    if (const std::string logo = rt::GetIni(settings, kSettingsSection, "MainLogo");
+        !rt::RTrim(logo).empty())
+        w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
+
+    LoadSettings();
+    OfferAlbumsFromSongs(storedVersion.str());
+
     bool published = false;
     if (FrameThread == 0) {
         FrameThread = rt::Thread();
         PublishMenuNumbers(true);
         published = true;
     }
-
-    // 14. The session end reaches the frame from here on.
+    // The session end reaches the frame from here on.
     rt::CloseDownOnSessionEnd();
+    return published;
+}
 
+// ---- event loop ---------------------------------------------------------------------------
+
+void FrameLoop(rt::Window& w) {
     rt::Long splash = 0;
     while (auto ev = w.Accept()) {
         switch (ev->event) {
         case rt::Event::OpenWindow:
-            splash = StartProcedure("SplashWindow");
+            splash = StartProcedure(kSplashWindow);
             w.Display();
-            break;
-        case rt::Event::GainFocus:
-            w.Display();
-            break;
-        case rt::Event::Rejected:
-            rt::Beep();
-            w.Display(ev->control);
-            w.Select(ev->control);
             break;
         case rt::Event::CloseDown:
             // Every child window runs its own close routine before the frame closes.
             rt::CloseDownOthers();
             break;
-        case rt::Event::Accepted: {
+        case rt::Event::Accepted:
+            // The first command closes the splash, and is carried out as usual.
             if (splash != 0) {
                 CloseSplash(splash);
                 splash = 0;
             }
-            const int n = ev->control;
-            if (auto it = kStarted.find(n); it != kStarted.end()) {
-                StartProcedure(it->second.procedure, it->second.stack);
-                break;
-            }
-            switch (n) {
-            case MenuSetup:
-                CallProcedure("Preferences");
-                break;
-            case MenuBackupRestore:
-                // Whether it started is not looked at: the frame only redisplays.
-                StartProgram("qorback", {std::string(kBackupFileList)});
-                w.Display();
-                break;
-            case MenuTestIntegrity:
-                if (AskTestLinkIntegrity())
-                    StartProcedure("TestLinkIntegrity", 25000);
-                break;
-            case MenuPrintSetup:
-                rt::PrinterSetupDialog();
-                break;
-            case MenuExit:
-                w.Post(rt::Event::CloseWindow);
-                break;
-            case MenuCut:
-                rt::EditCut();
-                break;
-            case MenuCopy:
-                rt::EditCopy();
-                break;
-            case MenuPaste:
-                rt::EditPaste();
-                break;
-            case MenuAlbums:
-            case ButtonAlbums:
-                StartProcedure(AlbumBrowseFor(Interface.str()), 25000);
-                break;
-            case MenuSongs:
-            case ButtonSongs:
-                StartProcedure(SongBrowseFor(Interface.str()), 25000);
-                break;
-            case MenuReportDesigner:
-                if (!StartProgram("rd4tdp", {}))
-                    rt::Message(std::string(kReportDesignerNotFound), "Error", rt::Icon::None,
-                                rt::ButtonOk);
-                break;
-            case MenuTile:
-                rt::TileWindows();
-                break;
-            case MenuCascade:
-                rt::CascadeWindows();
-                break;
-            case MenuArrangeIcons:
-                rt::ArrangeIcons();
-                break;
-            case MenuHelpContents:
-            case MenuHelpSearch:
-            case MenuHelpHowTo:
-                ShowHelp();
-                break;
-            case MenuTips:
-                CallRequest = ChangeRequest;
-                CallProcedure("UpdateTDPTips");
-                break;
-            default:
-                break;
-            }
+            RunCommand(w, ev->control);
             break;
-        }
         default:
+            rt::DefaultEvent(w, *ev);
             break;
         }
     }
+}
 
-    // Close routine.
+// ---- close routine ------------------------------------------------------------------------
+
+void CloseFrame(rt::Window& w, FileUse& files, bool published) {
     files.Release();
     if (published && FrameThread == rt::Thread()) {
         FrameThread = 0;
@@ -525,6 +520,26 @@ void Main() {
     }
     rt::SaveWindowPosition(w, PositionFileName.str(), "Main");
     w.Close();
+}
+
+} // namespace
+
+void Main() {
+    // The settings file, the pending request and the compile information.
+    SettingsFileName = kSettingsFile;
+    ProcedureScope scope;
+    // The frame's own windows and the housekeeping of the menu, the preferences and the
+    // album offer; names that have a procedure already keep it.
+    RegisterShellProcedures(true);
+    RegisterHousekeepingProcedures(true);
+
+    // The song, album and media files stay open for the whole run.
+    FileUse files{&Album, &Media, &Tunedeck};
+    OpenFiles(files);
+    rt::Window w("Tunedeck Pro", 520, 330);
+    const bool published = OpenFrame(w);
+    FrameLoop(w);
+    CloseFrame(w, files, published);
 }
 
 } // namespace tdp

@@ -8,6 +8,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 
@@ -210,7 +211,7 @@ void Save(const rt::FixedText<20>& chosen, const std::string& remembered) {
 void Preferences() {
     ProcedureScope scope;
     if (SetupWizardComplete == 0) {
-        CallProcedure("SetupWizard");
+        CallProcedure(kSetupWizard);
         return;
     }
 
@@ -232,14 +233,6 @@ void Preferences() {
         case rt::Event::OpenWindow:
             w.Select(kPrefStandard);
             break;
-        case rt::Event::GainFocus:
-            w.Display();
-            break;
-        case rt::Event::Rejected:
-            rt::Beep();
-            w.Display(ev->control);
-            w.Select(ev->control);
-            break;
         case rt::Event::Accepted:
             switch (ev->control) {
             case kPrefOk:
@@ -255,7 +248,7 @@ void Preferences() {
                 break;
             case kPrefUseWizard:
                 CallRequest = ChangeRequest;
-                CallProcedure("SetupWizard");
+                CallProcedure(kSetupWizard);
                 w.Display();
                 w.Post(rt::Event::CloseWindow);
                 break;
@@ -286,7 +279,7 @@ void Preferences() {
                         "This should only be required if you are upgrading from version 1.1, "
                         "or if you have imported song information from a text-file.  Are you "
                         "sure you wish to continue?")) {
-                    CallProcedure("CreateAlbumsFromSongs");
+                    CallProcedure(kCreateAlbumsFromSongs);
                     w.Display();
                 }
                 break;
@@ -296,7 +289,7 @@ void Preferences() {
                         "the album database and your main Tunedeck Pro database.  It may take "
                         "some time to complete.  This should only be required if you are "
                         "upgrading from version 1.1.  Are you sure you wish to continue?"))
-                    CallProcedure("TestLinkIntegrity");
+                    CallProcedure(kTestLinkIntegrity);
                 break;
             case kPrefMassModifications: {
                 rt::Beep();
@@ -310,10 +303,10 @@ void Preferences() {
                 r.defaultButton = 1;
                 switch (rt::Message(r)) {
                 case 1:
-                    CallProcedure("SetSideDiscToOne");
+                    CallProcedure(kSetSideDiscToOne);
                     break;
                 case 2:
-                    CallProcedure("PadSongFileNumbers");
+                    CallProcedure(kPadSongFileNumbers);
                     break;
                 default:
                     break;
@@ -321,7 +314,7 @@ void Preferences() {
                 break;
             }
             case kPrefFileManager:
-                CallProcedure("FileManager");
+                CallProcedure(kFileManager);
                 w.Display();
                 break;
             default:
@@ -329,6 +322,7 @@ void Preferences() {
             }
             break;
         default:
+            rt::DefaultEvent(w, *ev);
             break;
         }
     }

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <map>
 #include <system_error>
 
@@ -43,8 +42,9 @@ bool RealStart(const std::filesystem::path& program, const std::vector<std::stri
     QStringList args;
     for (const std::string& a : arguments)
         args << QString::fromStdString(a);
-    return QProcess::startDetached(QString::fromStdString(program.string()), args,
-                                   QString::fromStdString(std::filesystem::current_path().string()));
+    return QProcess::startDetached(
+        QString::fromStdString(program.string()), args,
+        QString::fromStdString(std::filesystem::current_path().string()));
 }
 
 ProgramStarter& Starter() {
@@ -52,10 +52,16 @@ ProgramStarter& Starter() {
     return starter;
 }
 
-}  // namespace
+} // namespace
 
-void RegisterProcedure(std::string name, Procedure procedure) {
-    Registry()[std::move(name)] = std::move(procedure);
+void RegisterProcedure(ProcName name, Procedure procedure) {
+    Registry()[std::string(name.Text())] = std::move(procedure);
+}
+
+void RegisterProcedures(std::initializer_list<NamedProcedure> procedures, bool onlyMissing) {
+    for (const NamedProcedure& p : procedures)
+        if (!onlyMissing || !IsRegistered(p.name))
+            RegisterProcedure(p.name, p.procedure);
 }
 
 bool IsRegistered(std::string_view name) {
@@ -63,11 +69,13 @@ bool IsRegistered(std::string_view name) {
     return it != Registry().end() && it->second;
 }
 
-rt::Long StartProcedure(std::string_view name, std::size_t stackBytes) {
+rt::Long StartProcedure(ProcName name, std::size_t stackBytes) {
     return rt::Start(Find(name), stackBytes);
 }
 
-void CallProcedure(std::string_view name) { Find(name)(); }
+void CallProcedure(ProcName name) {
+    Find(name)();
+}
 
 void NotAvailableYet(std::string_view name) {
     ProcedureScope scope;
@@ -102,4 +110,4 @@ ProgramStarter SetProgramStarter(ProgramStarter starter) {
     return previous;
 }
 
-}  // namespace tdp
+} // namespace tdp

@@ -1,11 +1,12 @@
 // Procedures by name, and the calling protocol every procedure follows.
 //
 // The frame and the other windows start procedures by name: a procedure is registered under
-// its name (`BrowseSongs`) and started on a thread of its own (StartProcedure) or called on
-// the caller's thread (CallProcedure). A name that nothing registered runs as a placeholder:
-// a small child window saying the function is not available yet. So every menu item works
-// from the first day, and a later piece of the program replaces the placeholder by
-// registering the real procedure under the same name.
+// its name (kBrowseSongs, core/procedure_names.h) and started on a thread of its own
+// (StartProcedure) or called on the caller's thread (CallProcedure). Each area of the program
+// registers its procedures in one table (RegisterProcedures). A name that nothing registered
+// runs as a placeholder: a small child window saying the function is not available yet. So
+// every menu item works from the first day, and a later piece of the program replaces the
+// placeholder by registering the real procedure under the same name.
 //
 // The calling protocol: the caller sets CallRequest right before the call; the callee copies
 // it and clears CallRequest and CallResponse at entry (ProcedureScope does that, and refreshes
@@ -14,11 +15,13 @@
 #pragma once
 
 #include "core/calling.h"
+#include "core/procedure_names.h"
 #include "runtime/base/value.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,16 +54,25 @@ using Procedure = std::function<void()>;
 
 // Registers `procedure` under `name`, replacing what was there (a placeholder or another
 // procedure). Names compare exactly.
-void RegisterProcedure(std::string name, Procedure procedure);
+void RegisterProcedure(ProcName name, Procedure procedure);
+
+// A row of an area's registration table.
+struct NamedProcedure {
+    ProcName name;
+    Procedure procedure;
+};
+// Registers every row; `onlyMissing` leaves a name that has a procedure already (a test's
+// stand-in, say) as it is.
+void RegisterProcedures(std::initializer_list<NamedProcedure> procedures, bool onlyMissing = false);
 // True when a real procedure is registered under the name.
 bool IsRegistered(std::string_view name);
 
 // Starts the named procedure on a thread of its own and returns the thread's number. The
 // stack size is the one the procedure is known by (0: the default); the thread layer never
 // gives less than it needs.
-rt::Long StartProcedure(std::string_view name, std::size_t stackBytes = 0);
+rt::Long StartProcedure(ProcName name, std::size_t stackBytes = 0);
 // Runs the named procedure on the caller's thread and returns when it has ended.
-void CallProcedure(std::string_view name);
+void CallProcedure(ProcName name);
 
 // The placeholder of a procedure that is not part of the program yet: a small child window
 // titled with the procedure's name that says so, closed by its button.
@@ -82,4 +94,4 @@ using ProgramStarter =
     std::function<bool(const std::filesystem::path& program, const std::vector<std::string>&)>;
 ProgramStarter SetProgramStarter(ProgramStarter starter);
 
-}  // namespace tdp
+} // namespace tdp

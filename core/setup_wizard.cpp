@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/settings_writer.h"
 #include "runtime/base/text.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/window.h"
 
 #include <initializer_list>
@@ -158,11 +159,6 @@ void SetupWizard() {
         case rt::Event::OpenWindow:
             w.Select(kWizardNext);
             break;
-        case rt::Event::Rejected:
-            rt::Beep();
-            w.Display(ev->control);
-            w.Select(ev->control);
-            break;
         case rt::Event::Accepted:
             switch (ev->control) {
             case kWizardNext:
@@ -190,6 +186,8 @@ void SetupWizard() {
             }
             break;
         default:
+            // Back at the front the pages keep what is typed on them.
+            rt::DefaultEvent(w, *ev, rt::FocusRefresh::None);
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "runtime/base/message.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/window.h"
 
 #include <QWidget>
@@ -43,14 +44,6 @@ void SplashWindow() {
                 w.Display();
                 w.Select(kSplashPicture);
                 break;
-            case rt::Event::GainFocus:
-                w.Display();
-                break;
-            case rt::Event::Rejected:
-                rt::Beep();
-                w.Display(ev->control);
-                w.Select(ev->control);
-                break;
             case rt::Event::AlertKey:
                 if (ev->keyCode == rt::key::MouseLeft || ev->keyCode == rt::key::MouseLeft2 ||
                     ev->keyCode == rt::key::MouseRight)
@@ -60,6 +53,7 @@ void SplashWindow() {
                 w.Post(rt::Event::CloseWindow);
                 break;
             default:
+                rt::DefaultEvent(w, *ev);
                 break;
             }
         }
@@ -71,15 +65,15 @@ void StartupSequence() {
     // The wizard edits the settings globals itself: what follows sees the user's choices,
     // also those of a wizard that was cancelled.
     if (SetupWizardComplete == 0)
-        CallProcedure("SetupWizard");
+        CallProcedure(kSetupWizard);
 
     if (ShowTips != 0) {
         if (DbgMode != 0) {
             rt::Message("Add Tips", "Introduction", rt::Icon::None, rt::ButtonOk);
-            CallProcedure("BrowseTDPTips");
+            CallProcedure(kBrowseTDPTips);
         } else {
             CallRequest = ChangeRequest;
-            CallProcedure("UpdateTDPTips");
+            CallProcedure(kUpdateTDPTips);
         }
     }
 

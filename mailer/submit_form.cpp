@@ -5,6 +5,7 @@
 #include "mailer/submission_input.h"
 #include "runtime/base/message.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/window.h"
 
 #include <QFrame>
@@ -140,15 +141,12 @@ void CDDBSubmit(int replyTimeoutMs) {
                 ShowFailure(text);
             }
             break;
-        case rt::Event::AlertKey:
-            if (ev->keyCode == rt::key::Escape)
-                w.Post(rt::Event::CloseWindow);
-            break;
         case rt::Event::Accepted:
             if (ev->control == kSubmitExit)
                 w.Post(rt::Event::CloseWindow);
             break;
         default:
+            rt::DefaultEvent(w, *ev); // Esc closes
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/calling.h"
 #include "core/procedures.h"
 #include "core/settings.h"
+#include "runtime/ui/default_events.h"
 #include "runtime/ui/window.h"
 
 namespace reports {
@@ -56,12 +57,9 @@ bool ReportCriteria(const std::string& noun) {
                 if (ev->control == kCriteriaCancel)
                     w.Post(rt::Event::CloseWindow);
                 break;
-            case rt::Event::Rejected:
-                rt::Beep();
-                w.Display(ev->control);
-                w.Select(ev->control);
-                break;
             default:
+                // Back at the front the selection keeps what is typed in it.
+                rt::DefaultEvent(w, *ev, rt::FocusRefresh::None);
                 break;
             }
         }

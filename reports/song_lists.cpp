@@ -86,20 +86,6 @@ std::string Noun(SongOrder order) {
     return "media";
 }
 
-const char* ProcedureName(SongOrder order, bool brief) {
-    static const char* const kNames[8][2] = {
-        {"ReportSongsByArtist", "ReportSongsByArtistBrief"},
-        {"ReportSongsByAlbum", "ReportSongsByAlbumBrief"},
-        {"ReportSongsByTitle", "ReportSongsByTitleBrief"},
-        {"ReportSongsByMedia", "ReportSongsByMediaBrief"},
-        {"ReportSongsByBPM", "ReportSongsByBPMBrief"},
-        {"ReportSongsByUDK", "ReportSongsByUDKBrief"},
-        {"ReportSongsByChartNumber", "ReportSongsByChartNumberBrief"},
-        {"ReportSongsByCategory", "ReportSongsByCategoryBrief"},
-    };
-    return kNames[static_cast<int>(order)][brief ? 1 : 0];
-}
-
 // Songs marked as not to be played stay out of the lists by artist and title.
 bool Skipped(const TunedeckRecord& song) {
     return song.Artist.str().find("(*)") != std::string::npos ||
@@ -233,7 +219,7 @@ void ReportSongList(SongOrder order, bool brief) {
         categories.Add(Tunedeck);
         categories.Open();
         tdp::CallRequest = tdp::SelectRequest;
-        tdp::CallProcedure("BrowseCategories");
+        tdp::CallProcedure(tdp::kBrowseCategories);
         if (tdp::CallResponse != tdp::ResponseCompleted) {
             scope.Respond(tdp::ResponseCancelled);
             return;
@@ -274,16 +260,6 @@ void ReportSongList(SongOrder order, bool brief) {
             ChooseCustomFont(m, fontKey);
     };
     scope.Respond(RunReportJob(job));
-}
-
-void RegisterSongLists() {
-    for (SongOrder order :
-         {SongOrder::Artist, SongOrder::Album, SongOrder::Title, SongOrder::Media, SongOrder::BPM,
-          SongOrder::UDK, SongOrder::ChartNumber, SongOrder::Category}) {
-        for (bool brief : {false, true})
-            tdp::RegisterProcedure(ProcedureName(order, brief),
-                                   [order, brief] { ReportSongList(order, brief); });
-    }
 }
 
 } // namespace reports

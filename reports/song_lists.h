@@ -17,12 +17,10 @@ namespace reports {
 std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate);
 
 // The procedures ("ReportSongsByArtist", "ReportSongsByArtistBrief", ...,
-// by BPM, user-defined key and chart number); a standard list shows the
-// criteria window and hands "Brief" to its twin.
+// by BPM, user-defined key and chart number; registered by the reports'
+// registration); a standard list shows the criteria window and hands
+// "Brief" to its twin.
 void ReportSongList(SongOrder order, bool brief);
-
-// Registers the procedures under their names.
-void RegisterSongLists();
 
 // The criteria's selection test: with "Selected" a value prints only when it
 // starts with the selection text (letter case ignored); an empty selection

@@ -3,20 +3,14 @@
 // Runs TDPI on a catalogue folder: the data files live in the current directory, so the
 // program changes to the folder given (creating it when it does not exist yet), or stays in
 // the current directory when none is given.
-#include "catalogue/album_browse.h"
-#include "catalogue/browse_songs.h"
-#include "catalogue/browse_window.h"
-#include "catalogue/playlists.h"
-#include "catalogue/xplore_view.h"
+#include "apps/tdpi/tdpi_procedures.h"
 #include "core/main_frame.h"
 #include "core/start.h"
-#include "reports/song_lists.h"
 #include "runtime/print/fonts.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
 #include <QApplication>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,18 +32,13 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder, ec);
         std::filesystem::current_path(folder, ec);
         if (ec) {
-            std::fprintf(stderr, "tdpi: cannot use the catalogue folder %s: %s\n",
-                         folder.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "tdpi: cannot use the catalogue folder %s: %s\n", folder.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
-    // The catalogue's windows take the place of the frame's placeholders.
-    tdp::RegisterBrowses();
-    tdp::RegisterSongBrowse();
-    tdp::RegisterAlbumBrowses();
-    tdp::RegisterPlaylists();
-    tdp::RegisterExplorers();
-    reports::RegisterSongLists();
+    // The program's procedures take the place of the placeholders.
+    tdp::RegisterTdpiProcedures();
     print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);
     const int code = rt::Run([] {
