@@ -58,6 +58,18 @@ std::string LastLine(const std::string& reply) {
     return lf == std::string::npos ? body : body.substr(lf + 1);
 }
 
+// A server's reply as the status shows (and the trace records) it: no more
+// than the longest line the protocol allows, cut between characters.
+std::string Shortened(const std::string& reply) {
+    constexpr std::size_t kShown = 512;
+    if (reply.size() <= kShown)
+        return reply;
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(reply[end]) & 0xC0) == 0x80)
+        --end;
+    return reply.substr(0, end) + "...";
+}
+
 // An address as an error message may show it: control characters as "?".
 std::string Shown(const std::string& address) {
     std::string s = address;
@@ -194,6 +206,12 @@ void SmtpDialogue::SMTPRead() {
             break;
         Handle(*reply);
     }
+    if (active_ && replies_.TooLong()) {
+        ResetConnection();
+        Show("Error");
+        Fail("The mail server sent a reply longer than " +
+             std::to_string(ReplyReader::kMaxReply / 1024) + " KB; the submission was stopped.");
+    }
 }
 
 void SmtpDialogue::SMTPDisconnect() {
@@ -321,7 +339,7 @@ void SmtpDialogue::SendMessage() {
 
 void SmtpDialogue::ReplyFailed(const std::string& reply) {
     ResetConnection();
-    Show("Error " + reply, Trace::Caption, true);
+    Show("Error " + Shortened(reply), Trace::Caption, true);
 }
 
 void SmtpDialogue::Fail(const std::string& message) {

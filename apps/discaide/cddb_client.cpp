@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <filesystem>
@@ -32,6 +33,26 @@ std::string StripLineEnd(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
     return s;
+}
+
+// A line of the server's in a message: quoted, and short whatever the server sent.
+std::string Quoted(const std::string& line) {
+    const std::string clean = StripLineEnd(line);
+    const std::string_view shown = rt::CutChars(clean, 120);
+    return "\"" + std::string(shown) + (shown.size() < clean.size() ? "...\"" : "\"");
+}
+
+// "30", or "0.7" for the short limits of tests.
+std::string Seconds(int ms) {
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000);
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
+}
+
+std::string ServerRefused(const Reply& reply) {
+    if (reply.code < 100 || reply.code > 999)
+        return "The server's answer is not a CD database reply: " + Quoted(reply.status);
+    return "The CD database answered " + Quoted(reply.status);
 }
 
 } // namespace
@@ -128,19 +149,62 @@ std::optional<Reply> SendCommand(const ServerSettings& s, const std::string& com
         error = "invalid server " + s.server;
         return std::nullopt;
     }
+    const std::string where = s.server + ":" + std::to_string(s.port);
     QNetworkAccessManager net;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply = net.get(request);
+    QNetworkReply* reply = net.get(QNetworkRequest(url));
+    // Read as it comes, so nothing past the limit is ever held.
+    reply->setReadBufferSize(64 * 1024);
+    std::string body, stopped;
     QEventLoop loop;
+    QTimer silence, deadline;
+    silence.setSingleShot(true);
+    deadline.setSingleShot(true);
+    auto stop = [&](const std::string& why) {
+        if (stopped.empty())
+            stopped = why;
+        reply->abort();
+    };
+    auto take = [&] {
+        while (stopped.empty() && reply->bytesAvailable() > 0) {
+            body += reply->read(64 * 1024).toStdString();
+            if (body.size() > s.maxReplyBytes)
+                stop("The CD database at " + where + " sent a reply of more than " +
+                     std::to_string(s.maxReplyBytes / 1024) + " KB; no entry is that long.");
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toULongLong() > s.maxReplyBytes)
+            stop("The CD database at " + where + " announced a reply of " +
+                 std::to_string(length.toULongLong()) + " bytes; no entry is that long.");
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        silence.start(s.silenceMs);
+        take();
+    });
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        stop("The CD database at " + where + " did not answer: nothing came for " +
+             Seconds(s.silenceMs) + " seconds.");
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        stop("The CD database at " + where + " did not finish its reply within " +
+             Seconds(s.deadlineMs) + " seconds.");
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        error = reply->errorString().toStdString();
+    silence.start(s.silenceMs);
+    deadline.start(s.deadlineMs);
+    if (!reply->isFinished())
+        loop.exec();
+    take();
+    if (!stopped.empty()) {
+        error = stopped;
         return std::nullopt;
     }
-    return ParseReply(reply->readAll().toStdString());
+    if (reply->error() != QNetworkReply::NoError) {
+        error = "The CD database cannot be reached: " + reply->errorString().toStdString();
+        return std::nullopt;
+    }
+    return ParseReply(body);
 }
 
 int Lookup(const Interaction& how) {
@@ -167,10 +231,17 @@ int Lookup(const Interaction& how) {
     std::string error;
     const auto found = SendCommand(settings, "cddb query " + query, error);
     if (!found)
-        return fail("The CD database cannot be reached: " + error);
+        return fail(error);
     const std::vector<Match> matches = Matches(*found);
-    if (matches.empty())
-        return found->code == 202 || found->code / 100 == 2 ? 1 : fail(found->status);
+    if (matches.empty()) {
+        if (found->code == 200 || found->code == 210 || found->code == 211)
+            return fail("The CD database's answer names a match that cannot be read: " +
+                        Quoted(found->code == 200 || found->lines.empty() ? found->status
+                                                                          : found->lines[0]));
+        if (found->code / 100 == 2)
+            return 1;
+        return fail(ServerRefused(*found));
+    }
     int pick = 0;
     if (matches.size() > 1 && !how.automatic && how.choose)
         pick = how.choose(matches);
@@ -179,9 +250,9 @@ int Lookup(const Interaction& how) {
     const Match& m = matches[pick];
     const auto entry = SendCommand(settings, "cddb read " + m.category + " " + m.discId, error);
     if (!entry)
-        return fail("The CD database cannot be reached: " + error);
+        return fail(error);
     if (entry->code != 210)
-        return fail(entry->status);
+        return fail(ServerRefused(*entry));
     std::ofstream out(kLogFile, std::ios::binary | std::ios::trunc);
     for (const std::string& line : entry->lines)
         out << line;

@@ -3,6 +3,7 @@
 // and its category in [CDDB] "Category".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ struct ServerSettings {
     int port = 80;
     std::string path = "/~cddb/cddb.cgi";
     std::string user = "tunedeck";
+    // Limits of one reply (not kept in the INI): an entry is a few kilobytes, and a server
+    // that sends nothing, or sends without end, must not hold the lookup for ever.
+    std::size_t maxReplyBytes = 1 << 20;
+    int silenceMs = 30000;  // nothing received for this long
+    int deadlineMs = 90000; // the whole reply, however it trickles in
 };
 
 ServerSettings LoadServerSettings();
@@ -46,7 +52,8 @@ Reply ParseReply(const std::string& body);
 // The matches of a query reply (200 one, 210/211 several, others none).
 std::vector<Match> Matches(const Reply& reply);
 
-// One protocol command over HTTP; nothing when the server cannot be reached (error set).
+// One protocol command over HTTP; nothing when no whole reply came (error set to a sentence
+// for the user: the server cannot be reached, went silent, was too slow or sent too much).
 std::optional<Reply> SendCommand(const ServerSettings& s, const std::string& command,
                                  std::string& error);
 

@@ -5,6 +5,7 @@
 // [Default] "AutomaticMode" "Y": the stored server and user, the first of several matches,
 // no questions. Otherwise asks for the server and user, and which match to take.
 #include "apps/discaide/cddb_client.h"
+#include "apps/discaide/match_list.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
 
@@ -12,7 +13,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -44,16 +44,6 @@ bool AskServer(discaide::ServerSettings& s) {
     return !s.server.empty();
 }
 
-int Choose(const std::vector<discaide::Match>& matches) {
-    QStringList items;
-    for (const auto& m : matches)
-        items << QString::fromStdString(m.category + "  " + m.title);
-    bool ok = false;
-    const QString picked = QInputDialog::getItem(nullptr, QStringLiteral("CD Database"),
-                                                 QStringLiteral("&Matches:"), items, 0, false, &ok);
-    return ok ? static_cast<int>(items.indexOf(picked)) : -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +52,7 @@ int main(int argc, char** argv) {
     discaide::Interaction how;
     how.automatic = rt::Upper(rt::GetIni(discaide::kIniFile, "Default", "AutomaticMode")) == "Y";
     how.ask = AskServer;
-    how.choose = Choose;
+    how.choose = discaide::ChooseMatch;
     how.report = [&](const std::string& text) {
         std::fprintf(stderr, "discaide: %s\n", text.c_str());
         if (!how.automatic)

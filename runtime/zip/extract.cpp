@@ -42,17 +42,23 @@ int WriteError(int e) {
     return e == ENOSPC || e == EDQUOT ? zerr::DiskFull : zerr::CreateFile;
 }
 
-// Opens (making it when missing) each folder of `parts`, from `at`.
-int OpenFolders(int at, const std::vector<std::string>& parts, Fd& out) {
+// Opens (making it when missing) each folder of `parts`, from `at`; the
+// folders made go to `made`.
+int OpenFolders(int at, const std::vector<std::string>& parts, Fd& out,
+                std::vector<std::vector<std::string>>* made = nullptr) {
     int cur = ::dup(at);
-    for (const std::string& p : parts) {
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string& p = parts[k];
         int next = ::openat(cur, p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT) {
-            if (::mkdirat(cur, p.c_str(), 0755) != 0 && errno != EEXIST) {
+            const bool madeHere = ::mkdirat(cur, p.c_str(), 0755) == 0;
+            if (!madeHere && errno != EEXIST) {
                 const int e = errno;
                 ::close(cur);
                 return WriteError(e);
             }
+            if (made && madeHere)
+                made->emplace_back(parts.begin(), parts.begin() + static_cast<long>(k) + 1);
             next = ::openat(cur, p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         ::close(cur);
@@ -78,11 +84,13 @@ int Copy(zip_file_t* f, int fd, const zip_stat_t& member, ZipProgress* progress)
     for (;;) {
         if (AbortAsked(progress))
             return zerr::Aborted;
-        const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+        const zip_int64_t n = zip_fread(f, buf.data(), ReadLimit(member, done, buf.size()));
         if (n < 0)
             return MemberReadError(f, member);
         if (n == 0)
             return 0;
+        if (MemberOverrun(member, done + static_cast<zip_uint64_t>(n)))
+            return zerr::Structure; // inflates past its declared size
         size_t off = 0;
         while (off < static_cast<size_t>(n)) {
             const ssize_t w = ::write(fd, buf.data() + off, static_cast<size_t>(n) - off);
@@ -128,7 +136,7 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
     if (progress)
         progress->Item(shownAs);
     Fd dir;
-    if (const int e = OpenFolders(folderFd, pending.folders, dir))
+    if (const int e = OpenFolders(folderFd, pending.folders, dir, &pending.made))
         return e;
     if (pending.leaf.empty())
         return 0; // a folder member
@@ -170,6 +178,61 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
     return e;
 }
 
+namespace {
+
+// Keeps what a target holds under a name of its own, so a failed placing can
+// put it back: a second link where the file system has them, else the
+// target itself moves aside for the moment.
+int KeepOld(int dir, PendingFile& p) {
+    struct stat st {};
+    if (::fstatat(dir, p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : WriteError(errno);
+    if (S_ISDIR(st.st_mode))
+        return zerr::CreateFile; // a folder where the file should go
+    const std::string backup = TempName(p.leaf) + ".old";
+    if (::linkat(dir, p.leaf.c_str(), dir, backup.c_str(), 0) != 0 &&
+        ::renameat(dir, p.leaf.c_str(), dir, backup.c_str()) != 0)
+        return WriteError(errno);
+    p.backup = backup;
+    return 0;
+}
+
+// Puts back every target placed so far, the last first.
+void UndoPlacing(int folderFd, std::vector<PendingFile>& files) {
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        PendingFile& p = *it;
+        if (!p.placed && p.backup.empty())
+            continue;
+        Fd dir;
+        if (OpenFolders(folderFd, p.folders, dir) != 0)
+            continue;
+        if (!p.backup.empty())
+            ::renameat(dir.get(), p.backup.c_str(), dir.get(), p.leaf.c_str());
+        else
+            ::unlinkat(dir.get(), p.leaf.c_str(), 0);
+        p.backup.clear();
+        p.placed = false;
+    }
+}
+
+int PlaceOne(int folderFd, PendingFile& p) {
+    Fd dir;
+    if (const int e = OpenFolders(folderFd, p.folders, dir))
+        return e;
+    if (ReplaceHook())
+        if (const int e = ReplaceHook()(ShownPath(dir.get(), p.leaf), true))
+            return e;
+    if (const int e = KeepOld(dir.get(), p))
+        return e;
+    if (::renameat(dir.get(), p.temp.c_str(), dir.get(), p.leaf.c_str()) != 0)
+        return WriteError(errno);
+    p.temp.clear();
+    p.placed = true;
+    return 0;
+}
+
+} // namespace
+
 int PlaceMembers(int folderFd, std::vector<PendingFile>& files) {
     // One flush for all: every file is on disk before the first one replaces
     // its target.
@@ -178,15 +241,18 @@ int PlaceMembers(int folderFd, std::vector<PendingFile>& files) {
     for (PendingFile& p : files) {
         if (p.temp.empty())
             continue;
-        Fd dir;
-        if (const int e = OpenFolders(folderFd, p.folders, dir))
+        if (const int e = PlaceOne(folderFd, p)) {
+            UndoPlacing(folderFd, files);
             return e;
-        if (ReplaceHook())
-            if (const int e = ReplaceHook()(ShownPath(dir.get(), p.leaf), true))
-                return e;
-        if (::renameat(dir.get(), p.temp.c_str(), dir.get(), p.leaf.c_str()) != 0)
-            return WriteError(errno);
-        p.temp.clear();
+        }
+    }
+    for (PendingFile& p : files) {
+        if (p.backup.empty())
+            continue;
+        Fd dir;
+        if (OpenFolders(folderFd, p.folders, dir) == 0)
+            ::unlinkat(dir.get(), p.backup.c_str(), 0);
+        p.backup.clear();
     }
     ::syncfs(folderFd); // the renames themselves
     return 0;
@@ -201,6 +267,16 @@ void DiscardMembers(int folderFd, std::vector<PendingFile>& files) {
             ::unlinkat(dir.get(), p.temp.c_str(), 0);
         p.temp.clear();
     }
+}
+
+void RemoveMadeFolders(int folderFd, std::vector<PendingFile>& files) {
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        for (auto m = it->made.rbegin(); m != it->made.rend(); ++m) {
+            std::vector<std::string> parent(m->begin(), m->end() - 1);
+            Fd dir;
+            if (OpenFolders(folderFd, parent, dir) == 0)
+                ::unlinkat(dir.get(), m->back().c_str(), AT_REMOVEDIR);
+        }
 }
 
 } // namespace rt::zipkit

@@ -19,7 +19,11 @@
 //   whole run before anything is written. Every file is first written beside
 //   its target and checked against its CRC; only when all of them are
 //   written and flushed are they renamed into place, so a failed or
-//   cancelled extract replaces no file at all.
+//   cancelled extract replaces no file at all. Should a rename fail, the
+//   files already replaced get their old contents back. Two members that
+//   land on one file, or a file another member needs as its folder, refuse
+//   the run before anything is written; so does a member whose data inflates
+//   past its declared size, without inflating the rest.
 // - The password is kept in memory only for the run; it is never written
 //   anywhere else.
 #pragma once
@@ -39,6 +43,7 @@ constexpr int BadArchiveName = -151;
 constexpr int BadFileSpec = -152;
 constexpr int NoMultipleVolumes = -157;
 constexpr int Internal = -158;
+constexpr int RepeatedName = -162; // two members for one file, or a file and a folder
 constexpr int NothingToDo = -168;
 constexpr int CreateFile = -169;
 constexpr int TempFile = -175;

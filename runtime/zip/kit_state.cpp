@@ -44,6 +44,8 @@ int KitError(int zipError, int systemError) {
         return zerr::OpenFile;
     case ZIP_ER_NOZIP:
         return zerr::Format;
+    case ZIP_ER_EXISTS:
+        return zerr::RepeatedName;
     case ZIP_ER_INCONS:
         return zerr::Structure;
     case ZIP_ER_CRC:

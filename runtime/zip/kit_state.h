@@ -41,6 +41,19 @@ int KitError(int zipError, int systemError);
 // member, data that does not inflate or fails its CRC means a wrong password.
 int MemberReadError(zip_file_t* f, const zip_stat_t& member);
 
+// How much of a member to ask for next: one byte past its declared size at
+// most, so that data inflating beyond it is caught (MemberOverrun) without
+// inflating the rest.
+inline size_t ReadLimit(const zip_stat_t& member, zip_uint64_t done, size_t buffer) {
+    if (!(member.valid & ZIP_STAT_SIZE))
+        return buffer;
+    const zip_uint64_t left = done < member.size ? member.size - done + 1 : 1;
+    return left < buffer ? static_cast<size_t>(left) : buffer;
+}
+inline bool MemberOverrun(const zip_stat_t& member, zip_uint64_t done) {
+    return (member.valid & ZIP_STAT_SIZE) && done > member.size;
+}
+
 // Asks the receiver whether to stop; no receiver never stops.
 inline bool AbortAsked(ZipProgress* p) {
     return p && p->Abort();

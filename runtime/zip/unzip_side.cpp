@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -77,7 +78,8 @@ int Test(zip_t* za) {
         if (progress)
             progress->Item(name);
         zip_stat_t zs;
-        zip_stat_index(za, i, 0, &zs);
+        if (zip_stat_index(za, i, 0, &zs) != 0)
+            return zerr::ArchiveError;
         zip_file_t* f = zip_fopen_index(za, i, 0);
         if (!f)
             return zipkit::KitError(zip_error_code_zip(zip_get_error(za)), 0);
@@ -88,7 +90,8 @@ int Test(zip_t* za) {
                 zip_fclose(f);
                 return zerr::Aborted;
             }
-            const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
+            const zip_int64_t got =
+                zip_fread(f, buf.data(), zipkit::ReadLimit(zs, done, buf.size()));
             if (got < 0) {
                 const int e = zipkit::MemberReadError(f, zs);
                 zip_fclose(f);
@@ -97,6 +100,10 @@ int Test(zip_t* za) {
             if (got == 0)
                 break;
             done += static_cast<zip_uint64_t>(got);
+            if (zipkit::MemberOverrun(zs, done)) {
+                zip_fclose(f);
+                return zerr::Structure;
+            }
             if (progress && (zs.valid & ZIP_STAT_SIZE) && zs.size) {
                 const int p = static_cast<int>(done * 100 / zs.size);
                 if (p != last)
@@ -106,6 +113,27 @@ int Test(zip_t* za) {
         zip_fclose(f);
     }
     return 0;
+}
+
+// Two members that land on one file, or a file that another member needs as
+// its folder: whichever came second would fail half-way through the run.
+bool NamesClash(const std::vector<std::string>& paths) {
+    std::set<std::string> files, folders;
+    for (const std::string& path : paths) {
+        const bool folder = !path.empty() && path.back() == '/';
+        const std::string target = folder ? path.substr(0, path.size() - 1) : path;
+        if (folder)
+            folders.insert(target);
+        else if (!files.insert(target).second)
+            return true;
+        for (size_t slash = target.find('/'); slash != std::string::npos;
+             slash = target.find('/', slash + 1))
+            folders.insert(target.substr(0, slash));
+    }
+    for (const std::string& f : files)
+        if (folders.count(f))
+            return true;
+    return false;
 }
 
 int Extract(zip_t* za, int flags) {
@@ -134,6 +162,11 @@ int Extract(zip_t* za, int flags) {
         }
         jobs.push_back({i, *path, name});
     }
+    std::vector<std::string> paths;
+    for (const Job& j : jobs)
+        paths.push_back(j.path);
+    if (NamesClash(paths))
+        return zerr::RepeatedName;
     const std::string folder = Unzip().folder.empty() ? "." : Unzip().folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -148,6 +181,8 @@ int Extract(zip_t* za, int flags) {
     if (!e)
         e = zipkit::PlaceMembers(dir, pending);
     zipkit::DiscardMembers(dir, pending);
+    if (e)
+        zipkit::RemoveMadeFolders(dir, pending);
     ::close(dir);
     return e;
 }

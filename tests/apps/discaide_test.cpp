@@ -1,15 +1,20 @@
 // The lookup program against a small CD-database server of our own on 127.0.0.1.
 #include "apps/discaide/cddb_client.h"
+#include "apps/discaide/match_list.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -19,11 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QCoreApplication& App() {
+QApplication& App() {
     static int argc = 1;
     static char name[] = "test_discaide";
     static char* argv[] = {name, nullptr};
-    static auto* app = new QCoreApplication(argc, argv);
+    static auto* app = new QApplication(argc, argv);
     return *app;
 }
 
@@ -264,6 +269,130 @@ TEST_F(DiscAide, AskingModeUsesTheUsersAnswers) {
     EXPECT_EQ(kept.user, "someone");
     ASSERT_EQ(server.requests.size(), 2u);
     EXPECT_EQ(server.requests[1]["hello"], "someone localhost DiscAide 2.0");
+}
+
+// A server that misbehaves once it has a request: `act` gets the connection.
+class Hostile {
+public:
+    explicit Hostile(std::function<void(QTcpSocket*)> act) : act_(std::move(act)) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                    seen_[s] += s->readAll().toStdString();
+                    if (seen_[s].find("\r\n\r\n") != std::string::npos && !started_[s]) {
+                        started_[s] = true;
+                        act_(s);
+                    }
+                });
+        });
+    }
+    int Port() const { return server_.serverPort(); }
+
+private:
+    QTcpServer server_;
+    std::function<void(QTcpSocket*)> act_;
+    std::map<QTcpSocket*, std::string> seen_;
+    std::map<QTcpSocket*, bool> started_;
+};
+
+// Keeps sending `chunk` every `everyMs` until the client goes.
+void Stream(QTcpSocket* s, const std::string& head, const std::string& chunk, int everyMs) {
+    s->write(head.c_str());
+    auto* timer = new QTimer(s);
+    QObject::connect(timer, &QTimer::timeout, s, [s, chunk] {
+        if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < (1 << 20))
+            s->write(chunk.data(), static_cast<qint64>(chunk.size()));
+    });
+    timer->start(everyMs);
+}
+
+// Replies that never end, never finish or never come stop at a limit, each with its reason.
+TEST_F(DiscAide, HostileRepliesStopAtTheirLimitsAndSaySo) {
+    App();
+    const std::string chunk(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::function<void(QTcpSocket*)> act;
+        const char* said;
+    } cases[] = {
+        {"announces 2 GiB",
+         [&](QTcpSocket* s) {
+             Stream(s, "HTTP/1.0 200 OK\r\nContent-Length: 2147483648\r\n\r\n200 ", chunk, 5);
+         },
+         "announced a reply of 2147483648 bytes"},
+        {"never ends",
+         [&](QTcpSocket* s) { Stream(s, "HTTP/1.0 200 OK\r\n\r\n211 many\r\n", chunk, 1); },
+         "sent a reply of more than 1024 KB"},
+        {"drips a byte at a time",
+         [&](QTcpSocket* s) { Stream(s, "HTTP/1.0 200 OK\r\n\r\n", "2", 100); },
+         "did not finish its reply within 1.5 seconds"},
+        {"says nothing", [](QTcpSocket*) {}, "did not answer: nothing came for 0.7 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hostile server(c.act);
+        discaide::ServerSettings s;
+        s.server = "127.0.0.1";
+        s.port = server.Port();
+        s.silenceMs = 700;
+        s.deadlineMs = 1500;
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(discaide::SendCommand(s, "cddb query " + kQuery, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    }
+}
+
+// Answers the program cannot use are named, not taken for "nothing found".
+TEST_F(DiscAide, UnusableAnswersAreNamed) {
+    struct Case {
+        const char* reply;
+        const char* told;
+    } cases[] = {
+        {"200 jazz\r\n",
+         "The CD database's answer names a match that cannot be read: \"200 jazz\""},
+        {"211 close matches\r\n.\r\n",
+         "The CD database's answer names a match that cannot be read: \"211 close matches\""},
+        {"<html>Welcome</html>\r\n",
+         "The server's answer is not a CD database reply: \"<html>Welcome</html>\""},
+        {"403 Database entry is corrupt\r\n",
+         "The CD database answered \"403 Database entry is corrupt\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Server server({{"cddb query " + kQuery, c.reply}});
+        Ini(kQuery, server.Port());
+        const fs::path old = fs::current_path();
+        fs::current_path(dir_);
+        std::vector<std::string> told;
+        discaide::Interaction how;
+        how.report = [&](const std::string& text) { told.push_back(text); };
+        const int rc = discaide::Lookup(how);
+        fs::current_path(old);
+        EXPECT_EQ(rc, 2);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], c.told);
+    }
+}
+
+// Two matches that read alike: the one picked is the one read.
+TEST_F(DiscAide, TheMatchPickedIsTakenByItsPlace) {
+    App();
+    const std::vector<discaide::Match> alike = {{"jazz", "0a01a402", "Same / Title"},
+                                                {"jazz", "1b02b503", "Same / Title"}};
+    for (int row : {1, 0, -1}) {
+        QTimer::singleShot(50, [row] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            if (row < 0)
+                return d->reject();
+            d->findChild<QListWidget*>()->setCurrentRow(row);
+            d->accept();
+        });
+        EXPECT_EQ(discaide::ChooseMatch(alike), row);
+    }
 }
 
 } // namespace

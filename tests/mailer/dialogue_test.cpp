@@ -247,4 +247,61 @@ TEST_F(SmtpDialogueTest, AFreshStartDropsTheOldConnectionAndWhatItHadReceived) {
                                                          "RCPT TO:<c@x>", "DATA", "QUIT"}));
 }
 
+// A server that sends `bytes` as its greeting, over and over while `again`.
+class Flooding {
+public:
+    Flooding(std::string bytes, bool again) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, bytes, again] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                s->write(bytes.data(), static_cast<qint64>(bytes.size()));
+                if (!again)
+                    continue;
+                auto* timer = new QTimer(s);
+                QObject::connect(timer, &QTimer::timeout, s, [s, bytes] {
+                    if (s->state() == QAbstractSocket::ConnectedState &&
+                        s->bytesToWrite() < (1 << 20))
+                        s->write(bytes.data(), static_cast<qint64>(bytes.size()));
+                });
+                timer->start(1);
+            }
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(SmtpDialogueTest, RepliesWithoutEndStopTheDialogueAndWhatIsShownStaysShort) {
+    const std::string tooLong =
+        "The mail server sent a reply longer than 64 KB; the submission was stopped.";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool again;
+        std::string failure; // empty: the reply is refused as the server's own
+    } cases[] = {
+        {"endless lines", "220-hello there\r\n", true, tooLong},
+        {"no line end", std::string(4096, 'x'), true, tooLong},
+        {"a 10 MB line", "220 " + std::string(10 << 20, 'x') + "\r\n", false, tooLong},
+        {"a long refusal", "421 " + std::string(2000, 'x') + "\r\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        Flooding server(c.bytes, c.again);
+        Engine run;
+        run.Start(server.Port());
+        ASSERT_TRUE(run.Ended(20000)) << c.what;
+        EXPECT_FALSE(run.done) << c.what;
+        EXPECT_LE(run.Last().size(), 6u + 512 + 3) << c.what;
+        if (c.failure.empty()) {
+            EXPECT_EQ(run.Last(), "Error " + c.bytes.substr(0, 512) + "...") << c.what;
+            EXPECT_TRUE(run.failures.empty()) << c.what;
+        } else {
+            EXPECT_EQ(run.Last(), "Error") << c.what;
+            EXPECT_EQ(run.failures, std::vector<std::string>{c.failure}) << c.what;
+        }
+    }
+}
+
 } // namespace

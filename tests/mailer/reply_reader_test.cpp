@@ -1,5 +1,6 @@
 #include "mailer/reply_reader.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,6 +50,53 @@ TEST(ReplyReader, KeepsWhatFollowsAReplyAndForgetsEverythingOnClear) {
     r.Feed("220 new\r\n");
     EXPECT_EQ(r.Next(), "220 new\r\n");
     EXPECT_TRUE(r.Empty());
+}
+
+// A reply that never ends, as endless lines or as bytes without a line end:
+// it stops at the limit, and what comes after is not kept.
+TEST(ReplyReader, AReplyPastTheLimitIsTooLongAndNotKept) {
+    const std::string endless[] = {"250-more\r\n", "x"};
+    for (const std::string& piece : endless) {
+        tdp::ReplyReader r(1000);
+        for (int i = 0; i < 2000 && !r.TooLong(); ++i) {
+            r.Feed(piece);
+            EXPECT_EQ(r.Next(), std::nullopt) << piece;
+        }
+        EXPECT_TRUE(r.TooLong()) << piece;
+        r.Feed(std::string(5000, 'y'));
+        EXPECT_LT(r.Size(), 1100u) << piece;
+        r.Clear();
+        EXPECT_FALSE(r.TooLong());
+        r.Feed("220 new\r\n");
+        EXPECT_EQ(r.Next(), "220 new\r\n");
+    }
+    tdp::ReplyReader r(1000);
+    r.Feed(std::string(999, '5') + "\n");
+    EXPECT_TRUE(r.Next());
+    EXPECT_FALSE(r.TooLong()) << "up to the limit is fine";
+}
+
+// Each read looks only at the bytes it brings: a long reply in small pieces
+// takes no longer than in one.
+TEST(ReplyReader, ManySmallPiecesAreReadInLinearTime) {
+    tdp::ReplyReader r(8u << 20);
+    std::string line = "250-";
+    line.resize(14, 'x');
+    line += "\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t replies = 0;
+    for (int i = 0; i < 250000; ++i) {
+        r.Feed(line.substr(0, 7));
+        replies += r.Next().has_value();
+        r.Feed(line.substr(7));
+        replies += r.Next().has_value();
+    }
+    r.Feed("250 end\r\n");
+    const auto reply = r.Next();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(replies, 0u);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->size(), 250000 * line.size() + 9);
 }
 
 } // namespace

@@ -83,3 +83,86 @@ TEST_F(ZipDir, DamagedArchivesAreRefusedAndChangeNothing) {
             EXPECT_TRUE(n == "tdpdata.tps" || n == "tdpcat.tps") << c.what << ": " << n;
     }
 }
+
+TEST_F(ZipDir, NameClashesRefuseTheArchiveBeforeAnyFileIsReplaced) {
+    // A name that is a file and also a folder of another member, or that is
+    // there twice: whichever lands first, the other cannot follow it.
+    const char* clashes[] = {
+        "('x.tps', 'file', 0o100644), ('x.tps/inner.tps', 'inner', 0o100644)",
+        "('x.tps/inner.tps', 'inner', 0o100644), ('x.tps', 'file', 0o100644)",
+        "('x.tps', 'one', 0o100644), ('x.tps', 'two', 0o100644)",
+        "('sub/x.tps', 'one', 0o100644), ('sub\\\\x.tps', 'two', 0o100644)",
+    };
+    for (const char* clash : clashes) {
+        WriteFile("dest/tdpdata.tps", "current data");
+        PyZip("h.zip", std::string("('tdpdata.tps', 'restored', 0o100644), ") + clash);
+        EXPECT_EQ(Unpack("h.zip", "dest"), rt::zerr::RepeatedName) << clash;
+        EXPECT_EQ(ReadFile("dest/tdpdata.tps"), "current data") << clash;
+        EXPECT_EQ(Names("dest"), std::vector<std::string>{"tdpdata.tps"}) << clash;
+        fs::remove_all("dest");
+    }
+}
+
+TEST_F(ZipDir, FailedPlacingPutsBackTheFilesAlreadyReplaced) {
+    // The last target turns into a folder between writing and placing: the
+    // files placed before it get their old contents back.
+    WriteFile("dest/a.tps", "old a");
+    PyZip("h.zip", "('a.tps', 'new a', 0o100644), ('b.tps', 'new b', 0o100644), "
+                   "('sub/c.tps', 'new c', 0o100644), ('z.tps', 'new z', 0o100644)");
+    rt::SetZipReplaceHook([](const fs::path& target, bool replacing) {
+        if (replacing && target.filename() == "z.tps")
+            fs::create_directory(target);
+        return 0;
+    });
+    EXPECT_EQ(Unpack("h.zip", "dest"), rt::zerr::CreateFile);
+    rt::SetZipReplaceHook({});
+    EXPECT_EQ(ReadFile("dest/a.tps"), "old a");
+    EXPECT_EQ(Names("dest"), (std::vector<std::string>{"a.tps", "z.tps"}));
+    EXPECT_TRUE(fs::is_empty("dest/z.tps"));
+}
+
+namespace {
+
+// One deflated member whose headers declare `declared` bytes while its data
+// inflates to `real` bytes.
+void PyBomb(const std::string& archive, int declared, int real) {
+    const std::string script =
+        "import struct, zlib\n"
+        "real = b'\\0' * " +
+        std::to_string(real) +
+        "\n"
+        "c = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+        "data = c.compress(real) + c.flush()\n"
+        "crc = zlib.crc32(real[:" +
+        std::to_string(declared) +
+        "])\n"
+        "size = " +
+        std::to_string(declared) +
+        "\n"
+        "name = b'tdpdata.tps'\n"
+        "local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data),"
+        " size, len(name), 0) + name\n"
+        "central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc,"
+        " len(data), size, len(name), 0, 0, 0, 0, 0o100644 << 16, 0) + name\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central),"
+        " len(local) + len(data), 0)\n"
+        "open('" +
+        archive + "', 'wb').write(local + data + central + end)\n";
+    WriteFile("make.py", script);
+    ASSERT_EQ(Sh("python3 make.py").code, 0);
+    fs::remove("make.py");
+}
+
+} // namespace
+
+TEST_F(ZipDir, MemberThatInflatesPastItsSizeStopsThere) {
+    // 1,000 bytes declared, 8 MB inside: nothing past the declared size is
+    // written or even inflated.
+    PyBomb("bomb.zip", 1000, 8 << 20);
+    WriteFile("dest/tdpdata.tps", "current data");
+    EXPECT_EQ(Unpack("bomb.zip", "dest", rt::uzop::Test), rt::zerr::Structure);
+    EXPECT_LE(Progress().percents, 2);
+    EXPECT_EQ(Unpack("bomb.zip", "dest"), rt::zerr::Structure);
+    EXPECT_EQ(ReadFile("dest/tdpdata.tps"), "current data");
+    EXPECT_EQ(Names("dest"), std::vector<std::string>{"tdpdata.tps"});
+}
