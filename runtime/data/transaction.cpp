@@ -3,6 +3,7 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/super_journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +120,8 @@ int Connect(const std::string& firstFile) {
         return ErrDriver;
     }
     t.mainPath = main;
+    // Left by transactions whose process was killed; nothing else removes them.
+    detail::RemoveStaleSuperJournals(main);
     return 0;
 }
 
