@@ -197,7 +197,9 @@ void CreateAlbumsFromSongs() {
         m.file = &Tunedeck;
         m.order = TUN_KEYID;
         m.uses = {&Album, &Tunedeck};
-        m.buffered = {&Tunedeck, &Album};
+        // A song is linked to an album the same run adds: both files commit together, or
+        // songs could point to albums that were never written.
+        m.transactionFiles = {&Tunedeck, &Album};
         m.status = "Copying...";
         m.confirm = AskCopy;
         m.rule = [&run] { return CopySongToAlbum(run); };

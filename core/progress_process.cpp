@@ -52,7 +52,8 @@ public:
     rt::Long Run();
 
 private:
-    void Prepare();
+    // False when the member's transaction could not begin (told): the run does not start.
+    bool Prepare();
     void BuildWindow();
     void StartWalk();
     void Tick();
@@ -77,11 +78,17 @@ private:
     std::string pending_;   // the waiting record's position, kept between ticks
 };
 
-void ProgressRun::Prepare() {
-    // Files the process writes batch their writes for the run; one member holds a
+bool ProgressRun::Prepare() {
+    // Files the process writes batch their writes for the run; some members hold a
     // transaction instead.
-    if (m_.transaction)
+    if (!m_.transactionFiles.empty()) {
+        if (rt::BeginTransaction(std::chrono::seconds(1), m_.transactionFiles) != 0) {
+            ShowWarning(34, m_.transactionFiles.front()->Label(), "Update");
+            return false;
+        }
+    } else if (m_.transaction) {
         rt::BeginTransaction(std::chrono::seconds(1), {&file_}); // outcome not looked at
+    }
     for (rt::DataFile* f : m_.buffered)
         f->Stream();
     file_.Send("QUICKSCAN=on");
@@ -96,6 +103,7 @@ void ProgressRun::Prepare() {
     }
     unit_ = m_.countBy == CountBy::Bytes ? RecordBytes(file_) : 1;
     counter_ = ProgressCounter(total);
+    return true;
 }
 
 void ProgressRun::BuildWindow() {
@@ -220,8 +228,15 @@ void ProgressRun::Finish(bool completed) {
 void ProgressRun::Wrap() {
     if (view_)
         view_->Close();
-    if (m_.transaction && rt::InTransaction())
+    if (!m_.transactionFiles.empty() && rt::InTransaction()) {
+        // A failed commit has rolled the whole run back.
+        if (rt::CommitTransaction() != 0) {
+            ShowWarning(31, "Process:View", "Put");
+            response_ = ResponseCancelled;
+        }
+    } else if (m_.transaction && rt::InTransaction()) {
         rt::CommitTransaction();
+    }
     if (m_.flushAtEnd && !CommitBuffered())
         response_ = ResponseCancelled;
     file_.Send("QUICKSCAN=off");
@@ -234,7 +249,10 @@ rt::Long ProgressRun::Run() {
     for (rt::DataFile* f : m_.uses)
         files.Add(*f);
     files.Open();
-    Prepare();
+    if (!Prepare()) {
+        files.Release();
+        return ResponseCancelled;
+    }
     BuildWindow();
     w_->Open();
     while (auto ev = w_->Accept()) {

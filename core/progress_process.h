@@ -25,7 +25,8 @@
 // Failures: the walk cannot be opened: warning 36, the run goes on and ends at the first
 // read; a read error: warning 35 naming the file; a write (or a commit of the buffered
 // writes) that fails: warning 31 "Process:View" / "Put". Either ends the run, reported as
-// cancelled: what was written before stays written.
+// cancelled: what was written before stays written (for a member with transaction files:
+// once that transaction commits).
 //
 // Between slices other windows run and may use the same record buffers, so each slice first
 // reads the pending record again from the file; an edit another window made meanwhile is
@@ -74,6 +75,11 @@ struct ProgressMember {
     // One transaction over the file read for the whole run (1 second wait, its outcome not
     // looked at), committed when the window has closed, after Cancel too.
     bool transaction = false;
+    // The files one transaction over the whole run takes together, so that what the run
+    // writes to them commits at once or not at all; empty: none. It must begin (else warning
+    // 34 and the run does not start); a failed commit is told with warning 31, nothing of the
+    // run stays written and the run counts as cancelled.
+    std::vector<rt::DataFile*> transactionFiles;
     std::string status;           // the status line
     std::string readErrorSubject; // warning 35 names it; empty: the file's label
 

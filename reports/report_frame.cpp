@@ -127,9 +127,12 @@ bool PrintReportPages(const print::Pages& pages, const std::string& title, int c
     if (!job->Failed())
         return true;
     const std::string where = print::DestinationName(printer).toStdString();
+    // The system's reason, when there is one (a full disk), tells the user what to mend.
+    const std::string why = job->Error();
     rt::Message(where.empty()
                     ? std::string("The report could not be printed: no printer is set up.")
-                    : "The report could not be printed to " + where + ".",
+                    : "The report could not be printed to " + where +
+                          (why.empty() ? "." : ": " + why + "."),
                 "Error", rt::Icon::Exclamation, rt::ButtonOk);
     return false;
 }

@@ -55,9 +55,10 @@ int DataFile::Flush() {
     if (!streaming_)
         return Ok();
     int rc = db_->Exec("COMMIT");
+    // Taken before any other statement, which would replace SQLite's code and message.
+    int code = rc != SQLITE_OK ? Fail(ErrDriver, db_.get()) : 0;
     db_->Exec("PRAGMA cache_size=-16000");
     if (rc != SQLITE_OK) {
-        int code = Fail(ErrDriver, db_.get());
         db_->Exec("ROLLBACK");
         streaming_ = false;
         // The rollback may have brought back keys this load had dropped, or dropped again

@@ -3,6 +3,7 @@
 
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/super_journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +120,8 @@ int Connect(const std::string& firstFile) {
         return ErrDriver;
     }
     t.mainPath = main;
+    // Left by transactions whose process was killed; nothing else removes them.
+    detail::RemoveStaleSuperJournals(main);
     return 0;
 }
 
@@ -206,6 +209,9 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             Detach(t.attached.size() - 1);
             return ErrDriver;
         }
+        // As a batch does: a long transaction's pages stay in memory until it commits,
+        // instead of spilling to the file (and locking readers out) on the way.
+        t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_size=-262144");
     }
     t.conn->SetBusyTimeout(static_cast<int>(timeout.count()));
     if (t.conn->Exec("BEGIN IMMEDIATE") != SQLITE_OK) {

@@ -150,6 +150,10 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
     return finished_;
 }
 
+std::string PageJob::Error() const {
+    return failed_ && direct_ ? direct_->Error() : std::string();
+}
+
 void PageJob::Cancel() {
     if (finished_)
         return;

@@ -43,6 +43,9 @@ public:
     // Stops at the page being drawn; a printer job is aborted.
     void Cancel();
     bool Failed() const { return failed_; }
+    // Why a PDF file the job writes itself failed, in the system's words; empty
+    // when that is not known. A failed file is not left behind.
+    std::string Error() const;
     int PagesDone() const { return next_; }
     int PagesTotal() const { return static_cast<int>(order_.size()); }
 

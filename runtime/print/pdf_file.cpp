@@ -1,8 +1,11 @@
+// Writing a PDF file front to back, and the text and number forms its objects use.
 #include "runtime/print/pdf_file.h"
 
 #include <QFile>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <zlib.h>
 
 namespace print {
@@ -18,8 +21,11 @@ PdfFile::~PdfFile() {
 
 bool PdfFile::Open(const QString& path) {
     file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file_)
+    if (!file_) {
+        Failed(errno);
         return false;
+    }
+    path_ = path;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     // The binary comment tells transfer programs the file is not text.
     Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
@@ -46,7 +52,7 @@ void PdfFile::Write(std::string_view text) {
     if (!file_ || text.empty())
         return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        ok_ = false;
+        Failed(errno);
     offset_ += static_cast<long long>(text.size());
 }
 
@@ -90,9 +96,22 @@ void PdfFile::WriteStream(int number, std::string_view dictionary, std::string_v
     EndObject();
 }
 
+void PdfFile::Failed(int error) {
+    if (error_.empty())
+        error_ = std::strerror(error != 0 ? error : EIO);
+    ok_ = false;
+}
+
 bool PdfFile::Close(int catalog, int info) {
     if (!file_)
         return false;
+    if (!ok_) {
+        // Part of the file never reached the disk: ending it would not make it readable.
+        std::fclose(file_);
+        file_ = nullptr;
+        QFile::remove(path_);
+        return false;
+    }
     const long long xref = offset_;
     std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n";
     table += "0000000000 65535 f \n";
@@ -108,8 +127,10 @@ bool PdfFile::Close(int catalog, int info) {
              std::to_string(xref) + "\n%%EOF\n";
     Write(table);
     if (std::fclose(file_) != 0)
-        ok_ = false;
+        Failed(errno);
     file_ = nullptr;
+    if (!ok_)
+        QFile::remove(path_);
     return ok_;
 }
 

@@ -39,11 +39,19 @@ public:
                      bool compress = true);
 
     // Writes the cross-reference table and the trailer and closes the file;
-    // false when the file is incomplete.
+    // false when the file is incomplete. An incomplete file is removed: no
+    // reader could open it (a disk that filled up leaves no room to end it).
     bool Close(int catalog, int info);
 
+    // What the system said of the first write that failed; empty when none did.
+    const std::string& Error() const { return error_; }
+
 private:
+    void Failed(int error);
+
     std::FILE* file_ = nullptr;
+    QString path_;
+    std::string error_;
     bool ok_ = true;
     long long offset_ = 0;
     std::vector<long long> offsets_{0}; // by object number; 0 = not yet written

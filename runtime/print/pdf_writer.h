@@ -38,6 +38,8 @@ public:
     // Ends the file; false when it could not be written whole.
     bool Close();
     bool Ok() const { return file_.Ok(); }
+    // Why the file could not be written (the system's words); empty when it could.
+    const std::string& Error() const { return file_.Error(); }
 
 private:
     struct Face;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,45 @@ TEST_F(Housekeeping, CreateAlbumsNeverLinksASongToAnAlbumThatCouldNotBeAdded) {
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], "Error: Error adding album Broken - Refused (2).");
+}
+
+TEST_F(Housekeeping, CreateAlbumsWritesSongsAndAlbumsTogetherOrNeither) {
+    // A reader (as a backup) holds the album file when the run commits: the commit fails,
+    // nothing of the run stays, and the box tells why.
+    AddAlbum(10, "Ann", "Live");
+    AddSongs({{1, "Ann", "Live"}, {2, "Bob", "New"}, {3, "Cy", "Newer"}});
+    sqlite3* reader = nullptr;
+    SetProgressProbe([&](std::int64_t handled) {
+        if (handled != 3)
+            return;
+        sqlite3_open_v2("tdpalbum.tps", &reader, SQLITE_OPEN_READONLY, nullptr);
+        EXPECT_EQ(
+            sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    });
+    Messages().Push(1);
+    EXPECT_EQ(Call("CreateAlbumsFromSongs"), ResponseCancelled);
+    ASSERT_NE(reader, nullptr);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+
+    for (const auto& song : Songs())
+        EXPECT_EQ(song.AlbumID, 0) << song.ID;
+    EXPECT_EQ(Albums().size(), 1u);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Process PUT Error: An error was experienced when making changes to the "
+                        "Process:View file.  Error: File Is Already Locked (32)");
+
+    // Once the reader is gone the same run writes both files.
+    SetProgressProbe({});
+    Messages().Push(1);
+    EXPECT_EQ(Call("CreateAlbumsFromSongs"), ResponseCompleted);
+    const auto songs = Songs();
+    EXPECT_EQ(songs[0].AlbumID, 10);
+    EXPECT_EQ(songs[1].AlbumID, 11);
+    EXPECT_EQ(songs[2].AlbumID, 12);
+    EXPECT_EQ(Albums().size(), 3u);
 }
 
 TEST_F(Housekeeping, CreateAlbumsDeclinedDoesNothing) {

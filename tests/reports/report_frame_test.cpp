@@ -316,5 +316,17 @@ TEST_F(FrameTest, FailedDirectPrintIsReported) {
     EXPECT_NE(messages_.Asked()[0].text.find("no such folder/out.pdf"), std::string::npos);
 }
 
+TEST_F(FrameTest, APrintToAFullDiskIsToldWithItsReasonAndLeavesNoFile) {
+    // The file Print Setup chose sits on a disk that is always full.
+    const QString full = dir_.filePath("full.pdf");
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    SetPrinterFile(full);
+    auto job = Job(25, false);
+    Run(job);
+    EXPECT_EQ(Asked(), std::vector<std::string>{"The report could not be printed to " +
+                                                full.toStdString() + ": No space left on device."});
+    EXPECT_FALSE(QFileInfo(full).isSymLink()) << "the broken file is left";
+}
+
 } // namespace
 } // namespace reports

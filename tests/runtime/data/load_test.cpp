@@ -105,4 +105,26 @@ TEST_F(LoadTest, AnotherStationMeetsALoadInProgressAsAWholeFileAndCannotBreakIt)
         EXPECT_EQ(WalkSize(Songs, k), 601u) << Songs.Decl().keys[k].name;
 }
 
+TEST_F(LoadTest, ABatchWhoseCommitIsRefusedKeepsSQLitesReasonAndWritesNothing) {
+    ASSERT_EQ(Songs.Create(), 0);
+    ASSERT_EQ(Songs.Open(), 0);
+    LoadBatch(1, 3);
+    ASSERT_EQ(Songs.Stream(), 0);
+    ASSERT_EQ(AddSong(Songs, SNG, 4), 0);
+    // Another station reads the file when the batch commits.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Songs.Path().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    Songs.Send("Recover=1");
+    EXPECT_EQ(Songs.Flush(), rt::ErrLocked);
+    EXPECT_EQ(rt::FileErrorCode() & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(rt::FileErrorText(), "database is locked");
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(Songs.Records(), 3);
+}
+
 } // namespace

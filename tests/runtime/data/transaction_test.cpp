@@ -1,8 +1,14 @@
+// Transactions over several files: atomic commits across a crash, the limits of one
+// transaction, and the super-journals killed commits leave.
 #include "fixture.h"
+#include "runtime/data/super_journal.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +126,172 @@ TEST_F(TransactionTest, ACrashBetweenTwoFilesCommitsLeavesBothChangedOrNeither) 
     Albums->Close();
     EXPECT_EQ(Count(Songs.Path()), songs);
     EXPECT_EQ(Count(Albums->Path()), albums);
+}
+
+// The process ends when the commit, having written its super-journal, starts writing the
+// journals' names of it: a kill that leaves the super-journal for good.
+int superFd = -1;
+bool superWritten = false;
+int (*realOpen)(const char*, int, int) = nullptr;
+ssize_t (*realWrite)(int, const void*, size_t) = nullptr;
+ssize_t (*realPwrite)(int, const void*, size_t, off_t) = nullptr;
+ssize_t (*realPwrite64)(int, const void*, size_t, off_t) = nullptr;
+int OpenNoting(const char* path, int flags, int mode) {
+    const int fd = realOpen(path, flags, mode);
+    if (std::string(path).find("-mj") != std::string::npos)
+        superFd = fd;
+    return fd;
+}
+void EndOnWriteAfterSuperJournal(int fd) {
+    if (fd == superFd)
+        superWritten = true;
+    else if (superWritten)
+        _exit(3);
+}
+ssize_t WriteNoting(int fd, const void* b, size_t n) {
+    EndOnWriteAfterSuperJournal(fd);
+    return realWrite(fd, b, n);
+}
+ssize_t PwriteNoting(int fd, const void* b, size_t n, off_t at) {
+    EndOnWriteAfterSuperJournal(fd);
+    return realPwrite(fd, b, n, at);
+}
+ssize_t Pwrite64Noting(int fd, const void* b, size_t n, off_t at) {
+    EndOnWriteAfterSuperJournal(fd);
+    return realPwrite64(fd, b, n, at);
+}
+
+std::vector<std::string> SuperJournals(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("tdptrans.db-mj"))
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+TEST_F(TransactionTest, ASuperJournalAKilledCommitLeftIsRemovedByTheNextTransaction) {
+    ASSERT_EQ(Songs.Create(), 0);
+    ASSERT_EQ(Albums->Create(), 0);
+    ASSERT_EQ(Songs.Open(), 0);
+    ASSERT_EQ(Albums->Open(), 0);
+    ASSERT_EQ(Add(*Albums, ALB, "album", 1), 0);
+    Songs.Close();
+    Albums->Close();
+
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        SongRec s, a;
+        rt::DataFile songs(fixture::SongDecl(), &s);
+        rt::DataFile albums(OtherDecl(dir_ + "/albums", "Albums"), &a);
+        if (songs.Open() || albums.Open() ||
+            rt::BeginTransaction(std::chrono::seconds(2), {&albums, &songs}) ||
+            Add(songs, s, "one", 1, 1) || Add(albums, a, "two", 2))
+            _exit(1);
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        auto hook = [vfs](const char* name, auto& real, auto* mine) {
+            if (auto p = vfs->xGetSystemCall(vfs, name)) {
+                real = reinterpret_cast<std::remove_reference_t<decltype(real)>>(p);
+                vfs->xSetSystemCall(vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(mine));
+            }
+        };
+        hook("open", realOpen, OpenNoting);
+        hook("write", realWrite, WriteNoting);
+        hook("pwrite", realPwrite, PwriteNoting);
+        hook("pwrite64", realPwrite64, Pwrite64Noting);
+        rt::CommitTransaction();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 3) << "the commit was not cut after its super-journal";
+    ASSERT_EQ(SuperJournals(dir_).size(), 1u);
+
+    // The files roll back as they open; the super-journal is no one's any more.
+    ASSERT_EQ(Songs.Open(), 0) << rt::FileErrorText();
+    ASSERT_EQ(Albums->Open(), 0) << rt::FileErrorText();
+    EXPECT_EQ(Songs.Records(), 0);
+    EXPECT_EQ(Albums->Records(), 1);
+    ASSERT_EQ(rt::BeginTransaction(std::chrono::seconds(2), {&Songs, &*Albums}), 0);
+    EXPECT_EQ(Add(Songs, SNG, "again", 1, 1), 0);
+    EXPECT_EQ(rt::CommitTransaction(), 0);
+    EXPECT_TRUE(SuperJournals(dir_).empty());
+}
+
+TEST(SuperJournals, OnlyOnesNoTransactionCanNeedAreRemoved) {
+    // Super-journals of the commit file, each as a killed commit may have left it, and
+    // whether it must stay.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("superjournals-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string commit = (dir / "tdptrans.db").string();
+    const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    auto write = [](const std::filesystem::path& p, const std::string& data) {
+        std::ofstream(p, std::ios::binary) << data;
+    };
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    // A journal whose end names the super-journal `name`, as SQLite writes it.
+    auto journalNaming = [&](const std::string& name) {
+        const std::string path = (dir / name).string();
+        return std::string(512, 'p') + be32(1) + path + be32(std::uint32_t(path.size())) + be32(0) +
+               magic;
+    };
+    // A database another connection of this process is writing to.
+    const std::string busy = (dir / "busy.db").string();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(busy.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "CREATE TABLE t(x); BEGIN IMMEDIATE; INSERT INTO t VALUES(1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const struct {
+        const char* name;
+        std::string listed;      // the journals it lists
+        bool oldFile;            // written minutes ago
+        const char* journal;     // a journal of a listed file left beside it, or nullptr
+        std::string journalData; //   what that journal holds
+        bool stays;
+    } cases[] = {
+        {"tdptrans.db-mj000000001",
+         (dir / "gone.db-journal").string() + '\0',
+         false,
+         nullptr,
+         {},
+         false},
+        {"tdptrans.db-mj000000002", (dir / "hot.db-journal").string() + '\0', true,
+         "hot.db-journal", journalNaming("tdptrans.db-mj000000002"), true},
+        {"tdptrans.db-mj000000003", (dir / "other.db-journal").string() + '\0', true,
+         "other.db-journal", journalNaming("tdptrans.db-mj00000000F"), false},
+        {"tdptrans.db-mj000000004", busy + "-journal" + '\0', true, nullptr, {}, true},
+        {"tdptrans.db-mj000000005", "", false, nullptr, {}, true}, // maybe being written
+        {"tdptrans.db-mj000000006", "", true, nullptr, {}, false},
+    };
+    for (const auto& c : cases) {
+        write(dir / c.name, c.listed);
+        if (c.oldFile)
+            std::filesystem::last_write_time(dir / c.name, old);
+        if (c.journal)
+            write(dir / c.journal, c.journalData);
+    }
+    write(dir / "tdptrans.db", "");
+    write(dir / "unrelated.db-mj000000001", "");
+
+    EXPECT_EQ(rt::detail::RemoveStaleSuperJournals(commit), 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), c.stays) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir / "unrelated.db-mj000000001"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "hot.db-journal"));
+
+    // Once the writer is done, the super-journal that listed its file goes too.
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(rt::detail::RemoveStaleSuperJournals(commit), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tdptrans.db-mj000000004"));
+    sqlite3_close(writer);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(TransactionTest, ATransactionTakesAtMostTenFiles) {

@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace print {
 namespace {
@@ -365,6 +367,44 @@ TEST_F(PdfWriterTest, CancelledAndFailedJobs) {
     auto bad = PageJob::ToPdf(pages, dir_.filePath("missing/folder/x.pdf"), "Songs");
     EXPECT_FALSE(RunToEnd(*bad));
     EXPECT_TRUE(bad->Failed());
+}
+
+// A disk that fills up under a job: the job fails with the system's reason and
+// leaves no file a reader could not open.
+TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFile) {
+    Pages pages;
+    for (int i = 1; i <= 20; ++i)
+        pages.push_back(Letter({TextItem({1000, 1000, 2000, 200}, "Page " + std::to_string(i))}));
+
+    // The file is a device that is always full.
+    const QString full = dir_.filePath("full.pdf");
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    auto job = PageJob::ToPdf(pages, full, "Songs");
+    EXPECT_FALSE(RunToEnd(*job));
+    EXPECT_EQ(job->Error(), "No space left on device");
+    EXPECT_FALSE(QFileInfo(full).isSymLink()) << "the file is left";
+
+    // The file may grow only so far: it is cut short on the disk.
+    const QString cut = dir_.filePath("cut.pdf");
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    job = PageJob::ToPdf(pages, cut, "Songs");
+    const bool done = RunToEnd(*job);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(job->Error(), "File too large");
+    EXPECT_FALSE(QFile::exists(cut));
+
+    // With room again the same job writes a file that opens.
+    job = PageJob::ToPdf(pages, cut, "Songs");
+    ASSERT_TRUE(RunToEnd(*job));
+    EXPECT_TRUE(job->Error().empty());
+    EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
 }
 
 } // namespace
