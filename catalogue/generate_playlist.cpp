@@ -4,7 +4,6 @@
 
 #include "catalogue/choice_lists.h"
 #include "catalogue/playlists.h"
-#include "core/about.h"
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/settings.h"

@@ -1,7 +1,7 @@
 #include "catalogue/get_replace_command.h"
 
-#include "core/about.h"
 #include "core/procedures.h"
+#include "core/settings.h"
 #include "core/start.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"

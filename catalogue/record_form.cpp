@@ -1,6 +1,5 @@
 #include "catalogue/record_form.h"
 
-#include "core/about.h"
 #include "core/calling.h"
 #include "core/procedures.h"
 #include "core/settings.h"

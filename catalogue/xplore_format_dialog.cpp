@@ -1,7 +1,7 @@
 // "Format Listbox...": the explorer's columns and list settings edited live on the caller's
 // list. Every change shows at once in the explorer view; there is no Cancel.
 #include "catalogue/xplore_view.h"
-#include "core/about.h"
+#include "core/settings.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/window.h"
 

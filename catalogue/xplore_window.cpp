@@ -2,8 +2,8 @@
 // list, header clicks and the header popup, "View &Properties" and Alt+F12, and the keys
 // written back at close.
 #include "catalogue/xplore_view.h"
-#include "core/about.h"
 #include "core/procedures.h"
+#include "core/settings.h"
 #include "runtime/ui/window.h"
 
 #include <QHeaderView>

@@ -1,7 +1,9 @@
 // The About window and the compile information.
 #include "core/about.h"
 
+#include "core/compile_info.h"
 #include "core/procedures.h"
+#include "core/settings.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
@@ -9,19 +11,7 @@
 
 namespace tdp {
 
-CompileInfoRecord CompileInfo;
 rt::FixedText<40> VersionText;
-rt::FixedText<255> PositionFileName;
-
-void RefreshCompileInfo() {
-    CompileInfo.ApplicationName = "TDPI";
-    CompileInfo.CreationDate = 71266;   // 10 February 1996
-    CompileInfo.CreationTime = 7755738; // 21:32:37
-    CompileInfo.ChangeDate = 72493;     // 21 June 1999
-    CompileInfo.ChangeTime = 6729318;   // 18:41:33
-    CompileInfo.Is32Bit = 1;
-    PositionFileName = kPositionFile;
-}
 
 void AboutBox() {
     ProcedureScope scope;

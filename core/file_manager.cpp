@@ -2,7 +2,6 @@
 // progress window.
 #include "core/file_manager.h"
 
-#include "core/about.h"
 #include "core/file_manager_ops.h"
 #include "core/files.h"
 #include "core/procedures.h"

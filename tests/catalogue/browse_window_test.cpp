@@ -4,7 +4,6 @@
 // menu through the real category form. The user is another cooperative thread.
 #include "catalogue/browse_window.h"
 #include "catalogue/forms.h"
-#include "core/about.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/main_frame.h"

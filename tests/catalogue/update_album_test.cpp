@@ -3,7 +3,6 @@
 // thread that clicks.
 #include "catalogue/update_album.h"
 #include "catalogue/update_song.h"
-#include "core/about.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
