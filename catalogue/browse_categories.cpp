@@ -1,4 +1,5 @@
 #include "catalogue/browse_window.h"
+#include "catalogue/forms.h"
 #include "core/files.h"
 #include "core/procedures.h"
 

@@ -1,8 +1,5 @@
 #include "catalogue/browse_window.h"
 
-#include "catalogue/forms.h"
-#include "catalogue/update_album.h"
-#include "catalogue/update_song.h"
 #include "core/compile_info.h"
 #include "core/procedures.h"
 #include "core/settings.h"
@@ -345,23 +342,6 @@ void RunBrowse(const BrowseMember& member, const BrowseDesign& design, const Bro
         rt::SaveWindowPosition(w, positions, m.positionSection);
     rt::FreeResizer(resizer);
     w.Close();
-}
-
-void RegisterBrowses() {
-    RegisterProcedure("BrowseCategories", BrowseCategories);
-    RegisterProcedure("BrowseMedia", BrowseMedia);
-    RegisterProcedure("BrowseTDPTips", BrowseTDPTips);
-    // The forms may have been registered already (or stood in for); those stay.
-    if (!IsRegistered("UpdateCategories"))
-        RegisterProcedure("UpdateCategories", UpdateCategories);
-    if (!IsRegistered("UpdateMedia"))
-        RegisterProcedure("UpdateMedia", UpdateMedia);
-    if (!IsRegistered("UpdateTDPTips"))
-        RegisterProcedure("UpdateTDPTips", UpdateTDPTips);
-    if (!IsRegistered("UpdateSong"))
-        RegisterSongForm();
-    if (!IsRegistered("UpdateAlbum"))
-        RegisterAlbumForm();
 }
 
 } // namespace tdp

@@ -129,18 +129,4 @@ bool ScrollListEvent(BrowseEngine& engine, rt::Window& w, int list, const rt::Ev
 void RunBrowse(const BrowseMember& member, const BrowseDesign& design,
                const BrowseHooks& hooks = {});
 
-// The browses of the catalogue's small files.
-void BrowseCategories();
-void BrowseMedia();
-void BrowseTDPTips();
-
-// Their member tables and designs, for tests and for callers that look at them.
-const BrowseMember& BrowseCategoriesMember();
-const BrowseMember& BrowseMediaMember();
-const BrowseMember& BrowseTDPTipsMember();
-
-// Makes the three browses known by name, and their record forms, so the frame's menu and
-// other windows start them.
-void RegisterBrowses();
-
 } // namespace tdp

@@ -1,12 +1,29 @@
-// The record forms of the catalogue's small files. Each is called, never started: the caller
-// sets CallRequest (InsertRequest, ChangeRequest, DeleteRequest) and leaves the record in
-// the file's record buffer; the form leaves CallResponse (see catalogue/record_form.h).
+// The lookup lists: the browses and record forms of the catalogue's small files (categories,
+// media formats, tips). Each form is called, never started: the caller sets CallRequest
+// (InsertRequest, ChangeRequest, DeleteRequest) and leaves the record in the file's record
+// buffer; the form leaves CallResponse (see catalogue/record_form.h).
 #pragma once
 
 #include "core/relations.h"
 #include "runtime/base/value.h"
 
 namespace tdp {
+
+struct BrowseMember;
+
+// The browses of the catalogue's small files.
+void BrowseCategories();
+void BrowseMedia();
+void BrowseTDPTips();
+
+// Their member tables and designs, for tests and for callers that look at them.
+const BrowseMember& BrowseCategoriesMember();
+const BrowseMember& BrowseMediaMember();
+const BrowseMember& BrowseTDPTipsMember();
+
+// Makes the three browses known by name, and their record forms, so the frame's menu and
+// other windows start them.
+void RegisterBrowses();
 
 // The form of `Categories`: one entry on CAT:Category; a new category is numbered at once.
 void UpdateCategories();

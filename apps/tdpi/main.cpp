@@ -6,6 +6,7 @@
 #include "catalogue/album_browse.h"
 #include "catalogue/browse_songs.h"
 #include "catalogue/browse_window.h"
+#include "catalogue/forms.h"
 #include "catalogue/playlists.h"
 #include "catalogue/xplore_view.h"
 #include "core/main_frame.h"
