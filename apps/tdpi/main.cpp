@@ -3,18 +3,18 @@
 // Runs TDPI on a catalogue folder: the data files live in the current directory, so the
 // program changes to the folder given (creating it when it does not exist yet), or stays in
 // the current directory when none is given.
-#include "catalogue/album_browse.h"
-#include "catalogue/browse_songs.h"
-#include "catalogue/browse_window.h"
-#include "catalogue/forms.h"
-#include "catalogue/playlists.h"
-#include "catalogue/xplore_view.h"
-#include "core/main_frame.h"
+#include "catalogue/albums/album_browse_member.h"
+#include "catalogue/explorer/xplore_view.h"
+#include "catalogue/lookups/lookups.h"
+#include "catalogue/playlists/playlists.h"
+#include "catalogue/songs/browse_songs.h"
 #include "core/start.h"
+#include "engines/browse_window.h"
 #include "reports/song_lists.h"
 #include "runtime/print/fonts.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 
