@@ -26,6 +26,9 @@ const BrowseMember& BrowsePlayListsMember();
 // Makes the five known by name, so the frame's menu and the other windows start them.
 void RegisterPlaylists();
 
+// The sum of the song times of the playlist's entries (each stored time as it is).
+rt::Long PlaylistTotalTime(rt::Long playlistId);
+
 // The browse's own buttons (after the family's, kBrowseFirstOwn and up).
 enum BrowsePlayListsControl { kPlaylistsPrint = 40, kPlaylistsTop40 };
 

@@ -46,9 +46,6 @@ bool EntryListEvent(RecordForm& form, rt::Window& w, const rt::EventRecord& ev);
 // with Retry or Cancel). The new entry is left in `PLA`; false when nothing was added.
 bool AddDroppedSong(rt::Long playlistId, rt::Long songId);
 
-// The sum of the song times of the playlist's entries (each stored time as it is).
-rt::Long PlaylistTotalTime(rt::Long playlistId);
-
 // Deletes every entry of the playlist in one transaction; false (shown) when that failed
 // and nothing was deleted.
 bool DeletePlaylistEntries(rt::Long playlistId);

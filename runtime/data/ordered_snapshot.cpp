@@ -1,5 +1,7 @@
 #include "runtime/data/ordered_snapshot.h"
 
+#include "runtime/data/internal.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -48,14 +50,14 @@ bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
 OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, int& rc) const {
     Stamp s;
     rc = 0;
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     if (!db) {
         rc = ErrNotOpen;
         return s;
     }
     s.conn = db;
     s.changes = sqlite3_total_changes64(db->handle());
-    sqlite3_stmt* st = db->Prepare("PRAGMA " + Quote(f.Schema()) + ".data_version");
+    sqlite3_stmt* st = db->Prepare("PRAGMA " + Quote(FileInternals::Schema(f)) + ".data_version");
     if (!st) {
         rc = ErrDriver;
         return s;
@@ -66,7 +68,7 @@ OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, in
         return s;
     }
     s.dataVersion = sqlite3_column_int64(st, 0);
-    s.query = f.Table() + "\x1f" + c.where + "\x1f" + c.filter;
+    s.query = FileInternals::Table(f) + "\x1f" + c.where + "\x1f" + c.filter;
     for (const auto& p : c.parts)
         s.query += "\x1f" + p.expr + (p.desc ? "-" : "+");
     for (const auto& v : c.whereParams)
@@ -82,8 +84,8 @@ int OrderedSnapshot::Sync(DataFile& f, const Cursor& c) {
     int rc = 0;
     Stamp now = Current(f, c, rc);
     if (rc != 0) {
-        SetError(rc, f.Conn() ? f.Conn()->Code() : 0, f.Conn() ? f.Conn()->Message() : "",
-                 f.Label());
+        const Db* db = FileInternals::Conn(f);
+        SetError(rc, db ? db->Code() : 0, db ? db->Message() : "", f.Label());
         return rc;
     }
     if (built_ && now == stamp_)
@@ -101,13 +103,13 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         desc_.push_back(p.desc);
         fold.push_back(EndsWith(p.expr, kFoldSuffix));
     }
-    sql += " FROM " + f.Table();
+    sql += " FROM " + FileInternals::Table(f);
     std::string cond = c.where;
     if (!c.filter.empty())
         cond = cond.empty() ? "(" + c.filter + ")" : "(" + cond + ") AND (" + c.filter + ")";
     if (!cond.empty())
         sql += " WHERE " + cond;
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
@@ -277,9 +279,9 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
     else
         at = static_cast<std::ptrdiff_t>(boundary(inclusive)) - 1;
 
-    Db* db = f.Conn();
-    sqlite3_stmt* st =
-        db->Prepare("SELECT " + f.SelectList() + " FROM " + f.Table() + " WHERE \"_pointer\" = ?");
+    Db* db = FileInternals::Conn(f);
+    sqlite3_stmt* st = db->Prepare("SELECT " + FileInternals::SelectList(f) + " FROM " +
+                                   FileInternals::Table(f) + " WHERE \"_pointer\" = ?");
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
         return ErrDriver;
@@ -296,7 +298,7 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
             SetError(code, db->Code(), db->Message(), f.Label());
             return code;
         }
-        f.ReadRow(st, 0);
+        FileInternals::ReadRow(f, st, 0);
         c.anchor.assign(values_.begin() + static_cast<std::ptrdiff_t>(i * parts_),
                         values_.begin() + static_cast<std::ptrdiff_t>((i + 1) * parts_));
         c.rowid = rowids_[i];

@@ -1,6 +1,7 @@
 #include "runtime/data/view.h"
 
 #include "runtime/data/db.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/expr/sql.h"
 
@@ -61,7 +62,7 @@ struct View::Impl {
             Value v = primary.GetField(j.parentFields[i]);
             const auto& cf = cd.fields[key.components[i]];
             if (cf.IsText())
-                out.emplace_back(key.noCase() ? detail::Fold(v.ToText())
+                out.emplace_back(key.noCase() ? layout::Fold(v.ToText())
                                               : std::string(RTrim(v.ToText())));
             else
                 out.emplace_back(v.ToInt());
@@ -165,7 +166,7 @@ struct View::Impl {
             const auto& d = primary.Decl();
             int field = d.FieldIndex(b.name);
             if (field >= 0)
-                return SqlColumn{detail::Quote(d.fields[field].name),
+                return SqlColumn{layout::Quote(d.fields[field].name),
                                  d.fields[field].type == FieldType::Text, false};
             for (const auto& j : joins)
                 if (j.child->Decl().FieldIndex(b.name) >= 0)
@@ -281,7 +282,7 @@ int View::Order(std::string_view text) {
                      d_->primary.Label());
             return ErrInvalidFile;
         }
-        c.parts.push_back({d_->primary.SortColumn(field, true), desc});
+        c.parts.push_back({detail::FileInternals::SortColumn(d_->primary, field, true), desc});
         fields.push_back({field, true});
         indexes.push_back(field);
         noCase.push_back(true);

@@ -3,7 +3,6 @@
 // cooperative thread that clicks.
 #include "catalogue/picklists/select_lists.h"
 #include "catalogue/playlists/playlists.h"
-#include "catalogue/playlists/update_playlist_parts.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/data/view.h"
 
@@ -88,7 +89,9 @@ TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
 
 TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
     rt::detail::Cursor c;
-    c.parts.push_back({Songs.SortColumn(Songs.Decl().FieldIndex("Media"), true), false});
+    c.parts.push_back(
+        {rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true),
+         false});
     rt::detail::OrderedSnapshot snap;
     auto walk = [&] {
         std::vector<int> out;
