@@ -1,3 +1,4 @@
+// Makes the two album browses known by name, so the frame's menu and other windows start them.
 #include "catalogue/albums/album_browse_member.h"
 #include "core/procedures.h"
 

@@ -1,3 +1,6 @@
+// XploreBrowse: the column queues and settings of an explorer view, its ordered column with
+// the header marker, the header popup's key sequence, and the locator read through the
+// ordered column's picture.
 #include "catalogue/explorer/xplore_view.h"
 #include "core/settings.h"
 #include "runtime/base/message.h"

@@ -1,3 +1,5 @@
+// The categories browse: one column of category names, in name order, with the category form.
+// The model member of the browse family: a member table and a design, nothing else.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "core/procedures.h"

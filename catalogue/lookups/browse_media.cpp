@@ -1,3 +1,4 @@
+// The media formats browse: one column of media names, in name order, with the media form.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,3 +1,5 @@
+// The tips browse, reached while DbgMode is on: the tips of the day by number, with the tip
+// form for adding, changing and deleting them.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,3 +1,4 @@
+// The category form: one entry on CAT:Category; a new category is numbered at once.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "engines/record_form.h"

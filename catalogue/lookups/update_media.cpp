@@ -1,3 +1,4 @@
+// The media format form: one entry on MED:Media; a new media format is added at OK.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "engines/record_form.h"

@@ -1,3 +1,5 @@
+// The tip of the day with its "Show tips at start up" choice, and the form of `TDPTips` while
+// DbgMode is on.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
 #include "core/settings.h"

@@ -1,3 +1,4 @@
+// SelectAlbum: the album pick list in five orders, two of them limited to one category.
 #include "catalogue/picklists/select_lists.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,3 +1,4 @@
+// SelectFileNumber: the song pick list in six orders; no record form.
 #include "catalogue/picklists/select_lists.h"
 #include "core/calling.h"
 #include "core/files.h"

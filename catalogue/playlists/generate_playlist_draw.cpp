@@ -1,3 +1,5 @@
+// The draw of a random playlist: the new playlist's number and description, the songs drawn
+// from the range, the category and the release weighting, and the entries written.
 #include "catalogue/playlists/generate_playlist.h"
 #include "core/files.h"
 #include "runtime/base/message.h"

@@ -1,3 +1,4 @@
+// SelectAddMode: asks how a new album is entered (compilation, single artist or normal).
 #include "catalogue/songs/update_song.h"
 #include "core/procedures.h"
 #include "runtime/base/text.h"

@@ -1,3 +1,5 @@
+// Walks over one file in key order: the order of a key, the keyset query of each step, and
+// the positions a walk leaves and restarts from.
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 

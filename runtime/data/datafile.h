@@ -31,8 +31,8 @@
 //   to the 512 bytes of a fixed field. Long non-ASCII key values can make one longer
 //   (five folded 50-character components of 4-byte letters); cutting it would lose the
 //   exact restart, which every caller needs more than a bound on its length.
-// * Every call sets the process-wide error state: ErrorCode()/ErrorText() in the
-//   platform's numbering (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
+// * Every call sets the process-wide error state: ErrorCode()/ErrorText() with the file
+//   errors below (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
 //   FileErrorCode()/FileErrorText() with SQLite's own code and message. 40 names the key
 //   at fault in DuplicateKeyName(). Every call that reads, writes or places a cursor on a
 //   file that is not open (never opened, or closed meanwhile, under a view too) fails with
@@ -253,7 +253,7 @@ struct Key {
     int index = -1;
 };
 
-// Open modes of the platform; shared read/write (0x42) is what every caller passes.
+// Open modes (access and sharing); shared read/write (0x42) is what every caller passes.
 enum OpenMode : int {
     OpenReadOnly = 0x40,  // read only, deny none
     OpenShared = 0x42,    // read/write, deny none

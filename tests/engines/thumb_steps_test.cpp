@@ -1,3 +1,4 @@
+// The 100-step tables that place a browse's scroll thumb over numbers and texts.
 #include "engines/thumb_steps.h"
 #include "runtime/base/text.h"
 

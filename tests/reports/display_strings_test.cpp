@@ -1,3 +1,4 @@
+// The report display texts read from the reports' settings file.
 #include "reports/display_strings.h"
 #include "runtime/ini/ini.h"
 

@@ -1,3 +1,4 @@
+// The report run: records read in time slices, percent done, endings and cancelling.
 #include "reports/report_run.h"
 
 #include <gtest/gtest.h>

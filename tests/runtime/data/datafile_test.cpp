@@ -1,3 +1,4 @@
+// Keyed data files: opening, keys, numbering, walks, positions, writes and their errors.
 #include "fixture.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/stored_layout.h"

@@ -1,3 +1,4 @@
+// A load into an empty file as other stations meet it.
 #include "fixture.h"
 #include "runtime/data/stored_layout.h"
 

@@ -1,3 +1,4 @@
+// The ordered snapshot behind walks in an order no key covers.
 #include "fixture.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"

@@ -1,3 +1,4 @@
+// Transactions over several files, a crash between their commits included.
 #include "fixture.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The preview window's state: pages shown, zoom and the grid of thumbnails.
 #include "runtime/print/preview_state.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The report writer's page flow: bands, page breaks, group breaks, and date pictures.
 #include "runtime/print/report_writer.h"
 
 #include <gtest/gtest.h>
