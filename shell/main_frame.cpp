@@ -336,7 +336,7 @@ void BuildFrame(rt::Window& w) {
 } // namespace
 
 void Main() {
-    // 1. The settings file, the pending request and the compile information.
+    // The settings file, the pending request and the compile information.
     SettingsFileName = kSettingsFile;
     ProcedureScope scope;
     if (!IsRegistered("AboutBox"))
@@ -352,11 +352,11 @@ void Main() {
     if (!IsRegistered("Preferences"))
         RegisterProcedure("Preferences", Preferences);
 
-    // 2. The song, album and media files stay open for the whole run.
+    // The song, album and media files stay open for the whole run.
     FileUse files{&Album, &Media, &Tunedeck};
     files.Open();
 
-    // 3. A new catalogue starts with the standard media formats.
+    // A new catalogue starts with the standard media formats.
     if (Media.Records() == 0) {
         for (std::string_view name : kDefaultMedia) {
             Media.Clear();
@@ -365,7 +365,7 @@ void Main() {
         }
     }
 
-    // 4. The window, where the user left it.
+    // The window, where the user left it.
     rt::Window w("Tunedeck Pro", 520, 330);
     BuildFrame(w);
     w.Open();
@@ -376,7 +376,7 @@ void Main() {
     OpenDataFile(Configuration);
 
     const std::string settings = SettingsFileName.str();
-    // 7. A logo of the user's choice replaces the toolbar picture.
+    // A logo of the user's choice replaces the toolbar picture.
     if (const std::string logo = rt::GetIni(settings, kGlobalSettingsSection, "FrameLogo");
         !rt::RTrim(logo).empty())
         w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
@@ -386,15 +386,15 @@ void Main() {
     rt::PutIni(settings, kGlobalSettingsSection, "Version", VersionText.str());
     VersionText = "Version " + std::string(rt::RTrim(VersionText.str())) + " (Internet Edition)";
 
-    // 10. MainLogo wins over FrameLogo.
+    // MainLogo wins over FrameLogo.
     if (const std::string logo = rt::GetIni(settings, kSettingsSection, "MainLogo");
         !rt::RTrim(logo).empty())
         w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
 
-    // 11. The user's settings.
+    // The user's settings.
     LoadSettings();
 
-    // 12. Songs without albums: offer to build the album file from them.
+    // Songs without albums: offer to build the album file from them.
     if (Album.Records() == 0 && Tunedeck.Records() > 0 &&
         rt::TextToReal(storedVersion.str()) < 50.1) {
         const int answer = rt::Message(
@@ -408,7 +408,7 @@ void Main() {
         }
     }
 
-    // 13. Other threads find the frame and its menu numbers.
+    // Other threads find the frame and its menu numbers.
     bool published = false;
     if (FrameThread == 0) {
         FrameThread = rt::Thread();
@@ -416,7 +416,7 @@ void Main() {
         published = true;
     }
 
-    // 14. The session end reaches the frame from here on.
+    // The session end reaches the frame from here on.
     rt::CloseDownOnSessionEnd();
 
     rt::Long splash = 0;
