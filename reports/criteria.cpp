@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "runtime/ui/window.h"
 
-namespace reports {
+namespace tdp {
 
 bool ReportCriteria(const std::string& noun) {
     tdp::ProcedureScope scope;
@@ -71,4 +71,4 @@ bool ReportCriteria(const std::string& noun) {
     return response == tdp::ResponseCompleted;
 }
 
-} // namespace reports
+} // namespace tdp

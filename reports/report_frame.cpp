@@ -10,7 +10,7 @@
 
 #include <QPrinter>
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
@@ -112,10 +112,10 @@ PrinterHooks SetPrinterHooks(PrinterHooks hooks) {
     return std::exchange(Printer(), std::move(hooks));
 }
 
-bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
+bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, int copies,
                       bool collate) {
     const PrinterHooks& hooks = Printer();
-    const bool hasDefault = hooks.hasDefault ? hooks.hasDefault() : print::HasDefaultPrinter();
+    const bool hasDefault = hooks.hasDefault ? hooks.hasDefault() : rt::print::HasDefaultPrinter();
     if (!hasDefault && rt::Message(ReportTexts.NoDfltPrtrText.str(),
                                    ReportTexts.NoDfltPrtrTitle.str(), rt::Icon::Exclamation,
                                    rt::ButtonYes | rt::ButtonNo, rt::ButtonNo) != rt::ButtonYes)
@@ -123,7 +123,7 @@ bool PrintReportPages(const print::Pages& pages, const std::string& title, int c
     std::unique_ptr<QPrinter> printer =
         hooks.make ? hooks.make() : std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(QString::fromStdString(title));
-    auto job = print::PageJob::ToPrinter(pages, *printer, copies, collate);
+    auto job = rt::print::PageJob::ToPrinter(pages, *printer, copies, collate);
     while (!job->Step(kTickSlice))
         rt::Yield();
     return !job->Failed();
@@ -152,7 +152,7 @@ rt::Long RunReportJob(ReportJob& job) {
     case Ending::Preview: {
         int copies = std::max(1, job.model.copies);
         const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies)
-                                     : print::ReportPreview(run.Pages(), &copies);
+                                     : rt::print::ReportPreview(run.Pages(), &copies);
         if (answer == 1)
             PrintReportPages(run.Pages(), job.model.title, copies, job.model.collate);
         response = answer == 0 ? tdp::ResponseCancelled : answer;
@@ -165,4 +165,4 @@ rt::Long RunReportJob(ReportJob& job) {
     return response;
 }
 
-} // namespace reports
+} // namespace tdp

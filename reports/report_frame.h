@@ -17,15 +17,15 @@
 
 class QPrinter;
 
-namespace reports {
+namespace tdp {
 
 struct ReportJob {
-    print::ReportModel model;
+    rt::print::ReportModel model;
     // Takes the member's files and positions its view; null when that
     // failed (the member has said why).
     std::function<std::unique_ptr<RecordSource>()> open;
     // At the first accepted record: title, date pictures, custom font.
-    std::function<void(print::ReportModel&)> onOpen;
+    std::function<void(rt::print::ReportModel&)> onOpen;
     bool preview = true;
 };
 
@@ -37,7 +37,7 @@ rt::Long RunReportJob(ReportJob& job);
 // The preview: shows the pages and returns 1 when the user chose Print, with
 // the copies the user set in `copies`. Without a hook: the preview window.
 using PreviewHook =
-    std::function<int(const print::Pages& pages, const std::string& title, int& copies)>;
+    std::function<int(const rt::print::Pages& pages, const std::string& title, int& copies)>;
 PreviewHook SetPreviewHook(PreviewHook hook);
 
 // The printer reports go to: the default printer unless a test gives one.
@@ -50,11 +50,11 @@ PrinterHooks SetPrinterHooks(PrinterHooks hooks);
 // Sends pages to the printer a slice at a time, letting other threads run
 // between slices; warns first when there is no default printer. False when
 // nothing was printed.
-bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
+bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, int copies,
                       bool collate);
 
 // The time one tick of reading (or of printing) may take before the window
 // handles its events again.
 inline constexpr std::chrono::milliseconds kTickSlice{10};
 
-} // namespace reports
+} // namespace tdp

@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     tdp::RegisterAlbumBrowses();
     tdp::RegisterPlaylists();
     tdp::RegisterExplorers();
-    reports::RegisterSongLists();
-    print::RegisterFaceSubstitutes();
+    tdp::RegisterSongLists();
+    rt::print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);
     const int code = rt::Run([] {
         tdp::InitGlobalData(false);

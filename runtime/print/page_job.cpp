@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool HasDefaultPrinter() {
     return !QPrinterInfo::defaultPrinter().isNull();
 }
 
-} // namespace print
+} // namespace rt::print

@@ -14,7 +14,7 @@ class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
 
-namespace print {
+namespace rt::print {
 
 // The order pages go out in for `copies` copies when the device cannot make
 // copies itself: collated, whole sets one after another; else each page
@@ -70,4 +70,4 @@ bool RunToEnd(PageJob& job);
 // Whether the system has a default printer to send reports to.
 bool HasDefaultPrinter();
 
-} // namespace print
+} // namespace rt::print

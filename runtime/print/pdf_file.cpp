@@ -5,7 +5,7 @@
 #include <cmath>
 #include <zlib.h>
 
-namespace print {
+namespace rt::print {
 
 PdfFile::~PdfFile() {
     if (file_)
@@ -162,4 +162,4 @@ void AppendNumber(std::string& out, double value) {
     }
 }
 
-} // namespace print
+} // namespace rt::print

@@ -2,7 +2,7 @@
 
 #include "runtime/base/picture.h"
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -55,4 +55,4 @@ void ApplyFont(ReportModel& model, const FontSpec& font) {
     }
 }
 
-} // namespace print
+} // namespace rt::print

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -374,4 +374,4 @@ bool SUPPORTED(QPrinter& printer) {
     return printer.supportsMultipleCopies();
 }
 
-} // namespace print
+} // namespace rt::print

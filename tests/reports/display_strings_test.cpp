@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace reports {
+namespace tdp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,4 +58,4 @@ TEST_F(DisplayStringsTest, BlankFileNameReadsWinIni) {
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

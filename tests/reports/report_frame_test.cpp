@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
-namespace reports {
+namespace tdp {
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,11 +37,11 @@ ReportJob Job(int records, bool preview, std::chrono::microseconds perRecord = 0
     ReportJob job;
     job.model.title = "Numbers";
     job.model.body = {500, 500, 7500, 2000}; // ten lines a page
-    print::Band d;
-    d.kind = print::BandKind::Detail;
+    rt::print::Band d;
+    d.kind = rt::print::BandKind::Detail;
     d.height = 200;
-    print::Control c;
-    c.kind = print::ControlKind::Field;
+    rt::print::Control c;
+    c.kind = rt::print::ControlKind::Field;
     c.field = "n";
     c.rect = {0, 0, 3000, 180};
     d.controls.push_back(c);
@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         uitest::App();
         PrepareReportTexts();
-        previous_ = SetPreviewHook([this](const print::Pages& pages, const std::string&, int&) {
+        previous_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string&, int&) {
             ++previewed_.calls;
             previewed_.pages = pages.size();
             return previewed_.answer;
@@ -181,4 +181,4 @@ TEST_F(FrameTest, CancelHalfWay) {
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

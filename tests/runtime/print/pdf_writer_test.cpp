@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 void App() {
@@ -366,4 +366,4 @@ TEST_F(PdfWriterTest, CancelledAndFailedJobs) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

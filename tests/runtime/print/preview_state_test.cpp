@@ -4,7 +4,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 // The preview's cases as a table: pages, a few user steps, then what the
@@ -133,4 +133,4 @@ TEST(PreviewState, GridKeepsThePageProportionsAndSurvivesATinyWindow) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

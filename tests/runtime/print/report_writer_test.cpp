@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 Control TextAt(Mils x, Mils y, std::string text) {
@@ -224,4 +224,4 @@ TEST(ReportWriter, TurnedTextAndShapesKeepTheirPlaces) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print
