@@ -2,7 +2,7 @@
 // engine behind it, not the painting.
 #pragma once
 
-#include "catalogue/browse_engine.h"
+#include "engines/browse_engine.h"
 
 #include <vector>
 

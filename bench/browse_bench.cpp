@@ -3,9 +3,9 @@
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
-#include "catalogue/browse_engine.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "engines/browse_engine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
-#include "catalogue/xplore_view.h"
+#include "catalogue/explorer/xplore_view.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -10,11 +10,11 @@
 // /tmp/tdpbench-cache) and copied for each figure, so later runs skip the generation.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
+#include "catalogue/housekeeping/housekeeping.h"
 #include "core/calling.h"
 #include "core/files.h"
-#include "core/housekeeping.h"
-#include "core/progress_process.h"
 #include "core/start.h"
+#include "engines/progress_process.h"
 #include "runtime/base/message.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/thread.h"

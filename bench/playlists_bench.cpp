@@ -4,7 +4,7 @@
 // runs; a run writes its playlist like the window does.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
-#include "catalogue/generate_playlist.h"
+#include "catalogue/playlists/generate_playlist.h"
 #include "core/files.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"

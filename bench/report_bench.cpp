@@ -72,14 +72,14 @@ int RunReportBench(const std::vector<std::string>& args) {
     }
     std::printf("songs: %ld rows\n", options.rows);
 
-    auto model = reports::StandardSongList(reports::SongOrder::Artist);
-    auto source = reports::OpenSongList(reports::SongOrder::Artist, false, rt::Today());
-    reports::ReportRun run(model, *source, true);
+    auto model = tdp::StandardSongList(tdp::SongListOrder::Artist);
+    auto source = tdp::OpenSongList(tdp::SongListOrder::Artist, false, rt::Today());
+    tdp::ReportRun run(model, *source, true);
     double longest = 0;
     const auto t0 = Clock::now();
     for (;;) {
         const auto t = Clock::now();
-        const bool done = run.Tick(reports::kTickSlice);
+        const bool done = run.Tick(tdp::kTickSlice);
         longest = std::max(longest, Ms(Clock::now() - t));
         QCoreApplication::processEvents();
         if (done)
@@ -87,7 +87,7 @@ int RunReportBench(const std::vector<std::string>& args) {
     }
     run.Finish();
     const double toPreview = Ms(Clock::now() - t0);
-    const print::Pages pages = run.TakePages();
+    const rt::print::Pages pages = run.TakePages();
     std::printf("pages: %zu\n", pages.size());
     std::printf("time_to_preview: %.0f ms\n", toPreview);
     std::printf("pages_per_second_generated: %.0f\n", pages.size() / (toPreview / 1000));
@@ -95,12 +95,12 @@ int RunReportBench(const std::vector<std::string>& args) {
 
     QTemporaryDir out;
     const QString pdf = out.path() + "/songs.pdf";
-    auto job = print::PageJob::ToPdf(pages, pdf, "Songs by Artist");
+    auto job = rt::print::PageJob::ToPdf(pages, pdf, "Songs by Artist");
     double longestSlice = 0;
     const auto t1 = Clock::now();
     for (;;) {
         const auto t = Clock::now();
-        const bool done = job->Step(reports::kTickSlice);
+        const bool done = job->Step(tdp::kTickSlice);
         longestSlice = std::max(longestSlice, Ms(Clock::now() - t));
         QCoreApplication::processEvents();
         if (done)

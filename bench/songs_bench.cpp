@@ -4,7 +4,7 @@
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
-#include "catalogue/browse_songs.h"
+#include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,26 +1,77 @@
 # Shared helpers for the suite's folders.
+#
+# Faces. Headers are included from the repository root ("runtime/base/picture.h"), yet no
+# target sees the whole tree: each library has a face, a folder under build/faces/ laid out
+# like the repository that links to its public headers, and a target reaches only the faces
+# of the libraries it links (directly or through them). A library links only libraries below
+# it (README, "Layout": runtime, core, engines, subsystems, TDPI's shell, programs), so an
+# include that runs up the layers, reaches into a library that is not linked, or names
+# another library's internal header does not compile.
 
 find_package(PkgConfig REQUIRED)
 
-# tdp_library(<name> SOURCES ... [DEPS ...])
-# One static library per folder; headers are included from the repository root
-# ("runtime/base/picture.h").
+set(TDP_FACES ${PROJECT_BINARY_DIR}/faces)
+
+# Makes the face folder `face` afresh, with a link for each of the headers (paths relative to
+# the current source folder) under its path from the repository root.
+function(tdp_face face)
+  file(REMOVE_RECURSE ${face})
+  file(MAKE_DIRECTORY ${face})
+  foreach(header ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no header ${header}")
+    endif()
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    get_filename_component(dir ${face}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${face}/${path} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# A face that shows a whole folder (the tests' and benchmarks' own helpers).
+function(tdp_folder_face face folder)
+  file(REMOVE_RECURSE ${face})
+  file(MAKE_DIRECTORY ${face})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${face}/${folder} SYMBOLIC)
+endfunction()
+
+# tdp_library(<name> SOURCES ... [HEADERS ...] [INTERNAL ...] [DEPS ...])
+# One static library per folder. Its public headers are HEADERS, by default every header of
+# the folder; the INTERNAL ones are the library's own: its sources reach them, no other
+# target does. DEPS are the libraries below it that it uses.
 function(tdp_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;INTERNAL;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NOT ARG_HEADERS)
+    file(GLOB ARG_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.h)
+  endif()
+  if(ARG_INTERNAL)
+    list(REMOVE_ITEM ARG_HEADERS ${ARG_INTERNAL})
+  endif()
+  tdp_face(${TDP_FACES}/${name} ${ARG_HEADERS})
+  tdp_face(${TDP_FACES}/${name}.internal ${ARG_INTERNAL})
+  target_include_directories(${name}
+    PUBLIC ${TDP_FACES}/${name}
+    PRIVATE ${TDP_FACES}/${name}.internal)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
 endfunction()
 
-# tdp_test(<name> SOURCES ... [DEPS ...])
+# tdp_test(<name> SOURCES ... [DEPS ...] [INTERNALS ...])
 # One test program per folder of tests; each runs as one ctest test with the
-# offscreen Qt platform and a private config directory.
+# offscreen Qt platform and a private config directory. It reaches the faces of DEPS and the
+# tests' own helpers ("tests/support/sql.h"); a test of a library's internals names the
+# library under INTERNALS and reaches its internal headers too.
+tdp_folder_face(${TDP_FACES}/tests tests)
 function(tdp_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INTERNALS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${TDP_FACES}/tests)
+  foreach(library ${ARG_INTERNALS})
+    target_include_directories(${name} PRIVATE ${TDP_FACES}/${library}.internal)
+  endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TDP_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}

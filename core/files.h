@@ -182,7 +182,26 @@ struct CsvFileRecord {
     bool operator==(const CsvFileRecord&) const = default;
 };
 
-// Record buffers.
+// Record buffers, by prefix. The prefix also leads the names bound for expressions
+// ("TUN:Artist"); GLO leads the bound names of globals ("GLO:Delimiter"), which have no file.
+//
+//   TUN  Tunedeck         the songs ("tdpdata")
+//   ALB  Album            the albums ("tdpalbum")
+//   CAT  Categories       the categories ("TDPCAT")
+//   MED  Media            the media formats ("tdpmedia")
+//   LAB  Labels           the label designs ("tdplabel")
+//   FON  Fonts            the favourite fonts of labels ("tdpfont")
+//   AW   AddWizard        the album wizards' staging file: one record per track ("TDPAdWiz")
+//   PLD  PlaylistMaster   the playlist masters: one record per playlist ("tdpplist")
+//   PLA  PlaylistDetails  the playlist entries: one record per song of a playlist ("tdppldet")
+//   TIP  TDPTips          the tips of the day ("TDPTIPS")
+//   CF   Configuration    typed configuration values, DATATYPE and DATAVALUE ("TDPConf")
+//   IS   ImportSongs      the songs of another catalogue folder (ImportSongsName)
+//   IA   ImportAlbums     the albums of another catalogue folder (ImportAlbumsName)
+//   EVL  EventLog         the lines of the CD player's event log ("TDPEvent.LOG")
+//   INP  TextLineFile     the lines of a text file read line by line (TextLineFileName)
+//
+// CsvFileBuffer, without a prefix, is the comma-separated work line of CsvFile.
 
 extern TunedeckRecord TUN;
 extern AlbumRecord ALB;

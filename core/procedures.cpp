@@ -1,7 +1,7 @@
 // Procedures by name, the calling protocol and the start of companion programs.
 #include "core/procedures.h"
 
-#include "core/about.h"
+#include "core/compile_info.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 

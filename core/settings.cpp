@@ -7,6 +7,7 @@
 namespace tdp {
 
 rt::FixedText<255> SettingsFileName{kSettingsFile};
+rt::FixedText<255> PositionFileName;
 
 rt::Byte SU_Albums = 0;
 rt::Byte SU_Songs = 0;

@@ -38,6 +38,11 @@ inline constexpr std::string_view kFontsSection = "Fonts";
 // kSettingsFile; the program's start sets it again before any read.
 extern rt::FixedText<255> SettingsFileName;
 
+// The window-position file every window reads and writes (".\\POSITION.INI"); stored again
+// with the compile information by every procedure when it starts.
+extern rt::FixedText<255> PositionFileName;
+inline constexpr std::string_view kPositionFile = ".\\POSITION.INI";
+
 // [Settings], in the order LoadSettings reads them (default in brackets).
 extern rt::Byte SU_Albums;                      // [empty] open the album browse at start
 extern rt::Byte SU_Songs;                       // [empty] open the song browse at start

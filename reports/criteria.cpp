@@ -6,7 +6,7 @@
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/window.h"
 
-namespace reports {
+namespace tdp {
 
 bool ReportCriteria(const std::string& noun) {
     tdp::ProcedureScope scope;
@@ -69,4 +69,4 @@ bool ReportCriteria(const std::string& noun) {
     return response == tdp::ResponseCompleted;
 }
 
-} // namespace reports
+} // namespace tdp

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace reports {
+namespace tdp {
 
 // Not reset by a settings load (ReportStyle, ReportPreviewFlag and
 // SelectedOrAll live with the settings and are).
@@ -35,4 +35,4 @@ enum CriteriaControl {
     kCriteriaCancel,
 };
 
-} // namespace reports
+} // namespace tdp

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
@@ -60,4 +60,4 @@ void PrepareReportTexts() {
                              "Do you wish to PREVIEW this Report?");
 }
 
-} // namespace reports
+} // namespace tdp

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace reports {
+namespace tdp {
 
 struct DisplayStrings {
     rt::FixedText<63> ProgWinTitlePrvw;
@@ -49,4 +49,4 @@ void LoadReportDisplayStrings(std::string_view file, std::string_view userLine,
 // The load every report run makes at its start.
 void PrepareReportTexts();
 
-} // namespace reports
+} // namespace tdp

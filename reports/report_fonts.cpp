@@ -4,32 +4,32 @@
 #include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
 
-namespace reports {
+namespace tdp {
 
 namespace {
 constexpr std::string_view kSection = "Fonts";
 }
 
-int StyleNumber(const print::FontSpec& font) {
+int StyleNumber(const rt::print::FontSpec& font) {
     return (font.bold ? 700 : 400) + (font.italic ? kStyleItalic : 0) +
            (font.underline ? kStyleUnderline : 0) + (font.strikeOut ? kStyleStrikeOut : 0);
 }
 
-void ApplyStyleNumber(print::FontSpec& font, int style) {
+void ApplyStyleNumber(rt::print::FontSpec& font, int style) {
     font.bold = (style & 0xFFF) >= 600;
     font.italic = style & kStyleItalic;
     font.underline = style & kStyleUnderline;
     font.strikeOut = style & kStyleStrikeOut;
 }
 
-bool ChooseCustomFont(print::ReportModel& model, const std::string& key) {
+bool ChooseCustomFont(rt::print::ReportModel& model, const std::string& key) {
     rt::FontChoice choice;
     const std::string face = rt::GetIni(kFontsFile, kSection, "FontName" + key);
     choice.family = std::string(rt::CutChars(face, 32));
     choice.points = rt::GetIniLong(kFontsFile, kSection, "FontSize" + key);
     choice.colour = rt::GetIniLong(kFontsFile, kSection, "FontColor" + key);
     const int style = rt::GetIniLong(kFontsFile, kSection, "FontStyle" + key);
-    print::FontSpec spec;
+    rt::print::FontSpec spec;
     ApplyStyleNumber(spec, style);
     choice.bold = spec.bold;
     choice.italic = spec.italic;
@@ -37,10 +37,10 @@ bool ChooseCustomFont(print::ReportModel& model, const std::string& key) {
         return false;
     spec.face = choice.family;
     spec.points = choice.points;
-    spec.color = static_cast<print::Rgb>(choice.colour) & 0xFFFFFF;
+    spec.color = static_cast<rt::print::Rgb>(choice.colour) & 0xFFFFFF;
     spec.bold = choice.bold;
     spec.italic = choice.italic;
-    print::ApplyFont(model, spec);
+    rt::print::ApplyFont(model, spec);
     rt::PutIni(kFontsFile, kSection, "FontName" + key, spec.face);
     rt::PutIni(kFontsFile, kSection, "FontSize" + key, std::to_string(choice.points));
     rt::PutIni(kFontsFile, kSection, "FontColor" + key, std::to_string(choice.colour));
@@ -48,4 +48,4 @@ bool ChooseCustomFont(print::ReportModel& model, const std::string& key) {
     return true;
 }
 
-} // namespace reports
+} // namespace tdp

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace reports {
+namespace tdp {
 
 inline constexpr std::string_view kFontsFile = "DIDod98.INI";
 
@@ -16,12 +16,12 @@ inline constexpr int kStyleItalic = 0x1000;
 inline constexpr int kStyleUnderline = 0x2000;
 inline constexpr int kStyleStrikeOut = 0x4000;
 
-int StyleNumber(const print::FontSpec& font);
-void ApplyStyleNumber(print::FontSpec& font, int style);
+int StyleNumber(const rt::print::FontSpec& font);
+void ApplyStyleNumber(rt::print::FontSpec& font, int style);
 
 // `key` is the kind and the report's part: "PrintTUN:SongsByArtist". Shows
 // the font dialog preset from the INI; on OK lays the font over the model
 // and writes it back. False when the user cancelled (nothing changes).
-bool ChooseCustomFont(print::ReportModel& model, const std::string& key);
+bool ChooseCustomFont(rt::print::ReportModel& model, const std::string& key);
 
-} // namespace reports
+} // namespace tdp

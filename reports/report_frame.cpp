@@ -11,7 +11,7 @@
 
 #include <QPrinter>
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
@@ -104,11 +104,11 @@ PreviewHook SetPreviewHook(PreviewHook hook) {
     return std::exchange(Preview(), std::move(hook));
 }
 
-bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
+bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, int copies,
                       bool collate) {
     QPrinter& printer = rt::ProgramPrinter();
     printer.setDocName(QString::fromStdString(title));
-    if (!print::HasDestination(printer)) {
+    if (!rt::print::HasDestination(printer)) {
         if (rt::Message(ReportTexts.NoDfltPrtrText.str(), ReportTexts.NoDfltPrtrTitle.str(),
                         rt::Icon::Exclamation, rt::ButtonYes | rt::ButtonNo,
                         rt::ButtonNo) != rt::ButtonYes)
@@ -118,7 +118,7 @@ bool PrintReportPages(const print::Pages& pages, const std::string& title, int c
         if (!rt::PrinterSetupDialog())
             return false;
     }
-    auto job = print::PageJob::ToPrinter(pages, printer, copies, collate);
+    auto job = rt::print::PageJob::ToPrinter(pages, printer, copies, collate);
     {
         rt::BusyCursor busy;
         while (!job->Step(kTickSlice))
@@ -126,7 +126,7 @@ bool PrintReportPages(const print::Pages& pages, const std::string& title, int c
     }
     if (!job->Failed())
         return true;
-    const std::string where = print::DestinationName(printer).toStdString();
+    const std::string where = rt::print::DestinationName(printer).toStdString();
     // The system's reason, when there is one (a full disk), tells the user what to mend.
     const std::string why = job->Error();
     rt::Message(where.empty()
@@ -165,7 +165,7 @@ rt::Long RunReportJob(ReportJob& job) {
             return PrintReportPages(run.Pages(), job.model.title, n, job.model.collate);
         };
         const int answer = Preview() ? Preview()(run.Pages(), job.model.title, copies, printPages)
-                                     : print::ReportPreview(run.Pages(), &copies, printPages);
+                                     : rt::print::ReportPreview(run.Pages(), &copies, printPages);
         response = answer == 0 ? tdp::ResponseCancelled : answer;
         break;
     }
@@ -176,4 +176,4 @@ rt::Long RunReportJob(ReportJob& job) {
     return response;
 }
 
-} // namespace reports
+} // namespace tdp

@@ -16,15 +16,15 @@
 #include <memory>
 #include <string>
 
-namespace reports {
+namespace tdp {
 
 struct ReportJob {
-    print::ReportModel model;
+    rt::print::ReportModel model;
     // Takes the member's files and positions its view; null when that
     // failed (the member has said why).
     std::function<std::unique_ptr<RecordSource>()> open;
     // At the first accepted record: title, date pictures, custom font.
-    std::function<void(print::ReportModel&)> onOpen;
+    std::function<void(rt::print::ReportModel&)> onOpen;
     bool preview = true;
 };
 
@@ -41,7 +41,7 @@ using PrintAction = std::function<bool(int copies)>;
 // chooses Print (staying open when that fails) and returns 1 once they were
 // printed, with the copies the user set in `copies`. Without a hook: the
 // preview window.
-using PreviewHook = std::function<int(const print::Pages& pages, const std::string& title,
+using PreviewHook = std::function<int(const rt::print::Pages& pages, const std::string& title,
                                       int& copies, const PrintAction& print)>;
 PreviewHook SetPreviewHook(PreviewHook hook);
 
@@ -49,11 +49,11 @@ PreviewHook SetPreviewHook(PreviewHook hook);
 // letting other threads run between slices. With nowhere to print to it
 // warns first and offers Print Setup (where a file can be chosen). A failure
 // is reported in a message. False when nothing was printed.
-bool PrintReportPages(const print::Pages& pages, const std::string& title, int copies,
+bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, int copies,
                       bool collate);
 
 // The time one tick of reading (or of printing) may take before the window
 // handles its events again.
 inline constexpr std::chrono::milliseconds kTickSlice{10};
 
-} // namespace reports
+} // namespace tdp

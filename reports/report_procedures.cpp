@@ -4,18 +4,18 @@
 #include "core/procedures.h"
 #include "reports/song_lists.h"
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
-tdp::Procedure SongList(SongOrder order, bool brief) {
+tdp::Procedure SongList(SongListOrder order, bool brief) {
     return [order, brief] { ReportSongList(order, brief); };
 }
 
 } // namespace
 
 void RegisterReportProcedures() {
-    using O = SongOrder;
+    using O = SongListOrder;
     tdp::RegisterProcedures({
         {tdp::kReportSongsByArtist, SongList(O::Artist, false)},
         {tdp::kReportSongsByArtistBrief, SongList(O::Artist, true)},
@@ -36,4 +36,4 @@ void RegisterReportProcedures() {
     });
 }
 
-} // namespace reports
+} // namespace tdp

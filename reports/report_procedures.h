@@ -1,8 +1,8 @@
 // The reports' procedures by name: the standard and brief song lists.
 #pragma once
 
-namespace reports {
+namespace tdp {
 
 void RegisterReportProcedures();
 
-} // namespace reports
+} // namespace tdp

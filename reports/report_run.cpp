@@ -1,9 +1,9 @@
 #include "reports/report_run.h"
 
-namespace reports {
+namespace tdp {
 
-ReportRun::ReportRun(print::ReportModel& model, RecordSource& source, bool preview,
-                     std::function<void(print::ReportModel&)> onOpen)
+ReportRun::ReportRun(rt::print::ReportModel& model, RecordSource& source, bool preview,
+                     std::function<void(rt::print::ReportModel&)> onOpen)
     : model_(model), source_(source), preview_(preview), onOpen_(std::move(onOpen)) {}
 
 ReportRun::~ReportRun() = default;
@@ -46,9 +46,9 @@ bool ReportRun::Tick(std::chrono::nanoseconds slice) {
         opened_ = true;
         if (onOpen_)
             onOpen_(model_);
-        writer_ = std::make_unique<print::ReportWriter>(
+        writer_ = std::make_unique<rt::print::ReportWriter>(
             model_, [this](std::string_view f) { return source_.Field(f); });
-        writer_->SetFormatter([this](const print::Control& c, const rt::Value& v) {
+        writer_->SetFormatter([this](const rt::print::Control& c, const rt::Value& v) {
             return source_.Formatted(c, v);
         });
     }
@@ -97,13 +97,13 @@ Ending ReportRun::Finish() {
     return writer_ && writer_->DetailsPrinted() > 0 ? Ending::Print : Ending::NothingToPrint;
 }
 
-const print::Pages& ReportRun::Pages() const {
-    static const print::Pages kNone;
+const rt::print::Pages& ReportRun::Pages() const {
+    static const rt::print::Pages kNone;
     return writer_ ? writer_->PagesSoFar() : kNone;
 }
 
-print::Pages ReportRun::TakePages() {
-    return writer_ ? writer_->TakePages() : print::Pages{};
+rt::print::Pages ReportRun::TakePages() {
+    return writer_ ? writer_->TakePages() : rt::print::Pages{};
 }
 
-} // namespace reports
+} // namespace tdp

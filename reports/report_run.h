@@ -17,7 +17,7 @@
 #include <memory>
 #include <string_view>
 
-namespace reports {
+namespace tdp {
 
 enum class RecordStatus { Ok, Stop, Filtered };
 
@@ -37,7 +37,7 @@ public:
     virtual bool PrintTest() { return true; }
     virtual rt::Value Field(std::string_view name) = 0;
     // The member's own text for a field, before the control's picture.
-    virtual std::optional<std::string> Formatted(const print::Control&, const rt::Value&) {
+    virtual std::optional<std::string> Formatted(const rt::print::Control&, const rt::Value&) {
         return std::nullopt;
     }
 };
@@ -56,8 +56,8 @@ public:
     // `model` is the member's layout as set up for this run; the run keeps a
     // reference. `onOpen` runs once at the first accepted record, before it
     // prints (date pictures, title, custom font may still change the model).
-    ReportRun(print::ReportModel& model, RecordSource& source, bool preview,
-              std::function<void(print::ReportModel&)> onOpen = {});
+    ReportRun(rt::print::ReportModel& model, RecordSource& source, bool preview,
+              std::function<void(rt::print::ReportModel&)> onOpen = {});
     ~ReportRun();
 
     // Reads and prints records for about `slice` (one record after a
@@ -86,18 +86,18 @@ public:
     // Ends reading (the last page and the closing bands) and says what to
     // show; the pages are in Pages().
     Ending Finish();
-    const print::Pages& Pages() const;
-    print::Pages TakePages();
+    const rt::print::Pages& Pages() const;
+    rt::print::Pages TakePages();
 
 private:
     void Step();
     void Advance();
 
-    print::ReportModel& model_;
+    rt::print::ReportModel& model_;
     RecordSource& source_;
     bool preview_;
-    std::function<void(print::ReportModel&)> onOpen_;
-    std::unique_ptr<print::ReportWriter> writer_;
+    std::function<void(rt::print::ReportModel&)> onOpen_;
+    std::unique_ptr<rt::print::ReportWriter> writer_;
     long total_ = 0;
     long read_ = 0;
     int percent_ = 0;
@@ -111,4 +111,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace reports
+} // namespace tdp

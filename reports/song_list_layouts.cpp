@@ -3,18 +3,18 @@
 #include "runtime/base/text.h"
 #include "runtime/print/report_writer.h"
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
-using print::Align;
-using print::Band;
-using print::BandKind;
-using print::Control;
-using print::ControlKind;
-using print::Mils;
+using rt::print::Align;
+using rt::print::Band;
+using rt::print::BandKind;
+using rt::print::Control;
+using rt::print::ControlKind;
+using rt::print::Mils;
 
-const print::FontSpec kBodyFont{"MS Sans Serif", 8};
+const rt::print::FontSpec kBodyFont{"MS Sans Serif", 8};
 
 Control Text(Mils x, Mils y, Mils w, std::string text, Align align = Align::Left) {
     Control c;
@@ -59,7 +59,7 @@ Band Header(Mils x, Mils top, Mils w, Mils h, const std::string& title) {
     b.height = h;
     Control t = Text(x, 0, w, title, Align::Center);
     t.rect.h = 200;
-    t.font = print::FontSpec{"MS Sans Serif", 10, true};
+    t.font = rt::print::FontSpec{"MS Sans Serif", 10, true};
     b.controls.push_back(t);
     return b;
 }
@@ -70,9 +70,9 @@ Band Footer(Mils x, Mils top, Mils w, Mils y) {
     b.top = top;
     b.height = 219;
     Control date = Field(x + 42, y, 2500, std::string(kRunDateField), "d4");
-    Control page =
-        Field(x + w - 1500, y, 1458, std::string(print::kPageField), "pPage <<<#p", Align::Right);
-    page.font = print::FontSpec{"Arial", 8};
+    Control page = Field(x + w - 1500, y, 1458, std::string(rt::print::kPageField), "pPage <<<#p",
+                         Align::Right);
+    page.font = rt::print::FontSpec{"Arial", 8};
     b.controls = {date, page};
     return b;
 }
@@ -90,8 +90,8 @@ struct Slots {
     Column a, b, c, d;
 };
 
-Slots StandardSlots(SongOrder order) {
-    const bool media = order == SongOrder::Media;
+Slots StandardSlots(SongListOrder order) {
+    const bool media = order == SongListOrder::Media;
     const Mils xa = media ? 52 : 31, wa = media ? 1292 : 1604;
     const Mils xb = media ? 1417 : 1646, xc = media ? 2979 : 3208, xd = media ? 4552 : 4781;
     const Mils wd = media ? 1400 : 1188;
@@ -99,13 +99,13 @@ Slots StandardSlots(SongOrder order) {
         return Column{name, std::string("TUN:") + name, x, w, pic};
     };
     switch (order) {
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         return {col("Artist", xa, wa, "s50"), col("Title", xb, 1531, "s50"),
                 col("Album", xc, 1552, "s50"), col("Media", xd, wd, "s20")};
-    case SongOrder::Album:
+    case SongListOrder::Album:
         return {col("Album", xa, wa, "s50"), col("Artist", xb, 1531, "s50"),
                 col("Title", xc, 1552, "s50"), col("Media", xd, wd, "s20")};
-    case SongOrder::Title:
+    case SongListOrder::Title:
         return {col("Title", xa, wa, "s50"), col("Artist", xb, 1531, "s50"),
                 col("Album", xc, 1552, "s50"), col("Media", xd, wd, "s20")};
     default: // by media: the other orders have layouts of their own
@@ -117,23 +117,23 @@ Slots StandardSlots(SongOrder order) {
 
 } // namespace
 
-std::string SongListTitle(SongOrder order, const std::string& udkCaption) {
+std::string SongListTitle(SongListOrder order, const std::string& udkCaption) {
     switch (order) {
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return "Songs by Beats Per Minute";
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return "Songs by " + udkCaption;
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return "Songs by Chart Number";
-    case SongOrder::Category:
+    case SongListOrder::Category:
         return CategoryTitle("");
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         return "Songs by Artist";
-    case SongOrder::Album:
+    case SongListOrder::Album:
         return "Songs by Album";
-    case SongOrder::Title:
+    case SongListOrder::Title:
         return "Songs by Title";
-    case SongOrder::Media:
+    case SongListOrder::Media:
         break;
     }
     return "Songs by Media";
@@ -143,9 +143,9 @@ std::string CategoryTitle(std::string_view category) {
     return "Music in " + std::string(rt::RTrim(category)) + " Category";
 }
 
-print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
-                              const std::vector<ListColumn>& line2, bool brief) {
-    print::ReportModel m;
+rt::print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
+                                  const std::vector<ListColumn>& line2, bool brief) {
+    rt::print::ReportModel m;
     m.title = title;
     m.font = kBodyFont;
     const Mils left = 490, width = brief ? 7490 : 7010, start = brief ? 42 : 31;
@@ -190,8 +190,8 @@ namespace {
 
 // The list of one category: a grey heading box with rules between the
 // columns, two lines a song.
-print::ReportModel CategoryList(const std::string& title) {
-    print::ReportModel m;
+rt::print::ReportModel CategoryList(const std::string& title) {
+    rt::print::ReportModel m;
     m.title = title;
     m.font = kBodyFont;
     const Mils left = 1000, width = 6000;
@@ -228,9 +228,9 @@ print::ReportModel CategoryList(const std::string& title) {
     footer.top = 9000;
     footer.height = 219;
     Control date = Field(left + 21, 10, 1365, std::string(kRunDateField), "d4");
-    Control page =
-        Field(left + 5250, 30, 700, std::string(print::kPageField), "pPage <<<#p", Align::Right);
-    page.font = print::FontSpec{"Arial", 8};
+    Control page = Field(left + 5250, 30, 700, std::string(rt::print::kPageField), "pPage <<<#p",
+                         Align::Right);
+    page.font = rt::print::FontSpec{"Arial", 8};
     footer.controls = {date, page};
     m.bands = {header, detail, footer};
     return m;
@@ -259,11 +259,11 @@ std::vector<ListColumn> SecondLine(bool withCategory, bool chart) {
 
 } // namespace
 
-print::ReportModel StandardSongList(SongOrder order, const std::string& udkCaption) {
+rt::print::ReportModel StandardSongList(SongListOrder order, const std::string& udkCaption) {
     const std::string title = SongListTitle(order, udkCaption);
     const std::string udk = std::string(rt::CutChars(udkCaption, 20));
     switch (order) {
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return ColumnList(
             title,
             {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 400, Align::Right),
@@ -271,43 +271,43 @@ print::ReportModel StandardSongList(SongOrder order, const std::string& udkCapti
              Col("Album", "TUN:Album", "s50", 1400), Col("Media", "TUN:Media", "s20", 1000),
              Col("Category", "CAT:Category", "s30", 1020)},
             SecondLine(false, false), false);
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return ColumnList(
             title,
             {Col(udk, "TUN:UserDefinedKeyField", "s30", 1200),
              Col("Artist", "TUN:Artist", "s50", 1500), Col("Title", "TUN:Title", "s50", 1500),
              Col("Album", "TUN:Album", "s50", 1500), Col("Media", "TUN:Media", "s20", 1180)},
             SecondLine(true, false), false);
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return ColumnList(title,
                           {Col("Chart #", "TUN:ChartNumber", "n3", 500, Align::Right),
                            Col("Artist", "TUN:Artist", "s50", 2000),
                            Col("Title", std::string(kDisplayTitleField), "s50", 2200),
                            Col("Album", "TUN:Album", "s50", 2200)},
                           SecondLine(false, true), false);
-    case SongOrder::Category:
+    case SongListOrder::Category:
         return CategoryList(title);
     default:
         return StandardSongList(order);
     }
 }
 
-print::ReportModel StandardSongList(SongOrder order) {
-    if (order == SongOrder::BPM || order == SongOrder::UDK || order == SongOrder::ChartNumber ||
-        order == SongOrder::Category)
+rt::print::ReportModel StandardSongList(SongListOrder order) {
+    if (order == SongListOrder::BPM || order == SongListOrder::UDK ||
+        order == SongListOrder::ChartNumber || order == SongListOrder::Category)
         return StandardSongList(order, "Custom");
-    print::ReportModel m;
+    rt::print::ReportModel m;
     m.title = SongListTitle(order);
     m.font = kBodyFont;
     const Mils left = 490, width = 7010;
     switch (order) {
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         m.body = {left, 1708, width, 7292};
         break;
-    case SongOrder::Album:
+    case SongListOrder::Album:
         m.body = {left, 1708, width, 8677};
         break;
-    case SongOrder::Title:
+    case SongListOrder::Title:
         m.body = {left, 1760, width, 8615};
         break;
     default: // by media: the other orders have layouts of their own
@@ -315,7 +315,7 @@ print::ReportModel StandardSongList(SongOrder order) {
         break;
     }
     const Slots s = StandardSlots(order);
-    const bool media = order == SongOrder::Media;
+    const bool media = order == SongListOrder::Media;
     const Mils line2a = media ? 2979 : 3208, line2b = media ? 4552 : 4781;
     const std::vector<Column> line1 = {
         s.a, s.b, s.c, s.d, {"Category", "CAT:Category", 5979, 979, "s30"}};
@@ -339,14 +339,15 @@ print::ReportModel StandardSongList(SongOrder order) {
         header.controls.push_back(Text(left + c.x, 490, c.w, c.heading, c.align));
         detail.controls.push_back(Field(c.x, 167, c.w, c.field, c.picture, c.align));
     }
-    m.bands = {header, detail, Footer(left, order == SongOrder::Artist ? 9000 : 10385, width, 21)};
+    m.bands = {header, detail,
+               Footer(left, order == SongListOrder::Artist ? 9000 : 10385, width, 21)};
     return m;
 }
 
-print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption) {
+rt::print::ReportModel BriefSongList(SongListOrder order, const std::string& udkCaption) {
     const std::string udk = std::string(rt::CutChars(udkCaption, 20));
     switch (order) {
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return ColumnList(SongListTitle(order, udkCaption),
                           {Col("BPM", "TUN:BeatsPerMinute", "n_3b", 350, Align::Right),
                            Col("Artist", "TUN:Artist", "s50", 1650),
@@ -357,21 +358,21 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
                            Col(udk, "TUN:UserDefinedKeyField", "s30", 573),
                            Col("Time", "TUN:Time", "t4b", 594, Align::Right)},
                           {}, true);
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return ColumnList(SongListTitle(order, udkCaption),
                           {Col(udk, "TUN:UserDefinedKeyField", "s30", 1500),
                            Col("Artist", "TUN:Artist", "s50", 1900),
                            Col("Title", "TUN:Title", "s50", 2000),
                            Col("Album", "TUN:Album", "s50", 1950)},
                           {}, true);
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return ColumnList(SongListTitle(order, udkCaption),
                           {Col("Chart #", "TUN:ChartNumber", "n3", 500, Align::Right),
                            Col("Artist", "TUN:Artist", "s50", 2100),
                            Col("Title", std::string(kDisplayTitleField), "s50", 2300),
                            Col("Album", "TUN:Album", "s50", 2450)},
                           {}, true);
-    case SongOrder::Category:
+    case SongListOrder::Category:
         return ColumnList(
             SongListTitle(order, udkCaption),
             {Col("Artist", "TUN:Artist", "s50", 1900), Col("Title", "TUN:Title", "s50", 2000),
@@ -381,7 +382,7 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
     default:
         break;
     }
-    print::ReportModel m;
+    rt::print::ReportModel m;
     m.title = SongListTitle(order);
     m.font = kBodyFont;
     std::vector<Column> cols;
@@ -391,8 +392,8 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
     Mils headingY = 0;
     Mils left = 0;
     Mils width = 0;
-    if (order == SongOrder::Artist || order == SongOrder::Title) {
-        const bool title = order == SongOrder::Title;
+    if (order == SongListOrder::Artist || order == SongListOrder::Title) {
+        const bool title = order == SongListOrder::Title;
         left = 500;
         width = 7490;
         m.body = {490, 906, 7500, 9083};
@@ -413,7 +414,7 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
         footer = Footer(479, 10000, width, 42);
         footer.controls.push_back(Rule(479, 0, width));
     } else {
-        const bool media = order == SongOrder::Media;
+        const bool media = order == SongListOrder::Media;
         left = 490;
         width = 7000;
         m.body = {490, 1542, 7000, 7458};
@@ -441,4 +442,4 @@ print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption)
     return m;
 }
 
-} // namespace reports
+} // namespace tdp

@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-namespace reports {
+namespace tdp {
 
-enum class SongOrder { Artist, Album, Title, Media, BPM, UDK, ChartNumber, Category };
+enum class SongListOrder { Artist, Album, Title, Media, BPM, UDK, ChartNumber, Category };
 
 // Names the layouts' fields read besides the bound record fields.
 inline constexpr std::string_view kRunDateField = "Report:RunDate";
 
 // `udkCaption` is the caption of the user-defined key column (brief lists
 // by artist and title).
-print::ReportModel StandardSongList(SongOrder order);
-print::ReportModel StandardSongList(SongOrder order, const std::string& udkCaption);
-print::ReportModel BriefSongList(SongOrder order, const std::string& udkCaption);
+rt::print::ReportModel StandardSongList(SongListOrder order);
+rt::print::ReportModel StandardSongList(SongListOrder order, const std::string& udkCaption);
+rt::print::ReportModel BriefSongList(SongListOrder order, const std::string& udkCaption);
 
 // The title every list of the order carries (`udkCaption` for the lists by
 // the user-defined key). The lists of one category put its name in the
 // title when they open (CategoryTitle).
-std::string SongListTitle(SongOrder order, const std::string& udkCaption = "Custom");
+std::string SongListTitle(SongListOrder order, const std::string& udkCaption = "Custom");
 
 std::string CategoryTitle(std::string_view category);
 
@@ -37,10 +37,10 @@ struct ListColumn {
     std::string heading;
     std::string field;
     std::string picture;
-    print::Mils width = 1000;
-    print::Align align = print::Align::Left;
+    rt::print::Mils width = 1000;
+    rt::print::Align align = rt::print::Align::Left;
 };
-print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
-                              const std::vector<ListColumn>& line2, bool brief);
+rt::print::ReportModel ColumnList(const std::string& title, const std::vector<ListColumn>& line1,
+                                  const std::vector<ListColumn>& line2, bool brief);
 
-} // namespace reports
+} // namespace tdp

@@ -16,71 +16,71 @@
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 
-namespace reports {
+namespace tdp {
 
 namespace {
 
-const rt::Key& KeyOf(SongOrder order) {
+const rt::Key& KeyOf(SongListOrder order) {
     switch (order) {
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         return TUN_SongsByArtist;
-    case SongOrder::Album:
+    case SongListOrder::Album:
         return TUN_SongsByAlbum;
-    case SongOrder::Title:
+    case SongListOrder::Title:
         return TUN_SongsByTitle;
-    case SongOrder::Media:
+    case SongListOrder::Media:
         return TUN_SongsByMedia;
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return TUN_KEYBEATSPERMINUTE;
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return TUN_SONGSBYUSERDEFINEDKEY;
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return TUN_SONGSBYCHARTNUMBER;
-    case SongOrder::Category:
+    case SongListOrder::Category:
         break;
     }
     return TUN_SONGSBYCATEGORY;
 }
 
-const char* LeadField(SongOrder order) {
+const char* LeadField(SongListOrder order) {
     switch (order) {
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         return "TUN:Artist";
-    case SongOrder::Album:
+    case SongListOrder::Album:
         return "TUN:Album";
-    case SongOrder::Title:
+    case SongListOrder::Title:
         return "TUN:Title";
-    case SongOrder::Media:
+    case SongListOrder::Media:
         return "TUN:Media";
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return "TUN:BeatsPerMinute";
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return "TUN:UserDefinedKeyField";
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return "TUN:ChartNumber";
-    case SongOrder::Category:
+    case SongListOrder::Category:
         break;
     }
     return "TUN:Artist";
 }
 
-std::string Noun(SongOrder order) {
+std::string Noun(SongListOrder order) {
     switch (order) {
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return "BPMs";
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return rt::Lower(std::string(rt::RTrim(tdp::UDKPrompt.str()))) + "s";
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return "chart numbers";
-    case SongOrder::Category:
+    case SongListOrder::Category:
         return "artists";
-    case SongOrder::Artist:
+    case SongListOrder::Artist:
         return "artists";
-    case SongOrder::Album:
+    case SongListOrder::Album:
         return "albums";
-    case SongOrder::Title:
+    case SongListOrder::Title:
         return "titles";
-    case SongOrder::Media:
+    case SongListOrder::Media:
         break;
     }
     return "media";
@@ -95,18 +95,18 @@ bool Skipped(const TunedeckRecord& song) {
 
 class SongListSource : public RecordSource {
 public:
-    SongListSource(SongOrder order, bool brief, rt::Date runDate)
+    SongListSource(SongListOrder order, bool brief, rt::Date runDate)
         : order_(order), view_(Tunedeck), runDate_(runDate),
-          skipRule_(order == SongOrder::Artist || order == SongOrder::Title ||
-                    order == SongOrder::BPM) {
+          skipRule_(order == SongListOrder::Artist || order == SongListOrder::Title ||
+                    order == SongListOrder::BPM) {
         rt::BindFields(names_, Tunedeck);
         view_.Order(KeyOf(order));
-        if (order == SongOrder::Category) {
+        if (order == SongListOrder::Category) {
             // The chosen category stays in the categories' buffer: the
             // filter reads it from there.
             rt::BindFields(names_, Categories);
             filterFailed_ = view_.Filter("TUN:CategoryID = CAT:CategoryID", names_) != 0;
-        } else if (!brief && order != SongOrder::ChartNumber) {
+        } else if (!brief && order != SongListOrder::ChartNumber) {
             rt::BindFields(names_, Categories);
             view_.Join(Categories, CAT_KeyCategoryID, {Tunedeck.Decl().FieldIndex("CategoryID")});
         }
@@ -133,7 +133,7 @@ public:
     RecordStatus Classify() override {
         if (skipRule_ && Skipped(TUN))
             return RecordStatus::Filtered;
-        if (order_ == SongOrder::ChartNumber) {
+        if (order_ == SongListOrder::ChartNumber) {
             // The display title works on a copy: the song's own skips flag
             // is not the report's to change.
             rt::Byte skips = TUN.Skips;
@@ -143,7 +143,7 @@ public:
     }
 
     bool PrintTest() override {
-        if (order_ == SongOrder::BPM && TUN.BeatsPerMinute <= 0)
+        if (order_ == SongListOrder::BPM && TUN.BeatsPerMinute <= 0)
             return false;
         return SelectedTest(names_.Get(LeadField(order_)).ToText());
     }
@@ -158,14 +158,14 @@ public:
 
     // A release date below 3000 holds a year alone: it prints as that year
     // whatever the date picture (as a day number it would be a day in 1806).
-    std::optional<std::string> Formatted(const print::Control& c, const rt::Value& v) override {
+    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
         if (c.field == "TUN:ReleaseDate" && v.ToInt() > 0 && v.ToInt() < 3000)
             return std::to_string(v.ToInt());
         return std::nullopt;
     }
 
 private:
-    SongOrder order_;
+    SongListOrder order_;
     rt::Bindings names_;
     rt::View view_;
     rt::Date runDate_;
@@ -176,15 +176,15 @@ private:
 };
 
 // The custom-font key part of a list, empty when it has none.
-std::string FontKey(SongOrder order, bool brief) {
+std::string FontKey(SongListOrder order, bool brief) {
     switch (order) {
-    case SongOrder::BPM:
+    case SongListOrder::BPM:
         return "TUN:SongsByBPM";
-    case SongOrder::UDK:
+    case SongListOrder::UDK:
         return brief ? "" : "TUN:SongsByUDK";
-    case SongOrder::ChartNumber:
+    case SongListOrder::ChartNumber:
         return "";
-    case SongOrder::Category:
+    case SongListOrder::Category:
         return "ByCategory";
     default:
         // The brief list by album has no font keys of its own in the
@@ -205,15 +205,15 @@ bool SelectedTest(std::string_view value) {
     return rt::Upper(std::string(value)).rfind(selection, 0) == 0;
 }
 
-std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate) {
+std::unique_ptr<RecordSource> OpenSongList(SongListOrder order, bool brief, rt::Date runDate) {
     return std::make_unique<SongListSource>(order, brief, runDate);
 }
 
-void ReportSongList(SongOrder order, bool brief) {
+void ReportSongList(SongListOrder order, bool brief) {
     tdp::ProcedureScope scope;
     PrepareReportTexts();
     tdp::FileUse categories;
-    if (order == SongOrder::Category && !brief) {
+    if (order == SongListOrder::Category && !brief) {
         // The category is chosen first; its files stay taken meanwhile.
         categories.Add(Categories);
         categories.Add(Tunedeck);
@@ -237,7 +237,7 @@ void ReportSongList(SongOrder order, bool brief) {
         }
     }
     tdp::FileUse files;
-    if ((!brief && order != SongOrder::ChartNumber) || order == SongOrder::Category)
+    if ((!brief && order != SongListOrder::ChartNumber) || order == SongListOrder::Category)
         files.Add(Categories);
     files.Add(Tunedeck);
     files.Open();
@@ -245,7 +245,7 @@ void ReportSongList(SongOrder order, bool brief) {
     ReportJob job;
     const std::string udk = tdp::UDKPrompt.str();
     job.model = brief ? BriefSongList(order, udk) : StandardSongList(order, udk);
-    if (order == SongOrder::Category) {
+    if (order == SongListOrder::Category) {
         job.model.title = CategoryTitle(CAT.Category.str());
         job.model.bands[0].controls[0].text = job.model.title;
     }
@@ -254,12 +254,12 @@ void ReportSongList(SongOrder order, bool brief) {
     job.open = [order, brief, today] { return OpenSongList(order, brief, today); };
     const std::string part = FontKey(order, brief);
     const std::string fontKey = part.empty() ? "" : std::string(brief ? "Brief" : "Print") + part;
-    job.onOpen = [fontKey](print::ReportModel& m) {
-        print::ReplaceDatePictures(m, tdp::DateFormat.str());
+    job.onOpen = [fontKey](rt::print::ReportModel& m) {
+        rt::print::ReplaceDatePictures(m, tdp::DateFormat.str());
         if (ReportCustomFont && !fontKey.empty())
             ChooseCustomFont(m, fontKey);
     };
     scope.Respond(RunReportJob(job));
 }
 
-} // namespace reports
+} // namespace tdp

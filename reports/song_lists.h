@@ -8,23 +8,23 @@
 
 #include <memory>
 
-namespace reports {
+namespace tdp {
 
 // The records of a song list: the song file in the list's key order (the
 // standard lists joined to each song's category, a missing category left
 // blank), the skip rule of the lists by artist and by title, and the
 // criteria's selection on the list's lead field. The files must be open.
-std::unique_ptr<RecordSource> OpenSongList(SongOrder order, bool brief, rt::Date runDate);
+std::unique_ptr<RecordSource> OpenSongList(SongListOrder order, bool brief, rt::Date runDate);
 
 // The procedures ("ReportSongsByArtist", "ReportSongsByArtistBrief", ...,
 // by BPM, user-defined key and chart number; registered by the reports'
 // registration); a standard list shows the criteria window and hands
 // "Brief" to its twin.
-void ReportSongList(SongOrder order, bool brief);
+void ReportSongList(SongListOrder order, bool brief);
 
 // The criteria's selection test: with "Selected" a value prints only when it
 // starts with the selection text (letter case ignored); an empty selection
 // prints everything.
 bool SelectedTest(std::string_view value);
 
-} // namespace reports
+} // namespace tdp

@@ -4,11 +4,11 @@
 // program changes to the folder given (creating it when it does not exist yet), or stays in
 // the current directory when none is given.
 #include "apps/tdpi/tdpi_procedures.h"
-#include "core/main_frame.h"
 #include "core/start.h"
 #include "runtime/print/fonts.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     // The program's procedures take the place of the placeholders.
     tdp::RegisterTdpiProcedures();
-    print::RegisterFaceSubstitutes();
+    rt::print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);
     const int code = rt::Run([] {
         tdp::InitGlobalData(false);

@@ -2,13 +2,13 @@
 // runs it at start; the check of the procedure names runs it too.
 #pragma once
 
-#include "catalogue/album_procedures.h"
-#include "catalogue/explorer_procedures.h"
-#include "catalogue/lookup_list_procedures.h"
-#include "catalogue/playlist_procedures.h"
-#include "catalogue/song_procedures.h"
-#include "core/housekeeping_procedures.h"
-#include "core/shell_procedures.h"
+#include "catalogue/albums/album_procedures.h"
+#include "catalogue/explorer/explorer_procedures.h"
+#include "catalogue/lookups/lookup_list_procedures.h"
+#include "catalogue/playlists/playlist_procedures.h"
+#include "catalogue/songs/song_procedures.h"
+#include "catalogue/housekeeping/housekeeping_procedures.h"
+#include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
 namespace tdp {
@@ -21,7 +21,7 @@ inline void RegisterTdpiProcedures() {
     RegisterPlaylistProcedures();
     RegisterLookupListProcedures();
     RegisterExplorerProcedures();
-    reports::RegisterReportProcedures();
+    tdp::RegisterReportProcedures();
 }
 
 } // namespace tdp

@@ -1,7 +1,7 @@
 #include "apps/tpsfix/salvage.h"
 
-#include "runtime/data/db.h"
 #include "runtime/data/open_lock.h"
+#include "runtime/data/stored_layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -124,9 +124,10 @@ public:
         insertSql_ = "INSERT INTO \"records\" (" + list + ") VALUES (" + marks + ")";
         // A folded shadow column follows its field: when fields are lost it is made again.
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (columns_[i].name.rfind("_f_", 0) == 0)
+            if (columns_[i].name.rfind(rt::layout::kShadowPrefix, 0) == 0)
                 for (std::size_t j = 0; j < columns_.size(); ++j)
-                    if (columns_[j].name == columns_[i].name.substr(3))
+                    if (columns_[j].name ==
+                        columns_[i].name.substr(rt::layout::kShadowPrefix.size()))
                         shadows_.emplace_back(i, j);
     }
 
@@ -269,7 +270,7 @@ private:
         std::vector<std::string> folded(columns_.size());
         for (auto [shadow, field] : shadows_) {
             const unsigned char* text = values[field] ? sqlite3_value_text(values[field]) : nullptr;
-            folded[shadow] = rt::detail::Fold(text ? reinterpret_cast<const char*>(text) : "");
+            folded[shadow] = rt::layout::Fold(text ? reinterpret_cast<const char*>(text) : "");
         }
         int e = Insert(values, pointer, &folded, &lost);
         if (e == 0) {

@@ -9,7 +9,7 @@
 
 namespace rt {
 
-using Byte = std::uint8_t;   // BYTE: wraps modulo 256 on assignment, like the original
+using Byte = std::uint8_t;   // BYTE: wraps modulo 256 on assignment (300 is kept as 44)
 using Long = std::int32_t;   // LONG
 using Date = std::int32_t;   // day number, day 0 = 28 December 1800 (and "none"); day 1 = 29 December
 using Time = std::int32_t;   // hundredths of a second since midnight + 1; 0 = none
@@ -69,8 +69,8 @@ public:
     bool IsReal() const { return std::holds_alternative<double>(v_); }
     bool IsNumber() const { return !IsText(); }
 
-    // Numeric value; a text converts by its leading number (blank or
-    // non-numeric text is 0), as the original runtime does.
+    // Numeric value; a text converts by its leading number ("12 ab" is 12;
+    // blank or non-numeric text is 0).
     double ToReal() const;
     std::int64_t ToInt() const;
     // Text value; numbers print without trailing zeros.

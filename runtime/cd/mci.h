@@ -9,10 +9,10 @@
 // Replies: "mm:ss:ff" in msf (and for lengths in tmsf), "tt:mm:ss:ff" for a tmsf position,
 // decimal milliseconds in ms; counts and tracks decimal; "true"/"false"; modes "not ready",
 // "open", "paused", "playing", "stopped". A successful open replies "1" (the device id).
-// As the original device did, the last track's length is reported one frame short of the
-// lead-out; the disc length is the lead-out less the first track's start.
+// The last track's length is reported one frame short of the lead-out; the disc length is
+// the lead-out less the first track's start.
 //
-// The alias is one per process, as it was: a second open while it is open fails with
+// The alias is one per process: a second open while it is open fails with
 // kDeviceOpen, and a close by anyone closes it.
 #pragma once
 

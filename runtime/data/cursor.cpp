@@ -1,4 +1,7 @@
+// Walks over one file in key order: the order of a key, the keyset query of each step, and
+// the positions a walk leaves and restarts from.
 #include "runtime/data/db.h"
+#include "runtime/data/internal.h"
 
 #include <cstring>
 
@@ -11,8 +14,8 @@ Cursor KeyCursor(const DataFile& f, int key) {
     c.key = key;
     const auto& k = f.Decl().keys[key];
     for (int comp : k.components)
-        c.parts.push_back({f.SortColumn(comp, k.noCase()), false});
-    c.where = f.OptionalCondition(key);
+        c.parts.push_back({FileInternals::SortColumn(f, comp, k.noCase()), false});
+    c.where = FileInternals::OptionalCondition(f, key);
     return c;
 }
 
@@ -97,10 +100,10 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
 } // namespace
 
 int Step(DataFile& f, Cursor& c, bool forward) {
-    std::string sql = "SELECT " + f.SelectList();
+    std::string sql = "SELECT " + FileInternals::SelectList(f);
     for (const auto& p : c.parts)
         sql += ", " + p.expr;
-    sql += " FROM " + f.Table();
+    sql += " FROM " + FileInternals::Table(f);
     // Parameters in the order of their `?`: fixed condition, filter, keyset.
     std::vector<SqlValue> params;
     std::string cond;
@@ -127,7 +130,7 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
     sql += forward ? "\"_pointer\" LIMIT 1" : "\"_pointer\" DESC LIMIT 1";
 
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     if (!db) {
         SetError(ErrNotOpen, 0, {}, f.Label());
         return ErrNotOpen;
@@ -156,8 +159,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         SetError(code, db->Code(), db->Message(), f.Label());
         return code;
     }
-    f.ReadRow(st, 0);
-    const int first = f.columnsPerRow();
+    FileInternals::ReadRow(f, st, 0);
+    const int first = FileInternals::ColumnsPerRow(f);
     c.anchor.clear();
     for (std::size_t i = 0; i < c.parts.size(); ++i)
         c.anchor.push_back(Column(st, first + static_cast<int>(i)));

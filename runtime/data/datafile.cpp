@@ -17,12 +17,12 @@
 
 namespace rt {
 
-using detail::Db;
 using detail::Err;
 using detail::FileExists;
 using detail::LeaveTransactionConnection;
-using detail::MapSqlite;
-using detail::Quote;
+using layout::Db;
+using layout::MapSqlite;
+using layout::Quote;
 
 namespace {
 
@@ -51,7 +51,7 @@ std::string detail::AbsolutePath(const std::string& path) {
 
 DataFile::DataFile(FileDecl decl, void* buffer)
     : decl_(std::move(decl)), buffer_(buffer), cursor_(std::make_unique<detail::Cursor>()) {
-    shadowed_ = detail::ShadowedFields(decl_);
+    shadowed_ = layout::ShadowedFields(decl_);
     Registry().push_back(this);
     // Registered before this file is complete, so it runs after the destructors of every
     // static file and catches the files a program leaves open on the heap or on the stack
@@ -175,16 +175,16 @@ int DataFile::Open(int mode) {
         SetError(MapSqlite(rc), rc, msg, decl_.label);
         return Err().code;
     }
-    int check = detail::CheckLayout(*db, decl_, "main");
+    int check = layout::CheckLayout(*db, decl_, "main");
     if (check == ErrBadKeys) {
         // Keys a running load put off are not damaged. Looked at again while no load can
         // start, so the keys of a load that ended meanwhile are found built.
-        detail::LoadProbe probe(path);
-        check = detail::CheckLayout(*db, decl_, "main", probe.LoadRunning());
+        layout::LoadProbe probe(path);
+        check = layout::CheckLayout(*db, decl_, "main", probe.LoadRunning());
     }
     // Callers decide on Records() (an empty catalogue, the numbering): it must be right.
     if (check == 0 && mode != OpenReadOnly)
-        check = detail::CorrectRecordCount(*db, "main");
+        check = layout::CorrectRecordCount(*db, "main");
     if (check != 0) {
         const bool driver = check == ErrDriver || check == ErrLocked;
         SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(),
@@ -228,7 +228,7 @@ int DataFile::Create() {
             ::unlink(temp.c_str());
             return Err().code;
         }
-        rc = detail::CreateLayout(*db, decl_);
+        rc = layout::CreateLayout(*db, decl_);
         if (rc != SQLITE_OK) {
             Fail(ErrDriver, db.get());
             db.reset();

@@ -31,8 +31,8 @@
 //   to the 512 bytes of a fixed field. Long non-ASCII key values can make one longer
 //   (five folded 50-character components of 4-byte letters); cutting it would lose the
 //   exact restart, which every caller needs more than a bound on its length.
-// * Every call sets the process-wide error state: ErrorCode()/ErrorText() in the
-//   platform's numbering (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
+// * Every call sets the process-wide error state: ErrorCode()/ErrorText() with the file
+//   errors below (2, 5, 32, 33, 35, 36, 37, 40, 46, 47, 52, 56, 89, 90, 91) and
 //   FileErrorCode()/FileErrorText() with SQLite's own code and message. 40 names the key
 //   at fault in DuplicateKeyName(). Every call that reads, writes or places a cursor on a
 //   file that is not open (never opened, or closed meanwhile, under a view too) fails with
@@ -239,9 +239,12 @@ private:
 // ---- files -----------------------------------------------------------------------------
 
 class DataFile;
-namespace detail {
+namespace layout {
 class Db;
+} // namespace layout
+namespace detail {
 struct Cursor;
+struct FileInternals;
 } // namespace detail
 
 // A key of a file, as callers name it: `TUN_SongsByArtist`.
@@ -250,7 +253,7 @@ struct Key {
     int index = -1;
 };
 
-// Open modes of the platform; shared read/write (0x42) is what every caller passes.
+// Open modes (access and sharing); shared read/write (0x42) is what every caller passes.
 enum OpenMode : int {
     OpenReadOnly = 0x40,  // read only, deny none
     OpenShared = 0x42,    // read/write, deny none
@@ -360,21 +363,26 @@ public:
     Value GetField(int field) const;
     void SetField(int field, const Value& v);
 
-    // internals used by views and transactions
-    detail::Db* Conn() const;
+    // Makes the record at record pointer `rowid` the current one without reading it, so
+    // that a Put or Delete acts on it (a list that knows its rows' pointers); `version` and
+    // `watched` as a read would leave them (0 and false: no change check).
+    void SetCurrent(std::int64_t rowid, std::int64_t version, bool watched);
+
+private:
+    friend struct detail::Cursor;
+    friend struct detail::FileInternals; // the views, walks and snapshots of the data layer
+    friend class Transaction;
+
+    layout::Db* Conn() const;
     std::string Schema() const;                // "main" or the attachment name in a transaction
     std::string Table() const;                 // "\"schema\".records"
     bool ReadRow(void* stmt, int firstColumn); // fills the buffer from a result row
     const std::string& SelectList() const;     // rowid, _version, fields...
     int columnsPerRow() const { return static_cast<int>(decl_.fields.size()) + 2; }
-    void SetCurrent(std::int64_t rowid, std::int64_t version, bool watched);
     std::string SortColumn(int field, bool noCase) const;
     std::string OptionalCondition(int key) const; // "" when the key is not optional
 
-private:
-    friend struct detail::Cursor;
-    friend class Transaction;
-    int Fail(int code, detail::Db* db = nullptr);
+    int Fail(int code, layout::Db* db = nullptr);
     int FailSystem(int error); // an errno of the file system: 2, 5 or 90 with its text
     int Ok();
     int CheckOpen();
@@ -395,7 +403,7 @@ private:
 
     FileDecl decl_;
     void* buffer_;
-    std::unique_ptr<detail::Db> db_;
+    std::unique_ptr<layout::Db> db_;
     int mode_ = 0;
     std::string openedPath_;
     std::int64_t current_ = 0;

@@ -15,6 +15,10 @@ ErrorState& Err() {
     return *e;
 }
 
+} // namespace detail
+
+namespace layout {
+
 int MapSqlite(int rc) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
@@ -32,7 +36,7 @@ int MapSqlite(int rc) {
     }
 }
 
-} // namespace detail
+} // namespace layout
 
 using detail::Err;
 

@@ -12,12 +12,12 @@
 
 namespace rt {
 
-using detail::Db;
 using detail::Err;
 using detail::FileExists;
-using detail::MapSqlite;
-using detail::Quote;
-using detail::StmtGuard;
+using layout::Db;
+using layout::MapSqlite;
+using layout::Quote;
+using layout::StmtGuard;
 
 namespace {
 
@@ -61,7 +61,7 @@ std::vector<int> DataFile::MissingKeys() {
         return missing;
     for (std::size_t k = 0; k < decl_.keys.size(); ++k) {
         StmtGuard g(st);
-        std::string name = detail::IndexName(decl_, static_cast<int>(k));
+        std::string name = layout::IndexName(decl_, static_cast<int>(k));
         sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_DONE)
             missing.push_back(static_cast<int>(k));
@@ -106,7 +106,7 @@ int DataFile::SettleKeys() {
         return code;
     }
     // A key someone else built meanwhile is already as it should be.
-    auto idx = detail::CreateIndexSql(decl_, "main", "records", true);
+    auto idx = layout::CreateIndexSql(decl_, "main", "records", true);
     int rc = SQLITE_OK;
     for (int k : deferredKeys_)
         if ((rc = db_->Exec(idx[static_cast<std::size_t>(k)])) != SQLITE_OK)
@@ -148,7 +148,7 @@ int DataFile::Build(const ProgressFn& progress) {
         db = temp.get();
     }
     // Only the keys can be rebuilt: a different layout is the upgrader's work.
-    int check = detail::CheckLayout(*db, decl_, "main");
+    int check = layout::CheckLayout(*db, decl_, "main");
     if (check != 0 && check != ErrBadKeys)
         return Fail(check, db);
     // This file's own load holds the mark already and rebuilds what it put off.
@@ -219,10 +219,10 @@ int DataFile::Build(const ProgressFn& progress) {
         std::string upd;
         for (int f : shadowFields) {
             sel += ", " + Quote(decl_.fields[f].name);
-            upd += (upd.empty() ? "" : ", ") + Quote(detail::ShadowName(decl_, f)) + " = ?";
+            upd += (upd.empty() ? "" : ", ") + Quote(layout::ShadowName(decl_, f)) + " = ?";
         }
         for (int f : shadowFields)
-            sel += ", " + Quote(detail::ShadowName(decl_, f));
+            sel += ", " + Quote(layout::ShadowName(decl_, f));
         sel += " FROM \"records\" WHERE \"_pointer\" > ? AND \"_pointer\" <= ?";
         upd = "UPDATE \"records\" SET " + upd + " WHERE \"_pointer\" = ?";
         const std::int64_t slice = 20000;
@@ -245,7 +245,7 @@ int DataFile::Build(const ProgressFn& progress) {
                     for (int i = 0; i < n; ++i) {
                         const auto* p =
                             reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
-                        folded.push_back(detail::Fold(p ? p : ""));
+                        folded.push_back(layout::Fold(p ? p : ""));
                         const auto* q =
                             reinterpret_cast<const char*>(sqlite3_column_text(st, n + i + 1));
                         if (sqlite3_column_type(st, n + i + 1) != SQLITE_TEXT ||
@@ -273,7 +273,7 @@ int DataFile::Build(const ProgressFn& progress) {
             }
         }
     }
-    auto idx = detail::CreateIndexSql(decl_, "main", "records");
+    auto idx = layout::CreateIndexSql(decl_, "main", "records");
     for (std::size_t k = 0; k < idx.size(); ++k) {
         if (progress)
             progress(decl_.prefix + ":" + decl_.keys[k].name,
@@ -288,7 +288,7 @@ int DataFile::Build(const ProgressFn& progress) {
             return fail();
         }
     }
-    for (const auto& s : detail::CreateSupportSql(decl_, "main"))
+    for (const auto& s : layout::CreateSupportSql(decl_, "main"))
         if (db->Exec(s) != SQLITE_OK)
             return fail();
     if (db->Exec("COMMIT") != SQLITE_OK)

@@ -6,8 +6,8 @@
 
 namespace rt {
 
-using detail::Quote;
-using detail::StmtGuard;
+using layout::Quote;
+using layout::StmtGuard;
 
 int DataFile::Stream() {
     if (int e = CheckOpen())
@@ -38,7 +38,7 @@ int DataFile::Stream() {
                 if (decl_.keys[k].unique())
                     continue;
                 if (db_->Exec("DROP INDEX \"main\"." +
-                              Quote(detail::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
+                              Quote(layout::IndexName(decl_, static_cast<int>(k)))) != SQLITE_OK)
                     break;
                 deferredKeys_.push_back(static_cast<int>(k));
             }

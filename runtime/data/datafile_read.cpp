@@ -6,9 +6,9 @@
 
 namespace rt {
 
-using detail::Quote;
 using detail::SqlValue;
-using detail::StmtGuard;
+using layout::Quote;
+using layout::StmtGuard;
 
 const std::string& DataFile::SelectList() const {
     // Every read names the same columns: the list is made once.
@@ -22,14 +22,14 @@ const std::string& DataFile::SelectList() const {
 
 std::string DataFile::SortColumn(int field, bool noCase) const {
     if (noCase && decl_.fields[field].type == FieldType::Text && shadowed_[field])
-        return Quote(detail::ShadowName(decl_, field));
+        return Quote(layout::ShadowName(decl_, field));
     if (noCase && decl_.fields[field].IsText())
         return Quote(decl_.fields[field].name) + " COLLATE FOLD";
     return Quote(decl_.fields[field].name);
 }
 
 std::string DataFile::OptionalCondition(int key) const {
-    return detail::OptionalConditionSql(decl_, key);
+    return layout::OptionalConditionSql(decl_, key);
 }
 
 bool DataFile::ReadRow(void* stmtp, int first) {

@@ -6,8 +6,8 @@
 namespace rt {
 
 using detail::Err;
-using detail::Quote;
-using detail::StmtGuard;
+using layout::Quote;
+using layout::StmtGuard;
 
 int DataFile::Empty() {
     if (int e = CheckWritable(false))
@@ -37,7 +37,7 @@ int DataFile::Bound(void* stmtp, int first, bool) const {
     for (std::size_t f = 0; f < decl_.fields.size(); ++f)
         if (shadowed_[f]) {
             std::string& folded = folded_[f];
-            detail::FoldInto(folded, decl_.fields[f].getText(buffer_));
+            layout::FoldInto(folded, decl_.fields[f].getText(buffer_));
             sqlite3_bind_text(st, i++, folded.data(), static_cast<int>(folded.size()),
                               SQLITE_STATIC);
         }
@@ -107,7 +107,7 @@ int DataFile::Add() {
         }
         for (std::size_t f = 0; f < decl_.fields.size(); ++f)
             if (shadowed_[f]) {
-                cols += ", " + Quote(detail::ShadowName(decl_, static_cast<int>(f)));
+                cols += ", " + Quote(layout::ShadowName(decl_, static_cast<int>(f)));
                 vals += ", ?";
             }
         insertSql_ = "INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ")";
@@ -148,7 +148,7 @@ int DataFile::Put() {
     for (std::size_t i : changed) {
         sets += Quote(decl_.fields[i].name) + " = ?, ";
         if (shadowed_[i])
-            sets += Quote(detail::ShadowName(decl_, static_cast<int>(i))) + " = ?, ";
+            sets += Quote(layout::ShadowName(decl_, static_cast<int>(i))) + " = ?, ";
     }
     sets += "\"_version\" = \"_version\" + 1";
     std::string sql = "UPDATE " + Table() + " SET " + sets + " WHERE \"_pointer\" = ?";
@@ -172,7 +172,7 @@ int DataFile::Put() {
         }
         if (shadowed_[i]) {
             std::string& folded = folded_[i];
-            detail::FoldInto(folded, f.getText(buffer_));
+            layout::FoldInto(folded, f.getText(buffer_));
             sqlite3_bind_text(st, n++, folded.data(), static_cast<int>(folded.size()),
                               SQLITE_STATIC);
         }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-namespace rt::detail {
+namespace rt::layout {
 
 std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
                              std::string& message, int busyMs, bool uri) {
@@ -30,7 +30,7 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     sqlite3_extended_result_codes(h, 1);
     std::unique_ptr<Db> db(new Db(h));
     db->SetBusyTimeout(busyMs);
-    RegisterCollation(h);
+    detail::RegisterCollation(h);
     // Touch the header now so that a file that is no database fails at open.
     rc = db->Exec("PRAGMA cache_size=-16000");
     // Statement journals of writes inside a batch stay in memory.
@@ -124,6 +124,10 @@ int Db::Exec(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+} // namespace rt::layout
+
+namespace rt::detail {
+
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v) {
     if (const auto* i = std::get_if<std::int64_t>(&v))
         sqlite3_bind_int64(s, index, *i);
@@ -140,6 +144,10 @@ SqlValue Column(sqlite3_stmt* s, int index) {
     }
     return static_cast<std::int64_t>(sqlite3_column_int64(s, index));
 }
+
+} // namespace rt::detail
+
+namespace rt::layout {
 
 std::string Quote(std::string_view id) {
     std::string out = "\"";
@@ -168,6 +176,10 @@ void FoldInto(std::string& out, std::string_view text) {
             c = static_cast<char>(c - 'A' + 'a');
 }
 
+} // namespace rt::layout
+
+namespace rt::detail {
+
 namespace {
 
 int FoldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
@@ -186,22 +198,6 @@ void CaseMap(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string_view text(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
     const std::string mapped = sqlite3_user_data(ctx) ? Upper(text) : Lower(text);
     sqlite3_result_text(ctx, mapped.data(), static_cast<int>(mapped.size()), SQLITE_TRANSIENT);
-}
-
-std::string TypeName(const FieldDesc& f) {
-    switch (f.type) {
-    case FieldType::Text:
-        return "TEXT(" + std::to_string(f.width) + ")";
-    case FieldType::Memo:
-        return "MEMO TEXT(" + std::to_string(f.width) + ")";
-    case FieldType::Byte:
-        return "BYTE INTEGER";
-    case FieldType::Long:
-        return "LONG INTEGER";
-    case FieldType::Decimal:
-        return "DECIMAL INTEGER(" + std::to_string(f.width) + ")";
-    }
-    return "TEXT";
 }
 
 } // namespace
@@ -226,6 +222,30 @@ void BindValue(sqlite3_stmt* s, int index, const Value& v) {
         sqlite3_bind_int64(s, index, v.ToInt());
 }
 
+} // namespace rt::detail
+
+namespace rt::layout {
+
+namespace {
+
+std::string TypeName(const FieldDesc& f) {
+    switch (f.type) {
+    case FieldType::Text:
+        return "TEXT(" + std::to_string(f.width) + ")";
+    case FieldType::Memo:
+        return "MEMO TEXT(" + std::to_string(f.width) + ")";
+    case FieldType::Byte:
+        return "BYTE INTEGER";
+    case FieldType::Long:
+        return "LONG INTEGER";
+    case FieldType::Decimal:
+        return "DECIMAL INTEGER(" + std::to_string(f.width) + ")";
+    }
+    return "TEXT";
+}
+
+} // namespace
+
 std::vector<bool> ShadowedFields(const FileDecl& d) {
     std::vector<bool> s(d.fields.size(), false);
     for (const auto& k : d.keys)
@@ -237,7 +257,7 @@ std::vector<bool> ShadowedFields(const FileDecl& d) {
 }
 
 std::string ShadowName(const FileDecl& d, int field) {
-    return "_f_" + d.fields[field].name;
+    return std::string(kShadowPrefix) + d.fields[field].name;
 }
 
 std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d) {
@@ -465,4 +485,4 @@ int CorrectRecordCount(Db& db, const std::string& schema) {
     return LayoutReadFailed(rc);
 }
 
-} // namespace rt::detail
+} // namespace rt::layout

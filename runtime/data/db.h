@@ -1,97 +1,43 @@
-// SQLite connection with a statement cache, and the SQL text of the stored layout.
-// Internal to the data layer and the upgrader.
+// The data layer's own SQL helpers: values bound and read, key-order walks, positions and
+// the folding collation. Internal to the data layer; the stored layout they work on is
+// public (stored_layout.h).
 #pragma once
 
 #include "runtime/data/datafile.h"
+#include "runtime/data/stored_layout.h"
 
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <variant>
 
 namespace rt::detail {
 
+// The data layer names the stored layout's parts as its own.
+using layout::CheckLayout;
+using layout::CorrectRecordCount;
+using layout::CreateIndexSql;
+using layout::CreateLayout;
+using layout::CreateSupportSql;
+using layout::CreateTableSql;
+using layout::Db;
+using layout::DeclaredColumns;
+using layout::Fold;
+using layout::FoldInto;
+using layout::IndexName;
+using layout::LayoutReadFailed;
+using layout::LoadProbe;
+using layout::MapSqlite;
+using layout::OptionalConditionSql;
+using layout::Quote;
+using layout::ShadowedFields;
+using layout::ShadowName;
+using layout::StmtGuard;
+
 using SqlValue = std::variant<std::int64_t, std::string>;
-
-class Db {
-public:
-    // Opens an existing file (never creates one unless `create`). rc is SQLite's code.
-    // `busyMs` is how long any statement, the first read of the layout included, waits for
-    // another station's lock before it fails with SQLITE_BUSY.
-    // `uri`: the path is an SQLite URI ("file:...?mode=ro").
-    static std::unique_ptr<Db> Open(const std::string& path, bool create, bool readOnly, int& rc,
-                                    std::string& message, int busyMs = 5000, bool uri = false);
-    ~Db();
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-
-    sqlite3* handle() const { return db_; }
-    // A cached prepared statement, reset and cleared; nullptr on error (see Code()).
-    sqlite3_stmt* Prepare(const std::string& sql);
-    int Exec(const std::string& sql); // SQLite code
-    int Code() const { return sqlite3_extended_errcode(db_); }
-    std::string Message() const { return sqlite3_errmsg(db_); }
-    void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
-    // Rollback journal (DELETE) and full syncs for a schema of this connection; a file left
-    // in WAL mode is switched back. SQLite's code, with `message` set on failure.
-    int MakeDurable(const std::string& schema, std::string& message);
-    void DropStatements();
-
-private:
-    explicit Db(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
-    std::map<std::string, sqlite3_stmt*> cache_;
-};
-
-// Resets a statement when it leaves scope, so no read keeps a lock open.
-class StmtGuard {
-public:
-    explicit StmtGuard(sqlite3_stmt* s) : s_(s) {}
-    ~StmtGuard() {
-        if (s_) {
-            sqlite3_reset(s_);
-            sqlite3_clear_bindings(s_);
-        }
-    }
-    StmtGuard(const StmtGuard&) = delete;
-    StmtGuard& operator=(const StmtGuard&) = delete;
-
-private:
-    sqlite3_stmt* s_;
-};
 
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue Column(sqlite3_stmt* s, int index);
-std::string Quote(std::string_view identifier); // "name" with inner quotes doubled
 
-// Layout SQL of a declaration, for the schema "schema" and table "table".
-std::string ShadowName(const FileDecl& d, int field);
-std::vector<bool> ShadowedFields(const FileDecl& d);
-std::string CreateTableSql(const FileDecl& d, const std::string& schema, const std::string& table);
-// `ifNotExists`: a key someone else built meanwhile is left as it is.
-std::vector<std::string> CreateIndexSql(const FileDecl& d, const std::string& schema,
-                                        const std::string& table, bool ifNotExists = false);
-std::string IndexName(const FileDecl& d, int key);
-std::string OptionalConditionSql(const FileDecl& d, int key);
-// Meta table, count triggers and user_version: everything besides table and indexes.
-std::vector<std::string> CreateSupportSql(const FileDecl& d, const std::string& schema);
-// The declared column list of `records`: (name, declared type) in order.
-std::vector<std::pair<std::string, std::string>> DeclaredColumns(const FileDecl& d);
-// Creates the whole layout of an empty file on an open connection (schema "main").
-int CreateLayout(Db& db, const FileDecl& d);
-// 0 when the stored layout of schema matches; 47 (layout/version), 46 (keys), 36 (not ours:
-// no records table with a record pointer, an empty file included), 32 (another station
-// holds a lock past the busy timeout), 90 (any other driver failure).
-// `loadRunning`: a load in progress builds the keys that allow duplicates at its end, so
-// their absence is no damage.
-int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadRunning = false);
-// The file error of a failed read of a file's layout: 32 for another station's lock held
-// past the wait, 36 for no database at all, else 90.
-int LayoutReadFailed(int rc);
-// Sets the record count kept in the file to the records it holds when the two differ (a
-// program that wrote the file around the count). One count(*), over the smallest full
-// index. 0, 32 or 90 as CheckLayout.
-int CorrectRecordCount(Db& db, const std::string& schema);
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {
@@ -124,11 +70,6 @@ std::string EncodePosition(int key, const std::vector<SqlValue>& values, std::in
 bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& values,
                     std::int64_t& rowid);
 
-// Folded text used by shadow columns.
-std::string Fold(std::string_view text);
-// The same into `out`, reusing its storage (no allocation for ASCII text once it is large
-// enough): the per-row path of writes.
-void FoldInto(std::string& out, std::string_view text);
 // The folding collation used by order expressions over unkeyed text, and the case-mapping
 // functions (rt::kSqlUpper, rt::kSqlLower) that translated filters call.
 void RegisterCollation(sqlite3* db);

@@ -8,8 +8,6 @@
 
 namespace rt::detail {
 
-class Db;
-
 struct ErrorState {
     int code = 0;
     int driverCode = 0;
@@ -20,14 +18,33 @@ struct ErrorState {
 
 // The last error of the process.
 ErrorState& Err();
-// The error code of a SQLite result code.
-int MapSqlite(int rc);
 bool FileExists(const std::string& path);
 // `path` from the root, resolved against the current folder when it is relative.
 std::string AbsolutePath(const std::string& path);
 
+// What the data layer's walks, views and snapshots use of a file besides its public face.
+struct FileInternals {
+    static layout::Db* Conn(const DataFile& f) { return f.Conn(); }
+    // "main", or the attachment name while the file is inside a transaction.
+    static std::string Schema(const DataFile& f) { return f.Schema(); }
+    static std::string Table(const DataFile& f) { return f.Table(); } // "\"schema\".records"
+    // Fills the file's buffer from a result row whose columns start at `firstColumn`.
+    static bool ReadRow(DataFile& f, void* stmt, int firstColumn) {
+        return f.ReadRow(stmt, firstColumn);
+    }
+    static const std::string& SelectList(const DataFile& f) { return f.SelectList(); }
+    static int ColumnsPerRow(const DataFile& f) { return f.columnsPerRow(); }
+    static std::string SortColumn(const DataFile& f, int field, bool noCase) {
+        return f.SortColumn(field, noCase);
+    }
+    // "" when the key is not optional.
+    static std::string OptionalCondition(const DataFile& f, int key) {
+        return f.OptionalCondition(key);
+    }
+};
+
 // The connection transactions run on (files attached to it route their statements there).
-Db* TransactionConnection();
+layout::Db* TransactionConnection();
 // A file that closes leaves the transaction connection: at once when no transaction runs,
 // else when it ends (its entry only forgets the file).
 void LeaveTransactionConnection(const DataFile* file);

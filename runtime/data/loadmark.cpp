@@ -14,7 +14,9 @@
 // whether another connection of this process holds one at that moment. There is one per
 // file (device and inode) a load or a key check has marked.
 #include "runtime/data/loadmark.h"
+
 #include "runtime/data/open_lock.h"
+#include "runtime/data/stored_layout.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -125,33 +127,6 @@ void DropLoadMark(const std::string& path) {
     Lock(*m, F_UNLCK);
 }
 
-LoadProbe::LoadProbe(const std::string& path) {
-    std::lock_guard g(All().lock);
-    Mark* m = Find(path);
-    if (!m)
-        return; // nothing to tell: the keys are judged as they are
-    if (m->held) {
-        running_ = true;
-        return;
-    }
-    // The description holds one shared lock for all probes of this process.
-    const int e = m->probes > 0 ? 0 : Lock(*m, F_RDLCK);
-    if (e == 0) {
-        ++m->probes;
-        entry_ = m;
-        return;
-    }
-    running_ = e == EAGAIN || e == EACCES;
-}
-
-LoadProbe::~LoadProbe() {
-    if (!entry_)
-        return;
-    std::lock_guard g(All().lock);
-    if (--entry_->probes == 0 && entry_->fd >= 0)
-        Lock(*entry_, F_UNLCK);
-}
-
 std::optional<FileKey> MarkOpen(const std::string& path) {
     std::lock_guard g(All().lock);
     Mark* m = Find(path);
@@ -209,3 +184,39 @@ bool OpenMarkedElsewhere(const std::string& path) {
 }
 
 } // namespace rt::detail
+
+namespace rt::layout {
+
+using detail::All;
+using detail::Find;
+using detail::Lock;
+using detail::Mark;
+
+LoadProbe::LoadProbe(const std::string& path) {
+    std::lock_guard g(All().lock);
+    Mark* m = Find(path);
+    if (!m)
+        return; // nothing to tell: the keys are judged as they are
+    if (m->held) {
+        running_ = true;
+        return;
+    }
+    // The description holds one shared lock for all probes of this process.
+    const int e = m->probes > 0 ? 0 : Lock(*m, F_RDLCK);
+    if (e == 0) {
+        ++m->probes;
+        entry_ = m;
+        return;
+    }
+    running_ = e == EAGAIN || e == EACCES;
+}
+
+LoadProbe::~LoadProbe() {
+    if (!entry_)
+        return;
+    std::lock_guard g(All().lock);
+    if (--entry_->probes == 0 && entry_->fd >= 0)
+        Lock(*entry_, F_UNLCK);
+}
+
+} // namespace rt::layout

@@ -1,5 +1,6 @@
 // The load mark of a data file: held while a load has put keys off, so that other
-// stations tell a load in progress from keys that are damaged. Internal to the data layer.
+// stations tell a load in progress from keys that are damaged (the probe that looks for it is
+// public: stored_layout.h). Internal to the data layer.
 #pragma once
 
 #include <optional>
@@ -19,23 +20,6 @@ enum class MarkTaken {
 MarkTaken TakeLoadMark(const std::string& path);
 // Gives back a mark this process took.
 void DropLoadMark(const std::string& path);
-
-// While alive, no load can take the mark of the file; LoadRunning() tells whether one
-// holds it already. A station that finds keys missing looks through this: missing keys
-// under a running load are the load's, and checked again after the probe started they
-// cannot belong to a load that ended meanwhile.
-class LoadProbe {
-public:
-    explicit LoadProbe(const std::string& path);
-    ~LoadProbe();
-    LoadProbe(const LoadProbe&) = delete;
-    LoadProbe& operator=(const LoadProbe&) = delete;
-    bool LoadRunning() const { return running_; }
-
-private:
-    bool running_ = false;
-    LoadMarkEntry* entry_ = nullptr; // the mark held shared by this probe
-};
 
 // The open mark, kept on the same descriptor as the load mark (see open_lock.h): counted
 // per file over the data files of this process that have it open.

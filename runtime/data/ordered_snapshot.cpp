@@ -1,6 +1,8 @@
 // The sorted snapshot that walks an order no key covers; see ordered_snapshot.h.
 #include "runtime/data/ordered_snapshot.h"
 
+#include "runtime/data/internal.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
@@ -65,14 +67,14 @@ OrderedSnapshot::OrderedSnapshot(std::vector<JoinedOrderPart> joined)
     : joined_(std::move(joined)) {}
 
 int OrderedSnapshot::Mark(DataFile& f, FileMark& mark) {
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     if (!db) {
         SetError(ErrNotOpen, 0, {}, f.Label());
         return ErrNotOpen;
     }
     mark.conn = db;
     mark.changes = sqlite3_total_changes64(db->handle());
-    sqlite3_stmt* st = db->Prepare("PRAGMA " + Quote(f.Schema()) + ".data_version");
+    sqlite3_stmt* st = db->Prepare("PRAGMA " + Quote(FileInternals::Schema(f)) + ".data_version");
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
         return ErrDriver;
@@ -98,7 +100,7 @@ OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, in
     }
     if (rc != 0)
         return s;
-    s.query = f.Table() + "\x1f" + c.where + "\x1f" + c.filter;
+    s.query = FileInternals::Table(f) + "\x1f" + c.where + "\x1f" + c.filter;
     for (const auto& p : c.parts)
         s.query += "\x1f" + p.expr + (p.desc ? "-" : "+");
     for (const auto& v : c.whereParams)
@@ -130,14 +132,14 @@ int OrderedSnapshot::Load(const JoinedOrderPart& j, Lookup& out) {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < n; ++i)
         sql += Quote(d.fields[key.components[i]].name) + ", ";
-    sql += Quote(d.fields[j.field].name) + " FROM " + child.Table();
-    if (const std::string cond = child.OptionalCondition(j.key); !cond.empty())
+    sql += Quote(d.fields[j.field].name) + " FROM " + FileInternals::Table(child);
+    if (const std::string cond = FileInternals::OptionalCondition(child, j.key); !cond.empty())
         sql += " WHERE " + cond;
     sql += " ORDER BY ";
     for (int component : key.components)
-        sql += child.SortColumn(component, key.noCase()) + ", ";
+        sql += FileInternals::SortColumn(child, component, key.noCase()) + ", ";
     sql += "\"_pointer\"";
-    Db* db = child.Conn();
+    Db* db = FileInternals::Conn(child);
     sqlite3_stmt* st = db ? db->Prepare(sql) : nullptr;
     if (!st) {
         SetError(db ? ErrDriver : ErrNotOpen, db ? db->Code() : 0, db ? db->Message() : "",
@@ -188,13 +190,13 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
             sql += ", " + c.parts[i].expr;
         }
     }
-    sql += " FROM " + f.Table();
+    sql += " FROM " + FileInternals::Table(f);
     std::string cond = c.where;
     if (!c.filter.empty())
         cond = cond.empty() ? "(" + c.filter + ")" : "(" + cond + ") AND (" + c.filter + ")";
     if (!cond.empty())
         sql += " WHERE " + cond;
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
@@ -383,9 +385,9 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
     else
         at = static_cast<std::ptrdiff_t>(boundary(inclusive)) - 1;
 
-    Db* db = f.Conn();
+    Db* db = FileInternals::Conn(f);
     sqlite3_stmt* st =
-        db->Prepare("SELECT " + f.SelectList() + " FROM " + f.Table() + " WHERE \"_pointer\" = ?");
+        db->Prepare("SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) + " WHERE \"_pointer\" = ?");
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
         return ErrDriver;
@@ -402,7 +404,7 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
             SetError(code, db->Code(), db->Message(), f.Label());
             return code;
         }
-        f.ReadRow(st, 0);
+        FileInternals::ReadRow(f, st, 0);
         c.anchor.assign(values_.begin() + static_cast<std::ptrdiff_t>(i * parts_),
                         values_.begin() + static_cast<std::ptrdiff_t>((i + 1) * parts_));
         c.rowid = rowids_[i];

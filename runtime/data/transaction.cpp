@@ -14,10 +14,10 @@
 
 namespace rt {
 
-using detail::Db;
 using detail::Err;
-using detail::MapSqlite;
-using detail::Quote;
+using layout::Db;
+using layout::MapSqlite;
+using layout::Quote;
 
 // Gives the transaction code its way into a file's routing.
 class Transaction {

@@ -2,6 +2,7 @@
 #include "runtime/data/view.h"
 
 #include "runtime/data/db.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/expr/sql.h"
 
@@ -279,7 +280,7 @@ int View::Order(std::string_view text) {
         }
         int field = d_->primary.Decl().FieldIndex(item);
         if (field >= 0) {
-            c.parts.push_back({d_->primary.SortColumn(field, true), desc});
+            c.parts.push_back({detail::FileInternals::SortColumn(d_->primary, field, true), desc});
             fields.push_back({&d_->primary, field, true});
             indexes.push_back(field);
             noCase.push_back(true);

@@ -1,4 +1,4 @@
-// INI files with Windows profile semantics; see ini.h for the rules.
+// INI files, read and written by the rules that ini.h lists.
 #include "runtime/ini/ini.h"
 
 #include "runtime/base/text.h"

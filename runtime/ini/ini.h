@@ -1,5 +1,5 @@
-// INI files with the semantics of the Windows profile functions, read and
-// written by us (QSettings would rewrite keys and values).
+// INI files: sections of "key=value" lines, read and written by the rules
+// below (QSettings would rewrite keys and values).
 //
 // - Section and key names compare case-insensitively (Unicode case folding).
 //   Keys may hold ':', '?', '~' and blanks; they cannot hold '='.

@@ -15,8 +15,8 @@
 
 namespace rt {
 
-// Plays a sound file while the caller goes on (the platform's asynchronous play). False
-// when the file is not there or no player could be started.
+// Plays a sound file while the caller goes on. False when the file is not there or no player
+// could be started.
 bool PlaySoundFile(std::string_view file);
 
 // Hands `file` (trailing blanks cut) to the desktop with the verb "open" or "play"

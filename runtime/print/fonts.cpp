@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace print {
+namespace rt::print {
 
 QString InstalledFace(std::string_view face) {
     const QString f = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
@@ -36,4 +36,4 @@ void RegisterFaceSubstitutes() {
     }
 }
 
-} // namespace print
+} // namespace rt::print

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <string_view>
 
-namespace print {
+namespace rt::print {
 
 struct FaceSubstitute {
     std::string_view designed;
@@ -40,4 +40,4 @@ QFont PaintFont(const FontSpec& spec);
 // custom report font) resolves the same way in the font dialog.
 void RegisterFaceSubstitutes();
 
-} // namespace print
+} // namespace rt::print

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace print {
+namespace rt::print {
 
 std::vector<const Item*> Page::Texts() const {
     std::vector<const Item*> out;
@@ -24,4 +24,4 @@ const Item* Page::FindText(std::string_view text) const {
     return nullptr;
 }
 
-} // namespace print
+} // namespace rt::print

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace print {
+namespace rt::print {
 
 enum class ItemKind { Text, Box, Line, Image };
 
@@ -43,4 +43,4 @@ struct Page {
 
 using Pages = std::vector<Page>;
 
-} // namespace print
+} // namespace rt::print

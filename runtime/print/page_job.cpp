@@ -8,7 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -192,4 +192,4 @@ QString DestinationName(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
 }
 
-} // namespace print
+} // namespace rt::print

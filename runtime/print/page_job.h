@@ -14,7 +14,7 @@ class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
 
-namespace print {
+namespace rt::print {
 
 // The order pages go out in for `copies` copies when the device cannot make
 // copies itself: collated, whole sets one after another; else each page
@@ -77,4 +77,4 @@ bool HasDestination(const QPrinter& printer);
 // there is none.
 QString DestinationName(const QPrinter& printer);
 
-} // namespace print
+} // namespace rt::print

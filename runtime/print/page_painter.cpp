@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <unordered_map>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -156,4 +156,4 @@ void PaintPage(QPainter& painter, const Page& page, double scale, PageFonts& fon
     painter.restore();
 }
 
-} // namespace print
+} // namespace rt::print

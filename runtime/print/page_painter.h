@@ -12,7 +12,7 @@
 
 class QPainter;
 
-namespace print {
+namespace rt::print {
 
 // The fonts of the pages drawn on one painter, built once per font spec
 // (items of one control share theirs) and kept from page to page.
@@ -43,4 +43,4 @@ void PaintPage(QPainter& painter, const Page& page, double scale);
 // The same, with fonts kept across the pages of one job.
 void PaintPage(QPainter& painter, const Page& page, double scale, PageFonts& fonts);
 
-} // namespace print
+} // namespace rt::print

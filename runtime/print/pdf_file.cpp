@@ -8,7 +8,7 @@
 #include <cstring>
 #include <zlib.h>
 
-namespace print {
+namespace rt::print {
 
 PdfFile::~PdfFile() {
     if (file_)
@@ -183,4 +183,4 @@ void AppendNumber(std::string& out, double value) {
     }
 }
 
-} // namespace print
+} // namespace rt::print

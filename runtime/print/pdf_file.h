@@ -11,7 +11,7 @@
 
 struct z_stream_s;
 
-namespace print {
+namespace rt::print {
 
 class PdfFile {
 public:
@@ -66,4 +66,4 @@ std::string PdfText(const QString& text);
 // Appends `value` to `out` with at most two decimals and no trailing zeros.
 void AppendNumber(std::string& out, double value);
 
-} // namespace print
+} // namespace rt::print

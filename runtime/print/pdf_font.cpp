@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -339,4 +339,4 @@ void PdfFont::Write(PdfFile& file) const {
     file.WriteStream(toUnicode, {}, cmap);
 }
 
-} // namespace print
+} // namespace rt::print

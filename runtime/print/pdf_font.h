@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace print {
+namespace rt::print {
 
 class PdfFont {
 public:
@@ -67,4 +67,4 @@ private:
     std::vector<bool> kernsLeft_;               // per glyph: leads a kerning pair
 };
 
-} // namespace print
+} // namespace rt::print

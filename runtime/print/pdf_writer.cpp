@@ -11,7 +11,7 @@
 #include <QTextLayout>
 #include <unordered_set>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -497,4 +497,4 @@ bool PdfWriter::Close() {
     return file_.Close(catalog_, info_);
 }
 
-} // namespace print
+} // namespace rt::print

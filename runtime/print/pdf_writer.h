@@ -20,7 +20,7 @@
 
 class QRawFont;
 
-namespace print {
+namespace rt::print {
 
 class PdfFont;
 
@@ -85,4 +85,4 @@ private:
     int penWidth_ = -1;
 };
 
-} // namespace print
+} // namespace rt::print

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace print {
+namespace rt::print {
 
 PreviewState::PreviewState(int totalPages) : total_(std::max(1, totalPages)) {
     Refresh();
@@ -142,4 +142,4 @@ double PreviewState::Factor(int width, int naturalWidth) const {
     }
 }
 
-} // namespace print
+} // namespace rt::print

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace print {
+namespace rt::print {
 
 enum class ZoomMode { NoZoom, PageWidth, Z50, Z75, Z100, Z200, Z300 };
 
@@ -66,4 +66,4 @@ private:
     bool previous_ = false;
 };
 
-} // namespace print
+} // namespace rt::print

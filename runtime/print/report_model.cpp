@@ -2,7 +2,7 @@
 
 #include "runtime/base/picture.h"
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -59,4 +59,4 @@ void ApplyFont(ReportModel& model, const FontSpec& font) {
     }
 }
 
-} // namespace print
+} // namespace rt::print

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace print {
+namespace rt::print {
 
 using Mils = int; // 1/1000 inch
 
@@ -126,4 +126,4 @@ void ReplaceDatePictures(ReportModel& model, const std::string& picture);
 // Lays a custom font over every text and field control, in band order.
 void ApplyFont(ReportModel& model, const FontSpec& font);
 
-} // namespace print
+} // namespace rt::print

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -381,4 +381,4 @@ bool SUPPORTED(QPrinter& printer) {
     return printer.supportsMultipleCopies();
 }
 
-} // namespace print
+} // namespace rt::print

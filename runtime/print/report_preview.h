@@ -10,7 +10,7 @@
 
 class QPrinter;
 
-namespace print {
+namespace rt::print {
 
 // "Report Preview": returns 1 when the user chose Print, 2 otherwise (the
 // value CallResponse takes). With `copies` the window shows a copies field
@@ -34,4 +34,4 @@ std::vector<int> HANDLECOPIES(int pageCount, int copies, bool collate);
 // Whether the printer makes several copies itself.
 bool SUPPORTED(QPrinter& printer);
 
-} // namespace print
+} // namespace rt::print

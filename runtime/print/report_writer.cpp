@@ -2,7 +2,7 @@
 
 #include "runtime/base/picture.h"
 
-namespace print {
+namespace rt::print {
 
 namespace {
 
@@ -215,4 +215,4 @@ void ReportWriter::Close() {
     pageOpen_ = false;
 }
 
-} // namespace print
+} // namespace rt::print

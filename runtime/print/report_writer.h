@@ -25,7 +25,7 @@
 #include <optional>
 #include <string_view>
 
-namespace print {
+namespace rt::print {
 
 inline constexpr std::string_view kPageField = "Report:Page";
 
@@ -80,4 +80,4 @@ private:
     std::map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
 };
 
-} // namespace print
+} // namespace rt::print

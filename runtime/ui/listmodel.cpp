@@ -1,11 +1,8 @@
 #include "runtime/ui/listmodel.h"
 
-#include <QHeaderView>
-
-#if __has_include("runtime/base/picture.h")
 #include "runtime/base/picture.h"
-#define TDP_HAVE_PICTURES 1
-#endif
+
+#include <QHeaderView>
 
 namespace rt {
 
@@ -49,9 +46,7 @@ std::optional<QColor> ColourFromNumber(std::int64_t n) {
 struct ListModel::Column {
     int field = 1; // the value's queue field; colours and icon follow it
     std::string picture;
-#ifdef TDP_HAVE_PICTURES
     std::optional<Picture> parsed;
-#endif
 };
 
 ListModel::ListModel(DluToPixels dluToPixels, QObject* parent)
@@ -70,9 +65,7 @@ bool ListModel::SetFormat(std::string_view text, ListFormatError* error) {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         columns_[i].field = fields[i];
         columns_[i].picture = format_.columns[i].picture.value_or("");
-#ifdef TDP_HAVE_PICTURES
         columns_[i].parsed = ParsePicture(columns_[i].picture);
-#endif
     }
     endResetModel();
     return true;
@@ -171,10 +164,8 @@ QString ListModel::CellText(int row, int column) const {
         return {};
     const Column& c = columns_[static_cast<std::size_t>(column)];
     const Value v = rows_->Field(row, c.field);
-#ifdef TDP_HAVE_PICTURES
     if (c.parsed)
         return Trimmed(rt::Format(v, *c.parsed));
-#endif
     return Trimmed(v.ToText());
 }
 

@@ -1,7 +1,6 @@
 #include "runtime/upgrader/make_tpe.h"
 
-#include "runtime/data/db.h"
-#include "runtime/data/internal.h"
+#include "runtime/data/stored_layout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +10,7 @@
 
 namespace rt {
 
-using detail::Db;
+using layout::Db;
 
 namespace {
 
@@ -57,8 +56,8 @@ std::string ds_MakeTPE(DataFile& file) {
         std::string message;
         auto db = Db::Open(temp, true, false, rc, message);
         if (!db)
-            return failed(detail::MapSqlite(rc), rc, message);
-        rc = detail::CreateLayout(*db, file.Decl());
+            return failed(layout::MapSqlite(rc), rc, message);
+        rc = layout::CreateLayout(*db, file.Decl());
         if (rc != SQLITE_OK)
             return failed(ErrDriver, db->Code(), db->Message());
     }

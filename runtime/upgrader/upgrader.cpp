@@ -1,7 +1,6 @@
 #include "runtime/upgrader/upgrader.h"
 
-#include "runtime/data/db.h"
-#include "runtime/data/loadmark.h"
+#include "runtime/data/stored_layout.h"
 
 #include <map>
 #include <optional>
@@ -10,9 +9,9 @@
 
 namespace rt {
 
-using detail::Db;
-using detail::Quote;
-using detail::StmtGuard;
+using layout::Db;
+using layout::Quote;
+using layout::StmtGuard;
 
 namespace {
 
@@ -35,7 +34,7 @@ std::set<std::string>& Drivers() {
 void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     std::string folded =
-        detail::Fold(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
+        layout::Fold(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
                        : std::string_view());
     sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
@@ -63,7 +62,7 @@ std::string Converted(const FieldDesc& f, const std::string& column) {
 // The file error of a SQLite failure: 32 when another station holds the file past the lock
 // wait, 36 when it is no database, 40 when a unique key refuses the old records.
 int ErrorOf(int rc) {
-    return rc == SQLITE_CONSTRAINT_UNIQUE ? ErrDuplicateKey : detail::LayoutReadFailed(rc);
+    return rc == SQLITE_CONSTRAINT_UNIQUE ? ErrDuplicateKey : layout::LayoutReadFailed(rc);
 }
 
 // Sets the error state from the connection's last failure and returns its code.
@@ -129,11 +128,11 @@ int Convert(Db& db, const FileDecl& d) {
     db.DropStatements();
     std::vector<std::string> steps;
     steps.push_back("DROP TABLE IF EXISTS \"records_new\"");
-    steps.push_back(detail::CreateTableSql(d, "main", "records_new"));
+    steps.push_back(layout::CreateTableSql(d, "main", "records_new"));
     std::string cols = "\"_pointer\", \"_version\"";
     std::string vals = "\"_pointer\"";
     vals += stored.count("_version") ? ", coalesce(\"_version\", 1)" : ", 1";
-    auto shadowed = detail::ShadowedFields(d);
+    auto shadowed = layout::ShadowedFields(d);
     for (std::size_t i = 0; i < d.fields.size(); ++i) {
         const auto& f = d.fields[i];
         auto it = stored.find(FoldCase(f.name));
@@ -142,7 +141,7 @@ int Convert(Db& db, const FileDecl& d) {
         cols += ", " + Quote(f.name);
         vals += ", " + Converted(f, it->second);
         if (shadowed[i]) {
-            cols += ", " + Quote(detail::ShadowName(d, static_cast<int>(i)));
+            cols += ", " + Quote(layout::ShadowName(d, static_cast<int>(i)));
             vals += ", tdp_fold(" + Converted(f, it->second) + ")";
         }
     }
@@ -153,9 +152,9 @@ int Convert(Db& db, const FileDecl& d) {
     if (oldSeq > 0)
         steps.push_back("UPDATE sqlite_sequence SET seq = max(seq, " + std::to_string(oldSeq) +
                         ") WHERE name = 'records'");
-    for (auto& s : detail::CreateIndexSql(d, "main", "records"))
+    for (auto& s : layout::CreateIndexSql(d, "main", "records"))
         steps.push_back(std::move(s));
-    for (auto& s : detail::CreateSupportSql(d, "main"))
+    for (auto& s : layout::CreateSupportSql(d, "main"))
         steps.push_back(std::move(s));
 
     for (const auto& s : steps)
@@ -209,13 +208,13 @@ int ds_UpGradeFile(DataFile& file) {
         SetError(code, rc, msg, d.label);
         return code;
     }
-    int check = detail::CheckLayout(*db, d, "main");
+    int check = layout::CheckLayout(*db, d, "main");
     // Keys a running load put off are its own to build; the probe also keeps a load from
     // starting while this converts.
-    std::optional<detail::LoadProbe> probe;
+    std::optional<layout::LoadProbe> probe;
     if (check == ErrBadKeys) {
         probe.emplace(path);
-        check = detail::CheckLayout(*db, d, "main", probe->LoadRunning());
+        check = layout::CheckLayout(*db, d, "main", probe->LoadRunning());
     }
     if (check == 0) {
         ClearError();

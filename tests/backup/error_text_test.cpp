@@ -1,3 +1,4 @@
+// The backup programs' error texts and failure boxes.
 #include "backup/error_text.h"
 
 #include <gtest/gtest.h>

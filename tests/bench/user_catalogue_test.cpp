@@ -3,7 +3,7 @@
 // to mend.
 #include "bench/user_catalogue.h"
 #include "core/files.h"
-#include "core/housekeeping.h"
+#include "catalogue/housekeeping/housekeeping.h"
 #include "runtime/base/text.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"

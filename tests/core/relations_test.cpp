@@ -1,3 +1,5 @@
+// The referential-integrity functions: cascades and refusals of changes and deletes across the
+// song, album, category, media and playlist files.
 #include "core/relations.h"
 #include "start_fixture.h"
 

@@ -1,3 +1,5 @@
+// The settings loader: defaults, number and text settings, and the report choices every load
+// resets.
 #include "core/settings.h"
 #include "runtime/ini/ini.h"
 

@@ -1,3 +1,5 @@
+// Opening the data files at start: recovery, upgrade, creation, and the warnings that stop the
+// program.
 #include "start_fixture.h"
 #include "tests/support/unprivileged.h"
 

@@ -1,3 +1,4 @@
+// The shared text and time helpers.
 #include "core/text_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The numbered standard warnings: captions, texts, buttons and answers.
 #include "core/warnings.h"
 #include "runtime/base/message.h"
 #include "runtime/data/datafile.h"

@@ -1,3 +1,4 @@
+// The CD player's event log "TDPEvent.LOG".
 #include "cd_fixture.h"
 #include "entry/event_log.h"
 #include "runtime/ui/window.h"

@@ -1,3 +1,4 @@
+// Starting an outside program of the suite and waiting for it to end.
 #include "cd_fixture.h"
 #include "entry/program_launch.h"
 #include "runtime/ui/window.h"

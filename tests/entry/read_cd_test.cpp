@@ -1,3 +1,4 @@
+// Reading the disc in the drive into the album, its songs and the lookup's query text.
 #include "cd_fixture.h"
 #include "core/song_globals.h"
 #include "core/start.h"

@@ -1,3 +1,4 @@
+// The submission message's encoding: quoted-printable lines, tokens and dot stuffing.
 #include "mailer/encoding.h"
 #include "mailer/smtp_dialogue.h"
 

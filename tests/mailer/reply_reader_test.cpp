@@ -1,3 +1,4 @@
+// Reading the mail server's replies line by line into whole replies.
 #include "mailer/reply_reader.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The report display texts read from the reports' settings file.
 #include "reports/display_strings.h"
 #include "runtime/ini/ini.h"
 
@@ -6,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace reports {
+namespace tdp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,4 +58,4 @@ TEST_F(DisplayStringsTest, BlankFileNameReadsWinIni) {
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

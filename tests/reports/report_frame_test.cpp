@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
-namespace reports {
+namespace tdp {
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,20 +40,20 @@ ReportJob Job(int records, bool preview, std::chrono::microseconds perRecord = 0
     ReportJob job;
     job.model.title = "Numbers";
     job.model.body = {500, 500, 7500, 2000}; // ten lines a page
-    print::Band d;
-    d.kind = print::BandKind::Detail;
+    rt::print::Band d;
+    d.kind = rt::print::BandKind::Detail;
     d.height = 200;
-    print::Control c;
-    c.kind = print::ControlKind::Field;
+    rt::print::Control c;
+    c.kind = rt::print::ControlKind::Field;
     c.field = "n";
     c.rect = {0, 0, 3000, 180};
     d.controls.push_back(c);
     job.model.bands.push_back(d);
-    print::Band header;
-    header.kind = print::BandKind::PageHeader;
+    rt::print::Band header;
+    header.kind = rt::print::BandKind::PageHeader;
     header.top = 200;
     header.height = 250;
-    print::Control title;
+    rt::print::Control title;
     title.text = "Numbers Listed";
     title.rect = {0, 0, 3000, 200};
     header.controls.push_back(title);
@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         uitest::App();
         PrepareReportTexts();
-        previous_ = SetPreviewHook([this](const print::Pages& pages, const std::string&,
+        previous_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string&,
                                           int& copies, const PrintAction& print) {
             ++previewed_.calls;
             previewed_.pages = pages.size();
@@ -329,4 +329,4 @@ TEST_F(FrameTest, APrintToAFullDiskIsToldWithItsReasonAndLeavesNoFile) {
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

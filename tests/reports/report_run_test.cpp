@@ -1,8 +1,9 @@
+// The report run: records read in time slices, percent done, endings and cancelling.
 #include "reports/report_run.h"
 
 #include <gtest/gtest.h>
 
-namespace reports {
+namespace tdp {
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,14 +35,14 @@ private:
     size_t at_ = static_cast<size_t>(-1);
 };
 
-print::ReportModel OneLinePerSong(int linesPerPage) {
-    print::ReportModel m;
+rt::print::ReportModel OneLinePerSong(int linesPerPage) {
+    rt::print::ReportModel m;
     m.body = {500, 500, 7500, 200 * linesPerPage};
-    print::Band d;
-    d.kind = print::BandKind::Detail;
+    rt::print::Band d;
+    d.kind = rt::print::BandKind::Detail;
     d.height = 200;
-    print::Control c;
-    c.kind = print::ControlKind::Field;
+    rt::print::Control c;
+    c.kind = rt::print::ControlKind::Field;
     c.field = "Artist";
     c.rect = {0, 0, 3000, 180};
     d.controls.push_back(c);
@@ -90,7 +91,7 @@ TEST(ReportRun, OpensAtTheFirstAcceptedRecordOnce) {
     auto m = OneLinePerSong(10);
     Songs src({{"left out", true}, {"Ólafur"}, {"Björk"}});
     int opens = 0;
-    ReportRun run(m, src, true, [&](print::ReportModel& model) {
+    ReportRun run(m, src, true, [&](rt::print::ReportModel& model) {
         ++opens;
         model.bands[0].controls[0].picture = "s3";
     });
@@ -185,4 +186,4 @@ TEST(ReportRun, ASliceReadsManyRecords) {
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

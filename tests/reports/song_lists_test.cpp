@@ -7,7 +7,7 @@
 #include "runtime/base/picture.h"
 #include "tests/core/start_fixture.h"
 
-namespace reports {
+namespace tdp {
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,10 +61,10 @@ protected:
         }
     }
 
-    print::Pages Run(SongOrder order, bool brief, print::ReportModel& model) {
+    rt::print::Pages Run(SongListOrder order, bool brief, rt::print::ReportModel& model) {
         auto source = OpenSongList(order, brief, 58000);
-        ReportRun run(model, *source, true, [](print::ReportModel& m) {
-            print::ReplaceDatePictures(m, tdp::DateFormat.str());
+        ReportRun run(model, *source, true, [](rt::print::ReportModel& m) {
+            rt::print::ReplaceDatePictures(m, tdp::DateFormat.str());
         });
         while (!run.Tick(10ms)) {
         }
@@ -74,11 +74,11 @@ protected:
 
     // The texts of the detail lines at `x` (trailing blanks removed), in
     // print order.
-    static std::vector<std::string> Column(const print::Pages& pages, print::Mils x,
-                                           print::Mils bodyTop = 1708) {
+    static std::vector<std::string> Column(const rt::print::Pages& pages, rt::print::Mils x,
+                                           rt::print::Mils bodyTop = 1708) {
         std::vector<std::string> out;
         for (const auto& p : pages)
-            for (const print::Item* it : p.Texts())
+            for (const rt::print::Item* it : p.Texts())
                 if (it->rect.x == x && it->rect.y >= bodyTop && it->rect.y < 9000)
                     out.push_back(std::string(rt::RTrim(it->text)));
         return out;
@@ -101,8 +101,8 @@ const std::vector<SongRow> kSongs = {
 
 TEST_F(SongListsTest, StandardByArtistLeavesOutSkippedSongsAndShowsTwoLines) {
     AddSongs(kSongs);
-    auto model = StandardSongList(SongOrder::Artist);
-    const auto pages = Run(SongOrder::Artist, false, model);
+    auto model = StandardSongList(SongListOrder::Artist);
+    const auto pages = Run(SongListOrder::Artist, false, model);
     ASSERT_EQ(pages.size(), 1u);
     // Artist column at the body's left edge plus slot A.
     EXPECT_EQ(Column(pages, 490 + 31), kArtistOrder);
@@ -113,7 +113,7 @@ TEST_F(SongListsTest, StandardByArtistLeavesOutSkippedSongsAndShowsTwoLines) {
     EXPECT_EQ(
         Column(pages, 490 + 4781),
         (std::vector<std::string>{"CD", "1997", "Vinyl", "", "Vinyl", "", "CD", "OCT 23,2011"}));
-    const print::Item* title = pages[0].FindText("Songs by Artist");
+    const rt::print::Item* title = pages[0].FindText("Songs by Artist");
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->font->bold);
     EXPECT_TRUE(pages[0].FindText("Page    1"));
@@ -122,8 +122,8 @@ TEST_F(SongListsTest, StandardByArtistLeavesOutSkippedSongsAndShowsTwoLines) {
 
 TEST_F(SongListsTest, ByAlbumKeepsSkippedSongs) {
     AddSongs(kSongs);
-    auto model = StandardSongList(SongOrder::Album);
-    const auto pages = Run(SongOrder::Album, false, model);
+    auto model = StandardSongList(SongListOrder::Album);
+    const auto pages = Run(SongListOrder::Album, false, model);
     EXPECT_EQ(Column(pages, 490 + 31).size(), kSongs.size());
 }
 
@@ -144,15 +144,15 @@ TEST_F(SongListsTest, SelectedStartTextIgnoresLetterCase) {
         SCOPED_TRACE(c.selection);
         tdp::SelectedOrAll = c.selectedOrAll;
         ReportSelection = c.selection;
-        auto model = BriefSongList(SongOrder::Artist, "Custom");
-        EXPECT_EQ(Column(Run(SongOrder::Artist, true, model), 490 + 42, 906), c.artists);
+        auto model = BriefSongList(SongListOrder::Artist, "Custom");
+        EXPECT_EQ(Column(Run(SongListOrder::Artist, true, model), 490 + 42, 906), c.artists);
     }
 }
 
 TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSetting) {
     AddSongs(kSongs);
-    auto brief = BriefSongList(SongOrder::Title, "Ñandú Key Longer Than Twenty");
-    const auto pages = Run(SongOrder::Title, true, brief);
+    auto brief = BriefSongList(SongListOrder::Title, "Ñandú Key Longer Than Twenty");
+    const auto pages = Run(SongListOrder::Title, true, brief);
     EXPECT_TRUE(pages[0].FindText("Ñandú Key Longer Tha")) << "UDK caption cut to 20";
     EXPECT_EQ(Column(pages, 490 + 42, 906),
               (std::vector<std::string>{"Going Home", "King and Cross", "Near Light", "Optimist"}));
@@ -160,8 +160,8 @@ TEST_F(SongListsTest, BriefIsOneLineWithoutCategoryAndDateFormatFollowsTheSettin
     EXPECT_TRUE(pages[0].FindText("00:03:25"));
 
     tdp::DateFormat = "d10";
-    auto standard = StandardSongList(SongOrder::Media);
-    const auto media = Run(SongOrder::Media, false, standard);
+    auto standard = StandardSongList(SongListOrder::Media);
+    const auto media = Run(SongListOrder::Media, false, standard);
     EXPECT_TRUE(media[0].FindText("2011/10/23"));
     EXPECT_TRUE(media[0].FindText("1997"));
 }
@@ -176,13 +176,13 @@ TEST_F(SongListsTest, RunDateInTheFooterStaysADateUnderYearOnly) {
     for (bool brief : {false, true}) {
         SCOPED_TRACE(brief ? "brief" : "standard");
         auto model =
-            brief ? BriefSongList(SongOrder::Title, "Key") : StandardSongList(SongOrder::Title);
-        const auto pages = Run(SongOrder::Title, brief, model);
+            brief ? BriefSongList(SongListOrder::Title, "Key") : StandardSongList(SongListOrder::Title);
+        const auto pages = Run(SongListOrder::Title, brief, model);
         ASSERT_FALSE(pages.empty());
-        const print::Item* date = pages[0].FindText(runDate);
+        const rt::print::Item* date = pages[0].FindText(runDate);
         ASSERT_TRUE(date) << "no run date " << runDate;
         EXPECT_GE(date->rect.y, 9000) << "in the footer";
-        for (const print::Item* it : pages[0].Texts())
+        for (const rt::print::Item* it : pages[0].Texts())
             EXPECT_NE(rt::Trim(it->text), dayNumber) << "the run date as a day number";
         if (!brief) // the brief list has no release date
             EXPECT_TRUE(pages[0].FindText("1997")) << "a year-only release date";
@@ -198,8 +198,8 @@ TEST_F(SongListsTest, ManySongsBreakPagesWithHeaderAndFooterOnEach) {
         many.push_back({names.back().c_str(), "Tittel", "Plate", "CD", 1, 0});
     }
     AddSongs(many);
-    auto model = StandardSongList(SongOrder::Artist);
-    const auto pages = Run(SongOrder::Artist, false, model);
+    auto model = StandardSongList(SongListOrder::Artist);
+    const auto pages = Run(SongListOrder::Artist, false, model);
     // 7292 / 344 = 21 songs a page.
     ASSERT_EQ(pages.size(), 3u);
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -218,11 +218,11 @@ TEST_F(SongListsTest, CategoryListHoldsTheChosenCategoryOnly) {
     CAT.Category = "Folk";
     for (bool brief : {false, true}) {
         SCOPED_TRACE(brief);
-        auto model = brief ? BriefSongList(SongOrder::Category, "Mood")
-                           : StandardSongList(SongOrder::Category, "Mood");
-        const print::Band* detail = model.Find(print::BandKind::Detail);
-        const print::Mils x = model.body.x + detail->controls[0].rect.x;
-        auto artists = Column(Run(SongOrder::Category, brief, model), x, model.body.y);
+        auto model = brief ? BriefSongList(SongListOrder::Category, "Mood")
+                           : StandardSongList(SongListOrder::Category, "Mood");
+        const rt::print::Band* detail = model.Find(rt::print::BandKind::Detail);
+        const rt::print::Mils x = model.body.x + detail->controls[0].rect.x;
+        auto artists = Column(Run(SongListOrder::Category, brief, model), x, model.body.y);
         std::sort(artists.begin(), artists.end());
         // No skip rule in these lists: the song marked do-not-play is there.
         EXPECT_EQ(artists,
@@ -260,21 +260,21 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
     struct Case {
-        SongOrder order;
+        SongListOrder order;
         bool brief;
         const char* selection;
         std::vector<std::string> artists; // second column, print order
     };
     const Case cases[] = {
         // BPM 0 never prints; the skip rule holds; "12" selects 12, 120, 1299.
-        {SongOrder::BPM, false, "", {"Åsa", "Bø", "Çé"}},
-        {SongOrder::BPM, true, "12", {"Åsa", "Bø", "Çé"}},
-        {SongOrder::BPM, true, "13", {}},
+        {SongListOrder::BPM, false, "", {"Åsa", "Bø", "Çé"}},
+        {SongListOrder::BPM, true, "12", {"Åsa", "Bø", "Çé"}},
+        {SongListOrder::BPM, true, "13", {}},
         // Chart numbers: "1" selects 1, 10-19, 100-199; no skip rule here.
-        {SongOrder::ChartNumber, false, "1", {"Åsa", "Bø", "Dü", "Ėl (*)"}},
-        {SongOrder::ChartNumber, true, "0", {"Çé"}},
+        {SongListOrder::ChartNumber, false, "1", {"Åsa", "Bø", "Dü", "Ėl (*)"}},
+        {SongListOrder::ChartNumber, true, "0", {"Çé"}},
         // The key: letter case ignored, a leading blank does not match.
-        {SongOrder::UDK, true, "ab", {"Åsa", "Bø", "Dü"}},
+        {SongListOrder::UDK, true, "ab", {"Åsa", "Bø", "Dü"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SongListTitle(c.order)) + (c.brief ? " brief " : " ") +
@@ -282,20 +282,20 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
         tdp::SelectedOrAll = *c.selection ? "Selected" : "All";
         ReportSelection = c.selection;
         auto model = c.brief ? BriefSongList(c.order, "Mood") : StandardSongList(c.order, "Mood");
-        const print::Band* detail = model.Find(print::BandKind::Detail);
-        const print::Mils x = model.body.x + detail->controls[1].rect.x;
+        const rt::print::Band* detail = model.Find(rt::print::BandKind::Detail);
+        const rt::print::Mils x = model.body.x + detail->controls[1].rect.x;
         const auto pages = Run(c.order, c.brief, model);
         EXPECT_EQ(Column(pages, x, model.body.y), c.artists);
-        if (c.order == SongOrder::ChartNumber && !c.brief) {
+        if (c.order == SongListOrder::ChartNumber && !c.brief) {
             EXPECT_TRUE(pages.at(0).FindText("Lied Bø (Radio Edit)")) << "the display title";
             EXPECT_TRUE(pages.at(0).FindText("100"));
         }
-        if (c.order == SongOrder::ChartNumber && c.brief) {
+        if (c.order == SongListOrder::ChartNumber && c.brief) {
             EXPECT_TRUE(pages.at(0).FindText("  0"));
         }
     }
-    EXPECT_EQ(SongListTitle(SongOrder::UDK, "Mood"), "Songs by Mood");
+    EXPECT_EQ(SongListTitle(SongListOrder::UDK, "Mood"), "Songs by Mood");
 }
 
 } // namespace
-} // namespace reports
+} // namespace tdp

@@ -1,3 +1,4 @@
+// Day numbers and times: the calendar both ways, overflow, two-digit years.
 #include "runtime/base/datetime.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// Pictures: dates, times, numbers and texts formatted and read back.
 #include "runtime/base/datetime.h"
 #include "runtime/base/picture.h"
 

@@ -1,3 +1,4 @@
+// Text functions: case folding, fixed-length texts cut at characters, outside encodings.
 #include "runtime/base/text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Values: conversions between text, integers, reals and decimals at the ends of their ranges.
 #include "runtime/base/value.h"
 
 #include <cmath>

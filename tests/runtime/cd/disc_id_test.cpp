@@ -1,3 +1,4 @@
+// Time positions of device replies and the CD-database disc id.
 #include "runtime/cd/disc_id.h"
 #include "runtime/cd/msf.h"
 

@@ -1,3 +1,4 @@
+// The CD device's command strings over a simulated drive.
 #include "runtime/cd/mci.h"
 #include "runtime/cd/sim_drive.h"
 

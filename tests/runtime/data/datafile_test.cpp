@@ -1,5 +1,7 @@
+// Keyed data files: opening, keys, numbering, walks, positions, writes and their errors.
 #include "fixture.h"
-#include "runtime/data/db.h"
+#include "runtime/data/internal.h"
+#include "runtime/data/stored_layout.h"
 
 #include <chrono>
 #include <csignal>
@@ -627,7 +629,8 @@ TEST_F(DataFileTest, AFileInWalModeIsSwitchedBackOrRefused) {
     EXPECT_EQ(Sql("PRAGMA journal_mode"), "delete;");
     EXPECT_FALSE(std::filesystem::exists(Songs.Path() + "-wal"));
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(Songs.Conn()->handle(), "PRAGMA synchronous", -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(rt::detail::FileInternals::Conn(Songs)->handle(),
+                                 "PRAGMA synchronous", -1, &st, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 2); // FULL
@@ -672,12 +675,12 @@ TEST_F(DataFileTest, ALockedFileOpensWith32AndOpensOnceTheLockGoes) {
         // A connection that read the layout before the lock came meets it in the check.
         int rc = 0;
         std::string message;
-        auto early = rt::detail::Db::Open(Songs.Path(), false, true, rc, message, 100);
+        auto early = rt::layout::Db::Open(Songs.Path(), false, true, rc, message, 100);
         ASSERT_TRUE(early) << message;
         ASSERT_EQ(write(go[1], "x", 1), 1);
         char ch;
         ASSERT_EQ(read(locked[0], &ch, 1), 1);
-        EXPECT_EQ(rt::detail::CheckLayout(*early, Songs.Decl(), "main"), rt::ErrLocked);
+        EXPECT_EQ(rt::layout::CheckLayout(*early, Songs.Decl(), "main"), rt::ErrLocked);
         early.reset();
 
         Songs.Send("Recover=1");

@@ -1,5 +1,6 @@
+// A load into an empty file as other stations meet it.
 #include "fixture.h"
-#include "runtime/data/db.h"
+#include "runtime/data/stored_layout.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -87,7 +88,7 @@ TEST_F(LoadTest, AnotherStationMeetsALoadInProgressAsAWholeFileAndCannotBreakIt)
         f.Close();
         sqlite3* db = nullptr;
         sqlite3_open(f.Path().c_str(), &db);
-        auto idx = rt::detail::CreateIndexSql(fixture::SongDecl(), "main", "records");
+        auto idx = rt::layout::CreateIndexSql(fixture::SongDecl(), "main", "records");
         rc = sqlite3_exec(db, idx[0].c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
         _exit(saw46 ? Saw46 : rc == SQLITE_OK ? Fine : OpenFailed);

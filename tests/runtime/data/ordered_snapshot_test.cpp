@@ -1,6 +1,7 @@
 // The sorted snapshot behind walks in an order no key covers: both ways, placed by value,
 // following writes, and ordered by a joined file's field.
 #include "fixture.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/data/view.h"
 
@@ -90,7 +91,7 @@ TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
 
 TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
     rt::detail::Cursor c;
-    c.parts.push_back({Songs.SortColumn(Songs.Decl().FieldIndex("Media"), true), false});
+    c.parts.push_back({rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true), false});
     rt::detail::OrderedSnapshot snap;
     auto walk = [&] {
         std::vector<int> out;

@@ -1,3 +1,4 @@
+// Views: orders, joins, filters, positions, closed files, and the line-file driver.
 #include "fixture.h"
 #include "runtime/data/asciifile.h"
 #include "runtime/data/view.h"

@@ -1,3 +1,4 @@
+// Bound names: scopes, shared globals, and the kind and width of bound fields.
 #include "runtime/expr/binding.h"
 
 #include <gtest/gtest.h>

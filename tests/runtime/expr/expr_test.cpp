@@ -1,3 +1,4 @@
+// Expressions: the catalogue's filters, precedence, text and number comparisons.
 #include "runtime/expr/expr.h"
 #include "tests/runtime/expr/long_texts.h"
 

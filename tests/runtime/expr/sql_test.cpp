@@ -1,3 +1,4 @@
+// Expressions translated to SQL select the rows the evaluator selects, or are refused.
 #include "runtime/expr/sql.h"
 #include "tests/runtime/expr/long_texts.h"
 

@@ -1,3 +1,4 @@
+// INI files: reads, writes, line ends and section and key rules.
 #include "runtime/ini/ini.h"
 #include "tests/support/unprivileged.h"
 

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 QGuiApplication& App() {
@@ -213,4 +213,4 @@ TEST(Fonts, NamedFacesDrawWithInstalledOnes) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

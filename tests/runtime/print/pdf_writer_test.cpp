@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 void App() {
@@ -408,4 +408,4 @@ TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFile) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

@@ -1,9 +1,10 @@
+// The preview window's state: pages shown, zoom and the grid of thumbnails.
 #include "runtime/print/preview_state.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 // The preview's cases as a table: pages, a few user steps, then what the
@@ -132,4 +133,4 @@ TEST(PreviewState, GridKeepsThePageProportionsAndSurvivesATinyWindow) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

@@ -4,7 +4,7 @@
 
 #include <QSpinBox>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 Pages Numbered(int n) {
@@ -115,4 +115,4 @@ TEST(ReportPreviewWindow, OnePageHasNothingToBrowseAndExitDoesNotPrint) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

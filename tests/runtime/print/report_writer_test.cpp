@@ -1,9 +1,10 @@
+// The report writer's page flow: bands, page breaks, group breaks, and date pictures.
 #include "runtime/print/report_writer.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
-namespace print {
+namespace rt::print {
 namespace {
 
 Control TextAt(Mils x, Mils y, std::string text) {
@@ -238,4 +239,4 @@ TEST(ReportWriter, TurnedTextAndShapesKeepTheirPlaces) {
 }
 
 } // namespace
-} // namespace print
+} // namespace rt::print

@@ -1,3 +1,4 @@
+// List formats parsed and composed back byte for byte.
 #include "runtime/ui/listformat.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The list model over a queue: columns through their pictures, icons, colours and rows.
 #include "runtime/ui/listmodel.h"
 
 #include <QApplication>
@@ -48,15 +49,10 @@ TEST(ListModel, ShowsEachColumnsFieldThroughItsPictureAndJustification) {
     m.SetRows(Queue({{"Abcdefgh", 20501, 1234567, "hidden", 0, 0, 3}, {"Zed", 0, 0}}));
     ASSERT_EQ(m.rowCount(), 2);
     ASSERT_EQ(m.columnCount(), 4);
-#if __has_include("runtime/base/picture.h")
     EXPECT_EQ(Text(m, 0, 0), "Abcde");
     EXPECT_EQ(Text(m, 0, 1), "00:03:25");
     EXPECT_EQ(Text(m, 0, 2), "1,234,567");
     EXPECT_EQ(Text(m, 0, 3), "(3)");
-#else
-    EXPECT_EQ(Text(m, 0, 2), "1234567");
-    EXPECT_EQ(Text(m, 0, 3), "3");
-#endif
     EXPECT_EQ(Text(m, 1, 0), "Zed");
     EXPECT_EQ(Text(m, 1, 3), m.CellText(1, 3)); // missing fields read as 0
 

@@ -1,3 +1,4 @@
+// Window positions and list formats kept in the position file.
 #include "runtime/ini/ini.h"
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/positions.h"

@@ -1,3 +1,4 @@
+// The window resizer's strategies for moving and sizing controls.
 #include "runtime/ui/resizer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Cooperative threads: posting, per-thread storage, yielding, halting and exits.
 #include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"

@@ -1,3 +1,4 @@
+// Windows on threads: open, event loop and close, message boxes, nested calls, close-down.
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"

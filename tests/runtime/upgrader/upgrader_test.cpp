@@ -1,3 +1,4 @@
+// The upgrader converts older data files by field name; every registered file opens empty.
 #include "core/files.h"
 #include "runtime/upgrader/upgrader.h"
 

@@ -1,3 +1,4 @@
+// Zip member names and masks: letter case, and names kept inside the folder.
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
 

@@ -1,0 +1,237 @@
+#include "catalogue/albums/album_query.h"
+
+#include "core/files.h"
+#include "runtime/base/text.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
+#include "runtime/expr/expr.h"
+
+#include <cctype>
+#include <optional>
+
+namespace tdp {
+
+namespace {
+
+bool NameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' ||
+           (static_cast<unsigned char>(c) & 0x80);
+}
+
+// The keyword `word` (AND, OR) at `at`, standing alone.
+bool KeywordAt(std::string_view text, std::size_t at, std::string_view word) {
+    if (at + word.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    if (at > 0 && NameChar(text[at - 1]))
+        return false;
+    const std::size_t end = at + word.size();
+    return end == text.size() || !NameChar(text[end]);
+}
+
+// Cuts `text` at every top-level `word`.
+std::vector<std::string> CutAt(std::string_view text, std::string_view word) {
+    std::vector<std::string> out;
+    int depth = 0;
+    char quote = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) {
+                if (i + 1 < text.size() && text[i + 1] == quote)
+                    ++i; // a doubled quote stands for itself
+                else
+                    quote = 0;
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (depth == 0 && KeywordAt(text, i, word)) {
+            out.emplace_back(rt::Trim(text.substr(from, i - from)));
+            i += word.size() - 1;
+            from = i + 1;
+        }
+    }
+    out.emplace_back(rt::Trim(text.substr(from)));
+    return out;
+}
+
+// Which record a condition looks at: the song when it names a song field, else the category
+// when it names a category field, else the album.
+enum class Subject { Album, Song, Category };
+
+Subject SubjectOf(std::string_view term) {
+    Subject subject = Subject::Album;
+    char quote = 0;
+    for (std::size_t i = 0; i < term.size(); ++i) {
+        const char c = term[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0; // a doubled quote reopens at once
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        if (!NameChar(c) || (i > 0 && NameChar(term[i - 1])))
+            continue;
+        const std::string prefix = rt::Upper(term.substr(i, 4));
+        if (prefix == "TUN:")
+            return Subject::Song;
+        if (prefix == "CAT:")
+            subject = Subject::Category;
+    }
+    return subject;
+}
+
+std::string Joined(const std::vector<std::string>& terms) {
+    std::string out;
+    for (const auto& t : terms)
+        out += (out.empty() ? "(" : " AND (") + t + ")";
+    return out;
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> SplitQuery(std::string_view filter) {
+    std::vector<std::vector<std::string>> out;
+    if (rt::Trim(filter).empty())
+        return out;
+    for (const std::string& group : CutAt(filter, "OR"))
+        out.push_back(CutAt(group, "AND"));
+    return out;
+}
+
+struct AlbumQuery::Names {
+    rt::Bindings names;
+    Names() {
+        rt::BindFields(names, Album);
+        rt::BindFields(names, Categories);
+        rt::BindFields(names, Tunedeck);
+    }
+};
+
+// One OR-joined part: its album conditions, and those on the songs and the category.
+struct AlbumQuery::Group {
+    rt::Expression album;
+    rt::Expression category;
+    bool songs = false;
+    // The album's songs that meet the song conditions, in the order of the album's songs.
+    std::unique_ptr<rt::View> songView;
+    bool songViewOpen = false;
+};
+
+AlbumQuery::AlbumQuery() : names_(std::make_unique<Names>()) {}
+AlbumQuery::~AlbumQuery() = default;
+
+bool AlbumQuery::Set(std::string_view filter) {
+    std::vector<std::unique_ptr<Group>> groups;
+    bool related = false;
+    std::vector<std::string> albumParts;
+    bool everyGroupHasAlbumPart = true;
+    for (const auto& terms : SplitQuery(filter)) {
+        std::vector<std::string> album, song, category;
+        for (const auto& t : terms) {
+            switch (SubjectOf(t)) {
+            case Subject::Album:
+                album.push_back(t);
+                break;
+            case Subject::Song:
+                song.push_back(t);
+                break;
+            case Subject::Category:
+                category.push_back(t);
+                break;
+            }
+        }
+        auto g = std::make_unique<Group>();
+        auto parse = [&](const std::vector<std::string>& part, rt::Expression& into) {
+            if (part.empty())
+                return true;
+            auto parsed = rt::Parse(Joined(part), names_->names);
+            if (!parsed.ok())
+                return false;
+            into = parsed.expr;
+            return true;
+        };
+        if (!parse(album, g->album) || !parse(category, g->category))
+            return false;
+        if (!song.empty()) {
+            g->songs = true;
+            g->songView = std::make_unique<rt::View>(Tunedeck);
+            g->songView->Order(TUN_KeyAlbumID);
+            // The album's fields in a song condition take the album's values.
+            if (g->songView->Filter("(TUN:AlbumID = ALB:AlbumID) AND " + Joined(song),
+                                    names_->names) != 0)
+                return false;
+        }
+        related = related || g->songs || !category.empty();
+        if (album.empty())
+            everyGroupHasAlbumPart = false;
+        else
+            albumParts.push_back(Joined(album));
+        groups.push_back(std::move(g));
+    }
+    groups_ = std::move(groups);
+    related_ = related;
+    if (!related_) {
+        viewFilter_ = std::string(rt::Trim(filter));
+    } else if (everyGroupHasAlbumPart) {
+        // Every album kept meets the album conditions of one of the groups.
+        viewFilter_.clear();
+        for (const auto& part : albumParts)
+            viewFilter_ += (viewFilter_.empty() ? "(" : " OR (") + part + ")";
+    } else {
+        viewFilter_.clear();
+    }
+    return true;
+}
+
+bool AlbumQuery::Accepts() {
+    if (!related_)
+        return true;
+    for (auto& g : groups_) {
+        if (!g->album.empty() && !g->album.Test(names_->names))
+            continue;
+        if (!g->category.empty()) {
+            const rt::RecordCopy saved(Categories);
+            const std::int64_t pointer = Categories.Pointer();
+            Categories.Clear();
+            CAT.CategoryID = ALB.CategoryID;
+            if (ALB.CategoryID.Scaled() == 0 || Categories.Get(CAT_KeyCategoryID) != 0)
+                Categories.Clear(); // no category: its fields read blank
+            const bool met = g->category.Test(names_->names);
+            saved.Restore(Categories);
+            Categories.SetCurrent(pointer, 0, false);
+            if (!met)
+                continue;
+        }
+        if (g->songs) {
+            if (!g->songViewOpen)
+                g->songViewOpen = g->songView->Open() == 0;
+            if (!g->songViewOpen)
+                continue;
+            const rt::RecordCopy saved(Tunedeck);
+            const std::int64_t pointer = Tunedeck.Pointer();
+            g->songView->Reset(); // takes the album's id as it is now
+            const bool met = g->songView->Next() == 0;
+            saved.Restore(Tunedeck);
+            Tunedeck.SetCurrent(pointer, 0, false);
+            if (!met)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace tdp
