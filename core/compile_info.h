@@ -9,9 +9,9 @@ namespace tdp {
 
 // Constants of the build, stored again by every procedure when it starts.
 struct CompileInfoRecord {
-    rt::FixedText<8> ApplicationName;  // "TDPI"
-    rt::Long CreationDate = 0;         // day number
-    rt::Long CreationTime = 0;         // hundredths of a second + 1
+    rt::FixedText<8> ApplicationName; // "TDPI"
+    rt::Long CreationDate = 0;        // day number
+    rt::Long CreationTime = 0;        // hundredths of a second + 1
     rt::Long ChangeDate = 0;
     rt::Long ChangeTime = 0;
     rt::Byte Is32Bit = 0;
