@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sqlite3.h>
 #include <sstream>
 
@@ -130,53 +131,130 @@ public:
                         shadows_.emplace_back(i, j);
     }
 
-    // 0, or SQLite's code of a failure to write the fresh file.
-    int Run() {
+    // 0, or SQLite's code of a failure to write the fresh file. `sequence` is the highest
+    // pointer the damaged file ever gave (0 when unknown).
+    int Run(std::int64_t sequence) {
         Statement insert(fresh_, insertSql_);
         if (!insert)
             return sqlite3_errcode(fresh_.db);
         insert_ = insert.st;
+        sequence_ = sequence;
+        if (int e = Walk())
+            return e;
+        return Sweep();
+    }
+
+private:
+    static constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
+
+    // Reads the table in its pages' order. A damaged page can give pointers out of order, so
+    // the walk only ever moves forward: `next` grows on every round or the walk ends.
+    int Walk() {
         const std::string walkSql =
-            "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" > ? ORDER BY \"_pointer\"";
-        std::int64_t last = 0; // every pointer up to here is dealt with
+            "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" >= ? ORDER BY \"_pointer\"";
+        std::int64_t next = 1; // every pointer below is dealt with
         for (;;) {
+            const std::int64_t from = next;
             Statement walk(source_, walkSql);
             if (!walk) {
                 // Even the walk cannot be prepared: nothing of the table is readable.
-                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+                out_.unreadable.emplace_back(next, kEnd);
                 return 0;
             }
-            sqlite3_bind_int64(walk.st, 1, last);
+            sqlite3_bind_int64(walk.st, 1, next);
             int rc;
             while ((rc = sqlite3_step(walk.st)) == SQLITE_ROW) {
                 std::vector<sqlite3_value*> values;
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(walk.st, i));
-                last = sqlite3_column_int64(walk.st, 0);
-                if (int e = Insert(values, last))
+                const std::int64_t pointer = sqlite3_column_int64(walk.st, 0);
+                if (int e = Take(values, pointer))
                     return e;
-                ++out_.kept;
+                if (pointer >= next && InRange(pointer))
+                    next = pointer + 1;
             }
             if (rc == SQLITE_DONE)
                 return 0;
             // The next record's page (or its fields) did not read.
-            const Seek next = SeekFrom(last + 1);
-            if (next.result == Seek::End)
+            const Seek at = SeekFrom(next);
+            if (at.result == Seek::End)
                 return 0;
-            if (next.result == Seek::Row) {
-                if (int e = Rescue(next.pointer))
-                    return e;
-                last = next.pointer;
-                continue;
+            if (at.result == Seek::Row && at.pointer >= next) {
+                if (!seen_.count(at.pointer))
+                    if (int e = Rescue(at.pointer))
+                        return e;
+                next = at.pointer + 1;
+            } else {
+                const Seek past = SeekPast(next);
+                if (past.result != Seek::Row) {
+                    out_.unreadable.emplace_back(next, kEnd);
+                    return 0;
+                }
+                out_.unreadable.emplace_back(next, past.pointer - 1);
+                next = past.pointer;
             }
-            const Seek past = SeekPast(last);
-            if (past.result != Seek::Row) {
-                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+            if (next <= from || next == kEnd) {
+                out_.unreadable.emplace_back(from, kEnd);
                 return 0;
             }
-            out_.unreadable.emplace_back(last + 1, past.pointer - 1);
-            last = past.pointer - 1;
         }
+    }
+
+    // Asks for every pointer up to the highest given, one by one: the walk can pass records
+    // that a damaged page put out of order, and none that a read by pointer gets is left.
+    int Sweep() {
+        // Without the file's highest pointer, as far as the records met lead, within reason.
+        const std::int64_t top =
+            sequence_ > 0 ? sequence_
+                          : std::min<std::int64_t>(highest_, 1000000 + 16 * seen_.size());
+        Statement one(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
+        Statement exists(source_, "SELECT \"_pointer\" FROM \"records\" WHERE \"_pointer\" = ?");
+        if (!one || !exists)
+            return 0;
+        for (std::int64_t p = 1; p <= top; ++p) {
+            if (seen_.count(p))
+                continue;
+            sqlite3_reset(one.st);
+            sqlite3_bind_int64(one.st, 1, p);
+            const int rc = sqlite3_step(one.st);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(one.st, 0) == p) {
+                std::vector<sqlite3_value*> values;
+                for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+                    values.push_back(sqlite3_column_value(one.st, i));
+                if (int e = Take(values, p))
+                    return e;
+            } else if (rc != SQLITE_DONE) {
+                sqlite3_reset(exists.st);
+                sqlite3_bind_int64(exists.st, 1, p);
+                if (sqlite3_step(exists.st) == SQLITE_ROW &&
+                    sqlite3_column_int64(exists.st, 0) == p)
+                    if (int e = Rescue(p))
+                        return e;
+            }
+        }
+        return 0;
+    }
+
+    // A pointer the file could have given: none past its highest.
+    bool InRange(std::int64_t pointer) const {
+        return pointer > 0 && (sequence_ <= 0 || pointer <= sequence_);
+    }
+
+    // A whole record met by the walk or the sweep, once.
+    int Take(const std::vector<sqlite3_value*>& values, std::int64_t pointer) {
+        if (!seen_.insert(pointer).second)
+            return 0;
+        if (InRange(pointer))
+            highest_ = std::max(highest_, pointer);
+        if (!InRange(pointer))
+            out_.notes.push_back("Record " + std::to_string(pointer) +
+                                 ": its record pointer is past the highest the file gave (" +
+                                 std::to_string(sequence_) + ")");
+        bool written = false;
+        const int e = Insert(values, pointer, written);
+        if (written)
+            ++out_.kept;
+        return e;
     }
 
 private:
@@ -189,6 +267,9 @@ private:
         sqlite3_bind_int64(s.st, 1, pointer);
         switch (sqlite3_step(s.st)) {
         case SQLITE_ROW:
+            // A damaged page can land the seek on a pointer before the one asked for.
+            if (sqlite3_column_int64(s.st, 0) < pointer)
+                return {Seek::Damaged};
             return {Seek::Row, sqlite3_column_int64(s.st, 0)};
         case SQLITE_DONE:
             return {Seek::End};
@@ -197,9 +278,10 @@ private:
         }
     }
 
-    // The first readable record past the damage that follows `last`: seeks ever further
-    // until one lands on a readable page, then back to the first pointer that still does.
-    Seek SeekPast(std::int64_t last) const {
+    // The first readable record past the damage at `next`: seeks ever further until one
+    // lands on a readable page, then back to the first pointer that still does.
+    Seek SeekPast(std::int64_t next) const {
+        const std::int64_t last = next - 1;
         const std::int64_t top = std::numeric_limits<std::int64_t>::max() / 2;
         std::int64_t bad = last + 1, step = 1, at = 0;
         Seek found{Seek::End};
@@ -231,6 +313,7 @@ private:
 
     // A record whose page reads but whose whole row did not: the fields one by one.
     int Rescue(std::int64_t pointer) {
+        seen_.insert(pointer);
         Statement whole(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
         if (whole) {
             sqlite3_bind_int64(whole.st, 1, pointer);
@@ -238,8 +321,9 @@ private:
                 std::vector<sqlite3_value*> values;
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(whole.st, i));
-                int e = Insert(values, pointer);
-                if (e == 0)
+                bool written = false;
+                const int e = Insert(values, pointer, written);
+                if (written)
                     ++out_.kept;
                 return e;
             }
@@ -271,8 +355,9 @@ private:
             const unsigned char* text = values[field] ? sqlite3_value_text(values[field]) : nullptr;
             folded[shadow] = rt::detail::Fold(text ? reinterpret_cast<const char*>(text) : "");
         }
-        int e = Insert(values, pointer, &folded, &lost);
-        if (e == 0) {
+        bool written = false;
+        const int e = Insert(values, pointer, written, &folded, &lost);
+        if (written) {
             ++out_.partial;
             out_.notes.push_back("Record " + std::to_string(pointer) + ": " +
                                  (lostNames.empty() ? std::string("its version could not be read")
@@ -281,7 +366,7 @@ private:
         return e;
     }
 
-    int Insert(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+    int Insert(const std::vector<sqlite3_value*>& values, std::int64_t pointer, bool& written,
                const std::vector<std::string>* folded = nullptr,
                const std::vector<bool>* lost = nullptr) {
         sqlite3_reset(insert_);
@@ -303,7 +388,8 @@ private:
         }
         const int rc = sqlite3_step(insert_);
         sqlite3_reset(insert_);
-        if (rc == SQLITE_DONE)
+        written = rc == SQLITE_DONE;
+        if (written)
             return 0;
         if ((rc & 0xff) == SQLITE_CONSTRAINT) {
             // A damaged page can make a record repeat another's unique key: keep the first.
@@ -321,6 +407,9 @@ private:
     std::string list_, insertSql_;
     sqlite3_stmt* insert_ = nullptr;
     Outcome& out_;
+    std::int64_t sequence_ = 0;
+    std::int64_t highest_ = 0;    // the highest pointer met that the file could have given
+    std::set<std::int64_t> seen_; // pointers dealt with, so none is taken twice
 };
 
 // rename() that never replaces a file.
@@ -479,7 +568,7 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         if (fresh.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
             return discard("cannot write the fresh file: " + fresh.Message());
         Salvager salvager(source, fresh, common, out);
-        if (salvager.Run() != 0)
+        if (salvager.Run(sequence) != 0)
             return discard("cannot write the fresh file: " + fresh.Message());
         // Record pointers are never given twice: the numbering goes on where it was.
         Statement seq(fresh, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = "

@@ -131,6 +131,58 @@ void Garble(const std::string& path, int page) {
     f.write(junk.data(), kPage);
 }
 
+// The pointers a read by record pointer still gets from the file, each with its record.
+std::map<std::int64_t, std::string> ReadableByPointer(const std::string& path, std::int64_t top) {
+    std::map<std::int64_t, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM records WHERE _pointer = ?", -1, &st, nullptr);
+    for (std::int64_t p = 1; st && p <= top; ++p) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, p);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            continue;
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* t = sqlite3_column_text(st, i);
+            row += std::string(t ? reinterpret_cast<const char*>(t) : "<null>") + "\x1f";
+        }
+        rows[p] = row;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A table leaf's cells as stored: where each cell's pointer entry and rowid sit in the file.
+struct Cell {
+    std::size_t entry; // the two bytes of the cell pointer array
+    std::size_t rowid; // the rowid's varint
+    std::int64_t pointer;
+};
+std::vector<Cell> CellsOnLeaf(const std::string& path, int page) {
+    const std::string file = Bytes(path);
+    const std::size_t base = static_cast<std::size_t>(page - 1) * kPage;
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data()) + base;
+    std::vector<Cell> cells;
+    const int count = b[3] << 8 | b[4];
+    for (int c = 0; c < count; ++c) {
+        const int at = b[8 + 2 * c] << 8 | b[9 + 2 * c];
+        const unsigned char* p = b + at;
+        Varint(p);
+        const std::size_t rowid = base + static_cast<std::size_t>(p - b);
+        cells.push_back({base + 8 + 2 * c, rowid, static_cast<std::int64_t>(Varint(p))});
+    }
+    return cells;
+}
+
+void Poke(const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 class Tpsfix : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -423,6 +475,95 @@ TEST_F(Tpsfix, TheProgramRepairsAFileInAFolderWithAFullStop) {
     EXPECT_EQ(RunProgram({name + "?", "/X"}), 2);
     auto holder = Holder(path_);
     EXPECT_EQ(RunProgram({name + "?", "?", "/K", "/H"}), 3);
+}
+
+// Damage that puts a leaf's pointers out of order: the repair ends, takes every record a read
+// by pointer gets and every record the damage did not touch.
+TEST_F(Tpsfix, PointersOutOfOrderLeaveNoReadableRecordBehind) {
+    struct Damage {
+        const char* what;
+        // Damages the file; returns the pointers whose records it changed.
+        std::function<std::set<std::int64_t>(const std::string& path)> apply;
+    };
+    // A late leaf, where pointers take two bytes.
+    const auto lateLeaf = [](const std::string& path) {
+        const auto leaves = Pages(path, "leaf");
+        return leaves[leaves.size() * 3 / 4];
+    };
+    const Damage damages[] = {
+        {"a leaf's cells in reverse order",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const std::string file = Bytes(path);
+             for (std::size_t i = 0; i < cells.size(); ++i)
+                 Poke(path, cells[i].entry, file.substr(cells[cells.size() - 1 - i].entry, 2));
+             return std::set<std::int64_t>{};
+         }},
+        {"a pointer running backwards",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const Cell& c = cells[cells.size() / 2];
+             EXPECT_GE(c.pointer, 128);
+             Poke(path, c.rowid, "\x81\x02"); // 130, a pointer met long before
+             return std::set<std::int64_t>{c.pointer, 130};
+         }},
+        {"a pointer running backwards, then a page of garbage",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const Cell& c = cells[cells.size() / 2];
+             Poke(path, c.rowid, "\x81\x02");
+             const int last = Pages(path, "leaf").back();
+             auto touched = PointersOnLeaf(path, last);
+             Garble(path, last);
+             touched.insert({c.pointer, 130});
+             return touched;
+         }},
+        {"one huge pointer",
+         [&](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const auto cells = CellsOnLeaf(path, leaves[leaves.size() / 2]);
+             const Cell& c = cells[cells.size() / 2];
+             EXPECT_GE(c.pointer, 128);
+             Poke(path, c.rowid, "\xff"); // past the highest pointer the file gave
+             return std::set<std::int64_t>{c.pointer};
+         }},
+        {"one huge pointer, then a page of garbage",
+         [&](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const auto cells = CellsOnLeaf(path, leaves[leaves.size() / 2]);
+             const Cell& c = cells[cells.size() / 2];
+             Poke(path, c.rowid, "\xff");
+             auto touched = PointersOnLeaf(path, lateLeaf(path));
+             Garble(path, lateLeaf(path));
+             touched.insert(c.pointer);
+             return touched;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string folder = dir_ + "/" + std::to_string(&d - damages);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        const auto touched = d.apply(path_);
+        const auto readable = ReadableByPointer(path_, 300);
+        const auto o = Repair();
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        const auto after = Rows(path_);
+        for (const auto& [pointer, row] : readable)
+            EXPECT_EQ(after.count(pointer), 1u) << "record " << pointer;
+        for (const auto& [pointer, row] : before)
+            if (!touched.count(pointer)) {
+                ASSERT_EQ(after.count(pointer), 1u) << "record " << pointer;
+                EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+            }
+        EXPECT_EQ(o.kept + o.partial, static_cast<std::int64_t>(after.size()))
+            << tpsfix::Report(path_, o);
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        EXPECT_EQ(file_->Records(), static_cast<std::int64_t>(after.size()));
+        file_->Close();
+    }
 }
 
 } // namespace
