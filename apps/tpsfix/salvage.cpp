@@ -371,33 +371,192 @@ private:
                const std::vector<bool>* lost = nullptr) {
         sqlite3_reset(insert_);
         sqlite3_clear_bindings(insert_);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
-                                                      [&](const auto& p) { return p.first == i; });
-            if (shadow)
-                sqlite3_bind_text(insert_, at, (*folded)[i].data(),
-                                  static_cast<int>((*folded)[i].size()), SQLITE_TRANSIENT);
-            else if (i == 0)
-                sqlite3_bind_int64(insert_, at, pointer);
-            else if (lost && (*lost)[i])
-                columns_[i].text ? sqlite3_bind_text(insert_, at, "", 0, SQLITE_STATIC)
-                                 : sqlite3_bind_int64(insert_, at, columns_[i].name == "_version");
-            else
-                sqlite3_bind_value(insert_, at, values[i]);
-        }
-        const int rc = sqlite3_step(insert_);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            Bind(insert_, static_cast<int>(i) + 1, i, values, pointer, folded, lost);
+        int rc = sqlite3_step(insert_);
         sqlite3_reset(insert_);
+        if (rc == SQLITE_CONSTRAINT_UNIQUE)
+            rc = MakeRoom(values, pointer, folded, lost);
         written = rc == SQLITE_DONE;
         if (written)
             return 0;
         if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-            // A damaged page can make a record repeat another's unique key: keep the first.
             out_.notes.push_back("Record " + std::to_string(pointer) +
                                  ": left out, it repeats a unique key of another record");
             return 0;
         }
         return rc;
+    }
+
+    // Column `i` of a record as it is written.
+    void Bind(sqlite3_stmt* st, int at, std::size_t i, const std::vector<sqlite3_value*>& values,
+              std::int64_t pointer, const std::vector<std::string>* folded,
+              const std::vector<bool>* lost) const {
+        const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
+                                                  [&](const auto& p) { return p.first == i; });
+        if (shadow)
+            sqlite3_bind_text(st, at, (*folded)[i].data(), static_cast<int>((*folded)[i].size()),
+                              SQLITE_TRANSIENT);
+        else if (i == 0)
+            sqlite3_bind_int64(st, at, pointer);
+        else if (lost && (*lost)[i])
+            columns_[i].text ? sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC)
+                             : sqlite3_bind_int64(st, at, columns_[i].name == "_version");
+        else
+            sqlite3_bind_value(st, at, values[i]);
+    }
+
+    struct UniqueKey {
+        std::string index;
+        std::vector<std::size_t> columns; // into columns_
+    };
+
+    // The unique keys of the fresh file (the record pointer aside).
+    const std::vector<UniqueKey>& UniqueKeys() {
+        if (keysRead_)
+            return keys_;
+        keysRead_ = true;
+        Statement list(fresh_, "PRAGMA index_list(\"records\")");
+        while (list && sqlite3_step(list.st) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1));
+            if (!name || sqlite3_column_int(list.st, 2) == 0)
+                continue;
+            UniqueKey key{name, {}};
+            Statement info(fresh_, "PRAGMA index_info(" + Quote(name) + ")");
+            bool known = true;
+            while (info && sqlite3_step(info.st) == SQLITE_ROW) {
+                const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(info.st, 2));
+                const auto at = std::find_if(columns_.begin(), columns_.end(), [&](const auto& c) {
+                    return column && c.name == column;
+                });
+                if (at == columns_.end())
+                    known = false;
+                else
+                    key.columns.push_back(static_cast<std::size_t>(at - columns_.begin()));
+            }
+            if (known && !key.columns.empty())
+                keys_.push_back(std::move(key));
+        }
+        return keys_;
+    }
+
+    // A record that repeats the unique key of one already kept. The damaged file's own key
+    // says which of the two holds the key; the other is kept too, with a free value in the
+    // key's last field, and reported. SQLITE_DONE when the record is written.
+    int MakeRoom(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+                 const std::vector<std::string>* folded, const std::vector<bool>* lost) {
+        for (const UniqueKey& key : UniqueKeys()) {
+            std::string where;
+            for (std::size_t c : key.columns)
+                where += (where.empty() ? "" : " AND ") + Quote(columns_[c].name) + " IS ?";
+            Statement other(fresh_, "SELECT \"_pointer\" FROM \"records\" WHERE " + where);
+            if (!other)
+                continue;
+            for (std::size_t k = 0; k < key.columns.size(); ++k)
+                Bind(other.st, static_cast<int>(k) + 1, key.columns[k], values, pointer, folded,
+                     lost);
+            if (sqlite3_step(other.st) != SQLITE_ROW)
+                continue;
+            const std::int64_t holder = sqlite3_column_int64(other.st, 0);
+            // The field that is changed: the key's last, or the field a shadow folds.
+            std::size_t field = key.columns.back();
+            for (auto [shadow, source] : shadows_)
+                if (shadow == field)
+                    field = source;
+            const bool newcomerHolds = Listed(key, values, pointer, folded, lost, pointer) &&
+                                       !Listed(key, values, pointer, folded, lost, holder);
+            const std::int64_t moved = newcomerHolds ? holder : pointer;
+            std::string given;
+            if (newcomerHolds) {
+                if (!SetField(holder, field, pointer, given))
+                    return SQLITE_CONSTRAINT_UNIQUE;
+                const int rc = sqlite3_step(insert_);
+                sqlite3_reset(insert_);
+                if (rc != SQLITE_DONE)
+                    return rc;
+            } else {
+                // Written at once under a free value.
+                std::string text;
+                if (columns_[field].text && values[field] && !(lost && (*lost)[field]))
+                    if (const auto* t = sqlite3_value_text(values[field]))
+                        text = reinterpret_cast<const char*>(t);
+                BindFree(insert_, field, pointer, text, given);
+                const int rc = sqlite3_step(insert_);
+                sqlite3_reset(insert_);
+                if (rc != SQLITE_DONE)
+                    return rc;
+            }
+            out_.notes.push_back("Record " + std::to_string(moved) + ": it repeated the " +
+                                 key.index + " key of record " +
+                                 std::to_string(moved == pointer ? holder : pointer) + ", so " +
+                                 columns_[field].name + " is now " + given);
+            return SQLITE_DONE;
+        }
+        return SQLITE_CONSTRAINT_UNIQUE;
+    }
+
+    // Whether the damaged file's own key lists record `at` under the key these values make.
+    bool Listed(const UniqueKey& key, const std::vector<sqlite3_value*>& values,
+                std::int64_t pointer, const std::vector<std::string>* folded,
+                const std::vector<bool>* lost, std::int64_t at) const {
+        std::string where = "\"_pointer\" = ?";
+        for (std::size_t c : key.columns)
+            where += " AND " + Quote(columns_[c].name) + " = ?";
+        Statement s(source_,
+                    "SELECT 1 FROM \"records\" INDEXED BY " + Quote(key.index) + " WHERE " + where);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.st, 1, at);
+        for (std::size_t k = 0; k < key.columns.size(); ++k)
+            Bind(s.st, static_cast<int>(k) + 2, key.columns[k], values, pointer, folded, lost);
+        return sqlite3_step(s.st) == SQLITE_ROW;
+    }
+
+    // Gives record `at` a free value in `field` (and its shadow).
+    bool SetField(std::int64_t at, std::size_t field, std::int64_t pointer, std::string& given) {
+        std::string set = Quote(columns_[field].name) + " = ?" + std::to_string(field + 1);
+        for (auto [shadow, source] : shadows_)
+            if (source == field)
+                set += ", " + Quote(columns_[shadow].name) + " = ?" + std::to_string(shadow + 1);
+        Statement update(fresh_, "UPDATE \"records\" SET " + set + " WHERE \"_pointer\" = ?" +
+                                     std::to_string(columns_.size() + 1));
+        Statement old(fresh_, "SELECT coalesce(" + Quote(columns_[field].name) +
+                                  ", '') FROM \"records\" WHERE \"_pointer\" = ?");
+        if (!update || !old)
+            return false;
+        sqlite3_bind_int64(old.st, 1, at);
+        std::string text;
+        if (sqlite3_step(old.st) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(old.st, 0));
+        BindFree(update.st, field, at, text, given);
+        sqlite3_bind_int64(update.st, static_cast<int>(columns_.size()) + 1, at);
+        (void)pointer;
+        return sqlite3_step(update.st) == SQLITE_DONE && sqlite3_changes(fresh_.db) == 1;
+    }
+
+    // Binds a free value for `field` of record `at` (and its shadow) at their places in `st`:
+    // a text gets the record's pointer after it, a number goes past the highest either file
+    // holds, so no record met later repeats it.
+    void BindFree(sqlite3_stmt* st, std::size_t field, std::int64_t at, std::string text,
+                  std::string& given) const {
+        const std::string name = Quote(columns_[field].name);
+        if (columns_[field].text) {
+            text += (text.empty() ? "(" : " (") + std::to_string(at) + ")";
+            given = "\"" + text + "\"";
+            sqlite3_bind_text(st, static_cast<int>(field) + 1, text.data(),
+                              static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            const std::string fold = rt::detail::Fold(text);
+            for (auto [shadow, source] : shadows_)
+                if (source == field)
+                    sqlite3_bind_text(st, static_cast<int>(shadow) + 1, fold.data(),
+                                      static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+        } else {
+            std::int64_t top = ReadNumber(fresh_, "SELECT max(" + name + ") FROM \"records\"", 0);
+            top =
+                std::max(top, ReadNumber(source_, "SELECT max(" + name + ") FROM \"records\"", 0));
+            given = std::to_string(top + 1);
+            sqlite3_bind_int64(st, static_cast<int>(field) + 1, top + 1);
+        }
     }
 
     const Connection& source_;
@@ -410,6 +569,8 @@ private:
     std::int64_t sequence_ = 0;
     std::int64_t highest_ = 0;    // the highest pointer met that the file could have given
     std::set<std::int64_t> seen_; // pointers dealt with, so none is taken twice
+    std::vector<UniqueKey> keys_;
+    bool keysRead_ = false;
 };
 
 // rename() that never replaces a file.

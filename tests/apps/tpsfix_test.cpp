@@ -566,4 +566,76 @@ TEST_F(Tpsfix, PointersOutOfOrderLeaveNoReadableRecordBehind) {
     }
 }
 
+// Where field `column` of record `pointer` sits in the file (its serial type must be a
+// two-byte integer).
+std::size_t IntegerField(const std::string& path, std::int64_t pointer, int column) {
+    for (int page : Pages(path, "leaf"))
+        for (const Cell& c : CellsOnLeaf(path, page)) {
+            if (c.pointer != pointer)
+                continue;
+            const std::string file = Bytes(path);
+            const auto* base = reinterpret_cast<const unsigned char*>(file.data());
+            const unsigned char* p = base + c.rowid;
+            Varint(p);
+            const unsigned char* header = p;
+            const auto headerSize = Varint(p);
+            std::size_t at = static_cast<std::size_t>(header - base) + headerSize;
+            for (int i = 0; i <= column; ++i) {
+                const auto type = Varint(p);
+                const std::size_t sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+                const std::size_t size = type < 10 ? sizes[type] : (type - 12 - type % 2) / 2;
+                if (i == column) {
+                    EXPECT_EQ(type, 2u);
+                    return at;
+                }
+                at += size;
+            }
+        }
+    ADD_FAILURE() << "no record " << pointer;
+    return 0;
+}
+
+// A damaged record that repeats another's unique key: both are kept, the intact one with its
+// key, the damaged one with a free value, reported by its pointer.
+TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
+    struct Case {
+        const char* what;
+        std::int64_t damaged; // record whose ID is changed to record 210's
+    };
+    for (const Case& c :
+         {Case{"met before the intact record", 200}, Case{"met after the intact record", 250}}) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(c.damaged);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        const int id = std::stoi(fixture::SqlValue(
+            path_, "SELECT cid FROM pragma_table_info('records') WHERE name = 'ID'"));
+        Poke(path_, IntegerField(path_, c.damaged, id), std::string("\x00\xd2", 2)); // 210
+        const auto o = Repair();
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        const auto after = Rows(path_);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(after.size()));
+        for (const auto& [pointer, row] : before)
+            if (pointer != c.damaged)
+                EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        rec_.ID = 210;
+        ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(file_->Pointer(), 210);
+        rec_.ID = 301;
+        ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(file_->Pointer(), c.damaged);
+        EXPECT_EQ(rec_.Title.str(), "Title " + std::to_string(c.damaged));
+        file_->Close();
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("Record " + std::to_string(c.damaged) + ": it repeated"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("left out"), std::string::npos) << report;
+    }
+}
+
 } // namespace
