@@ -16,6 +16,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tpsfix {
 
@@ -591,6 +592,58 @@ public:
     Hold& operator=(const Hold&) = delete;
 };
 
+// Whether another process holds one of SQLite's lock bytes of the file.
+bool LockedElsewhere(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000; // pending, reserved and shared bytes
+    lock.l_len = 512;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// A copy of a data file with its journal or WAL beside it, removed when done with.
+class WorkingCopy {
+public:
+    WorkingCopy(fs::path original, fs::path copy)
+        : original_(std::move(original)), copy_(std::move(copy)) {}
+    ~WorkingCopy() { Remove(); }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    const fs::path& path() const { return copy_; }
+
+    bool Make(std::string& error) {
+        Remove();
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            const fs::path from = original_.string() + suffix;
+            if (*suffix && !fs::is_regular_file(from, ec))
+                continue;
+            if (!fs::copy_file(from, copy_.string() + suffix, ec)) {
+                error = "cannot copy " + from.string() + " to read it: " + ec.message();
+                Remove();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void Remove() const {
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(copy_.string() + suffix, ec);
+    }
+
+    fs::path original_, copy_;
+};
+
 } // namespace
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -679,21 +732,26 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         out.error = "another program has the file open; close it there and repair again";
         return out;
     }
+    if (LockedElsewhere(damaged)) {
+        out.status = Outcome::Status::InUse;
+        out.error = "another program is writing to the file; close it there and repair again";
+        return out;
+    }
+    // The damaged file is read through a copy of it and its journal or WAL: opening it would
+    // roll a hot journal back into it or fold the WAL into it, and it is kept as it was
+    // unless the repair completes.
+    WorkingCopy copy(damaged, names->fresh.parent_path() / (damaged.stem().string() + ".reading" +
+                                                            damaged.extension().string()));
+    if (!copy.Make(out.error))
+        return out;
     Connection source;
-    if (OpenConnection(source, damaged) != SQLITE_OK) {
+    if (OpenConnection(source, copy.path()) != SQLITE_OK) {
         out.error = "cannot open " + damaged.string() + ": " + source.Message();
         return out;
     }
     // A file cut short is still read as far as it goes.
     source.Exec("PRAGMA writable_schema = ON");
-    // Nobody writes to it from now on until it is kept aside. A file too damaged to be
-    // locked this way is read as it is.
-    const int locked = source.Exec("BEGIN EXCLUSIVE");
-    if ((locked & 0xff) == SQLITE_BUSY || (locked & 0xff) == SQLITE_LOCKED) {
-        out.status = Outcome::Status::InUse;
-        out.error = "another program is writing to the file; close it there and repair again";
-        return out;
-    }
+    source.Exec("BEGIN EXCLUSIVE");
     const auto columns = RecordColumns(source);
     if (columns.empty() || columns.front().name != "_pointer") {
         out.error = "the layout of the file cannot be read (" + source.Message() + ")";
@@ -744,16 +802,26 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         if (fresh.Exec("COMMIT") != SQLITE_OK)
             return discard("cannot write the fresh file: " + fresh.Message());
     }
-    if (!MoveAside(damaged, names->kept, out.error)) {
+    // The damaged file goes aside with its journal or WAL, so that neither is left for the
+    // repaired file to read, and the kept file still holds what they hold.
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    auto putBack = [&] {
+        std::string back;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            MoveAside(it->second, it->first, back);
         fs::remove(names->fresh, ec);
         return out;
+    };
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const fs::path from = damaged.string() + suffix, to = names->kept.string() + suffix;
+        if (*suffix && !fs::exists(fs::symlink_status(from, ec)))
+            continue;
+        if (!MoveAside(from, to, out.error))
+            return putBack();
+        moved.emplace_back(from, to);
     }
-    std::string back;
-    if (!MoveAside(names->fresh, damaged, out.error)) {
-        MoveAside(names->kept, damaged, back);
-        fs::remove(names->fresh, ec);
-        return out;
-    }
+    if (!MoveAside(names->fresh, damaged, out.error))
+        return putBack();
     out.status = Outcome::Status::Repaired;
     return out;
 }

@@ -638,4 +638,74 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
     }
 }
 
+// A file left with committed changes in its WAL, or with a hot journal: the repair reads
+// the file as its journal or WAL makes it, leaves both with the damaged file, and a repair
+// that fails leaves all of them as they were.
+TEST_F(Tpsfix, TheDamagedFileStaysWithItsJournalOrWal) {
+    struct Case {
+        const char* what;
+        const char* journal; // suffix of the file left beside
+        bool exampleThere;   // without it the repair fails
+    };
+    const Case cases[] = {
+        {"committed changes in the WAL", "-wal", true},
+        {"committed changes in the WAL, repair failing", "-wal", false},
+        {"a hot journal", "-journal", true},
+        {"a hot journal, repair failing", "-journal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(100);
+        std::map<std::int64_t, std::string> expected;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        if (std::string(c.journal) == "-wal") {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0", nullptr,
+                         nullptr, nullptr);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET Title = 'Changed' WHERE ID < 20",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            expected = Rows(path_);
+            sqlite3_close(db);
+        } else {
+            expected = Rows(path_);
+            // Changes written into the file, then the process gone before it commits.
+            sqlite3_exec(db,
+                         "PRAGMA cache_size = 1; BEGIN; UPDATE records SET Notes = "
+                         "'half-written'",
+                         nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_spill = 1", nullptr, nullptr, nullptr);
+            fs::copy_file(path_, path_ + ".hot");
+            fs::copy_file(path_ + "-journal", path_ + "-journal.hot");
+            sqlite3_close_v2(db);
+            fs::rename(path_ + ".hot", path_);
+            fs::rename(path_ + "-journal.hot", path_ + "-journal");
+        }
+        ASSERT_TRUE(fs::exists(path_ + c.journal));
+        const std::string file = Bytes(path_), journal = Bytes(path_ + c.journal);
+        if (!c.exampleThere)
+            fs::remove(rt::ExampleFileName(path_));
+        const auto o = Repair();
+        if (!c.exampleThere) {
+            EXPECT_EQ(o.status, tpsfix::Outcome::Status::Failed);
+            EXPECT_EQ(Bytes(path_), file);
+            EXPECT_EQ(Bytes(path_ + c.journal), journal);
+            EXPECT_FALSE(fs::exists(folder + "/tdpdata.damaged.tps"));
+            continue;
+        }
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(path_ + suffix)) << suffix;
+        EXPECT_EQ(Rows(path_), expected);
+        EXPECT_EQ(Bytes(o.names.kept.string()), file);
+        EXPECT_EQ(Bytes(o.names.kept.string() + c.journal), journal);
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".reading"), std::string::npos);
+    }
+}
+
 } // namespace
