@@ -1,5 +1,6 @@
 #include "apps/tpsfix/salvage.h"
 
+#include "apps/tpsfix/lost_layout.h"
 #include "runtime/data/db.h"
 #include "runtime/data/open_lock.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -752,10 +754,50 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
     // A file cut short is still read as far as it goes.
     source.Exec("PRAGMA writable_schema = ON");
     source.Exec("BEGIN EXCLUSIVE");
-    const auto columns = RecordColumns(source);
+    auto columns = RecordColumns(source);
     if (columns.empty() || columns.front().name != "_pointer") {
-        out.error = "the layout of the file cannot be read (" + source.Message() + ")";
-        return out;
+        // The table list is unreadable: SQLite's word for why, then the record table found
+        // by its pages and given the example file's layout.
+        const int rc = source.Exec("SELECT count(*) FROM sqlite_schema");
+        const std::string cause = UnreadableLayoutCause(
+            damaged, rc == SQLITE_OK ? std::string("its table list names no record table")
+                                     : source.Message());
+        std::string sql;
+        int count = 0;
+        {
+            Connection model;
+            if (sqlite3_open_v2(example.c_str(), &model.db, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK) {
+                Statement s(model, "SELECT sql FROM sqlite_schema WHERE name = 'records'");
+                if (s && sqlite3_step(s.st) == SQLITE_ROW && sqlite3_column_text(s.st, 0))
+                    sql = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+                count = static_cast<int>(RecordColumns(model).size());
+            }
+        }
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        std::string bytes;
+        {
+            std::ifstream in(copy.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::uint32_t root = sql.empty() ? 0 : FindRecordRoot(bytes, count);
+        bytes.clear();
+        if (root == 0 || !RewriteTableList(copy.path(), root, sql).empty() ||
+            OpenConnection(source, copy.path()) != SQLITE_OK) {
+            out.error = "the layout of the file cannot be read (" + cause +
+                        ") and no records were found in it";
+            return out;
+        }
+        source.Exec("PRAGMA writable_schema = ON");
+        source.Exec("BEGIN EXCLUSIVE");
+        columns = RecordColumns(source);
+        if (columns.empty() || columns.front().name != "_pointer") {
+            out.error = "the layout of the file cannot be read (" + cause + ")";
+            return out;
+        }
+        out.notes.push_back("The layout of the file could not be read (" + cause +
+                            "); the example file's was taken");
     }
     out.expected = ReadNumber(source, "SELECT \"records\" FROM \"_meta\"", -1);
     const std::int64_t sequence =

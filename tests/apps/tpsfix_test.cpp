@@ -708,4 +708,66 @@ TEST_F(Tpsfix, TheDamagedFileStaysWithItsJournalOrWal) {
     }
 }
 
+// The table list unreadable while the record pages are whole: the records are found by their
+// pages and written with the example file's layout; when nothing is found, the report names
+// the cause.
+TEST_F(Tpsfix, AFileWhoseTableListIsLostIsReadWithTheExampleLayout) {
+    const auto garbleTableList = [](const std::string& path) {
+        std::string junk(kPage - 100, '\x5a');
+        Poke(path, 100, junk);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> apply;
+        const char* error; // "" when repaired with every record
+    };
+    const Case cases[] = {
+        {"the table list overwritten", garbleTableList, ""},
+        {"the table list overwritten and every record page too",
+         [&](const std::string& path) {
+             for (int page : Pages(path, "leaf"))
+                 Garble(path, page);
+             for (int page : Pages(path, "internal"))
+                 Garble(path, page);
+             garbleTableList(path);
+         },
+         "the layout of the file cannot be read (database disk image is malformed) and no "
+         "records were found in it"},
+        {"the file cut to its first two pages",
+         [&](const std::string& path) {
+             garbleTableList(path);
+             fs::resize_file(path, 2 * kPage);
+         },
+         "the layout of the file cannot be read (the file is cut short: it holds 2 of its "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        c.apply(path_);
+        const std::string damaged = Bytes(path_);
+        const auto o = Repair();
+        if (*c.error) {
+            EXPECT_EQ(o.status, tpsfix::Outcome::Status::Failed);
+            EXPECT_EQ(o.error.substr(0, std::string(c.error).size()), c.error) << o.error;
+            EXPECT_EQ(Bytes(path_), damaged);
+            continue;
+        }
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        EXPECT_EQ(Rows(path_), before);
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(before.size()));
+        EXPECT_EQ(Bytes(o.names.kept.string()), damaged);
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("the example file's was taken"), std::string::npos) << report;
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        rec_.ID = 250;
+        EXPECT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(rec_.Title.str(), "Title 250");
+        file_->Close();
+    }
+}
+
 } // namespace
