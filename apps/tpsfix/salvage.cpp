@@ -1,3 +1,5 @@
+// The repair program's salvage: reads a damaged data file through a working copy, walks
+// and sweeps its record pointers, and writes every readable record into a fresh file.
 #include "apps/tpsfix/salvage.h"
 
 #include "apps/tpsfix/lost_layout.h"
@@ -891,7 +893,11 @@ std::string Report(const fs::path& damaged, const Outcome& o) {
     }
     for (const auto& note : o.notes)
         r << note << "\n";
-    if (o.unreadable.empty() && o.notes.empty())
+    // Damage can hide a record from every read: the file's own count tells.
+    const std::int64_t missing = o.expected - o.kept - o.partial;
+    if (missing > 0)
+        r << "Records the file counts but no read found: " << missing << "\n";
+    if (o.unreadable.empty() && o.notes.empty() && missing <= 0)
         r << "Every record was read.\n";
     r << "The damaged file is kept as " << o.names.kept.string() << ".\n";
     return r.str();

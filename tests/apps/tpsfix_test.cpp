@@ -1,6 +1,8 @@
 // The repair program: salvage of files damaged by hand (an index dropped, a page of records
-// overwritten with garbage, a truncated file, a memo's page overwritten), refusal while
-// another process holds the file, the names it makes, and the program run as TDPI runs it.
+// overwritten with garbage, a truncated file, a memo's page overwritten, pointers out of
+// order, a repeated unique key, a lost table list, a WAL or hot journal left beside), refusal
+// while another process holds the file, the names it makes, and the program run as TDPI runs
+// it.
 #include "apps/tpsfix/salvage.h"
 #include "runtime/data/datafile.h"
 #include "runtime/upgrader/make_tpe.h"
@@ -768,6 +770,27 @@ TEST_F(Tpsfix, AFileWhoseTableListIsLostIsReadWithTheExampleLayout) {
         EXPECT_EQ(rec_.Title.str(), "Title 250");
         file_->Close();
     }
+}
+
+// A leaf that lost a cell from its count hides that record from every read: the report says
+// so instead of saying that every record was read.
+TEST_F(Tpsfix, ARecordHiddenByDamageIsNotReportedAsRead) {
+    Fill(300);
+    const auto leaves = Pages(path_, "leaf");
+    const int page = leaves[leaves.size() / 2];
+    const std::string file = Bytes(path_);
+    const std::size_t count = static_cast<std::size_t>(page - 1) * kPage + 3;
+    const int cells =
+        static_cast<unsigned char>(file[count]) << 8 | static_cast<unsigned char>(file[count + 1]);
+    Poke(path_, count,
+         std::string{static_cast<char>((cells - 1) >> 8), static_cast<char>((cells - 1) & 0xff)});
+    const auto o = Repair();
+    ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+    EXPECT_EQ(o.kept, 296);
+    const std::string report = tpsfix::Report(path_, o);
+    EXPECT_EQ(report.find("Every record was read"), std::string::npos) << report;
+    EXPECT_NE(report.find("Records the file counts but no read found: 1\n"), std::string::npos)
+        << report;
 }
 
 } // namespace
