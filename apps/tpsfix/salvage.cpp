@@ -208,10 +208,10 @@ private:
     // Asks for every pointer up to the highest given, one by one: the walk can pass records
     // that a damaged page put out of order, and none that a read by pointer gets is left.
     int Sweep() {
-        // Without the file's highest pointer, as far as the records met lead, within reason.
-        const std::int64_t top =
-            sequence_ > 0 ? sequence_
-                          : std::min<std::int64_t>(highest_, 1000000 + 16 * seen_.size());
+        // Within reason of the records met: the file's highest pointer can be damaged too.
+        const std::int64_t reach =
+            highest_ + 1000000 + 16 * static_cast<std::int64_t>(seen_.size());
+        const std::int64_t top = std::min(sequence_ > 0 ? sequence_ : highest_, reach);
         Statement one(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
         Statement exists(source_, "SELECT \"_pointer\" FROM \"records\" WHERE \"_pointer\" = ?");
         if (!one || !exists)

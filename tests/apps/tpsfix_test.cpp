@@ -520,6 +520,11 @@ TEST_F(Tpsfix, PointersOutOfOrderLeaveNoReadableRecordBehind) {
              touched.insert({c.pointer, 130});
              return touched;
          }},
+        {"the highest pointer given made huge",
+         [&](const std::string& path) {
+             fixture::SqlValue(path, "UPDATE sqlite_sequence SET seq = 1000000000000000");
+             return std::set<std::int64_t>{};
+         }},
         {"one huge pointer",
          [&](const std::string& path) {
              const auto leaves = Pages(path, "leaf");
