@@ -5,10 +5,10 @@
 
 #include <QGuiApplication>
 #include <QLayout>
-#include <QScreen>
-#include <algorithm>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <algorithm>
 
 namespace rt {
 

@@ -3,9 +3,8 @@
 #include "runtime/ui/push_button.h"
 #include "tests/runtime/ui/ui_harness.h"
 
-#include <cstdlib>
-
 #include <QSpinBox>
+#include <cstdlib>
 
 namespace print {
 namespace {

@@ -366,8 +366,8 @@ TEST(Placement, ASavedFrameLargerThanTheScreenComesBackOnIt) {
         Yield();
         got = frame.Root()->frameGeometry();
     });
-    EXPECT_TRUE(avail.contains(got)) << got.x() << "," << got.y() << " " << got.width() << "x"
-                                     << got.height();
+    EXPECT_TRUE(avail.contains(got))
+        << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
 }
 
 // A window that cannot be resized offers no maximize button, and none of the

@@ -415,8 +415,8 @@ TEST(Window, ANarrowButtonDropsItsIconBeforeItsCaption) {
 TEST(Window, AnIconOnlyButtonAlwaysShowsItsIcon) {
     const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
     AddImageFolder(std::string(source ? source : ".") + "/art");
-    const std::vector<Rect> sizes = {{8, 8, 14, 14}, {30, 8, 16, 14}, {50, 8, 20, 16},
-                                     {80, 8, 8, 8}};
+    const std::vector<Rect> sizes = {
+        {8, 8, 14, 14}, {30, 8, 16, 14}, {50, 8, 20, 16}, {80, 8, 8, 8}};
     std::vector<QSize> painted;
     QSize buttonSize;
     RunProgram([&] {
