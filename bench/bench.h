@@ -13,3 +13,4 @@ int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
+int RunTpsfixBench(const std::vector<std::string>& args);

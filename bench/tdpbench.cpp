@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         {"playlists", RunPlaylistsBench},
         {"explore", RunExploreBench},
         {"housekeeping", RunHousekeepingBench},
+        {"tpsfix", RunTpsfixBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -1,5 +1,8 @@
+// The repair program's salvage: reads a damaged data file through a working copy, walks
+// and sweeps its record pointers, and writes every readable record into a fresh file.
 #include "apps/tpsfix/salvage.h"
 
+#include "apps/tpsfix/lost_layout.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/data/stored_layout.h"
 
@@ -11,10 +14,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sqlite3.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tpsfix {
 
@@ -131,53 +137,130 @@ public:
                         shadows_.emplace_back(i, j);
     }
 
-    // 0, or SQLite's code of a failure to write the fresh file.
-    int Run() {
+    // 0, or SQLite's code of a failure to write the fresh file. `sequence` is the highest
+    // pointer the damaged file ever gave (0 when unknown).
+    int Run(std::int64_t sequence) {
         Statement insert(fresh_, insertSql_);
         if (!insert)
             return sqlite3_errcode(fresh_.db);
         insert_ = insert.st;
+        sequence_ = sequence;
+        if (int e = Walk())
+            return e;
+        return Sweep();
+    }
+
+private:
+    static constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
+
+    // Reads the table in its pages' order. A damaged page can give pointers out of order, so
+    // the walk only ever moves forward: `next` grows on every round or the walk ends.
+    int Walk() {
         const std::string walkSql =
-            "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" > ? ORDER BY \"_pointer\"";
-        std::int64_t last = 0; // every pointer up to here is dealt with
+            "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" >= ? ORDER BY \"_pointer\"";
+        std::int64_t next = 1; // every pointer below is dealt with
         for (;;) {
+            const std::int64_t from = next;
             Statement walk(source_, walkSql);
             if (!walk) {
                 // Even the walk cannot be prepared: nothing of the table is readable.
-                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+                out_.unreadable.emplace_back(next, kEnd);
                 return 0;
             }
-            sqlite3_bind_int64(walk.st, 1, last);
+            sqlite3_bind_int64(walk.st, 1, next);
             int rc;
             while ((rc = sqlite3_step(walk.st)) == SQLITE_ROW) {
                 std::vector<sqlite3_value*> values;
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(walk.st, i));
-                last = sqlite3_column_int64(walk.st, 0);
-                if (int e = Insert(values, last))
+                const std::int64_t pointer = sqlite3_column_int64(walk.st, 0);
+                if (int e = Take(values, pointer))
                     return e;
-                ++out_.kept;
+                if (pointer >= next && InRange(pointer))
+                    next = pointer + 1;
             }
             if (rc == SQLITE_DONE)
                 return 0;
             // The next record's page (or its fields) did not read.
-            const Seek next = SeekFrom(last + 1);
-            if (next.result == Seek::End)
+            const Seek at = SeekFrom(next);
+            if (at.result == Seek::End)
                 return 0;
-            if (next.result == Seek::Row) {
-                if (int e = Rescue(next.pointer))
-                    return e;
-                last = next.pointer;
-                continue;
+            if (at.result == Seek::Row && at.pointer >= next) {
+                if (!seen_.count(at.pointer))
+                    if (int e = Rescue(at.pointer))
+                        return e;
+                next = at.pointer + 1;
+            } else {
+                const Seek past = SeekPast(next);
+                if (past.result != Seek::Row) {
+                    out_.unreadable.emplace_back(next, kEnd);
+                    return 0;
+                }
+                out_.unreadable.emplace_back(next, past.pointer - 1);
+                next = past.pointer;
             }
-            const Seek past = SeekPast(last);
-            if (past.result != Seek::Row) {
-                out_.unreadable.emplace_back(last + 1, std::numeric_limits<std::int64_t>::max());
+            if (next <= from || next == kEnd) {
+                out_.unreadable.emplace_back(from, kEnd);
                 return 0;
             }
-            out_.unreadable.emplace_back(last + 1, past.pointer - 1);
-            last = past.pointer - 1;
         }
+    }
+
+    // Asks for every pointer up to the highest given, one by one: the walk can pass records
+    // that a damaged page put out of order, and none that a read by pointer gets is left.
+    int Sweep() {
+        // Within reason of the records met: the file's highest pointer can be damaged too.
+        const std::int64_t reach =
+            highest_ + 1000000 + 16 * static_cast<std::int64_t>(seen_.size());
+        const std::int64_t top = std::min(sequence_ > 0 ? sequence_ : highest_, reach);
+        Statement one(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
+        Statement exists(source_, "SELECT \"_pointer\" FROM \"records\" WHERE \"_pointer\" = ?");
+        if (!one || !exists)
+            return 0;
+        for (std::int64_t p = 1; p <= top; ++p) {
+            if (seen_.count(p))
+                continue;
+            sqlite3_reset(one.st);
+            sqlite3_bind_int64(one.st, 1, p);
+            const int rc = sqlite3_step(one.st);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(one.st, 0) == p) {
+                std::vector<sqlite3_value*> values;
+                for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+                    values.push_back(sqlite3_column_value(one.st, i));
+                if (int e = Take(values, p))
+                    return e;
+            } else if (rc != SQLITE_DONE) {
+                sqlite3_reset(exists.st);
+                sqlite3_bind_int64(exists.st, 1, p);
+                if (sqlite3_step(exists.st) == SQLITE_ROW &&
+                    sqlite3_column_int64(exists.st, 0) == p)
+                    if (int e = Rescue(p))
+                        return e;
+            }
+        }
+        return 0;
+    }
+
+    // A pointer the file could have given: none past its highest.
+    bool InRange(std::int64_t pointer) const {
+        return pointer > 0 && (sequence_ <= 0 || pointer <= sequence_);
+    }
+
+    // A whole record met by the walk or the sweep, once.
+    int Take(const std::vector<sqlite3_value*>& values, std::int64_t pointer) {
+        if (!seen_.insert(pointer).second)
+            return 0;
+        if (InRange(pointer))
+            highest_ = std::max(highest_, pointer);
+        if (!InRange(pointer))
+            out_.notes.push_back("Record " + std::to_string(pointer) +
+                                 ": its record pointer is past the highest the file gave (" +
+                                 std::to_string(sequence_) + ")");
+        bool written = false;
+        const int e = Insert(values, pointer, written);
+        if (written)
+            ++out_.kept;
+        return e;
     }
 
 private:
@@ -190,6 +273,9 @@ private:
         sqlite3_bind_int64(s.st, 1, pointer);
         switch (sqlite3_step(s.st)) {
         case SQLITE_ROW:
+            // A damaged page can land the seek on a pointer before the one asked for.
+            if (sqlite3_column_int64(s.st, 0) < pointer)
+                return {Seek::Damaged};
             return {Seek::Row, sqlite3_column_int64(s.st, 0)};
         case SQLITE_DONE:
             return {Seek::End};
@@ -198,9 +284,10 @@ private:
         }
     }
 
-    // The first readable record past the damage that follows `last`: seeks ever further
-    // until one lands on a readable page, then back to the first pointer that still does.
-    Seek SeekPast(std::int64_t last) const {
+    // The first readable record past the damage at `next`: seeks ever further until one
+    // lands on a readable page, then back to the first pointer that still does.
+    Seek SeekPast(std::int64_t next) const {
+        const std::int64_t last = next - 1;
         const std::int64_t top = std::numeric_limits<std::int64_t>::max() / 2;
         std::int64_t bad = last + 1, step = 1, at = 0;
         Seek found{Seek::End};
@@ -232,6 +319,7 @@ private:
 
     // A record whose page reads but whose whole row did not: the fields one by one.
     int Rescue(std::int64_t pointer) {
+        seen_.insert(pointer);
         Statement whole(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
         if (whole) {
             sqlite3_bind_int64(whole.st, 1, pointer);
@@ -239,8 +327,9 @@ private:
                 std::vector<sqlite3_value*> values;
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(whole.st, i));
-                int e = Insert(values, pointer);
-                if (e == 0)
+                bool written = false;
+                const int e = Insert(values, pointer, written);
+                if (written)
                     ++out_.kept;
                 return e;
             }
@@ -272,8 +361,9 @@ private:
             const unsigned char* text = values[field] ? sqlite3_value_text(values[field]) : nullptr;
             folded[shadow] = rt::layout::Fold(text ? reinterpret_cast<const char*>(text) : "");
         }
-        int e = Insert(values, pointer, &folded, &lost);
-        if (e == 0) {
+        bool written = false;
+        const int e = Insert(values, pointer, written, &folded, &lost);
+        if (written) {
             ++out_.partial;
             out_.notes.push_back("Record " + std::to_string(pointer) + ": " +
                                  (lostNames.empty() ? std::string("its version could not be read")
@@ -282,37 +372,197 @@ private:
         return e;
     }
 
-    int Insert(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+    int Insert(const std::vector<sqlite3_value*>& values, std::int64_t pointer, bool& written,
                const std::vector<std::string>* folded = nullptr,
                const std::vector<bool>* lost = nullptr) {
         sqlite3_reset(insert_);
         sqlite3_clear_bindings(insert_);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
-                                                      [&](const auto& p) { return p.first == i; });
-            if (shadow)
-                sqlite3_bind_text(insert_, at, (*folded)[i].data(),
-                                  static_cast<int>((*folded)[i].size()), SQLITE_TRANSIENT);
-            else if (i == 0)
-                sqlite3_bind_int64(insert_, at, pointer);
-            else if (lost && (*lost)[i])
-                columns_[i].text ? sqlite3_bind_text(insert_, at, "", 0, SQLITE_STATIC)
-                                 : sqlite3_bind_int64(insert_, at, columns_[i].name == "_version");
-            else
-                sqlite3_bind_value(insert_, at, values[i]);
-        }
-        const int rc = sqlite3_step(insert_);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            Bind(insert_, static_cast<int>(i) + 1, i, values, pointer, folded, lost);
+        int rc = sqlite3_step(insert_);
         sqlite3_reset(insert_);
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_CONSTRAINT_UNIQUE)
+            rc = MakeRoom(values, pointer, folded, lost);
+        written = rc == SQLITE_DONE;
+        if (written)
             return 0;
         if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-            // A damaged page can make a record repeat another's unique key: keep the first.
             out_.notes.push_back("Record " + std::to_string(pointer) +
                                  ": left out, it repeats a unique key of another record");
             return 0;
         }
         return rc;
+    }
+
+    // Column `i` of a record as it is written.
+    void Bind(sqlite3_stmt* st, int at, std::size_t i, const std::vector<sqlite3_value*>& values,
+              std::int64_t pointer, const std::vector<std::string>* folded,
+              const std::vector<bool>* lost) const {
+        const bool shadow = folded && std::any_of(shadows_.begin(), shadows_.end(),
+                                                  [&](const auto& p) { return p.first == i; });
+        if (shadow)
+            sqlite3_bind_text(st, at, (*folded)[i].data(), static_cast<int>((*folded)[i].size()),
+                              SQLITE_TRANSIENT);
+        else if (i == 0)
+            sqlite3_bind_int64(st, at, pointer);
+        else if (lost && (*lost)[i])
+            columns_[i].text ? sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC)
+                             : sqlite3_bind_int64(st, at, columns_[i].name == "_version");
+        else
+            sqlite3_bind_value(st, at, values[i]);
+    }
+
+    struct UniqueKey {
+        std::string index;
+        std::vector<std::size_t> columns; // into columns_
+    };
+
+    // The unique keys of the fresh file (the record pointer aside).
+    const std::vector<UniqueKey>& UniqueKeys() {
+        if (keysRead_)
+            return keys_;
+        keysRead_ = true;
+        Statement list(fresh_, "PRAGMA index_list(\"records\")");
+        while (list && sqlite3_step(list.st) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1));
+            if (!name || sqlite3_column_int(list.st, 2) == 0)
+                continue;
+            UniqueKey key{name, {}};
+            Statement info(fresh_, "PRAGMA index_info(" + Quote(name) + ")");
+            bool known = true;
+            while (info && sqlite3_step(info.st) == SQLITE_ROW) {
+                const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(info.st, 2));
+                const auto at = std::find_if(columns_.begin(), columns_.end(), [&](const auto& c) {
+                    return column && c.name == column;
+                });
+                if (at == columns_.end())
+                    known = false;
+                else
+                    key.columns.push_back(static_cast<std::size_t>(at - columns_.begin()));
+            }
+            if (known && !key.columns.empty())
+                keys_.push_back(std::move(key));
+        }
+        return keys_;
+    }
+
+    // A record that repeats the unique key of one already kept. The damaged file's own key
+    // says which of the two holds the key; the other is kept too, with a free value in the
+    // key's last field, and reported. SQLITE_DONE when the record is written.
+    int MakeRoom(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+                 const std::vector<std::string>* folded, const std::vector<bool>* lost) {
+        for (const UniqueKey& key : UniqueKeys()) {
+            std::string where;
+            for (std::size_t c : key.columns)
+                where += (where.empty() ? "" : " AND ") + Quote(columns_[c].name) + " IS ?";
+            Statement other(fresh_, "SELECT \"_pointer\" FROM \"records\" WHERE " + where);
+            if (!other)
+                continue;
+            for (std::size_t k = 0; k < key.columns.size(); ++k)
+                Bind(other.st, static_cast<int>(k) + 1, key.columns[k], values, pointer, folded,
+                     lost);
+            if (sqlite3_step(other.st) != SQLITE_ROW)
+                continue;
+            const std::int64_t holder = sqlite3_column_int64(other.st, 0);
+            // The field that is changed: the key's last, or the field a shadow folds.
+            std::size_t field = key.columns.back();
+            for (auto [shadow, source] : shadows_)
+                if (shadow == field)
+                    field = source;
+            const bool newcomerHolds = Listed(key, values, pointer, folded, lost, pointer) &&
+                                       !Listed(key, values, pointer, folded, lost, holder);
+            const std::int64_t moved = newcomerHolds ? holder : pointer;
+            std::string given;
+            if (newcomerHolds) {
+                if (!SetField(holder, field, pointer, given))
+                    return SQLITE_CONSTRAINT_UNIQUE;
+                const int rc = sqlite3_step(insert_);
+                sqlite3_reset(insert_);
+                if (rc != SQLITE_DONE)
+                    return rc;
+            } else {
+                // Written at once under a free value.
+                std::string text;
+                if (columns_[field].text && values[field] && !(lost && (*lost)[field]))
+                    if (const auto* t = sqlite3_value_text(values[field]))
+                        text = reinterpret_cast<const char*>(t);
+                BindFree(insert_, field, pointer, text, given);
+                const int rc = sqlite3_step(insert_);
+                sqlite3_reset(insert_);
+                if (rc != SQLITE_DONE)
+                    return rc;
+            }
+            out_.notes.push_back("Record " + std::to_string(moved) + ": it repeated the " +
+                                 key.index + " key of record " +
+                                 std::to_string(moved == pointer ? holder : pointer) + ", so " +
+                                 columns_[field].name + " is now " + given);
+            return SQLITE_DONE;
+        }
+        return SQLITE_CONSTRAINT_UNIQUE;
+    }
+
+    // Whether the damaged file's own key lists record `at` under the key these values make.
+    bool Listed(const UniqueKey& key, const std::vector<sqlite3_value*>& values,
+                std::int64_t pointer, const std::vector<std::string>* folded,
+                const std::vector<bool>* lost, std::int64_t at) const {
+        std::string where = "\"_pointer\" = ?";
+        for (std::size_t c : key.columns)
+            where += " AND " + Quote(columns_[c].name) + " = ?";
+        Statement s(source_,
+                    "SELECT 1 FROM \"records\" INDEXED BY " + Quote(key.index) + " WHERE " + where);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.st, 1, at);
+        for (std::size_t k = 0; k < key.columns.size(); ++k)
+            Bind(s.st, static_cast<int>(k) + 2, key.columns[k], values, pointer, folded, lost);
+        return sqlite3_step(s.st) == SQLITE_ROW;
+    }
+
+    // Gives record `at` a free value in `field` (and its shadow).
+    bool SetField(std::int64_t at, std::size_t field, std::int64_t pointer, std::string& given) {
+        std::string set = Quote(columns_[field].name) + " = ?" + std::to_string(field + 1);
+        for (auto [shadow, source] : shadows_)
+            if (source == field)
+                set += ", " + Quote(columns_[shadow].name) + " = ?" + std::to_string(shadow + 1);
+        Statement update(fresh_, "UPDATE \"records\" SET " + set + " WHERE \"_pointer\" = ?" +
+                                     std::to_string(columns_.size() + 1));
+        Statement old(fresh_, "SELECT coalesce(" + Quote(columns_[field].name) +
+                                  ", '') FROM \"records\" WHERE \"_pointer\" = ?");
+        if (!update || !old)
+            return false;
+        sqlite3_bind_int64(old.st, 1, at);
+        std::string text;
+        if (sqlite3_step(old.st) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(old.st, 0));
+        BindFree(update.st, field, at, text, given);
+        sqlite3_bind_int64(update.st, static_cast<int>(columns_.size()) + 1, at);
+        (void)pointer;
+        return sqlite3_step(update.st) == SQLITE_DONE && sqlite3_changes(fresh_.db) == 1;
+    }
+
+    // Binds a free value for `field` of record `at` (and its shadow) at their places in `st`:
+    // a text gets the record's pointer after it, a number goes past the highest either file
+    // holds, so no record met later repeats it.
+    void BindFree(sqlite3_stmt* st, std::size_t field, std::int64_t at, std::string text,
+                  std::string& given) const {
+        const std::string name = Quote(columns_[field].name);
+        if (columns_[field].text) {
+            text += (text.empty() ? "(" : " (") + std::to_string(at) + ")";
+            given = "\"" + text + "\"";
+            sqlite3_bind_text(st, static_cast<int>(field) + 1, text.data(),
+                              static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            const std::string fold = rt::layout::Fold(text);
+            for (auto [shadow, source] : shadows_)
+                if (source == field)
+                    sqlite3_bind_text(st, static_cast<int>(shadow) + 1, fold.data(),
+                                      static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+        } else {
+            std::int64_t top = ReadNumber(fresh_, "SELECT max(" + name + ") FROM \"records\"", 0);
+            top =
+                std::max(top, ReadNumber(source_, "SELECT max(" + name + ") FROM \"records\"", 0));
+            given = std::to_string(top + 1);
+            sqlite3_bind_int64(st, static_cast<int>(field) + 1, top + 1);
+        }
     }
 
     const Connection& source_;
@@ -322,6 +572,11 @@ private:
     std::string list_, insertSql_;
     sqlite3_stmt* insert_ = nullptr;
     Outcome& out_;
+    std::int64_t sequence_ = 0;
+    std::int64_t highest_ = 0;    // the highest pointer met that the file could have given
+    std::set<std::int64_t> seen_; // pointers dealt with, so none is taken twice
+    std::vector<UniqueKey> keys_;
+    bool keysRead_ = false;
 };
 
 // rename() that never replaces a file.
@@ -340,6 +595,58 @@ public:
     ~Hold() { rt::DropOpenLock(this); }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
+};
+
+// Whether another process holds one of SQLite's lock bytes of the file.
+bool LockedElsewhere(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000; // pending, reserved and shared bytes
+    lock.l_len = 512;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// A copy of a data file with its journal or WAL beside it, removed when done with.
+class WorkingCopy {
+public:
+    WorkingCopy(fs::path original, fs::path copy)
+        : original_(std::move(original)), copy_(std::move(copy)) {}
+    ~WorkingCopy() { Remove(); }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    const fs::path& path() const { return copy_; }
+
+    bool Make(std::string& error) {
+        Remove();
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            const fs::path from = original_.string() + suffix;
+            if (*suffix && !fs::is_regular_file(from, ec))
+                continue;
+            if (!fs::copy_file(from, copy_.string() + suffix, ec)) {
+                error = "cannot copy " + from.string() + " to read it: " + ec.message();
+                Remove();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void Remove() const {
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(copy_.string() + suffix, ec);
+    }
+
+    fs::path original_, copy_;
 };
 
 } // namespace
@@ -430,25 +737,70 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         out.error = "another program has the file open; close it there and repair again";
         return out;
     }
+    if (LockedElsewhere(damaged)) {
+        out.status = Outcome::Status::InUse;
+        out.error = "another program is writing to the file; close it there and repair again";
+        return out;
+    }
+    // The damaged file is read through a copy of it and its journal or WAL: opening it would
+    // roll a hot journal back into it or fold the WAL into it, and it is kept as it was
+    // unless the repair completes.
+    WorkingCopy copy(damaged, names->fresh.parent_path() / (damaged.stem().string() + ".reading" +
+                                                            damaged.extension().string()));
+    if (!copy.Make(out.error))
+        return out;
     Connection source;
-    if (OpenConnection(source, damaged) != SQLITE_OK) {
+    if (OpenConnection(source, copy.path()) != SQLITE_OK) {
         out.error = "cannot open " + damaged.string() + ": " + source.Message();
         return out;
     }
     // A file cut short is still read as far as it goes.
     source.Exec("PRAGMA writable_schema = ON");
-    // Nobody writes to it from now on until it is kept aside. A file too damaged to be
-    // locked this way is read as it is.
-    const int locked = source.Exec("BEGIN EXCLUSIVE");
-    if ((locked & 0xff) == SQLITE_BUSY || (locked & 0xff) == SQLITE_LOCKED) {
-        out.status = Outcome::Status::InUse;
-        out.error = "another program is writing to the file; close it there and repair again";
-        return out;
-    }
-    const auto columns = RecordColumns(source);
+    source.Exec("BEGIN EXCLUSIVE");
+    auto columns = RecordColumns(source);
     if (columns.empty() || columns.front().name != "_pointer") {
-        out.error = "the layout of the file cannot be read (" + source.Message() + ")";
-        return out;
+        // The table list is unreadable: SQLite's word for why, then the record table found
+        // by its pages and given the example file's layout.
+        const int rc = source.Exec("SELECT count(*) FROM sqlite_schema");
+        const std::string cause = UnreadableLayoutCause(
+            damaged, rc == SQLITE_OK ? std::string("its table list names no record table")
+                                     : source.Message());
+        std::string sql;
+        int count = 0;
+        {
+            Connection model;
+            if (sqlite3_open_v2(example.c_str(), &model.db, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK) {
+                Statement s(model, "SELECT sql FROM sqlite_schema WHERE name = 'records'");
+                if (s && sqlite3_step(s.st) == SQLITE_ROW && sqlite3_column_text(s.st, 0))
+                    sql = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+                count = static_cast<int>(RecordColumns(model).size());
+            }
+        }
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        std::string bytes;
+        {
+            std::ifstream in(copy.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::uint32_t root = sql.empty() ? 0 : FindRecordRoot(bytes, count);
+        bytes.clear();
+        if (root == 0 || !RewriteTableList(copy.path(), root, sql).empty() ||
+            OpenConnection(source, copy.path()) != SQLITE_OK) {
+            out.error = "the layout of the file cannot be read (" + cause +
+                        ") and no records were found in it";
+            return out;
+        }
+        source.Exec("PRAGMA writable_schema = ON");
+        source.Exec("BEGIN EXCLUSIVE");
+        columns = RecordColumns(source);
+        if (columns.empty() || columns.front().name != "_pointer") {
+            out.error = "the layout of the file cannot be read (" + cause + ")";
+            return out;
+        }
+        out.notes.push_back("The layout of the file could not be read (" + cause +
+                            "); the example file's was taken");
     }
     out.expected = ReadNumber(source, "SELECT \"records\" FROM \"_meta\"", -1);
     const std::int64_t sequence =
@@ -480,7 +832,7 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         if (fresh.Exec("BEGIN IMMEDIATE") != SQLITE_OK)
             return discard("cannot write the fresh file: " + fresh.Message());
         Salvager salvager(source, fresh, common, out);
-        if (salvager.Run() != 0)
+        if (salvager.Run(sequence) != 0)
             return discard("cannot write the fresh file: " + fresh.Message());
         // Record pointers are never given twice: the numbering goes on where it was.
         Statement seq(fresh, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = "
@@ -495,16 +847,26 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         if (fresh.Exec("COMMIT") != SQLITE_OK)
             return discard("cannot write the fresh file: " + fresh.Message());
     }
-    if (!MoveAside(damaged, names->kept, out.error)) {
+    // The damaged file goes aside with its journal or WAL, so that neither is left for the
+    // repaired file to read, and the kept file still holds what they hold.
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    auto putBack = [&] {
+        std::string back;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            MoveAside(it->second, it->first, back);
         fs::remove(names->fresh, ec);
         return out;
+    };
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const fs::path from = damaged.string() + suffix, to = names->kept.string() + suffix;
+        if (*suffix && !fs::exists(fs::symlink_status(from, ec)))
+            continue;
+        if (!MoveAside(from, to, out.error))
+            return putBack();
+        moved.emplace_back(from, to);
     }
-    std::string back;
-    if (!MoveAside(names->fresh, damaged, out.error)) {
-        MoveAside(names->kept, damaged, back);
-        fs::remove(names->fresh, ec);
-        return out;
-    }
+    if (!MoveAside(names->fresh, damaged, out.error))
+        return putBack();
     out.status = Outcome::Status::Repaired;
     return out;
 }
@@ -532,7 +894,11 @@ std::string Report(const fs::path& damaged, const Outcome& o) {
     }
     for (const auto& note : o.notes)
         r << note << "\n";
-    if (o.unreadable.empty() && o.notes.empty())
+    // Damage can hide a record from every read: the file's own count tells.
+    const std::int64_t missing = o.expected - o.kept - o.partial;
+    if (missing > 0)
+        r << "Records the file counts but no read found: " << missing << "\n";
+    if (o.unreadable.empty() && o.notes.empty() && missing <= 0)
         r << "Every record was read.\n";
     r << "The damaged file is kept as " << o.names.kept.string() << ".\n";
     return r.str();

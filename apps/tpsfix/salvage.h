@@ -3,11 +3,14 @@
 // tells what it could not read.
 //
 // The fresh file starts as a copy of the example file (an empty data file with the declared
-// layout, see runtime/upgrader/make_tpe.h). Records are read in record-pointer order; where
-// the walk meets a page it cannot read, the records around it are reached by seeking past it
-// (pointer ranges), and a record whose own page reads but whose fields do not is kept with
-// the fields that read. Every record keeps its record pointer, and the numbering goes on
-// after the highest pointer the damaged file ever gave.
+// layout, see runtime/upgrader/make_tpe.h). The damaged file is read through a copy of it
+// and its journal or WAL, so that it stays as it was unless the repair completes. Records are
+// read in the table's order; where the walk meets a page it cannot read, the records around
+// it are reached by seeking past it (pointer ranges), and a record whose own page reads but
+// whose fields do not is kept with the fields that read. Then every pointer up to the highest
+// given is asked for, so that no record a read by pointer gets is left behind. Every record
+// keeps its record pointer, and the numbering goes on after the highest pointer the damaged
+// file ever gave; a record repeating another's unique key gets a free value in it.
 #pragma once
 
 #include <cstdint>

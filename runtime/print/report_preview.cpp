@@ -220,6 +220,15 @@ int ReportPreview(const Pages& pages, int* copies, const std::function<bool(int)
     layout->addWidget(scroll);
     canvas->SetUnits(w.PixelsX(100) / 100.0, w.PixelsY(100) / 100.0);
 
+    // The page area takes the whole window below the toolbar row, whatever size the window
+    // is given (maximized too).
+    auto fitCanvas = [&] {
+        QWidget* region = w.Widget(kCanvas);
+        const QWidget* surface = region->parentWidget();
+        const int top = w.PixelsY(18);
+        region->setGeometry(0, top, surface->width(), std::max(1, surface->height() - top));
+    };
+
     auto refresh = [&] {
         const bool zoomed = state.Zoomed();
         scroll->setWidgetResizable(!zoomed);
@@ -249,6 +258,7 @@ int ReportPreview(const Pages& pages, int* copies, const std::function<bool(int)
         switch (ev->event) {
         case rt::Event::OpenWindow:
         case rt::Event::Sized:
+            fitCanvas();
             refresh();
             break;
         case rt::Event::Accepted:

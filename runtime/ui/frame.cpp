@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace rt {
 
@@ -19,6 +21,10 @@ Window& Window::Frame() {
     // A child window that closes hands the keyboard to the one active before
     // it, not to its neighbour in the order they were opened.
     d_->mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A window opened from a maximized one opens at its own place with its title bar, and the
+    // caller stays maximized beneath it (the workspace would otherwise restore the caller and
+    // maximize the new window, or strand one that cannot be maximized without its title bar).
+    d_->mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     d_->main->setCentralWidget(d_->mdi); // deletes the plain surface
     d_->surface = new QWidget(d_->main); // keeps the control API valid
     d_->surface->hide();
@@ -79,8 +85,38 @@ void CloseDownOnSessionEnd() {
 }
 
 void TileWindows() {
-    if (Window* f = FrameWindow(); f && f->impl()->mdi)
-        f->impl()->mdi->tileSubWindows();
+    Window* f = FrameWindow();
+    if (!f || !f->impl()->mdi)
+        return;
+    // The workspace's own tiling grows the whole frame when the tiles come out smaller than
+    // the windows' minimum sizes (and takes it out of its maximized state). Here the frame
+    // keeps its size: the windows share the workspace in a grid, and a window that cannot
+    // shrink to its tile keeps its minimum and overlaps its neighbour.
+    QMdiArea* mdi = f->impl()->mdi;
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && !sub->isMinimized())
+            shown.push_back(sub);
+    if (shown.empty())
+        return;
+    const int count = static_cast<int>(shown.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(double(count))));
+    const int rows = (count + columns - 1) / columns;
+    const QSize area = mdi->viewport()->size();
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* sub = shown[static_cast<std::size_t>(i)];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const int row = i / columns, column = i % columns;
+        // The last row's windows share its whole width.
+        const int inRow = row == rows - 1 ? count - row * columns : columns;
+        const int left = area.width() * column / inRow;
+        const int right = area.width() * (column + 1) / inRow;
+        const int top = area.height() * row / rows;
+        const int bottom = area.height() * (row + 1) / rows;
+        const QSize size = QSize(right - left, bottom - top).expandedTo(sub->minimumSize());
+        sub->setGeometry(QRect(QPoint(left, top), size));
+    }
 }
 
 void CascadeWindows() {

@@ -1,5 +1,9 @@
+// Centring a window of its own over the window that raised it, on the screen.
 #include "runtime/ui/placement.h"
 
+#include "runtime/ui/thread.h"
+
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QRect>
@@ -25,6 +29,17 @@ QRect ScreenRect(const QWidget* w) {
     if (w->isWindow())
         return w->frameGeometry();
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+void AwaitPlacement(const QWidget* owner) {
+    if (!owner || Thread() == 0)
+        return;
+    const QWidget* top = owner->window();
+    QWindow* handle = top->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (handle && top->isVisible() && !handle->isExposed() && waited.elapsed() < 1000)
+        Yield();
 }
 
 void PlaceOver(QWidget* window, const QWidget* owner) {

@@ -14,6 +14,12 @@ namespace rt {
 // a child widget's (a child window in the frame's workspace) own rectangle.
 QRect ScreenRect(const QWidget* w);
 
+// A window manager places and frames a new top-level window only once it is mapped: a box
+// raised right after its owner opened (the first start's question, right after the frame)
+// waits for that, up to a second, before it is shown, so that it centres over where the owner
+// really is. Only a thread waits (the main fiber runs the event loop).
+void AwaitPlacement(const QWidget* owner);
+
 // Moves the top-level `window` so that its frame is centred over `owner`
 // (over the screen when there is no owner) and lies within the screen's
 // available area, and makes owner's top-level window its transient parent.

@@ -1,7 +1,9 @@
+// A push button that leaves its icon out before it cuts its caption.
 #include "runtime/ui/push_button.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace rt {
 
@@ -12,7 +14,7 @@ bool PushButton::IconFits() const {
 }
 
 bool PushButton::IconFits(const QStyleOptionButton& option) const {
-    if (option.icon.isNull())
+    if (option.icon.isNull() || option.text.isEmpty())
         return true;
     // The content width the style lays out: caption, icon and the gap between them
     // (as QPushButton's own size hint counts it), then the style's margins around it.
@@ -25,12 +27,33 @@ bool PushButton::IconFits(const QStyleOptionButton& option) const {
     return content + margins <= width();
 }
 
+// Leaves the icon out beside a caption that needs the room; an icon alone is the whole
+// content, so it shrinks to the room inside the frame instead.
+void PushButton::FitIcon(QStyleOptionButton& option) const {
+    if (!IconFits(option)) {
+        option.icon = QIcon();
+        return;
+    }
+    if (option.icon.isNull() || !option.text.isEmpty())
+        return;
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const int room = std::min(width(), height()) - 2 * frame - 2;
+    if (room > 0 && room < option.iconSize.width())
+        option.iconSize = QSize(room, room);
+}
+
+QSize PushButton::PaintedIconSize() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    FitIcon(option);
+    return option.icon.isNull() ? QSize() : option.iconSize;
+}
+
 void PushButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    if (!IconFits(option))
-        option.icon = QIcon();
+    FitIcon(option);
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

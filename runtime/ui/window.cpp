@@ -143,6 +143,11 @@ void Window::Open() {
         return;
     thread_ = Thread();
     WatchMnemonics();
+    if (Window* frame = FrameWindow(); !frame_ && frame && (d->dialog || !frame->impl()->mdi)) {
+        // A window of its own goes over the window below it or the frame: placed ones.
+        Window* below = TopWindow(thread_);
+        AwaitPlacement(below ? below->Root() : frame->Root());
+    }
     d->below = TopWindow(thread_);
     if (d->below && d->below != this)
         d->below->SetHeld(true);

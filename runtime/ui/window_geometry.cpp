@@ -3,11 +3,41 @@
 // position store keeps, and the controls' layout the resizer works on.
 #include "runtime/ui/window_impl.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <algorithm>
 
 namespace rt {
+
+namespace {
+
+// A top-level window's place brought onto the screen it would be on: a saved place from a
+// larger screen (or one a workspace grew past the screen) would leave the title bar and its
+// buttons out of reach. The window frame the window manager adds counts too.
+QRect OnScreen(const QWidget* window, QRect g) {
+    QScreen* screen = QGuiApplication::screenAt(g.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return g;
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    const QMargins m(inner.left() - frame.left(), inner.top() - frame.top(),
+                     frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const int roomW = avail.width() - m.left() - m.right();
+    const int roomH = avail.height() - m.top() - m.bottom();
+    g.setWidth(std::max(std::min(g.width(), roomW), window->minimumWidth()));
+    g.setHeight(std::max(std::min(g.height(), roomH), window->minimumHeight()));
+    const int left = avail.left() + m.left(), top = avail.top() + m.top();
+    g.moveLeft(std::max(left, std::min(g.left(), left + roomW - g.width())));
+    g.moveTop(std::max(top, std::min(g.top(), top + roomH - g.height())));
+    return g;
+}
+
+} // namespace
 
 void Window::SetTitle(const std::string& title) {
     title_ = title;
@@ -107,9 +137,12 @@ void Window::SetNormalGeometry(const WindowPlacement& r) {
         d->normal = QRect(r.x, r.y, r.width, r.height);
         return;
     }
+    QRect g(r.x, r.y, r.width, r.height);
+    if (outer->isWindow())
+        g = OnScreen(outer, g);
     if (outer->minimumSize() == outer->maximumSize() && !d->resizable && !frame_)
-        outer->setFixedSize(r.width, r.height);
-    outer->setGeometry(r.x, r.y, r.width, r.height);
+        outer->setFixedSize(g.width(), g.height());
+    outer->setGeometry(g);
 }
 
 bool Window::IsResizable() const {

@@ -1,6 +1,8 @@
 // The repair program: salvage of files damaged by hand (an index dropped, a page of records
-// overwritten with garbage, a truncated file, a memo's page overwritten), refusal while
-// another process holds the file, the names it makes, and the program run as TDPI runs it.
+// overwritten with garbage, a truncated file, a memo's page overwritten, pointers out of
+// order, a repeated unique key, a lost table list, a WAL or hot journal left beside), refusal
+// while another process holds the file, the names it makes, and the program run as TDPI runs
+// it.
 #include "apps/tpsfix/salvage.h"
 #include "runtime/data/datafile.h"
 #include "runtime/upgrader/make_tpe.h"
@@ -129,6 +131,58 @@ void Garble(const std::string& path, int page) {
     std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(static_cast<std::streamoff>(page - 1) * kPage);
     f.write(junk.data(), kPage);
+}
+
+// The pointers a read by record pointer still gets from the file, each with its record.
+std::map<std::int64_t, std::string> ReadableByPointer(const std::string& path, std::int64_t top) {
+    std::map<std::int64_t, std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM records WHERE _pointer = ?", -1, &st, nullptr);
+    for (std::int64_t p = 1; st && p <= top; ++p) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, p);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            continue;
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* t = sqlite3_column_text(st, i);
+            row += std::string(t ? reinterpret_cast<const char*>(t) : "<null>") + "\x1f";
+        }
+        rows[p] = row;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A table leaf's cells as stored: where each cell's pointer entry and rowid sit in the file.
+struct Cell {
+    std::size_t entry; // the two bytes of the cell pointer array
+    std::size_t rowid; // the rowid's varint
+    std::int64_t pointer;
+};
+std::vector<Cell> CellsOnLeaf(const std::string& path, int page) {
+    const std::string file = Bytes(path);
+    const std::size_t base = static_cast<std::size_t>(page - 1) * kPage;
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data()) + base;
+    std::vector<Cell> cells;
+    const int count = b[3] << 8 | b[4];
+    for (int c = 0; c < count; ++c) {
+        const int at = b[8 + 2 * c] << 8 | b[9 + 2 * c];
+        const unsigned char* p = b + at;
+        Varint(p);
+        const std::size_t rowid = base + static_cast<std::size_t>(p - b);
+        cells.push_back({base + 8 + 2 * c, rowid, static_cast<std::int64_t>(Varint(p))});
+    }
+    return cells;
+}
+
+void Poke(const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class Tpsfix : public ::testing::Test {
@@ -423,6 +477,325 @@ TEST_F(Tpsfix, TheProgramRepairsAFileInAFolderWithAFullStop) {
     EXPECT_EQ(RunProgram({name + "?", "/X"}), 2);
     auto holder = Holder(path_);
     EXPECT_EQ(RunProgram({name + "?", "?", "/K", "/H"}), 3);
+}
+
+// Damage that puts a leaf's pointers out of order: the repair ends, takes every record a read
+// by pointer gets and every record the damage did not touch.
+TEST_F(Tpsfix, PointersOutOfOrderLeaveNoReadableRecordBehind) {
+    struct Damage {
+        const char* what;
+        // Damages the file; returns the pointers whose records it changed.
+        std::function<std::set<std::int64_t>(const std::string& path)> apply;
+    };
+    // A late leaf, where pointers take two bytes.
+    const auto lateLeaf = [](const std::string& path) {
+        const auto leaves = Pages(path, "leaf");
+        return leaves[leaves.size() * 3 / 4];
+    };
+    const Damage damages[] = {
+        {"a leaf's cells in reverse order",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const std::string file = Bytes(path);
+             for (std::size_t i = 0; i < cells.size(); ++i)
+                 Poke(path, cells[i].entry, file.substr(cells[cells.size() - 1 - i].entry, 2));
+             return std::set<std::int64_t>{};
+         }},
+        {"a pointer running backwards",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const Cell& c = cells[cells.size() / 2];
+             EXPECT_GE(c.pointer, 128);
+             Poke(path, c.rowid, "\x81\x02"); // 130, a pointer met long before
+             return std::set<std::int64_t>{c.pointer, 130};
+         }},
+        {"a pointer running backwards, then a page of garbage",
+         [&](const std::string& path) {
+             const auto cells = CellsOnLeaf(path, lateLeaf(path));
+             const Cell& c = cells[cells.size() / 2];
+             Poke(path, c.rowid, "\x81\x02");
+             const int last = Pages(path, "leaf").back();
+             auto touched = PointersOnLeaf(path, last);
+             Garble(path, last);
+             touched.insert({c.pointer, 130});
+             return touched;
+         }},
+        {"the highest pointer given made huge",
+         [&](const std::string& path) {
+             fixture::SqlValue(path, "UPDATE sqlite_sequence SET seq = 1000000000000000");
+             return std::set<std::int64_t>{};
+         }},
+        {"one huge pointer",
+         [&](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const auto cells = CellsOnLeaf(path, leaves[leaves.size() / 2]);
+             const Cell& c = cells[cells.size() / 2];
+             EXPECT_GE(c.pointer, 128);
+             Poke(path, c.rowid, "\xff"); // past the highest pointer the file gave
+             return std::set<std::int64_t>{c.pointer};
+         }},
+        {"one huge pointer, then a page of garbage",
+         [&](const std::string& path) {
+             const auto leaves = Pages(path, "leaf");
+             const auto cells = CellsOnLeaf(path, leaves[leaves.size() / 2]);
+             const Cell& c = cells[cells.size() / 2];
+             Poke(path, c.rowid, "\xff");
+             auto touched = PointersOnLeaf(path, lateLeaf(path));
+             Garble(path, lateLeaf(path));
+             touched.insert(c.pointer);
+             return touched;
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string folder = dir_ + "/" + std::to_string(&d - damages);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        const auto touched = d.apply(path_);
+        const auto readable = ReadableByPointer(path_, 300);
+        const auto o = Repair();
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        const auto after = Rows(path_);
+        for (const auto& [pointer, row] : readable)
+            EXPECT_EQ(after.count(pointer), 1u) << "record " << pointer;
+        for (const auto& [pointer, row] : before)
+            if (!touched.count(pointer)) {
+                ASSERT_EQ(after.count(pointer), 1u) << "record " << pointer;
+                EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+            }
+        EXPECT_EQ(o.kept + o.partial, static_cast<std::int64_t>(after.size()))
+            << tpsfix::Report(path_, o);
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        EXPECT_EQ(file_->Records(), static_cast<std::int64_t>(after.size()));
+        file_->Close();
+    }
+}
+
+// Where field `column` of record `pointer` sits in the file (its serial type must be a
+// two-byte integer).
+std::size_t IntegerField(const std::string& path, std::int64_t pointer, int column) {
+    for (int page : Pages(path, "leaf"))
+        for (const Cell& c : CellsOnLeaf(path, page)) {
+            if (c.pointer != pointer)
+                continue;
+            const std::string file = Bytes(path);
+            const auto* base = reinterpret_cast<const unsigned char*>(file.data());
+            const unsigned char* p = base + c.rowid;
+            Varint(p);
+            const unsigned char* header = p;
+            const auto headerSize = Varint(p);
+            std::size_t at = static_cast<std::size_t>(header - base) + headerSize;
+            for (int i = 0; i <= column; ++i) {
+                const auto type = Varint(p);
+                const std::size_t sizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+                const std::size_t size = type < 10 ? sizes[type] : (type - 12 - type % 2) / 2;
+                if (i == column) {
+                    EXPECT_EQ(type, 2u);
+                    return at;
+                }
+                at += size;
+            }
+        }
+    ADD_FAILURE() << "no record " << pointer;
+    return 0;
+}
+
+// A damaged record that repeats another's unique key: both are kept, the intact one with its
+// key, the damaged one with a free value, reported by its pointer.
+TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
+    struct Case {
+        const char* what;
+        std::int64_t damaged; // record whose ID is changed to record 210's
+    };
+    for (const Case& c :
+         {Case{"met before the intact record", 200}, Case{"met after the intact record", 250}}) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(c.damaged);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        const int id = std::stoi(fixture::SqlValue(
+            path_, "SELECT cid FROM pragma_table_info('records') WHERE name = 'ID'"));
+        Poke(path_, IntegerField(path_, c.damaged, id), std::string("\x00\xd2", 2)); // 210
+        const auto o = Repair();
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        const auto after = Rows(path_);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(after.size()));
+        for (const auto& [pointer, row] : before)
+            if (pointer != c.damaged)
+                EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        rec_.ID = 210;
+        ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(file_->Pointer(), 210);
+        rec_.ID = 301;
+        ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(file_->Pointer(), c.damaged);
+        EXPECT_EQ(rec_.Title.str(), "Title " + std::to_string(c.damaged));
+        file_->Close();
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("Record " + std::to_string(c.damaged) + ": it repeated"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("left out"), std::string::npos) << report;
+    }
+}
+
+// A file left with committed changes in its WAL, or with a hot journal: the repair reads
+// the file as its journal or WAL makes it, leaves both with the damaged file, and a repair
+// that fails leaves all of them as they were.
+TEST_F(Tpsfix, TheDamagedFileStaysWithItsJournalOrWal) {
+    struct Case {
+        const char* what;
+        const char* journal; // suffix of the file left beside
+        bool exampleThere;   // without it the repair fails
+    };
+    const Case cases[] = {
+        {"committed changes in the WAL", "-wal", true},
+        {"committed changes in the WAL, repair failing", "-wal", false},
+        {"a hot journal", "-journal", true},
+        {"a hot journal, repair failing", "-journal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(100);
+        std::map<std::int64_t, std::string> expected;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        if (std::string(c.journal) == "-wal") {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0", nullptr,
+                         nullptr, nullptr);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET Title = 'Changed' WHERE ID < 20",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            expected = Rows(path_);
+            sqlite3_close(db);
+        } else {
+            expected = Rows(path_);
+            // Changes written into the file, then the process gone before it commits.
+            sqlite3_exec(db,
+                         "PRAGMA cache_size = 1; BEGIN; UPDATE records SET Notes = "
+                         "'half-written'",
+                         nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_spill = 1", nullptr, nullptr, nullptr);
+            fs::copy_file(path_, path_ + ".hot");
+            fs::copy_file(path_ + "-journal", path_ + "-journal.hot");
+            sqlite3_close_v2(db);
+            fs::rename(path_ + ".hot", path_);
+            fs::rename(path_ + "-journal.hot", path_ + "-journal");
+        }
+        ASSERT_TRUE(fs::exists(path_ + c.journal));
+        const std::string file = Bytes(path_), journal = Bytes(path_ + c.journal);
+        if (!c.exampleThere)
+            fs::remove(rt::ExampleFileName(path_));
+        const auto o = Repair();
+        if (!c.exampleThere) {
+            EXPECT_EQ(o.status, tpsfix::Outcome::Status::Failed);
+            EXPECT_EQ(Bytes(path_), file);
+            EXPECT_EQ(Bytes(path_ + c.journal), journal);
+            EXPECT_FALSE(fs::exists(folder + "/tdpdata.damaged.tps"));
+            continue;
+        }
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(path_ + suffix)) << suffix;
+        EXPECT_EQ(Rows(path_), expected);
+        EXPECT_EQ(Bytes(o.names.kept.string()), file);
+        EXPECT_EQ(Bytes(o.names.kept.string() + c.journal), journal);
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".reading"), std::string::npos);
+    }
+}
+
+// The table list unreadable while the record pages are whole: the records are found by their
+// pages and written with the example file's layout; when nothing is found, the report names
+// the cause.
+TEST_F(Tpsfix, AFileWhoseTableListIsLostIsReadWithTheExampleLayout) {
+    const auto garbleTableList = [](const std::string& path) {
+        std::string junk(kPage - 100, '\x5a');
+        Poke(path, 100, junk);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> apply;
+        const char* error; // "" when repaired with every record
+    };
+    const Case cases[] = {
+        {"the table list overwritten", garbleTableList, ""},
+        {"the table list overwritten and every record page too",
+         [&](const std::string& path) {
+             for (int page : Pages(path, "leaf"))
+                 Garble(path, page);
+             for (int page : Pages(path, "internal"))
+                 Garble(path, page);
+             garbleTableList(path);
+         },
+         "the layout of the file cannot be read (database disk image is malformed) and no "
+         "records were found in it"},
+        {"the file cut to its first two pages",
+         [&](const std::string& path) {
+             garbleTableList(path);
+             fs::resize_file(path, 2 * kPage);
+         },
+         "the layout of the file cannot be read (the file is cut short: it holds 2 of its "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps");
+        Fill(300);
+        const auto before = Rows(path_);
+        c.apply(path_);
+        const std::string damaged = Bytes(path_);
+        const auto o = Repair();
+        if (*c.error) {
+            EXPECT_EQ(o.status, tpsfix::Outcome::Status::Failed);
+            EXPECT_EQ(o.error.substr(0, std::string(c.error).size()), c.error) << o.error;
+            EXPECT_EQ(Bytes(path_), damaged);
+            continue;
+        }
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        EXPECT_EQ(Rows(path_), before);
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(before.size()));
+        EXPECT_EQ(Bytes(o.names.kept.string()), damaged);
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("the example file's was taken"), std::string::npos) << report;
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        rec_.ID = 250;
+        EXPECT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(rec_.Title.str(), "Title 250");
+        file_->Close();
+    }
+}
+
+// A leaf that lost a cell from its count hides that record from every read: the report says
+// so instead of saying that every record was read.
+TEST_F(Tpsfix, ARecordHiddenByDamageIsNotReportedAsRead) {
+    Fill(300);
+    const auto leaves = Pages(path_, "leaf");
+    const int page = leaves[leaves.size() / 2];
+    const std::string file = Bytes(path_);
+    const std::size_t count = static_cast<std::size_t>(page - 1) * kPage + 3;
+    const int cells =
+        static_cast<unsigned char>(file[count]) << 8 | static_cast<unsigned char>(file[count + 1]);
+    Poke(path_, count,
+         std::string{static_cast<char>((cells - 1) >> 8), static_cast<char>((cells - 1) & 0xff)});
+    const auto o = Repair();
+    ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+    EXPECT_EQ(o.kept, 296);
+    const std::string report = tpsfix::Report(path_, o);
+    EXPECT_EQ(report.find("Every record was read"), std::string::npos) << report;
+    EXPECT_NE(report.find("Records the file counts but no read found: 1\n"), std::string::npos)
+        << report;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The preview window driven as a user would, offscreen.
 #include "runtime/print/report_preview.h"
+#include "runtime/ui/push_button.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QSpinBox>
+#include <cstdlib>
 
 namespace rt::print {
 namespace {
@@ -112,6 +114,38 @@ TEST(ReportPreviewWindow, OnePageHasNothingToBrowseAndExitDoesNotPrint) {
     EXPECT_FALSE(seen.nextOn);
     EXPECT_FALSE(seen.pageSpinOn);
     EXPECT_EQ(seen.page, "Page 1 of 1");
+}
+
+// The toolbar's buttons show their icons, and the page area follows the window: maximized, it
+// takes the room the window gained.
+TEST(ReportPreviewWindow, ToolbarIconsShowAndThePageAreaFollowsTheWindow) {
+    const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
+    rt::AddImageFolder(std::string(source ? source : ".") + "/art");
+    const Pages pages = Numbered(3);
+    std::vector<bool> iconShown;
+    QSize surface, before, after;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            for (int n : {1, 2, 3}) { // print, exit, zoom
+                auto* b = dynamic_cast<rt::PushButton*>(w->Widget(n));
+                iconShown.push_back(b && !b->icon().isNull() && b->PaintedIconSize().isValid());
+            }
+            QWidget* canvas = w->Widget(14);
+            before = canvas->size();
+            w->SetMaximized(true);
+            uitest::WaitFor([&] { return canvas->width() > before.width() + 50; }, "page area");
+            after = canvas->size();
+            surface = canvas->parentWidget()->size();
+            uitest::Click(w, 2);
+        });
+        ReportPreview(pages);
+    });
+    EXPECT_EQ(iconShown, (std::vector<bool>{true, true, true}));
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_GT(after.height(), before.height());
+    EXPECT_EQ(after.width(), surface.width());
 }
 
 } // namespace

@@ -315,6 +315,61 @@ TEST(Placement, CascadeAndTileKeepEachWindowsMinimumSize) {
     }
 }
 
+// Tile and cascade arrange the windows inside the workspace and never touch the frame: seven
+// windows whose minimum sizes cannot share the workspace leave a normal frame at its size and
+// a maximized one maximized (a frame grown past the screen is saved that way for the next
+// start).
+TEST(Placement, TileAndCascadeNeverResizeTheFrame) {
+    for (const bool maximized : {false, true})
+        for (const bool tile : {true, false}) {
+            SCOPED_TRACE(std::string(tile ? "tile" : "cascade") +
+                         (maximized ? ", maximized frame" : ""));
+            QSize before, after;
+            bool stillMaximized = false;
+            RunProgram([&] {
+                Window frame("Frame", 300, 200);
+                frame.Frame().Resizable();
+                frame.Open();
+                if (maximized)
+                    frame.SetMaximized(true);
+                Yield();
+                std::vector<std::unique_ptr<Window>> open;
+                for (int i = 0; i < 7; ++i) {
+                    auto w = std::make_unique<Window>("Browse " + std::to_string(i), 200, 120);
+                    w->Resizable();
+                    w->SetMinimumSize(180, 110);
+                    w->Open();
+                    open.push_back(std::move(w));
+                }
+                Yield();
+                before = frame.Root()->size();
+                tile ? TileWindows() : CascadeWindows();
+                Yield();
+                after = frame.Root()->size();
+                stillMaximized = frame.Maximized();
+            });
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(stillMaximized, maximized);
+        }
+}
+
+// A saved frame place from a larger screen is brought onto this one, whole: the title bar and
+// its buttons stay in reach.
+TEST(Placement, ASavedFrameLargerThanTheScreenComesBackOnIt) {
+    QRect got, avail;
+    RunProgram([&] {
+        Window frame("Frame", 300, 200);
+        frame.Frame().Resizable();
+        frame.Open();
+        avail = frame.Root()->screen()->availableGeometry();
+        frame.SetNormalGeometry({-40, 30, avail.width() + 226, avail.height() + 50});
+        Yield();
+        got = frame.Root()->frameGeometry();
+    });
+    EXPECT_TRUE(avail.contains(got))
+        << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
+}
+
 // A window that cannot be resized offers no maximize button, and none of the
 // workspace's ways to maximize it does: asked directly, through the title
 // bar, or activated while another child window is maximized.
@@ -348,6 +403,46 @@ TEST(Placement, AFixedSizeWindowIsNeverMaximized) {
         EXPECT_FALSE(fixed.Maximized()) << "activated beside a maximized window";
         EXPECT_EQ(sub->size(), size);
     });
+}
+
+// A window called from a maximized one (a select list from a browse, a small dialog from the
+// preview) opens normal, with its title bar and its own size, and the caller stays maximized.
+TEST(Placement, AWindowCalledFromAMaximizedOneOpensNormalOverIt) {
+    for (const bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable called window" : "fixed-size called window");
+        bool callerMaximized = false, calledMaximized = true;
+        int titleBar = 0;
+        QSize calledSize, designSize;
+        RunProgram([&] {
+            Window frame("Frame", 400, 300);
+            frame.Frame().Resizable();
+            frame.Open();
+            Window browse("Browse", 160, 120);
+            browse.Resizable();
+            browse.Open();
+            browse.SetMaximized(true);
+            Yield();
+            Window called("Jump to a Report Page", 120, 48);
+            if (resizable)
+                called.Resizable();
+            called.Open();
+            Yield();
+            auto* sub = qobject_cast<QMdiSubWindow*>(called.Root());
+            ASSERT_NE(sub, nullptr);
+            sub->mdiArea()->setActiveSubWindow(sub);
+            Yield();
+            callerMaximized = browse.Maximized();
+            calledMaximized = called.Maximized();
+            titleBar = sub->widget()->mapTo(sub, QPoint(0, 0)).y();
+            const Rect r = called.GetWindowRect();
+            calledSize = QSize(r.w, r.h);
+            designSize = QSize(120, 48);
+        });
+        EXPECT_TRUE(callerMaximized);
+        EXPECT_FALSE(calledMaximized);
+        EXPECT_GT(titleBar, 8) << "the called window has its title bar";
+        EXPECT_EQ(calledSize, designSize);
+    }
 }
 
 // A window of its own that cannot be resized tells the window manager which

@@ -410,6 +410,39 @@ TEST(Window, ANarrowButtonDropsItsIconBeforeItsCaption) {
     EXPECT_TRUE(narrowKeepsIcon);
 }
 
+// A button with only an icon keeps it at any designed size: the small move and toolbar
+// buttons are narrower than an icon plus the style's margins, so the icon shrinks instead.
+TEST(Window, AnIconOnlyButtonAlwaysShowsItsIcon) {
+    const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
+    AddImageFolder(std::string(source ? source : ".") + "/art");
+    const std::vector<Rect> sizes = {
+        {8, 8, 14, 14}, {30, 8, 16, 14}, {50, 8, 20, 16}, {80, 8, 8, 8}};
+    std::vector<QSize> painted;
+    QSize buttonSize;
+    RunProgram([&] {
+        Window w("Buttons", 120, 40);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            w.Button(int(i) + 1, "", sizes[i]).Icon("vsmoveup.ico");
+        w.Open();
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            auto* b = dynamic_cast<rt::PushButton*>(w.Widget(int(i) + 1));
+            ASSERT_TRUE(b);
+            painted.push_back(b->PaintedIconSize());
+            if (i == 0)
+                buttonSize = b->size();
+        }
+        w.Post(Event::CloseWindow);
+        while (w.Accept()) {
+        }
+    });
+    ASSERT_EQ(painted.size(), sizes.size());
+    for (size_t i = 0; i < painted.size(); ++i) {
+        EXPECT_TRUE(painted[i].isValid() && !painted[i].isEmpty()) << "button " << i + 1;
+        EXPECT_LE(painted[i].width(), 16) << "button " << i + 1;
+    }
+    EXPECT_LT(painted[0].width(), buttonSize.width());
+}
+
 // Pictures and icons named as the designs name them ("close.ico", "LOGO.GIF",
 // "FINISH.BMP") are found whatever the case of the file; a picture can be
 // changed at run time and clicked.
