@@ -10,6 +10,7 @@
 // /tmp/tdpbench-cache) and copied for each figure, so later runs skip the generation.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
 #include "catalogue/housekeeping/housekeeping.h"
 #include "core/calling.h"
 #include "core/files.h"
@@ -89,43 +90,13 @@ bool FreshCatalogue(const fs::path& songs) {
     return Album.Create() == 0;
 }
 
-// The longest time the event loop went without running: a timer on the main fiber that
-// should fire every millisecond notes the largest interval between two of its firings.
-class GapProbe {
-public:
-    GapProbe() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 ns = clock_.nsecsElapsed();
-            if (last_ >= 0)
-                longest_ = std::max(longest_, ns - last_);
-            last_ = ns;
-        });
-    }
-    void Start() {
-        longest_ = 0;
-        last_ = -1;
-        clock_.start();
-        timer_.start(1);
-    }
-    double StopMs() {
-        timer_.stop();
-        return longest_ / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
-};
-
 void CreateAlbums(const fs::path& songs) {
     if (!FreshCatalogue(songs)) {
         std::fprintf(stderr, "tdpbench: cannot prepare the catalogue\n");
         return;
     }
     rt::ScriptedMessages answers({1}); // "&Proceed"
-    GapProbe gaps;
+    bench::GapProbe gaps;
     double seconds = 0, longest = 0;
     rt::Run([&] {
         gaps.Start();
@@ -192,7 +163,7 @@ void Walk(const fs::path& songs, long rows) {
     m.buffered = {&Tunedeck};
     m.status = "Walking";
     m.rule = [] { return false; };
-    GapProbe gaps;
+    bench::GapProbe gaps;
     double seconds = 0, longest = 0;
     rt::Run([&] {
         gaps.Start();
