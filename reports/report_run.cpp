@@ -41,7 +41,7 @@ bool ReportRun::Tick(std::chrono::nanoseconds slice) {
         started_ = true;
         total_ = source_.Total();
         Step();
-        if (done_)
+        if (done_ && !source_.AcceptsAny())
             return true;
         opened_ = true;
         if (onOpen_)
@@ -51,6 +51,8 @@ bool ReportRun::Tick(std::chrono::nanoseconds slice) {
         writer_->SetFormatter([this](const rt::print::Control& c, const rt::Value& v) {
             return source_.Formatted(c, v);
         });
+        if (done_)
+            return true; // opened with nothing to print
     }
     do {
         if (source_.PrintTest())

@@ -31,6 +31,10 @@ public:
     // Reads the next record; false at the end of the data or after a read
     // error (the source has shown its warning).
     virtual bool Fetch() = 0;
+    // Whether a record the member accepts exists although Fetch gave none: a source whose
+    // reads already leave out what the print test would refuse says so, and the run then
+    // opens as it would have at that record.
+    virtual bool AcceptsAny() { return false; }
     // The member's record filter (skip rule); Ok when it has none.
     virtual RecordStatus Classify() { return RecordStatus::Ok; }
     // The print test (selection and the member's own conditions).

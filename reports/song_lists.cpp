@@ -86,31 +86,62 @@ std::string Noun(SongListOrder order) {
     return "media";
 }
 
-// Songs marked as not to be played stay out of the lists by artist and title.
-bool Skipped(const TunedeckRecord& song) {
-    return song.Artist.str().find("(*)") != std::string::npos ||
-           song.Title.str().find("(Skips)") != std::string::npos || song.Skips != 0 ||
-           song.DoNotPlay != 0;
+// Songs marked as not to be played stay out of the lists by artist, title and BPM: an
+// artist holding "(*)" or a title holding "(Skips)" (letter case as written), or either
+// flag set.
+constexpr const char* kSkipRule = "NOT CONTAINS(TUN:Artist, '(*)') AND "
+                                  "NOT CONTAINS(TUN:Title, '(Skips)') AND TUN:Skips = 0 AND "
+                                  "TUN:DoNotPlay = 0";
+
+std::string Both(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return a.empty() ? b : a;
+    return "(" + a + ") AND (" + b + ")";
 }
 
+// Whether the criteria leave songs out: "Selected" with a start text.
+bool Selecting() {
+    return tdp::SelectedOrAll == std::string_view("Selected") &&
+           !rt::RTrim(ReportSelection.str()).empty();
+}
+
+// The view holds every condition the database can test, so that only the songs that pass
+// are read: what makes a song one the list accepts (the chosen category, the skip rule),
+// BPM above 0, and the selection when its field is text. A start text on a number is no
+// test the database makes exactly; the print test makes it song by song.
 class SongListSource : public RecordSource {
 public:
     SongListSource(SongListOrder order, bool brief, rt::Date runDate)
-        : order_(order), view_(Tunedeck), runDate_(runDate),
-          skipRule_(order == SongListOrder::Artist || order == SongListOrder::Title ||
-                    order == SongListOrder::BPM) {
+        : order_(order), view_(Tunedeck), runDate_(runDate) {
         rt::BindFields(names_, Tunedeck);
+        names_.Bind("ReportSelection", ReportSelection);
         view_.Order(KeyOf(order));
         if (order == SongListOrder::Category) {
             // The chosen category stays in the categories' buffer: the
             // filter reads it from there.
             rt::BindFields(names_, Categories);
-            filterFailed_ = view_.Filter("TUN:CategoryID = CAT:CategoryID", names_) != 0;
+            accepted_ = "TUN:CategoryID = CAT:CategoryID";
         } else if (!brief && order != SongListOrder::ChartNumber) {
             rt::BindFields(names_, Categories);
             view_.Join(Categories, CAT_KeyCategoryID, {Tunedeck.Decl().FieldIndex("CategoryID")});
         }
-        if (filterFailed_ || view_.Open() != 0) {
+        if (order == SongListOrder::Artist || order == SongListOrder::Title ||
+            order == SongListOrder::BPM)
+            accepted_ = Both(accepted_, kSkipRule);
+        const std::string printed =
+            Both(accepted_, order == SongListOrder::BPM ? "TUN:BeatsPerMinute > 0" : "");
+        filtered_ = printed != accepted_;
+        int rc = 0;
+        if (Selecting()) {
+            rc = Use(Both(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
+                                       "), UPPER(ReportSelection))"));
+            selectionInView_ = rc == 0 && view_.FilterRunsInSql();
+        }
+        if (!selectionInView_)
+            rc = Use(printed);
+        else
+            filtered_ = true;
+        if (rc != 0) {
             tdp::ShowWarningPlain(36);
             failed_ = true;
         }
@@ -130,9 +161,16 @@ public:
         return true;
     }
 
+    // The view found no song to print: one the list accepts may still be there.
+    bool AcceptsAny() override {
+        if (failed_ || !filtered_)
+            return false;
+        rt::View probe(Tunedeck);
+        probe.Order(KeyOf(order_));
+        return probe.Filter(accepted_, names_) == 0 && probe.Open() == 0 && probe.Next() == 0;
+    }
+
     RecordStatus Classify() override {
-        if (skipRule_ && Skipped(TUN))
-            return RecordStatus::Filtered;
         if (order_ == SongListOrder::ChartNumber) {
             // The display title works on a copy: the song's own skips flag
             // is not the report's to change.
@@ -143,9 +181,7 @@ public:
     }
 
     bool PrintTest() override {
-        if (order_ == SongListOrder::BPM && TUN.BeatsPerMinute <= 0)
-            return false;
-        return SelectedTest(names_.Get(LeadField(order_)).ToText());
+        return selectionInView_ || SelectedTest(names_.Get(LeadField(order_)).ToText());
     }
 
     rt::Value Field(std::string_view name) override {
@@ -165,13 +201,21 @@ public:
     }
 
 private:
+    // An empty filter also takes back one tried before.
+    int Use(const std::string& filter) {
+        if (view_.Filter(filter, names_) != 0)
+            return 36;
+        return view_.Open();
+    }
+
     SongListOrder order_;
     rt::Bindings names_;
     rt::View view_;
     rt::Date runDate_;
-    bool skipRule_;
+    std::string accepted_;
+    bool filtered_ = false;        // the view leaves out more than the list accepts
+    bool selectionInView_ = false; // the database tests the selection
     std::string displayTitle_;
-    bool filterFailed_ = false;
     bool failed_ = false;
 };
 

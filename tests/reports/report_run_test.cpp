@@ -25,9 +25,11 @@ public:
         return songs_[at_].skip ? RecordStatus::Filtered : RecordStatus::Ok;
     }
     bool PrintTest() override { return !select || select(songs_[at_]); }
+    bool AcceptsAny() override { return acceptsAny; }
     rt::Value Field(std::string_view) override { return songs_[at_].artist; }
 
     std::function<bool(const Song&)> select;
+    bool acceptsAny = false;
 
 private:
     std::vector<Song> songs_;
@@ -103,6 +105,25 @@ TEST(ReportRun, OpensAtTheFirstAcceptedRecordOnce) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->text, "Óla");
     EXPECT_EQ(texts[1]->text, "Bjö");
+}
+
+// A source that reads only what it prints still opens the report when it holds a record
+// the member accepts, as a source reading every record would have.
+TEST(ReportRun, OpensWithNothingReadWhenTheSourceAcceptsARecord) {
+    for (bool preview : {true, false}) {
+        SCOPED_TRACE(preview);
+        auto m = OneLinePerSong(10);
+        Songs src({});
+        src.acceptsAny = true;
+        int opens = 0;
+        ReportRun run(m, src, preview, [&](rt::print::ReportModel&) { ++opens; });
+        while (!run.Tick(10ms)) {
+        }
+        EXPECT_EQ(run.Finish(), preview ? Ending::NothingToPreview : Ending::NothingToPrint);
+        EXPECT_EQ(opens, 1);
+        EXPECT_TRUE(run.Opened());
+        EXPECT_TRUE(run.Completed());
+    }
 }
 
 TEST(ReportRun, PercentAgainstTheStartCountNeverDividesByZero) {

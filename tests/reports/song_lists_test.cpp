@@ -61,7 +61,12 @@ protected:
         }
     }
 
-    rt::print::Pages Run(SongListOrder order, bool brief, rt::print::ReportModel& model) {
+    struct Outcome {
+        rt::print::Pages pages;
+        long reads = 0; // songs the list read from the file
+        bool opened = false;
+    };
+    Outcome RunFully(SongListOrder order, bool brief, rt::print::ReportModel& model) {
         auto source = OpenSongList(order, brief, 58000);
         ReportRun run(model, *source, true, [](rt::print::ReportModel& m) {
             rt::print::ReplaceDatePictures(m, tdp::DateFormat.str());
@@ -69,7 +74,10 @@ protected:
         while (!run.Tick(10ms)) {
         }
         run.Finish();
-        return run.TakePages();
+        return {run.TakePages(), run.RecordsRead(), run.Opened()};
+    }
+    rt::print::Pages Run(SongListOrder order, bool brief, rt::print::ReportModel& model) {
+        return RunFully(order, brief, model).pages;
     }
 
     // The texts of the detail lines at `x` (trailing blanks removed), in
@@ -231,8 +239,9 @@ TEST_F(SongListsTest, CategoryListHoldsTheChosenCategoryOnly) {
     EXPECT_EQ(CategoryTitle("Folk  "), "Music in Folk Category");
 }
 
-// Lists led by a number: BPM, chart number; and by the user-defined key.
-TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
+// Songs led by numbers and by the user-defined key; "Ėl (*)" and "Fö" are skipped in the
+// lists with the skip rule.
+void AddNumberedSongs() {
     struct Numbered {
         const char* artist;
         rt::Long bpm;
@@ -259,6 +268,11 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
         TUN.ID = ++id;
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
+}
+
+// Lists led by a number: BPM, chart number; and by the user-defined key.
+TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
+    AddNumberedSongs();
     struct Case {
         SongListOrder order;
         bool brief;
@@ -295,6 +309,68 @@ TEST_F(SongListsTest, NumberAndKeyListsSelectOnTheirLeadField) {
         }
     }
     EXPECT_EQ(SongListTitle(SongListOrder::UDK, "Mood"), "Songs by Mood");
+}
+
+// What the database can test (the skip rule, a start text on a text field, BPM above 0, the
+// chosen category) it tests: only the songs that pass are read. A start text on a number is
+// tested song by song among the songs the database let through. Either way the list opens
+// when a song passes the skip rule, even when the selection then matches none.
+TEST_F(SongListsTest, OnlySongsThatPassWhatTheDatabaseCanTestAreRead) {
+    AddNumberedSongs();
+    struct Case {
+        SongListOrder order;
+        bool brief;
+        const char* selection;
+        int column; // of the artist
+        std::vector<std::string> artists;
+        long reads;
+    };
+    const Case cases[] = {
+        // Key order: folded code points, so Å and Ç come after the plain letters.
+        {SongListOrder::Artist, false, "", 0, {"Bø", "Dü", "Åsa", "Çé"}, 4},
+        {SongListOrder::Artist, true, "bØ", 0, {"Bø"}, 1},
+        {SongListOrder::Artist, true, "x", 0, {}, 0},
+        {SongListOrder::Title, true, "lied ç", 1, {"Çé"}, 1},
+        {SongListOrder::UDK, true, "ab", 1, {"Åsa", "Bø", "Dü"}, 3},
+        // Skip rule and BPM above 0 in the database, the start text on the BPM per song.
+        {SongListOrder::BPM, false, "12", 1, {"Åsa", "Bø", "Çé"}, 3},
+        {SongListOrder::BPM, true, "13", 1, {}, 3},
+        // Nothing the database could test: every song is read.
+        {SongListOrder::ChartNumber, true, "1", 1, {"Åsa", "Bø", "Dü", "Ėl (*)"}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SongListTitle(c.order)) + (c.brief ? " brief " : " ") +
+                     c.selection);
+        tdp::SelectedOrAll = *c.selection ? "Selected" : "All";
+        ReportSelection = c.selection;
+        auto model = c.brief ? BriefSongList(c.order, "Mood") : StandardSongList(c.order, "Mood");
+        const rt::print::Band* detail = model.Find(rt::print::BandKind::Detail);
+        const rt::print::Mils x = model.body.x + detail->controls[c.column].rect.x;
+        const Outcome run = RunFully(c.order, c.brief, model);
+        EXPECT_EQ(Column(run.pages, x, model.body.y), c.artists);
+        EXPECT_EQ(run.reads, c.reads);
+        EXPECT_TRUE(run.opened);
+    }
+}
+
+TEST_F(SongListsTest, SelectionWithTheChosenCategoryAndACategoryWithoutSongs) {
+    AddSongs(kSongs);
+    tdp::SelectedOrAll = "Selected";
+    ReportSelection = "ás";
+    CAT.CategoryID = rt::Decimal<11>(2);
+    auto model = BriefSongList(SongListOrder::Category, "Mood");
+    const rt::print::Mils x = model.body.x + model.Find(rt::print::BandKind::Detail)->controls[0].rect.x;
+    Outcome run = RunFully(SongListOrder::Category, true, model);
+    auto artists = Column(run.pages, x, model.body.y);
+    std::sort(artists.begin(), artists.end());
+    EXPECT_EQ(artists, (std::vector<std::string>{"Ásgeir", "ásgeir"}));
+    EXPECT_EQ(run.reads, 2);
+
+    // No song to accept: the list never opens (no font dialog).
+    CAT.CategoryID = rt::Decimal<11>(7);
+    run = RunFully(SongListOrder::Category, true, model);
+    EXPECT_FALSE(run.opened);
+    EXPECT_TRUE(run.pages.empty());
 }
 
 } // namespace
