@@ -359,7 +359,8 @@ TEST_F(SongListsTest, SelectionWithTheChosenCategoryAndACategoryWithoutSongs) {
     ReportSelection = "ás";
     CAT.CategoryID = rt::Decimal<11>(2);
     auto model = BriefSongList(SongListOrder::Category, "Mood");
-    const rt::print::Mils x = model.body.x + model.Find(rt::print::BandKind::Detail)->controls[0].rect.x;
+    const rt::print::Band* detail = model.Find(rt::print::BandKind::Detail);
+    const rt::print::Mils x = model.body.x + detail->controls[0].rect.x;
     Outcome run = RunFully(SongListOrder::Category, true, model);
     auto artists = Column(run.pages, x, model.body.y);
     std::sort(artists.begin(), artists.end());
