@@ -130,7 +130,6 @@ public:
             accepted_ = Both(accepted_, kSkipRule);
         const std::string printed =
             Both(accepted_, order == SongListOrder::BPM ? "TUN:BeatsPerMinute > 0" : "");
-        filtered_ = printed != accepted_;
         int rc = 0;
         if (Selecting()) {
             rc = Use(Both(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
@@ -139,8 +138,7 @@ public:
         }
         if (!selectionInView_)
             rc = Use(printed);
-        else
-            filtered_ = true;
+        filtered_ = printed != accepted_ || selectionInView_;
         if (rc != 0) {
             tdp::ShowWarningPlain(36);
             failed_ = true;
