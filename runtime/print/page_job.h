@@ -3,7 +3,7 @@
 // event loop (or a timer) until it answers true.
 #pragma once
 
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 
 #include <QString>
 #include <chrono>

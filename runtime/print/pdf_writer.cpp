@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
-#include <unordered_set>
 
 namespace rt::print {
 
@@ -99,23 +98,14 @@ PdfWriter::PdfWriter(QString path, QString title)
 PdfWriter::~PdfWriter() = default;
 
 bool PdfWriter::Handles(const Pages& pages) {
-    std::unordered_set<const FontSpec*> seen;
     std::vector<FontSpec> checked;
-    const FontSpec* last = &kDefaultFont; // no item holds this one
-    for (const Page& page : pages) {
-        for (const Item& it : page.items) {
-            if (it.kind != ItemKind::Text || it.font.get() == last)
-                continue;
-            last = it.font.get();
-            if (!seen.insert(last).second)
-                continue;
-            const FontSpec& spec = it.font ? *it.font : kDefaultFont;
-            if (std::find(checked.begin(), checked.end(), spec) != checked.end())
-                continue;
-            checked.push_back(spec);
-            if (QRawFont::fromFont(PaintFont(spec)).fontTable("glyf").isEmpty())
-                return false;
-        }
+    for (const FontSpec* font : pages.TextFonts()) {
+        const FontSpec& spec = font ? *font : kDefaultFont;
+        if (std::find(checked.begin(), checked.end(), spec) != checked.end())
+            continue;
+        checked.push_back(spec);
+        if (QRawFont::fromFont(PaintFont(spec)).fontTable("glyf").isEmpty())
+            return false;
     }
     return true;
 }

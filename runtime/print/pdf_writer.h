@@ -8,7 +8,7 @@
 // it; when none has it, the face's missing-glyph box stands in.
 #pragma once
 
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 #include "runtime/print/pdf_file.h"
 
 #include <QFont>
