@@ -17,8 +17,7 @@ namespace {
 
 // The page's bytes are only ever read back by the process that wrote them:
 // native byte order and layout.
-template <typename T>
-void Put(std::string& out, T value) {
+template <typename T> void Put(std::string& out, T value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
@@ -30,8 +29,7 @@ void PutText(std::string& out, const std::string& text) {
 class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-    template <typename T>
-    T Get() {
+    template <typename T> T Get() {
         T value{};
         if (at_ + sizeof value <= bytes_.size())
             std::memcpy(&value, bytes_.data() + at_, sizeof value);
@@ -59,7 +57,9 @@ Pages::Pages(std::initializer_list<Page> pages) {
         push_back(page);
 }
 
-Pages::Pages(Pages&& other) noexcept { *this = std::move(other); }
+Pages::Pages(Pages&& other) noexcept {
+    *this = std::move(other);
+}
 
 Pages& Pages::operator=(Pages&& other) noexcept {
     if (this == &other)
