@@ -1,6 +1,7 @@
 // The "reports" set: songs by artist (the standard two-line list) over a large song file:
 // time to the preview (every page generated), PDF writing, pages a second, peak memory,
-// and the longest gap between two handled events (one reading tick or one PDF slice).
+// the longest gap between two handled events (one reading tick or one PDF slice), and the
+// time to read back a page the preview has not shown yet.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "core/files.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <random>
 #include <sys/resource.h>
 
 namespace {
@@ -112,6 +114,13 @@ int RunReportBench(const std::vector<std::string>& args) {
     std::printf("pdf_size: %.1f MB\n", QFileInfo(pdf).size() / 1048576.0);
     std::printf("longest_pdf_slice: %.1f ms\n", longestSlice);
     std::printf("longest_gap: %.1f ms\n", std::max(longest, longestSlice));
+    // The preview's cost of a page it has not shown yet: read back from disk.
+    std::mt19937 pick(11);
+    const auto t2 = Clock::now();
+    constexpr int kReads = 200;
+    for (int i = 0; i < kReads; ++i)
+        (void)pages[pick() % pages.size()];
+    std::printf("page_read_back: %.3f ms\n", Ms(Clock::now() - t2) / kReads);
     std::printf("whole_report: %.0f ms\n", toPreview + pdfMs);
     std::printf("peak_memory: %.0f MB\n", PeakMb());
     return job->Failed() ? 1 : 0;

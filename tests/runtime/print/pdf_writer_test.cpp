@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -492,6 +493,65 @@ TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFile) {
     ASSERT_TRUE(RunToEnd(*job));
     EXPECT_TRUE(job->Error().empty());
     EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
+}
+
+// The same for the files Qt writes: a face that cannot be embedded, and a
+// printer set to write a grey PDF file.
+TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFileWhenQtWritesIt) {
+    Pages pages;
+    for (int i = 1; i <= 20; ++i) {
+        Item it = TextItem({1000, 1000, 2000, 200}, "Page " + std::to_string(i));
+        it.font = Font("Nimbus Sans");
+        pages.push_back(Letter({it}));
+        pages.Last().number = i;
+    }
+    if (PdfWriter::Handles(pages))
+        GTEST_SKIP() << "no face without TrueType outlines installed";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setColorMode(QPrinter::GrayScale);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<PageJob>(const QString&)> start;
+    };
+    const Case cases[] = {
+        {"face Qt embeds",
+         [&](const QString& path) { return PageJob::ToPdf(pages, path, "Songs"); }},
+        {"grey PDF printer",
+         [&](const QString& path) {
+             printer.setOutputFileName(path);
+             return PageJob::ToPrinter(pages, printer, 1, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString full = dir_.filePath(QString("full-%1.pdf").arg(&c - cases));
+        ASSERT_TRUE(QFile::link("/dev/full", full));
+        auto job = c.start(full);
+        EXPECT_FALSE(RunToEnd(*job));
+        EXPECT_EQ(job->Error(), "No space left on device");
+        EXPECT_FALSE(QFileInfo(full).isSymLink()) << "the file is left";
+
+        const QString cut = dir_.filePath(QString("cut-%1.pdf").arg(&c - cases));
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = 4000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        job = c.start(cut);
+        const bool done = RunToEnd(*job);
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(job->Error(), "File too large");
+        EXPECT_FALSE(QFile::exists(cut));
+
+        job = c.start(cut);
+        ASSERT_TRUE(RunToEnd(*job)) << job->Error();
+        EXPECT_TRUE(job->Error().empty());
+        EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
+    }
 }
 
 } // namespace
