@@ -137,6 +137,10 @@ bool PageJob::Begin() {
     device_->setPageSize(PageSizeOf(first.paper));
     if (!painter_->painter.begin(device_)) {
         failed_ = true;
+        if (pdfFile_) {
+            pdfFile_->close();
+            QFile::remove(qtFile_);
+        }
         return false;
     }
     return true;
