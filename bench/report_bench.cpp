@@ -2,7 +2,7 @@
 //  - songs by artist (the standard two-line list) over a large song file ("--rows", default
 //    100,000): time to the preview (every page generated), PDF writing, pages a second, peak
 //    memory, and the longest gap between two handled events (one reading tick or one PDF
-//    slice);
+//    slice), and the time to read back a page the preview has not shown yet;
 //  - the same list with criteria (the songs of one first name, about one in 24) over
 //    "--criteria-rows" songs (default 1,000,000), run as the user runs it: the progress window
 //    live until the preview opens; its time and the longest gap between handled events. The
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -124,6 +125,13 @@ int ListRun(long rows) {
     std::printf("pdf_size: %.1f MB\n", QFileInfo(pdf).size() / 1048576.0);
     std::printf("longest_pdf_slice: %.1f ms\n", longestSlice);
     std::printf("longest_gap: %.1f ms\n", std::max(longest, longestSlice));
+    // The preview's cost of a page it has not shown yet: read back from disk.
+    std::mt19937 pick(11);
+    const auto t2 = Clock::now();
+    constexpr int kReads = 200;
+    for (int i = 0; i < kReads; ++i)
+        (void)pages[pick() % pages.size()];
+    std::printf("page_read_back: %.3f ms\n", Ms(Clock::now() - t2) / kReads);
     std::printf("whole_report: %.0f ms\n", toPreview + pdfMs);
     std::printf("peak_memory: %.0f MB\n", PeakMb());
     return job->Failed() ? 1 : 0;

@@ -41,6 +41,4 @@ struct Page {
     const Item* FindText(std::string_view text) const;
 };
 
-using Pages = std::vector<Page>;
-
 } // namespace rt::print

@@ -3,10 +3,13 @@
 #include "runtime/print/page_painter.h"
 #include "runtime/print/pdf_writer.h"
 
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <cerrno>
+#include <cstring>
 
 namespace rt::print {
 
@@ -58,11 +61,16 @@ std::unique_ptr<PageJob> PageJob::ToPdf(const Pages& pages, const QString& path,
         job->direct_ = std::make_unique<PdfWriter>(path, title);
         return job;
     }
-    auto writer = std::make_unique<QPdfWriter>(path);
+    // Qt's writer goes through a file of ours, which keeps what the system
+    // said of a write that failed.
+    auto file = std::make_unique<QFile>(path);
+    auto writer = std::make_unique<QPdfWriter>(file.get());
     writer->setTitle(title);
     writer->setCreator(QStringLiteral("Tunedeck"));
     std::unique_ptr<PageJob> job(new PageJob(pages, writer.get(), std::move(order)));
     job->pdf_ = std::move(writer);
+    job->pdfFile_ = std::move(file);
+    job->qtFile_ = path;
     return job;
 }
 
@@ -79,17 +87,38 @@ std::unique_ptr<PageJob> PageJob::ToPrinter(const Pages& pages, QPrinter& printe
         job->direct_ = std::make_unique<PdfWriter>(printer.outputFileName(), printer.docName());
         return job;
     }
-    if (printer.supportsMultipleCopies()) {
-        printer.setCopyCount(copies);
-        printer.setCollateCopies(collate);
+    // Any other PDF file goes through a printer of the job's own: Qt's PDF
+    // engine never forgets a write that failed, and the program's printer
+    // must still write once the disk has room again.
+    std::unique_ptr<QPrinter> own;
+    QPrinter* target = &printer;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        own->setOutputFormat(QPrinter::PdfFormat);
+        own->setOutputFileName(printer.outputFileName());
+        own->setResolution(printer.resolution());
+        own->setColorMode(printer.colorMode());
+        own->setPdfVersion(printer.pdfVersion());
+        own->setDocName(printer.docName());
+        own->setCreator(printer.creator());
+        own->setPageLayout(printer.pageLayout());
+        target = own.get();
+    }
+    if (target->supportsMultipleCopies()) {
+        target->setCopyCount(copies);
+        target->setCollateCopies(collate);
         order = PlanCopies(static_cast<int>(pages.size()), 1, false);
     } else {
-        printer.setCopyCount(1);
+        target->setCopyCount(1);
         order = PlanCopies(static_cast<int>(pages.size()), copies, collate);
     }
-    printer.setFullPage(true);
-    std::unique_ptr<PageJob> job(new PageJob(pages, &printer, std::move(order)));
-    job->printer_ = &printer;
+    target->setFullPage(true);
+    std::unique_ptr<PageJob> job(new PageJob(pages, target, std::move(order)));
+    job->printer_ = target;
+    if (own) {
+        job->qtFile_ = own->outputFileName();
+        job->ownPrinter_ = std::move(own);
+    }
     return job;
 }
 
@@ -98,11 +127,20 @@ bool PageJob::Begin() {
         failed_ = !direct_->Open();
         return !failed_;
     }
+    if (pdfFile_ && !pdfFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error_ = pdfFile_->errorString().toStdString();
+        failed_ = true;
+        return false;
+    }
     const Page& first = pages_[static_cast<size_t>(order_.front())];
     device_->setPageMargins(QMarginsF(0, 0, 0, 0));
     device_->setPageSize(PageSizeOf(first.paper));
     if (!painter_->painter.begin(device_)) {
         failed_ = true;
+        if (pdfFile_) {
+            pdfFile_->close();
+            QFile::remove(qtFile_);
+        }
         return false;
     }
     return true;
@@ -151,7 +189,9 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
 }
 
 std::string PageJob::Error() const {
-    return failed_ && direct_ ? direct_->Error() : std::string();
+    if (!failed_)
+        return {};
+    return direct_ ? direct_->Error() : error_;
 }
 
 void PageJob::Cancel() {
@@ -168,8 +208,38 @@ void PageJob::Finish() {
     finished_ = true;
     if (direct_ && next_ > 0 && !direct_->Close())
         failed_ = true;
-    if (painter_ && painter_->painter.isActive() && !painter_->painter.end())
-        failed_ = true;
+    if (painter_ && painter_->painter.isActive()) {
+        // The printer's PDF engine keeps its write errors to itself: the
+        // last of them (the file's end) is still in errno after end().
+        errno = 0;
+        if (!painter_->painter.end())
+            failed_ = true;
+        CheckQtFile(errno);
+    }
+}
+
+void PageJob::CheckQtFile(int error) {
+    if (qtFile_.isEmpty())
+        return;
+    bool whole = true;
+    if (pdfFile_) {
+        pdfFile_->close();
+        if (pdfFile_->error() != QFileDevice::NoError) {
+            whole = false;
+            error_ = pdfFile_->errorString().toStdString();
+        }
+    } else {
+        // A whole PDF file ends with its end-of-file marker.
+        QFile file(qtFile_);
+        whole = file.open(QIODevice::ReadOnly) && file.size() > 16 && file.seek(file.size() - 16) &&
+                file.read(16).contains("%%EOF");
+        if (!whole)
+            error_ = std::strerror(error != 0 ? error : EIO);
+    }
+    if (whole)
+        return;
+    failed_ = true;
+    QFile::remove(qtFile_);
 }
 
 bool RunToEnd(PageJob& job) {

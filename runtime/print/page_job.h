@@ -3,13 +3,14 @@
 // event loop (or a timer) until it answers true.
 #pragma once
 
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 
 #include <QString>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+class QFile;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
@@ -43,8 +44,8 @@ public:
     // Stops at the page being drawn; a printer job is aborted.
     void Cancel();
     bool Failed() const { return failed_; }
-    // Why a PDF file the job writes itself failed, in the system's words; empty
-    // when that is not known. A failed file is not left behind.
+    // Why a PDF file failed, in the system's words; empty when that is not
+    // known. A PDF file that failed is not left behind.
     std::string Error() const;
     int PagesDone() const { return next_; }
     int PagesTotal() const { return static_cast<int>(order_.size()); }
@@ -53,12 +54,18 @@ private:
     PageJob(const Pages& pages, QPagedPaintDevice* device, std::vector<int> order);
     bool Begin();
     void Finish();
+    // A PDF file Qt wrote: removed, with the reason, when it is not whole.
+    void CheckQtFile(int error);
 
     const Pages& pages_;
-    QPagedPaintDevice* device_; // null when the pages go to `direct_`
+    QPagedPaintDevice* device_;      // null when the pages go to `direct_`
+    std::unique_ptr<QFile> pdfFile_; // the file `pdf_` writes to
     std::unique_ptr<QPdfWriter> pdf_;
+    QString qtFile_; // a PDF file Qt writes (through `pdf_` or the printer)
+    std::string error_;
     std::unique_ptr<PdfWriter> direct_;
     QPrinter* printer_ = nullptr;
+    std::unique_ptr<QPrinter> ownPrinter_; // for a PDF file Qt writes
     std::vector<int> order_;
     struct Painter;
     std::unique_ptr<Painter> painter_;

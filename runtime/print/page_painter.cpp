@@ -1,10 +1,12 @@
 #include "runtime/print/page_painter.h"
 
 #include "runtime/print/fonts.h"
+#include "runtime/print/text_shaping.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <optional>
 #include <unordered_map>
 
 namespace rt::print {
@@ -27,6 +29,20 @@ QPen PenOf(const Item& it) {
     return pen;
 }
 
+// A right-to-left text, shaped and ordered, at `x` on a line whose top is `top`.
+void DrawShaped(QPainter& p, const ShapedText& shaped, qreal x, qreal top) {
+    for (const QGlyphRun& run : shaped.runs)
+        p.drawGlyphRun(QPointF(x, top), run);
+}
+
+qreal AlignedX(Align align, qreal left, qreal width, qreal advance) {
+    if (align == Align::Right)
+        return left + width - advance;
+    if (align == Align::Center)
+        return left + (width - advance) / 2;
+    return left;
+}
+
 void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
     const PageFonts::Entry& f = fonts.Use(p, it.font.get());
     const FontSpec& spec = f.spec;
@@ -34,6 +50,11 @@ void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
     const int align = it.align == Align::Right    ? Qt::AlignRight
                       : it.align == Align::Center ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
+    // Right-to-left texts are placed from their shaped width, in every case,
+    // as PDF places them.
+    std::optional<ShapedText> shaped;
+    if (NeedsShaping(text))
+        shaped = Shape(f.font, text);
     p.setPen(ToColor(spec.color));
     if (it.rotation == 0) {
         const QRect box = ToRect(it.rect);
@@ -42,19 +63,21 @@ void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
         // Text that fits is drawn at its pen position: clipping and the
         // rectangle layout are dear in PDF. Only a text wider than its
         // control is cut.
-        const qreal advance = fonts.Advance(f, text);
+        const qreal advance = shaped ? shaped->advance : fonts.Advance(f, text);
+        const qreal x = AlignedX(it.align, box.x(), box.width(), advance);
         if (advance <= box.width()) {
-            qreal x = box.x();
-            if (it.align == Align::Right)
-                x = box.x() + box.width() - advance;
-            else if (it.align == Align::Center)
-                x = box.x() + (box.width() - advance) / 2;
-            p.drawText(QPointF(x, box.y() + f.metrics.ascent()), text);
+            if (shaped)
+                DrawShaped(p, *shaped, x, box.y());
+            else
+                p.drawText(QPointF(x, box.y() + f.metrics.ascent()), text);
             return;
         }
         p.save();
         p.setClipRect(box);
-        p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
+        if (shaped)
+            DrawShaped(p, *shaped, x, box.y());
+        else
+            p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
         p.restore();
         return;
     }
@@ -71,7 +94,10 @@ void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
     if (it.filled)
         p.fillRect(box, ToColor(it.fill));
     p.setClipRect(box);
-    p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
+    if (shaped)
+        DrawShaped(p, *shaped, AlignedX(it.align, 0, box.width(), shaped->advance), 0);
+    else
+        p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, text);
     p.restore();
 }
 

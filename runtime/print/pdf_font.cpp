@@ -243,6 +243,18 @@ QByteArray PdfFont::Subset(const std::vector<bool>& wanted) const {
     return out;
 }
 
+void PdfFont::Use(quint16 glyph, std::u32string_view text) {
+    if (glyph >= text_.size() || text_[glyph] != 0)
+        return;
+    if (text.size() == 1 && text[0] != kSeveral) {
+        text_[glyph] = text[0];
+        return;
+    }
+    text_[glyph] = kSeveral;
+    if (!text.empty())
+        several_.emplace(glyph, text);
+}
+
 void PdfFont::Write(PdfFile& file) const {
     // A face tried as a fallback and never drawn from: its number stays empty.
     if (std::all_of(text_.begin(), text_.end(), [](char32_t c) { return c == 0; })) {
@@ -324,9 +336,17 @@ void PdfFont::Write(PdfFile& file) const {
                        "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
     std::vector<std::string> pairs;
     for (size_t g = 0; g < text_.size(); ++g) {
-        if (text_[g] != 0)
-            pairs.push_back("<" + Hex4(static_cast<unsigned>(g)) + "><" + Utf16Hex(text_[g]) +
-                            ">\n");
+        if (text_[g] == 0)
+            continue;
+        std::string units;
+        if (text_[g] != kSeveral) {
+            units = Utf16Hex(text_[g]);
+        } else if (auto it = several_.find(static_cast<quint16>(g)); it != several_.end()) {
+            for (char32_t c : it->second)
+                units += Utf16Hex(c);
+        }
+        if (!units.empty())
+            pairs.push_back("<" + Hex4(static_cast<unsigned>(g)) + "><" + units + ">\n");
     }
     for (size_t at = 0; at < pairs.size(); at += 100) {
         const size_t end = std::min(pairs.size(), at + 100);

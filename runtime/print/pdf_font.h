@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
         if (glyph < text_.size() && text_[glyph] == 0)
             text_[glyph] = c;
     }
+    // The same for a shaped glyph, which may stand for several characters
+    // (a ligature) or for none known.
+    void Use(quint16 glyph, std::u32string_view text);
 
     // Writes the font's objects; called once, when the file closes.
     void Write(PdfFile& file) const;
@@ -61,7 +65,10 @@ private:
     QByteArray loca_, glyf_;
     std::vector<quint16> advances_; // per glyph
     std::vector<char32_t> text_;    // per glyph: the character written, 0 = unused
-    std::vector<qint32> bmp_;       // per BMP character: glyph, -1 = not looked up
+    // Glyphs whose text_ is kSeveral: their characters, when known.
+    static constexpr char32_t kSeveral = 0xFFFFFFFF;
+    std::unordered_map<quint16, std::u32string> several_;
+    std::vector<qint32> bmp_; // per BMP character: glyph, -1 = not looked up
     std::unordered_map<char32_t, quint16> astral_;
     std::unordered_map<quint32, qint16> kerns_; // by left << 16 | right
     std::vector<bool> kernsLeft_;               // per glyph: leads a kerning pair

@@ -2,6 +2,7 @@
 
 #include "runtime/print/fonts.h"
 #include "runtime/print/pdf_font.h"
+#include "runtime/print/text_shaping.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
-#include <unordered_set>
 
 namespace rt::print {
 
@@ -69,6 +69,51 @@ void AppendRect(std::string& out, double x, double y, double w, double h) {
     out += " re";
 }
 
+// The Arabic presentation forms (joined and ligated letters) by each letter
+// they draw: a shaped glyph is one of these forms, and its characters are
+// the form's decomposition.
+const std::unordered_map<char32_t, std::vector<char16_t>>& JoinedForms() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, std::vector<char16_t>> t;
+        for (auto [first, last] : {std::pair{0xFB50, 0xFDFF}, std::pair{0xFE70, 0xFEFF}}) {
+            for (char16_t p = first; p <= last; ++p) {
+                switch (QChar::decompositionTag(p)) {
+                case QChar::Initial:
+                case QChar::Medial:
+                case QChar::Final:
+                case QChar::Isolated:
+                    for (char32_t c : QChar::decomposition(p).toUcs4())
+                        t[c].push_back(p);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// What each glyph `font` may draw for `chars` stands for: the characters
+// themselves and their joined forms.
+std::unordered_map<quint16, std::u32string> Meanings(PdfFont& font, const std::u32string& chars) {
+    std::unordered_map<quint16, std::u32string> out;
+    const auto& forms = JoinedForms();
+    for (char32_t c : chars) {
+        if (const quint16 g = font.Glyph(c))
+            out.try_emplace(g, 1, c);
+        const auto it = forms.find(c);
+        if (it == forms.end())
+            continue;
+        for (char16_t p : it->second) {
+            if (const quint16 g = font.Glyph(p))
+                out.try_emplace(g, QChar::decomposition(p).toStdU32String());
+        }
+    }
+    return out;
+}
+
 QString FaceKey(const QRawFont& raw) {
     return raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') +
            QString::number(raw.weight()) + QLatin1Char('|') + QString::number(raw.style());
@@ -99,23 +144,14 @@ PdfWriter::PdfWriter(QString path, QString title)
 PdfWriter::~PdfWriter() = default;
 
 bool PdfWriter::Handles(const Pages& pages) {
-    std::unordered_set<const FontSpec*> seen;
     std::vector<FontSpec> checked;
-    const FontSpec* last = &kDefaultFont; // no item holds this one
-    for (const Page& page : pages) {
-        for (const Item& it : page.items) {
-            if (it.kind != ItemKind::Text || it.font.get() == last)
-                continue;
-            last = it.font.get();
-            if (!seen.insert(last).second)
-                continue;
-            const FontSpec& spec = it.font ? *it.font : kDefaultFont;
-            if (std::find(checked.begin(), checked.end(), spec) != checked.end())
-                continue;
-            checked.push_back(spec);
-            if (QRawFont::fromFont(PaintFont(spec)).fontTable("glyf").isEmpty())
-                return false;
-        }
+    for (const FontSpec* font : pages.TextFonts()) {
+        const FontSpec& spec = font ? *font : kDefaultFont;
+        if (std::find(checked.begin(), checked.end(), spec) != checked.end())
+            continue;
+        checked.push_back(spec);
+        if (QRawFont::fromFont(PaintFont(spec)).fontTable("glyf").isEmpty())
+            return false;
     }
     return true;
 }
@@ -234,6 +270,61 @@ double PdfWriter::Layout(Face& face, std::string_view text) {
     return advance;
 }
 
+double PdfWriter::LayoutShaped(Face& face, std::string_view text) {
+    runs_.clear();
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const ShapedText shaped = Shape(face.font, s);
+    const std::u32string chars = s.toStdU32String();
+    struct Placed {
+        PdfFont* font;
+        quint16 glyph;
+        double x, y;
+    };
+    std::vector<Placed> placed;
+    for (const QGlyphRun& run : shaped.runs) {
+        PdfFont* font = FontFor(run.rawFont());
+        if (!font)
+            continue; // a face that cannot be embedded: its glyphs are left out
+        auto meanings = Meanings(*font, chars);
+        // Readers share a ligature's width among its characters from left
+        // to right: in a right-to-left run they stand right to left.
+        if (run.isRightToLeft()) {
+            for (auto& [glyph, meaning] : meanings)
+                std::reverse(meaning.begin(), meaning.end());
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+            const auto glyph = static_cast<quint16>(glyphs[i]);
+            const auto meaning = meanings.find(glyph);
+            font->Use(glyph, meaning == meanings.end() ? std::u32string_view()
+                                                       : std::u32string_view(meaning->second));
+            placed.push_back({font, glyph, at[i].x(), at[i].y() - face.ascent});
+        }
+    }
+    // Left to right as they stand on the line, which is how readers of the
+    // file put right-to-left runs back in reading order.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.x < b.x; });
+    double pen = 0;
+    for (const Placed& p : placed) {
+        if (runs_.empty() || runs_.back().font != p.font || runs_.back().y != p.y) {
+            runs_.push_back({p.font, p.x, {}, p.y});
+            pen = p.x;
+        }
+        std::string& glyphs = runs_.back().glyphs;
+        if (std::abs(p.x - pen) > 0.005) {
+            // A TJ adjustment is in thousandths of the em, positive to the left.
+            glyphs += '>';
+            AppendNumber(glyphs, -(p.x - pen) * 1000.0 / face.size);
+            glyphs += '<';
+        }
+        AppendHex4(glyphs, p.glyph);
+        pen = p.x + p.font->Advance(p.glyph) * face.size / p.font->UnitsPerEm();
+    }
+    return shaped.advance;
+}
+
 void PdfWriter::Use(PdfFont* font) {
     if (std::find(pageFonts_.begin(), pageFonts_.end(), font) == pageFonts_.end())
         pageFonts_.push_back(font);
@@ -275,7 +366,7 @@ void PdfWriter::TextAt(Face& face, double x, double baseline) {
         content_ += "1 0 0 -1 ";
         AppendNumber(content_, x + run.x);
         content_ += ' ';
-        AppendNumber(content_, baseline);
+        AppendNumber(content_, baseline + run.y);
         content_ += " Tm[<";
         content_ += run.glyphs;
         content_ += ">]TJ\n";
@@ -295,7 +386,8 @@ void PdfWriter::Decorate(const Face& face, double x, double baseline, double adv
 
 void PdfWriter::Text(const Item& it) {
     Face& face = FaceOf(it.font.get());
-    const double advance = Layout(face, it.text);
+    const double advance =
+        NeedsShaping(it.text) ? LayoutShaped(face, it.text) : Layout(face, it.text);
     const bool turned = it.rotation != 0;
     // A turned text is laid out in its turned box, from that box's corner.
     const double bx = turned ? 0 : it.rect.x, by = turned ? 0 : it.rect.y;

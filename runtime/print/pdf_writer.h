@@ -8,7 +8,7 @@
 // it; when none has it, the face's missing-glyph box stands in.
 #pragma once
 
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 #include "runtime/print/pdf_file.h"
 
 #include <QFont>
@@ -48,6 +48,7 @@ private:
         PdfFont* font;
         double x;           // from the text's start, in 1/1000 inch
         std::string glyphs; // inside a TJ array: hex glyph ids and kerning
+        double y = 0;       // below the face's baseline (marks set higher or lower)
     };
 
     Face& FaceOf(const FontSpec* spec);
@@ -55,6 +56,8 @@ private:
     PdfFont* FallbackFor(Face& face, char32_t c);
     // Lays `text` out in `face`: its runs and its whole advance.
     double Layout(Face& face, std::string_view text);
+    // The same for a text Qt shapes and orders (see text_shaping.h).
+    double LayoutShaped(Face& face, std::string_view text);
     void Text(const Item& it);
     void TextAt(Face& face, double x, double baseline);
     void Decorate(const Face& face, double x, double baseline, double advance);

@@ -4,7 +4,7 @@
 // print-preview library the reports call.
 #pragma once
 
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 
 #include <functional>
 

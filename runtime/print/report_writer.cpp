@@ -71,7 +71,7 @@ bool ReportWriter::Fits(Mils height) const {
 }
 
 void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
-    Page& page = pages_.back();
+    Page& page = pages_.Last();
     const Mils left =
         band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter ? 0 : model_.body.x;
     for (const auto& c : band.controls) {

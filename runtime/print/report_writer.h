@@ -18,7 +18,7 @@
 #pragma once
 
 #include "runtime/base/value.h"
-#include "runtime/print/page.h"
+#include "runtime/print/pages.h"
 
 #include <functional>
 #include <map>

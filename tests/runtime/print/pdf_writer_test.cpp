@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -120,10 +122,11 @@ protected:
         return pdf;
     }
 
-    // Page 1 at 100 dots an inch: one pixel is 10/1000 inch.
-    QImage Render(const QString& pdf) {
+    // A page at 100 dots an inch: one pixel is 10/1000 inch.
+    QImage Render(const QString& pdf, int page = 1) {
         const QString base = dir_.filePath("look");
-        Tool("pdftoppm", {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+        const QString n = QString::number(page);
+        Tool("pdftoppm", {"-png", "-r", "100", "-f", n, "-l", n, "-singlefile", pdf, base});
         return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
     }
 
@@ -165,6 +168,91 @@ TEST_F(PdfWriterTest, TextsOfEveryScriptStaySearchableInEmbeddedFonts) {
         for (int x = 100; x < 125; ++x)
             dark += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(dark, 20);
+}
+
+// Hebrew and Arabic read back in reading order, Arabic with its letters
+// joined, and the PDF page looks like the preview's.
+TEST_F(PdfWriterTest, RightToLeftTextsReadInOrderAndLookAsPreviewed) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Align align;
+        bool readBack; // pdftotext cannot order a Latin run inside a Hebrew line
+    };
+    const std::vector<Case> cases = {
+        {"Hebrew", "שלום עולם", Align::Left, true},
+        {"Arabic", "سلام عليكم لا", Align::Right, true},
+        {"mixed", "Track 12 - שלום - Live at Yarkon Park", Align::Left, true},
+        {"Hebrew first", "שיר 12 Love", Align::Center, false},
+    };
+    // A page each: pdftotext takes the direction of a page from most of its letters.
+    Pages pages;
+    for (const Case& c : cases) {
+        pages.push_back(Letter({TextItem({1000, 1000, 5000, 250}, c.text, c.align)}));
+        pages.Last().number = static_cast<int>(pages.size());
+    }
+    const QString pdf = Write(pages);
+    // Reading order, without the direction marks pdftotext adds and the
+    // spaces it moves about at the edges of a right-to-left run.
+    auto bare = [](QString s) {
+        static const QRegularExpression marks(
+            QStringLiteral(R"([\s\x{202A}-\x{202E}\x{2066}-\x{2069}])"));
+        return s.remove(marks);
+    };
+    const QStringList lines = Tool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString want = QString::fromStdString(c.text);
+        bool found = false;
+        for (const QString& line : lines)
+            found = found || bare(line) == bare(want);
+        EXPECT_TRUE(found || !c.readBack) << lines.join('\n').toStdString();
+        // The same ink in the same columns: same order, same joined forms.
+        const QImage printed = Render(pdf, static_cast<int>(i) + 1);
+        QImage preview(850, 1100, QImage::Format_RGB32);
+        preview.fill(Qt::white);
+        QPainter painter(&preview);
+        PaintPage(painter, pages[i], 0.1);
+        painter.end();
+        int both = 0, either = 0;
+        for (int x = 0; x < 850; ++x) {
+            bool a = false, b = false;
+            for (int y = 100; y < 125; ++y) {
+                a = a || qGray(printed.pixel(x, y)) < 128;
+                b = b || qGray(preview.pixel(x, y)) < 128;
+            }
+            both += a && b;
+            either += a || b;
+        }
+        ASSERT_GT(either, 20);
+        EXPECT_GT(both, either * 9 / 10) << both << " of " << either << " columns alike";
+    }
+    // Joined Arabic is narrower than its letters standing alone, and the
+    // file's word is as wide as the preview's (the ligature of lam and alef
+    // read back as its two letters above).
+    const auto words = WordsOf(pdf);
+    const QFont font = PaintFont(FontSpec{"Arial", 10});
+    const QString salam = QString::fromUtf8("سلام");
+    QString onTheLine = salam; // -bbox gives a word's letters left to right
+    std::reverse(onTheLine.begin(), onTheLine.end());
+    const Word* w = Find(words, onTheLine);
+    ASSERT_TRUE(w);
+    QTextLayout shaped(salam, font);
+    shaped.beginLayout();
+    shaped.createLine();
+    shaped.endLayout();
+    const double joined = shaped.lineAt(0).naturalTextWidth();
+    double alone = 0;
+    for (QChar ch : salam) {
+        QTextLayout one(QString(ch), font);
+        one.beginLayout();
+        one.createLine();
+        one.endLayout();
+        alone += one.lineAt(0).naturalTextWidth();
+    }
+    ASSERT_LT(joined, alone - 20);
+    EXPECT_NEAR(w->xMax - w->xMin, joined, 8);
 }
 
 // A text is as wide in the file as the screen measures it, kerning
@@ -405,6 +493,65 @@ TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFile) {
     ASSERT_TRUE(RunToEnd(*job));
     EXPECT_TRUE(job->Error().empty());
     EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
+}
+
+// The same for the files Qt writes: a face that cannot be embedded, and a
+// printer set to write a grey PDF file.
+TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFileWhenQtWritesIt) {
+    Pages pages;
+    for (int i = 1; i <= 20; ++i) {
+        Item it = TextItem({1000, 1000, 2000, 200}, "Page " + std::to_string(i));
+        it.font = Font("Nimbus Sans");
+        pages.push_back(Letter({it}));
+        pages.Last().number = i;
+    }
+    if (PdfWriter::Handles(pages))
+        GTEST_SKIP() << "no face without TrueType outlines installed";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setColorMode(QPrinter::GrayScale);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<PageJob>(const QString&)> start;
+    };
+    const Case cases[] = {
+        {"face Qt embeds",
+         [&](const QString& path) { return PageJob::ToPdf(pages, path, "Songs"); }},
+        {"grey PDF printer",
+         [&](const QString& path) {
+             printer.setOutputFileName(path);
+             return PageJob::ToPrinter(pages, printer, 1, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString full = dir_.filePath(QString("full-%1.pdf").arg(&c - cases));
+        ASSERT_TRUE(QFile::link("/dev/full", full));
+        auto job = c.start(full);
+        EXPECT_FALSE(RunToEnd(*job));
+        EXPECT_EQ(job->Error(), "No space left on device");
+        EXPECT_FALSE(QFileInfo(full).isSymLink()) << "the file is left";
+
+        const QString cut = dir_.filePath(QString("cut-%1.pdf").arg(&c - cases));
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = 4000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        job = c.start(cut);
+        const bool done = RunToEnd(*job);
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(job->Error(), "File too large");
+        EXPECT_FALSE(QFile::exists(cut));
+
+        job = c.start(cut);
+        ASSERT_TRUE(RunToEnd(*job)) << job->Error();
+        EXPECT_TRUE(job->Error().empty());
+        EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
+    }
 }
 
 } // namespace
