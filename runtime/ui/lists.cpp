@@ -2,6 +2,7 @@
 // scroll bar of immediate lists that the program scrolls itself; and the
 // rows, formats and choices of lists and drop lists at run time.
 #include "runtime/ui/event_filter.h"
+#include "runtime/ui/list_view.h"
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/window_impl.h"
@@ -33,6 +34,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     auto* view = new QTreeView(frame);
+    view->setHeader(new ListHeader(view));
+    view->setItemDelegate(new ListDelegate(view));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setItemsExpandable(false);
@@ -52,6 +55,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     c.view = view;
     c.bar = bar;
     c.listModel = NewListModel(view);
+    c.listModel->SetTextWidth(
+        [view](const QString& text) { return view->fontMetrics().horizontalAdvance(text); });
     view->setModel(c.listModel);
     view->installEventFilter(d_->filter);
     view->viewport()->installEventFilter(d_->filter);
