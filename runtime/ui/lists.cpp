@@ -45,6 +45,9 @@ Control Window::List(int n, Rect r, const std::string& format) {
     view->header()->setSectionsMovable(true);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsClickable(true);
+    // A column may be designed narrower than the style's smallest section ("(1)" in ten
+    // units): clamped, it would read back wider and change the stored format unasked.
+    view->header()->setMinimumSectionSize(1);
     auto* bar = new QScrollBar(Qt::Vertical, frame);
     bar->setRange(0, 100);
     bar->setPageStep(10);

@@ -333,12 +333,14 @@ TEST(Window, PrintSetupShowsThePrinterNameWhole) {
 // A group's header text spans its columns on a header line of its own, above its
 // columns' headers; the same list without the group text draws nothing there.
 TEST(Window, ListGroupHeaderSpansItsColumns) {
+    const std::string designed = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@";
     int plain = 0, grouped = 0;
     QImage withText, without;
     QRect groupLine;
+    std::string format;
     RunProgram([&] {
         Window w("Groups", 300, 200);
-        w.List(1, {2, 2, 290, 60}, "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@");
+        w.List(1, {2, 2, 290, 60}, designed);
         w.List(2, {2, 64, 290, 60}, "[10L|@p(<)p@24L(1)|M@n3@](25)|M80L(2)|M~Artist~@s30@");
         w.List(3, {2, 126, 290, 60}, "80L(2)|M~Artist~@s30@");
         w.Open();
@@ -351,11 +353,14 @@ TEST(Window, ListGroupHeaderSpansItsColumns) {
             without = header(2)->grab().toImage();
             groupLine =
                 QRect(0, 0, header(1)->sectionSize(0) + header(1)->sectionSize(1), grouped / 2);
+            format = x->Format(1);
             x->Post(Event::CloseWindow);
         });
         while (w.Accept()) {
         }
     });
+    // Narrow as they are, the group's columns keep their designed widths.
+    EXPECT_EQ(format, designed);
     EXPECT_GE(grouped, plain * 2 - 2);
     ASSERT_EQ(withText.size(), without.size());
     int differing = 0;
