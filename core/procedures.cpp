@@ -69,6 +69,14 @@ bool IsRegistered(std::string_view name) {
     return it != Registry().end() && it->second;
 }
 
+std::vector<std::string> RegisteredNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, procedure] : Registry())
+        if (procedure)
+            names.push_back(name);
+    return names;
+}
+
 rt::Long StartProcedure(ProcName name, std::size_t stackBytes) {
     return rt::Start(Find(name), stackBytes);
 }

@@ -66,6 +66,8 @@ struct NamedProcedure {
 void RegisterProcedures(std::initializer_list<NamedProcedure> procedures, bool onlyMissing = false);
 // True when a real procedure is registered under the name.
 bool IsRegistered(std::string_view name);
+// The names real procedures are registered under, in name order.
+std::vector<std::string> RegisteredNames();
 
 // Starts the named procedure on a thread of its own and returns the thread's number. The
 // stack size is the one the procedure is known by (0: the default); the thread layer never

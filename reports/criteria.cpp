@@ -18,8 +18,8 @@ bool ReportCriteria(const std::string& noun) {
         w.Option(kCriteriaStyle, "Report &Style", tdp::ReportStyle, {4, 4, 76, 65});
         w.Radio(kCriteriaStandard, kCriteriaStyle, "Standard", {9, 17, 60, 10}).Value("Standard");
         w.Radio(kCriteriaBrief, kCriteriaStyle, "Brief", {9, 27, 60, 10}).Value("Brief");
-        w.Check(kCriteriaPreview, "Preview", tdp::ReportPreviewFlag, {9, 43, 40, 12});
-        w.Check(kCriteriaCustomFont, "Use Custom Font", ReportCustomFont, {9, 55, 68, 12});
+        w.Check(kCriteriaPreview, "Preview", tdp::ReportPreviewFlag, {9, 43, 44, 12});
+        w.Check(kCriteriaCustomFont, "Use Custom Font", ReportCustomFont, {9, 55, 70, 12});
         w.Option(kCriteriaInclude, "&Include", tdp::SelectedOrAll, {84, 4, 136, 65});
         w.Radio(kCriteriaAll, kCriteriaInclude, "All", {90, 17, 60, 10}).Value("All");
         w.Radio(kCriteriaSelected, kCriteriaInclude, "Selected", {90, 27, 60, 10})

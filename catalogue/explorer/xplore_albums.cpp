@@ -62,24 +62,24 @@ BrowseMember BuildMember() {
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;
-        d.width = 328;
+        d.width = 336;
         d.height = 162;
-        d.list = {8, 8, 312, 108};
+        d.list = {8, 8, 320, 108};
         d.locator = {40, 121, 80, 10};
         d.prompts = {{kLocatorPrompt, "Locator:", {8, 121, 30, 10}}};
         d.buttons = {{kBrowseInsert, {8, 142, 34, 14}, ""},
                      {kBrowseChange, {82, 142, 34, 14}, ""},
                      {kBrowseDelete, {119, 142, 34, 14}, ""},
-                     {kBrowseClose, {284, 142, 38, 14}, "close.ico"}};
+                     {kBrowseClose, {292, 142, 38, 14}, "close.ico"}};
         d.ownButtons = {
             {kProperties,
              "View &Properties",
-             {250, 120, 70, 12},
+             {258, 120, 70, 12},
              "",
              "Re-format Columns of BrowseBox"},
             {kCopy, "Cop&y", {45, 142, 34, 14}, "", "Copy record"},
             {kSingleArtist, "Single Artist Wi&zard", {156, 142, 66, 14}, "WIZARD.ICO", ""},
-            {kCompilation, "Compilation Wizard", {225, 142, 56, 14}, "WIZARD.ICO", ""}};
+            {kCompilation, "Compilation Wizard", {225, 142, 64, 14}, "WIZARD.ICO", ""}};
         d.listName = "?Browse:1";
         return d;
     }();

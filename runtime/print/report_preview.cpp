@@ -334,11 +334,11 @@ int ReportPreview(const Pages& pages, int* copies, const std::function<bool(int)
 int JumpToReportPage(int current, int total) {
     int page = current;
     int result = current;
-    rt::Window w("Jump to a Report Page", 120, 48);
+    rt::Window w("Jump to a Report Page", 150, 48);
     w.Prompt(1, "&Page:", {6, 8, 30, 10});
     w.Spin(2, page, 1, std::max(1, total), {40, 6, 40, 12}).Tip("Select a page of the report");
-    w.Button(3, "OK", {10, 26, 45, 14}).Tip("Jump to the selected page").Default();
-    w.Button(4, "Cancel", {64, 26, 45, 14}).Tip("Cancel this selection");
+    w.Button(3, "OK", {25, 26, 45, 14}).Tip("Jump to the selected page").Default();
+    w.Button(4, "Cancel", {79, 26, 45, 14}).Tip("Cancel this selection");
     w.Open();
     while (auto ev = w.Accept()) {
         if (ev->event == rt::Event::OpenWindow)
@@ -360,13 +360,13 @@ int JumpToReportPage(int current, int total) {
 }
 
 void ChangeReportDisplay(int& across, int& down) {
-    rt::Window w("Change the Report Display", 130, 74);
-    w.Group(1, "Pages Displayed", {4, 4, 122, 44});
-    w.Group(2, "Across", {10, 14, 52, 28});
-    w.Spin(3, across, 1, 10, {16, 25, 38, 12});
-    w.Group(4, "Down", {68, 14, 52, 28});
-    w.Spin(5, down, 1, 10, {74, 25, 38, 12});
-    w.Button(6, "OK", {42, 54, 45, 14}).Default();
+    rt::Window w("Change the Report Display", 165, 74);
+    w.Group(1, "Pages Displayed", {4, 4, 157, 44});
+    w.Group(2, "Across", {10, 14, 70, 28});
+    w.Spin(3, across, 1, 10, {16, 25, 58, 12});
+    w.Group(4, "Down", {85, 14, 70, 28});
+    w.Spin(5, down, 1, 10, {91, 25, 58, 12});
+    w.Button(6, "OK", {60, 54, 45, 14}).Default();
     w.Open();
     while (auto ev = w.Accept()) {
         if (ev->event == rt::Event::Accepted && ev->control == 6)

@@ -6,6 +6,7 @@
 #include "runtime/ui/window_impl.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace rt {
 
@@ -243,6 +245,16 @@ bool PrinterSetupDialog() {
         return false;
     auto* d = new QPrintDialog(&printer);
     d->setWindowTitle(QObject::tr("Print Setup"));
+    // The dialog opens at its smallest, where the printer list shrinks to a few letters: once
+    // it is up and holds the names, each list is made wide enough for its longest name
+    // ("Print to File (PDF)").
+    QTimer::singleShot(0, d, [d] {
+        for (QComboBox* names : d->findChildren<QComboBox*>()) {
+            names->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            names->setMinimumWidth(names->sizeHint().width());
+        }
+        d->adjustSize();
+    });
     const bool ok = Await(d);
     d->deleteLater();
     return ok;

@@ -1,5 +1,7 @@
 #include "runtime/ui/listformat.h"
 
+#include "runtime/base/datetime.h"
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 
 #include <algorithm>
@@ -399,6 +401,50 @@ std::string SubstituteDatePictures(std::string_view format, std::string_view dat
         from = at + 1 + replacement.size() + 1;
     }
     return out;
+}
+
+std::string WidestShownValue(std::string_view picture) {
+    const std::optional<Picture> p = ParsePicture(picture);
+    if (!p || p->kind == PictureKind::Text)
+        return {};
+    Value widest;
+    switch (p->kind) {
+    case PictureKind::Number: {
+        // The largest whole number the picture's width holds.
+        std::int64_t n = 9;
+        for (int digits = 1; digits < 18; ++digits) {
+            const std::int64_t next = n * 10 + 9;
+            if (static_cast<int>(Format(Value(next), *p).size()) > p->width)
+                break;
+            n = next;
+        }
+        widest = Value(n);
+        break;
+    }
+    case PictureKind::Date:
+        // The longest month name, two-digit day and month.
+        widest = Value(static_cast<std::int64_t>(DateFromYmd(2000, 9, 28)));
+        break;
+    case PictureKind::Time:
+        // Two-digit hours either way of noon.
+        widest = Value(static_cast<std::int64_t>(TimeFromHms(23, 59, 59)));
+        break;
+    default: {
+        // Every digit position of the pattern filled.
+        std::int64_t n = 0;
+        for (char c : p->pattern)
+            if ((c == '<' || c == '#') && n < 100000000000000000)
+                n = n * 10 + 9;
+        widest = Value(n);
+        break;
+    }
+    }
+    // Cells show their text without the blanks a picture pads with.
+    std::string text(Trim(Format(widest, *p)));
+    for (char& c : text)
+        if (c >= '1' && c <= '9')
+            c = '0';
+    return text;
 }
 
 } // namespace rt

@@ -102,4 +102,10 @@ std::string ComposeArranged(const ListFormat& format, std::span<const ColumnPlac
 // A date picture with no closing at sign is left as it is.
 std::string SubstituteDatePictures(std::string_view format, std::string_view dateFormat);
 
+// The text of the widest value a column picture shows, digits written as "0": for numbers,
+// dates, times and patterns, whose every value takes the picture's set form. Empty for a
+// text picture (a text column is designed for the values it usually holds, not its
+// longest) and for a text that is not a picture.
+std::string WidestShownValue(std::string_view picture);
+
 } // namespace rt

@@ -3,6 +3,7 @@
 #include "runtime/base/picture.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace rt {
 
@@ -47,6 +48,7 @@ struct ListModel::Column {
     int field = 1; // the value's queue field; colours and icon follow it
     std::string picture;
     std::optional<Picture> parsed;
+    QString widest; // the widest value shown, when the picture sets its form
 };
 
 ListModel::ListModel(DluToPixels dluToPixels, QObject* parent)
@@ -66,6 +68,8 @@ bool ListModel::SetFormat(std::string_view text, ListFormatError* error) {
         columns_[i].field = fields[i];
         columns_[i].picture = format_.columns[i].picture.value_or("");
         columns_[i].parsed = ParsePicture(columns_[i].picture);
+        columns_[i].widest =
+            QString::fromStdString(WidestShownValue(columns_[i].picture)).trimmed();
     }
     endResetModel();
     return true;
@@ -126,11 +130,21 @@ void ListModel::SetIconLoader(IconLoader loader) {
     loadedIcons_.clear();
 }
 
+void ListModel::SetTextWidth(TextWidth measure) {
+    textWidth_ = std::move(measure);
+}
+
 int ListModel::ColumnWidthPixels(int column) const {
     if (column < 0 || column >= columnCount())
         return 0;
-    const int dlu = format_.columns[static_cast<std::size_t>(column)].width;
-    return dluToPixels_ ? dluToPixels_(dlu) : dlu;
+    const ListColumn& f = format_.columns[static_cast<std::size_t>(column)];
+    const auto px = [this](int dlu) { return dluToPixels_ ? dluToPixels_(dlu) : dlu; };
+    const int designed = px(f.width);
+    const QString& widest = columns_[static_cast<std::size_t>(column)].widest;
+    if (!textWidth_ || widest.isEmpty())
+        return designed;
+    const int needed = px(f.offset.value_or(0)) + textWidth_(widest) + 2 * kTextMargin;
+    return std::max(designed, needed);
 }
 
 std::string ListModel::PresentFormat(const QHeaderView& header,

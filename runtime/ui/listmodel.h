@@ -60,6 +60,10 @@ public:
     using DluToPixels = std::function<int(int dialogUnits)>;
     using PixelsToDlu = std::function<int(int pixels)>;
     using IconLoader = std::function<QIcon(const QString& name)>;
+    using TextWidth = std::function<int(const QString& text)>;
+
+    // Pixels between a cell's edge and its text, besides the column's offset.
+    static constexpr int kTextMargin = 2;
 
     // `dluToPixels` turns horizontal dialog units of the list's font into pixels.
     explicit ListModel(DluToPixels dluToPixels, QObject* parent = nullptr);
@@ -86,6 +90,12 @@ public:
     void SetIcon(int number, const QIcon& icon);
     void SetIconLoader(IconLoader loader);
 
+    // Measures texts in the list's font. Our faces are not the ones the formats were
+    // designed in: a column whose picture's widest value (WidestShownValue) does not fit
+    // its designed width is made as wide as that value needs.
+    void SetTextWidth(TextWidth measure);
+
+    // The column's width: its designed width, or wider where its values need it.
     int ColumnWidthPixels(int column) const;
 
     // The present format after the user moved or resized the header's
@@ -113,6 +123,7 @@ private:
     std::shared_ptr<const ListRows> rows_;
     QHash<int, QIcon> icons_;
     IconLoader iconLoader_;
+    TextWidth textWidth_;
     mutable QHash<QString, QIcon> loadedIcons_;
 };
 

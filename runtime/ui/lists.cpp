@@ -2,6 +2,7 @@
 // scroll bar of immediate lists that the program scrolls itself; and the
 // rows, formats and choices of lists and drop lists at run time.
 #include "runtime/ui/event_filter.h"
+#include "runtime/ui/list_view.h"
 #include "runtime/ui/listformat.h"
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/window_impl.h"
@@ -33,6 +34,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     auto* view = new QTreeView(frame);
+    view->setHeader(new ListHeader(view));
+    view->setItemDelegate(new ListDelegate(view));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setItemsExpandable(false);
@@ -42,6 +45,9 @@ Control Window::List(int n, Rect r, const std::string& format) {
     view->header()->setSectionsMovable(true);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsClickable(true);
+    // A column may be designed narrower than the style's smallest section ("(1)" in ten
+    // units): clamped, it would read back wider and change the stored format unasked.
+    view->header()->setMinimumSectionSize(1);
     auto* bar = new QScrollBar(Qt::Vertical, frame);
     bar->setRange(0, 100);
     bar->setPageStep(10);
@@ -52,6 +58,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     c.view = view;
     c.bar = bar;
     c.listModel = NewListModel(view);
+    c.listModel->SetTextWidth(
+        [view](const QString& text) { return view->fontMetrics().horizontalAdvance(text); });
     view->setModel(c.listModel);
     view->installEventFilter(d_->filter);
     view->viewport()->installEventFilter(d_->filter);

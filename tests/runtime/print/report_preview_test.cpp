@@ -2,6 +2,7 @@
 #include "runtime/print/report_preview.h"
 #include "runtime/ui/push_button.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/window_fit.h"
 
 #include <QSpinBox>
 #include <cstdlib>
@@ -146,6 +147,35 @@ TEST(ReportPreviewWindow, ToolbarIconsShowAndThePageAreaFollowsTheWindow) {
     EXPECT_GT(after.width(), before.width());
     EXPECT_GT(after.height(), before.height());
     EXPECT_EQ(after.width(), surface.width());
+}
+
+// The preview's own small windows show their titles, captions and prompts whole.
+TEST(ReportPreviewWindow, CalledWindowsFitTheirTexts) {
+    windowfit::Faults faults;
+    const struct {
+        const char* title;
+        std::function<void()> open;
+    } windows[] = {
+        {"Jump to a Report Page", [] { JumpToReportPage(1, 9); }},
+        {"Change the Report Display",
+         [] {
+             int across = 1, down = 1;
+             ChangeReportDisplay(across, down);
+         }},
+    };
+    for (const auto& called : windows) {
+        uitest::RunProgram([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow(called.title);
+                ASSERT_TRUE(w);
+                windowfit::CheckWindow(w, "preview", faults);
+                w->Post(rt::Event::CloseWindow);
+            });
+            called.open();
+        });
+    }
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
 }
 
 } // namespace

@@ -245,4 +245,25 @@ TEST(ListFormat, DatePicturesTakeTheDateFormatSetting) {
         EXPECT_EQ(rt::SubstituteDatePictures(c.format, c.dateFormat), c.expected) << c.format;
 }
 
+TEST(ListFormat, WidestShownValueOfEachPictureKind) {
+    const struct {
+        const char* picture;
+        const char* widest;
+    } cases[] = {
+        {"@p(<)pb@", "(0)"},
+        {"@pPage <<<#p@", "Page 0000"},
+        {"@n3@", "000"},
+        {"@n_4b@", "000"},
+        {"@n_10.2@", "000,000.00"},
+        {"@t4b@", "00:00:00"},
+        {"@t3@", "00:00PM"},
+        {"@d2@", "00/00/0000"},
+        {"@d4@", "September 00, 0000"},
+        {"@s30@", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::WidestShownValue(c.picture), c.widest) << c.picture;
+}
+
 } // namespace

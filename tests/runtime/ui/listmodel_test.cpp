@@ -146,6 +146,40 @@ TEST(ListModel, PresentFormatFollowsTheHeader) {
               "81L(2)|M~Title~@s30@#4#[10L|@p(<)p@#1#24L(1)|M@n3@](25)|M~Track~");
 }
 
+// Our face is wider than the one the formats were designed in: a column whose values take
+// a set form is as wide as its widest value needs, and a text column keeps its width.
+TEST(ListModel, ColumnsWidenToTheirWidestValue) {
+    App();
+    const std::string designed = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@"
+                                 "23R(2)|M~Time~C(0)@t4b@46R(2)|M~Release Date~C(0)@d2@";
+    ListModel m(DluToPx);
+    ASSERT_TRUE(m.SetFormat(designed));
+    // Six pixels a character: the offset, the text and a margin each side must fit.
+    m.SetTextWidth([](const QString& text) { return 6 * static_cast<int>(text.size()); });
+    const int margins = 2 * ListModel::kTextMargin;
+    const struct {
+        int column;
+        int pixels;
+    } cases[] = {
+        {0, 18 + margins},     // "(0)" needs more than 10 units
+        {1, 36},               // "000" fits 24 units
+        {2, 120},              // text is never widened
+        {3, 3 + 48 + margins}, // "00:00:00" behind its offset of 2 units
+        {4, 69},               // "00/00/0000" fits 46 units
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m.ColumnWidthPixels(c.column), c.pixels) << "column " << c.column;
+
+    // A widened column the user left alone keeps its designed width in the format.
+    QTableView view;
+    view.setModel(&m);
+    QHeaderView* h = view.horizontalHeader();
+    h->setMinimumSectionSize(1);
+    for (int c = 0; c < m.columnCount(); ++c)
+        h->resizeSection(c, m.ColumnWidthPixels(c));
+    EXPECT_EQ(m.PresentFormat(*h, PxToDlu), designed);
+}
+
 TEST(ListModel, ViewsFollowRowChanges) {
     ListModel m(DluToPx);
     ASSERT_TRUE(m.SetFormat("80L~Artist~@s20@"));

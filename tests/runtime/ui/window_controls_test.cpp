@@ -9,12 +9,14 @@
 #include "runtime/ui/resizer.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/support/window_fit.h"
 #include "ui_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -293,6 +296,82 @@ TEST(Window, SheetShowsOnlyTheCurrentTabsControls) {
         seen.push_back(state());
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"1vh", "2hv", "&Main", "2hh"}));
+}
+
+// Print Setup shows the chosen printer's name whole ("Print to File (PDF)" where there is no
+// printer).
+TEST(Window, PrintSetupShowsThePrinterNameWhole) {
+    windowfit::Faults faults;
+    bool seen = false;
+    RunProgram([&] {
+        Start([&] {
+            QPrintDialog* d = nullptr;
+            WaitFor([&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if ((d = qobject_cast<QPrintDialog*>(top)) && d->isVisible())
+                        return true;
+                return false;
+            });
+            if (!d)
+                return;
+            seen = true;
+            // As the user sees it, once the dialog has laid itself out.
+            for (int i = 0; i < 20; ++i)
+                Yield();
+            for (QComboBox* c : d->findChildren<QComboBox*>())
+                if (c->isVisibleTo(d))
+                    windowfit::CheckDropList(c, "Print Setup", faults);
+            d->reject();
+        });
+        PrinterSetupDialog();
+    });
+    EXPECT_TRUE(seen);
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+}
+
+// A group's header text spans its columns on a header line of its own, above its
+// columns' headers; the same list without the group text draws nothing there.
+TEST(Window, ListGroupHeaderSpansItsColumns) {
+    const std::string designed = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@";
+    int plain = 0, grouped = 0;
+    QImage withText, without;
+    QRect groupLine;
+    std::string format;
+    RunProgram([&] {
+        Window w("Groups", 300, 200);
+        w.List(1, {2, 2, 290, 60}, designed);
+        w.List(2, {2, 64, 290, 60}, "[10L|@p(<)p@24L(1)|M@n3@](25)|M80L(2)|M~Artist~@s30@");
+        w.List(3, {2, 126, 290, 60}, "80L(2)|M~Artist~@s30@");
+        w.Open();
+        Start([&] {
+            Window* x = WaitWindow("Groups");
+            auto header = [&](int n) { return qobject_cast<QTreeView*>(x->Widget(n))->header(); };
+            plain = header(3)->height();
+            grouped = header(1)->height();
+            withText = header(1)->grab().toImage();
+            without = header(2)->grab().toImage();
+            groupLine =
+                QRect(0, 0, header(1)->sectionSize(0) + header(1)->sectionSize(1), grouped / 2);
+            format = x->Format(1);
+            x->Post(Event::CloseWindow);
+        });
+        while (w.Accept()) {
+        }
+    });
+    // Narrow as they are, the group's columns keep their designed widths.
+    EXPECT_EQ(format, designed);
+    EXPECT_GE(grouped, plain * 2 - 2);
+    ASSERT_EQ(withText.size(), without.size());
+    int differing = 0;
+    for (int y = groupLine.top(); y <= groupLine.bottom(); ++y)
+        for (int x = groupLine.left(); x <= groupLine.right(); ++x)
+            differing += withText.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GT(differing, 10) << "no group text on the upper header line";
+    // Below it the two headers are alike: the group's columns have no headers of their own.
+    for (int y = grouped / 2 + 2; y < grouped - 2; ++y)
+        for (int x = groupLine.left() + 2; x < groupLine.right() - 2; ++x)
+            ASSERT_EQ(withText.pixel(x, y), without.pixel(x, y)) << x << "," << y;
 }
 
 // An immediate-mode list leaves scrolling to the program: keys and the scroll

@@ -1,0 +1,96 @@
+// Every window TDPI registers, opened over a small catalogue with no display: each icon-only
+// button shows an icon, each caption and prompt fits its control, each list column is wide
+// enough for the values it shows and a list that cannot scroll shows no half row.
+#include "apps/tdpi/tdpi_procedures.h"
+#include "bench/user_catalogue.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "core/settings.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+#include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/window_fit.h"
+
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+using windowfit::CheckWindow;
+using windowfit::Faults;
+
+class EveryWindow : public fixture::CatalogueDir {
+protected:
+    void SetUp() override {
+        uitest::App();
+        CatalogueDir::SetUp();
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        tdp::SettingsFileName = tdp::kSettingsFile;
+        tdp::LoadSettings();
+        tdp::SetupWizardComplete = 1;
+        const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
+        rt::AddImageFolder(std::string(source ? source : ".") + "/art");
+        bench::UserCatalogue catalogue(27);
+        ASSERT_EQ(catalogue.LoadSongs(48), 0);
+        Tunedeck.Close();
+        ASSERT_EQ(catalogue.WriteAlbums(), 0);
+    }
+};
+
+// Lets the procedure's windows come up, or the procedure end.
+void Settle(rt::Long thread, std::size_t opened) {
+    for (int i = 0; i < 400 && rt::ThreadAlive(thread); ++i) {
+        if (rt::OpenWindows().size() > opened) {
+            for (int j = 0; j < 20; ++j)
+                rt::Yield();
+            return;
+        }
+        rt::Yield();
+    }
+}
+
+TEST_F(EveryWindow, ButtonsPromptsAndListsFitTheirTexts) {
+    tdp::RegisterTdpiProcedures();
+    // Housekeeping runs ask before they start and are then only a progress window; the
+    // splash closes itself.
+    rt::ScriptedDialogs dialogs;
+    Faults faults;
+    std::set<std::string> seen;
+    uitest::RunProgram([&] {
+        for (const std::string& name : tdp::RegisteredNames()) {
+            const std::size_t before = rt::OpenWindows().size();
+            const rt::Long thread = rt::Start([name] { tdp::CallProcedure(name); });
+            Settle(thread, before);
+            for (const rt::WindowInfo& info : rt::OpenWindows()) {
+                if (info.thread != thread || !seen.insert(name + "/" + info.title).second)
+                    continue;
+                CheckWindow(info.window, name, faults);
+            }
+            // A report's run ends in its own time; its preview then opens.
+            QElapsedTimer clock;
+            clock.start();
+            while (rt::ThreadAlive(thread) && clock.elapsed() < 10000) {
+                if (rt::Window* top = rt::TopWindow(thread)) {
+                    if (seen.insert(name + "/" + top->Title()).second)
+                        CheckWindow(top, name, faults);
+                    top->Post(rt::Event::CloseWindow);
+                }
+                for (int j = 0; j < 10; ++j)
+                    rt::Yield();
+            }
+            EXPECT_FALSE(rt::ThreadAlive(thread)) << name << " does not close";
+        }
+    });
+    EXPECT_GE(seen.size(), 20u) << "too few windows opened to judge";
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+    for (const std::string& s : seen)
+        std::printf("opened %s\n", s.c_str());
+}
+
+} // namespace

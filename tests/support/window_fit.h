@@ -1,0 +1,182 @@
+// Offscreen checks of a window's look: every icon-only button shows an icon, every caption,
+// prompt and title fits its room, every list column is wide enough for the values it shows,
+// and a list that cannot scroll shows no half row. Each fault is one line naming the window.
+#pragma once
+
+#include "runtime/ui/listformat.h"
+#include "runtime/ui/listmodel.h"
+#include "runtime/ui/push_button.h"
+#include "runtime/ui/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace windowfit {
+
+using Faults = std::vector<std::string>;
+
+// The text as drawn: mnemonic marks gone, and trailing blanks, which show nothing.
+inline QString Caption(const QString& text) {
+    QString out = text;
+    out.replace("&&", "\x01").remove('&').replace('\x01', '&');
+    while (out.endsWith(' '))
+        out.chop(1);
+    return out;
+}
+
+inline std::string Pixels(int needed, int room) {
+    return " (" + std::to_string(needed) + " pixels in " + std::to_string(room) + ")";
+}
+
+// Room a title bar keeps beside the title: the window's icon, its boxes and the gaps (as an
+// inner window's title bar and the window manager's both take it).
+inline constexpr int kTitleBarReserve = 72;
+
+inline void CheckButton(QAbstractButton* b, const std::string& where, Faults& faults) {
+    const QString text = Caption(b->text());
+    if (auto* push = dynamic_cast<rt::PushButton*>(b)) {
+        if (text.isEmpty()) {
+            if (!push->PaintedIconSize().isValid())
+                faults.push_back(where + ": a button without a caption shows no icon");
+            return;
+        }
+        QStyleOptionButton option;
+        option.initFrom(push);
+        const int margins =
+            push->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, push) +
+            2 * push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, push);
+        const int needed = push->fontMetrics().horizontalAdvance(text) + margins;
+        if (needed > push->width())
+            faults.push_back(where + ": the button \"" + text.toStdString() + "\" is cut" +
+                             Pixels(needed, push->width()));
+    } else if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+        if (!text.isEmpty() && b->sizeHint().width() > b->width())
+            faults.push_back(where + ": \"" + text.toStdString() + "\" is cut" +
+                             Pixels(b->sizeHint().width(), b->width()));
+    } else if (auto* tool = qobject_cast<QToolButton*>(b);
+               tool && qobject_cast<QToolBar*>(tool->parentWidget()) && text.isEmpty() &&
+               tool->icon().isNull() && tool->arrowType() == Qt::NoArrow) {
+        faults.push_back(where + ": a toolbar button shows no icon");
+    }
+}
+
+inline void CheckPrompt(QLabel* label, const std::string& where, Faults& faults) {
+    if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+        Qt::mightBeRichText(label->text()))
+        return;
+    const QString text = Caption(label->text());
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height())
+            faults.push_back(where + ": the prompt \"" + text.toStdString() + "\" is cut");
+        return;
+    }
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    if (widest > room.width())
+        faults.push_back(where + ": the prompt \"" + text.toStdString() + "\" is cut" +
+                         Pixels(widest, room.width()));
+}
+
+// A drop list shows its present choice whole beside its arrow.
+inline void CheckDropList(QComboBox* combo, const std::string& where, Faults& faults) {
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+    if (needed > field.width())
+        faults.push_back(where + ": the choice \"" + combo->currentText().toStdString() +
+                         "\" is cut" + Pixels(needed, field.width()));
+}
+
+inline void CheckList(QTreeView* view, const std::string& where, Faults& faults) {
+    const auto* model = qobject_cast<const rt::ListModel*>(view->model());
+    if (!model)
+        return;
+    const QHeaderView* header = view->header();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const rt::ListColumn& f = model->Format().columns[static_cast<std::size_t>(column)];
+        if (header->isSectionHidden(column) || rt::WidestShownValue(f.picture.value_or("")).empty())
+            continue;
+        const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->CellText(row, column);
+            const int needed = offset + view->fontMetrics().horizontalAdvance(text) +
+                               2 * rt::ListModel::kTextMargin;
+            if (needed > header->sectionSize(column)) {
+                faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
+                                 text.toStdString() + "\"" +
+                                 Pixels(needed, header->sectionSize(column)));
+                break;
+            }
+        }
+    }
+    // A list the user cannot scroll shows each of its rows whole.
+    const bool scrolls = view->verticalScrollBar()->isVisible();
+    if (!scrolls && model->rowCount() > 0) {
+        const QRect last = view->visualRect(model->index(model->rowCount() - 1, 0));
+        if (last.isValid() && last.bottom() >= view->viewport()->height())
+            faults.push_back(where + ": the bottom row is cut");
+    }
+}
+
+inline void CheckWidgets(QWidget* root, const std::string& where, Faults& faults) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            CheckButton(b, where, faults);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            CheckPrompt(l, where, faults);
+        else if (auto* v = qobject_cast<QTreeView*>(w))
+            CheckList(v, where, faults);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            CheckDropList(c, where, faults);
+    }
+}
+
+inline void CheckWindow(rt::Window* window, const std::string& name, Faults& faults) {
+    const std::string where = name + " \"" + window->Title() + "\"";
+    QWidget* root = window->Root();
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int title =
+        QFontMetrics(titleFont).horizontalAdvance(QString::fromStdString(window->Title()));
+    if (title + kTitleBarReserve > root->width())
+        faults.push_back(where + ": the title is cut (" + std::to_string(title) + " pixels in " +
+                         std::to_string(root->width()) + ")");
+    CheckWidgets(root, where, faults);
+    // The pages of a sheet other than the one in front.
+    for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(root))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (i != tabs->currentIndex() && tabs->isTabVisible(i))
+                CheckWidgets(tabs->widget(i),
+                             where + " page \"" + Caption(tabs->tabText(i)).toStdString() + "\"",
+                             faults);
+    }
+}
+
+} // namespace windowfit
