@@ -189,7 +189,7 @@ std::string EntryNotes(std::string_view notes) {
     return out;
 }
 
-void WriteCDDBSubmission() {
+bool WriteSubmissionFile() {
     const std::string ini(kLookupIniFile);
     const std::string category = OneLine(rt::GetIni(ini, "Settings", "CDDBCategory"));
     const rt::Long revision = rt::GetIniLong(ini, "Settings", "Revision", 0);
@@ -265,14 +265,19 @@ void WriteCDDBSubmission() {
         rt::Message("The submission could not be written to " + std::string(kSubmissionFile) +
                         ": " + error + ".  Nothing was sent.",
                     "Submission Error", rt::Icon::Exclamation);
-        return;
+        return false;
     }
     if (!inOrder) {
         rt::Message(std::string(kSubmissionRejectedText), "Submission Error",
                     rt::Icon::Exclamation);
-        return;
+        return false;
     }
-    StartMailer();
+    return true;
+}
+
+void WriteCDDBSubmission() {
+    if (WriteSubmissionFile())
+        StartMailer();
 }
 
 } // namespace tdp

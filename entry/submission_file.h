@@ -29,6 +29,10 @@ inline constexpr std::string_view kSubmissionRejectedText =
 // kLookupIniFile, where the wizard has just put them. The album buffer is left as it was.
 void WriteCDDBSubmission();
 
+// The file alone: true when it is written and the mailer may take it; otherwise the user
+// has been told why not.
+bool WriteSubmissionFile();
+
 // An entry line cut into lines of at most 78 characters; each continuation repeats the
 // text up to the first "=". A blank at the cut stays where it fell.
 std::vector<std::string> WrapEntryLine(std::string_view line);
