@@ -222,6 +222,9 @@ bool WriteSubmissionFile() {
                           std::string("End Header")})
         lines.push_back(std::move(l));
     lines.push_back("DISCID=" + discId);
+    // The header and comment lines end without blanks; entry lines keep a blank at a cut.
+    for (std::string& l : lines)
+        l.resize(rt::RTrim(l).size());
 
     AddEntry(lines, "DTITLE=" + std::string(rt::RTrim(OneLine(FlipArtistName(albumArtist)))) +
                         " / " + OneLine(ALB.Album.str()));
@@ -244,8 +247,8 @@ bool WriteSubmissionFile() {
     AddEntry(lines, "EXTD=" + EntryNotes(ALB.Notes));
     for (int t = 1; t <= lastTrack; ++t) {
         const auto n = notes.find(t);
-        const std::string line = "EXTT" + std::to_string(t - 1) + "=" +
-                                 (n == notes.end() ? std::string() : n->second);
+        const std::string line =
+            "EXTT" + std::to_string(t - 1) + "=" + (n == notes.end() ? std::string() : n->second);
         AddEntry(lines, rt::RTrim(rt::CutChars(line, kLineMax)));
     }
     lines.emplace_back("PLAYORDER=");

@@ -29,7 +29,8 @@ namespace tdp {
 namespace {
 
 constexpr int kSteps = 4;
-constexpr int kTextX = 8, kTextW = 240, kLine = 9;
+// Page controls are placed in window units: the pages start right of the picture.
+constexpr int kTextX = 86, kTextW = 248, kLine = 9;
 
 constexpr const char* kAgreementLines[] = {
     "Thank you for submitting CD information to the internet CD database (CDDB).  The CDDB is "
@@ -163,6 +164,10 @@ struct Wizard {
         w.Enable(kSubmissionNext, step < kSteps);
         w.SetDefault(step < kSteps ? kSubmissionNext : kSubmissionFinish);
         w.Display();
+        // The focus must not stay on a control of the page just hidden.
+        w.Select(step == 2       ? kSubmissionEmail
+                 : step < kSteps ? kSubmissionNext
+                                 : kSubmissionRevision);
     }
 
     void Back() {
@@ -229,6 +234,7 @@ struct Wizard {
             w.Display();
         } else if (left == 3) {
             w.Enable(kSubmissionFinish);
+            w.Select(kSubmissionFinish);
         }
     }
 
@@ -307,27 +313,27 @@ void Controls(Wizard& z) {
           "An internet connection and valid email address is required."});
     const int s1 = kSubmissionStep1;
     w.Prompt(n++, "Artist:", {kTextX, 52, 50, 10}).In(s1);
-    w.Entry(kSubmissionArtist, z.artist, "@s50", {60, 51, 180, 10}).ReadOnly().In(s1);
+    w.Entry(kSubmissionArtist, z.artist, "@s50", {138, 51, 180, 10}).ReadOnly().In(s1);
     w.Prompt(n++, "Album:", {kTextX, 66, 50, 10}).In(s1);
-    w.Entry(kSubmissionAlbum, z.album, "@s50", {60, 65, 180, 10}).ReadOnly().In(s1);
+    w.Entry(kSubmissionAlbum, z.album, "@s50", {138, 65, 180, 10}).ReadOnly().In(s1);
     w.Prompt(n++, "File Number:", {kTextX, 80, 50, 10}).In(s1);
-    w.Entry(kSubmissionFileNumber, z.fileNumber, "@s20", {60, 79, 80, 10}).ReadOnly().In(s1);
-    w.Button(kSubmissionSelectAlbum, "Select a Different Album", {60, 96, 100, 14}).In(s1);
+    w.Entry(kSubmissionFileNumber, z.fileNumber, "@s20", {138, 79, 80, 10}).ReadOnly().In(s1);
+    w.Button(kSubmissionSelectAlbum, "Select a Different Album", {138, 96, 100, 14}).In(s1);
 
     const int s2 = kSubmissionStep2;
     Page(w, s2, n, "Step 2:  Confirm your valid email address.",
          {"Your email address and email server is required."});
     w.Prompt(n++, "Email Address:", {kTextX, 50, 80, 10}).In(s2);
-    w.Entry(kSubmissionEmail, z.email, "@s128", {90, 49, 160, 10}).In(s2);
+    w.Entry(kSubmissionEmail, z.email, "@s128", {168, 49, 160, 10}).In(s2);
     w.Prompt(n++, "SMTP (Email) Server:", {kTextX, 66, 80, 10}).In(s2);
-    w.Entry(kSubmissionServer, z.server, "@s80", {90, 65, 160, 10}).In(s2);
+    w.Entry(kSubmissionServer, z.server, "@s80", {168, 65, 160, 10}).In(s2);
 
     const int s3 = kSubmissionStep3;
     Page(w, s3, n, "Step 3:  Confirm the CDDB category.",
          {"If your category database does not contain the same categories as",
           "the CDDB server, a valid alternative must be selected."});
     w.Prompt(n++, "CDDB Category:", {kTextX, 58, 60, 10}).In(s3);
-    w.DropList(kSubmissionCategory, rt::Bind(z.category), {70, 57, 90, 12}).In(s3);
+    w.DropList(kSubmissionCategory, rt::Bind(z.category), {148, 57, 90, 12}).In(s3);
     w.SetItems(kSubmissionCategory, CategoryChoices());
 
     const int s4 = kSubmissionStep4;
@@ -335,7 +341,7 @@ void Controls(Wizard& z) {
     w.TextBox(kSubmissionAgreement, z.agreement, {kTextX, 22, 246, 74}).ReadOnly().In(s4);
     w.Prompt(n++, "If submitting a change, enter the revision number:", {kTextX, 104, 180, 10})
         .In(s4);
-    w.Spin(kSubmissionRevision, z.revision, 0, 9, {192, 103, 26, 12}).In(s4);
+    w.Spin(kSubmissionRevision, z.revision, 0, 9, {270, 103, 26, 12}).In(s4);
 
     w.Button(kSubmissionCancel, "Cancel", {130, 132, 50, 14}).Icon("CANCEL.ICO");
     w.Button(kSubmissionBack, "&Back", {184, 132, 50, 14});
@@ -358,8 +364,8 @@ std::string PresetCategory(const std::string* categoryName) {
 
 std::string DatabaseCategory(std::string_view chosen) {
     const std::string lower = rt::Lower(rt::RTrim(chosen));
-    for (const char* same : {"rock", "soundtrack", "reggae", "jazz", "country", "blues",
-                             "classical", "data", "folk"})
+    for (const char* same :
+         {"rock", "soundtrack", "reggae", "jazz", "country", "blues", "classical", "data", "folk"})
         if (lower == same)
             return lower;
     if (lower == "new age" || lower == "newage")

@@ -1,6 +1,5 @@
 // The submission file line by line, and when the mailer is started.
 #include "submission_fixture.h"
-
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <algorithm>
@@ -89,8 +88,11 @@ TEST_F(SubmissionFile, TrackNumbersDecideWhetherTheMailerRuns) {
     const Case cases[] = {
         {"12 songs", twelve, twelveTitles, 12, true},
         {"1, 2, 4", {{1, 1}, {1, 2}, {1, 4}}, {"TTITLE0", "TTITLE1", "TTITLE3"}, 4, false},
-        {"two sides", {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, {"TTITLE0", "TTITLE1", "TTITLE0", "TTITLE1"},
-         2, false},
+        {"two sides",
+         {{1, 1}, {1, 2}, {2, 1}, {2, 2}},
+         {"TTITLE0", "TTITLE1", "TTITLE0", "TTITLE1"},
+         2,
+         false},
         {"1, 1, 3", {{1, 1}, {1, 1}, {1, 3}}, {"TTITLE0", "TTITLE0", "TTITLE2"}, 3, false},
         {"no songs", {}, {}, 0, true},
     };
@@ -98,7 +100,8 @@ TEST_F(SubmissionFile, TrackNumbersDecideWhetherTheMailerRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove("ran.txt");
-        AddAlbum(++album, "Smith, John", "Album " + std::to_string(album), "1001d002 2 150 20000 466");
+        AddAlbum(++album, "Smith, John", "Album " + std::to_string(album),
+                 "1001d002 2 150 20000 466");
         std::vector<Song> songs;
         for (auto [side, track] : c.sideTrack)
             songs.push_back({track, "T", "Smith, John", "", side});
@@ -112,9 +115,10 @@ TEST_F(SubmissionFile, TrackNumbersDecideWhetherTheMailerRuns) {
         if (c.extt > 0)
             EXPECT_EQ(Entries("EXTT").back(), "EXTT" + std::to_string(c.extt - 1) + "=");
         EXPECT_EQ(MailerRuns(), c.mailed ? 1 : 0);
-        EXPECT_EQ(Shown(), c.mailed ? std::vector<std::string>{}
-                                    : std::vector<std::string>{"Submission Error: " +
-                                                               std::string(kSubmissionRejectedText)});
+        EXPECT_EQ(Shown(), c.mailed
+                               ? std::vector<std::string>{}
+                               : std::vector<std::string>{"Submission Error: " +
+                                                          std::string(kSubmissionRejectedText)});
         EXPECT_EQ(FileLines(kSubmissionFile.data()).back(), "PLAYORDER=") << "written all the same";
     }
 }
@@ -216,8 +220,9 @@ TEST_F(SubmissionFile, MissingMailerIsReported) {
     AddAlbum(1, "Smith, John", "Album", "1001d002 1 150 466");
     AddSongs(1, {{1, "One"}});
     Write();
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Critical Error Message: EXE, Batch File or PIF File Not Found:DISCPOST"});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{
+                  "Critical Error Message: EXE, Batch File or PIF File Not Found:DISCPOST"});
     EXPECT_TRUE(fs::exists(kSubmissionFile.data()));
 }
 
@@ -234,36 +239,37 @@ TEST_F(SubmissionFile, FullDiskIsReportedAndNothingIsSent) {
         f->Close(); // no database connection crosses the fork
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) try {
-        FileUse songs{&Tunedeck}; // opened in the catalogue, not on the full disk
-        songs.Open();
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=8k") != 0)
-            ::_exit(10);
-        // The tmpfs is full before the writer starts.
-        std::ofstream(full / "filler", std::ios::binary) << std::string(8192, 'f');
-        const fs::path catalogue = fs::current_path();
-        fs::current_path(full);
-        WriteCDDBSubmission();
-        const std::vector<std::string> shown = Shown();
-        fs::current_path(catalogue);
-        if (shown.size() != 1 || shown[0].find("Submission Error: The submission could not be "
-                                                 "written to CDDBSUBM.TXT") != 0)
-            ::_exit(11);
-        if (fs::exists(full / "CDDBSUBM.TXT"))
-            ::_exit(12);
-        if (fs::exists("ran.txt") || fs::exists(full / "ran.txt"))
-            ::_exit(13);
-        ::_exit(0);
-    } catch (...) {
-        ::_exit(14);
-    }
+    if (child == 0)
+        try {
+            FileUse songs{&Tunedeck}; // opened in the catalogue, not on the full disk
+            songs.Open();
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=8k") != 0)
+                ::_exit(10);
+            // The tmpfs is full before the writer starts.
+            std::ofstream(full / "filler", std::ios::binary) << std::string(8192, 'f');
+            const fs::path catalogue = fs::current_path();
+            fs::current_path(full);
+            WriteCDDBSubmission();
+            const std::vector<std::string> shown = Shown();
+            fs::current_path(catalogue);
+            if (shown.size() != 1 || shown[0].find("Submission Error: The submission could not be "
+                                                   "written to CDDBSUBM.TXT") != 0)
+                ::_exit(11);
+            if (fs::exists(full / "CDDBSUBM.TXT"))
+                ::_exit(12);
+            if (fs::exists("ran.txt") || fs::exists(full / "ran.txt"))
+                ::_exit(13);
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(14);
+        }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "10: no tmpfs, 11: not reported, 12: a part of the file left, 13: mailer started, 14: stopped";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no tmpfs, 11: not reported, 12: a part of the file "
+                                         "left, 13: mailer started, 14: stopped";
 }
 
 TEST(WrapEntryLine, Cases) {

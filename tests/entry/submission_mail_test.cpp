@@ -1,10 +1,9 @@
 // The submission end to end: the wizard's Finish writes the file and runs the real mailer,
 // which delivers it to a real mail server (aiosmtpd) on the "smtp" port of a private
 // network.
-#include "submission_fixture.h"
-
 #include "core/settings.h"
 #include "entry/submission_wizard.h"
+#include "submission_fixture.h"
 #include "tests/mailer/private_network.h"
 #include "tests/runtime/ui/ui_harness.h"
 
@@ -75,13 +74,12 @@ TEST_F(SubmissionMail, FinishDeliversTheSubmission) {
     EXPECT_TRUE(Shown().empty());
 
     const std::string message = ReadBytes("message.bin");
-    for (const char* line : {"Content-Type: text/plain; charset=ISO-8859-1\r\n",
-                             "From: cddb-submissions@example.invalid\r\n",
-                             "Reply-To: me@example.org\r\n",
-                             "To: CDDB Server <cddb-service@example.invalid>\r\n",
-                             "Subject: cddb rock 1001d002\r\n", "#  20000\r\n",
-                             "DTITLE=3DJohn Smith / Caf=E9\r\n",
-                             "TTITLE1=3DSecond / Jane Doe\r\n", "EXTT1=3DLine1\\nLine2\r\n"})
+    for (const char* line :
+         {"Content-Type: text/plain; charset=ISO-8859-1\r\n",
+          "From: cddb-submissions@example.invalid\r\n", "Reply-To: me@example.org\r\n",
+          "To: CDDB Server <cddb-service@example.invalid>\r\n", "Subject: cddb rock 1001d002\r\n",
+          "#  20000\r\n", "DTITLE=3DJohn Smith / Caf=E9\r\n", "TTITLE1=3DSecond / Jane Doe\r\n",
+          "EXTT1=3DLine1\\nLine2\r\n"})
         EXPECT_NE(message.find(line), std::string::npos) << line << "\nin:\n" << message;
     EXPECT_EQ(message.find("End Header"), std::string::npos);
     const QJsonObject envelope =

@@ -1,14 +1,13 @@
 // The submission wizard driven as a user does: the default album, the steps and their
 // buttons, the category preset and mapping, the refused entries, the CD check and what
 // Finish writes.
-#include "submission_fixture.h"
-
 #include "core/calling.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "entry/read_cd_information.h"
 #include "entry/send_mci_command.h"
 #include "entry/submission_wizard.h"
+#include "submission_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QComboBox>
@@ -282,11 +281,10 @@ TEST_F(Wizard, StepsButtonsPresetAndFinishWritesInOrder) {
         EXPECT_EQ(Keys(SettingsPath()),
                   (std::vector<std::string>{"CDDBCategory=" + shown, "EmailAddress=me@example.org",
                                             "SMTPServer=smtp.example.org"}));
-        EXPECT_EQ(Keys("DISCAIDE.INI"),
-                  (std::vector<std::string>{"EmailAddress=me@example.org",
-                                            "SMTPServer=smtp.example.org",
-                                            std::string("CDDBCategory=") + c.mapped,
-                                            "Revision=3"}));
+        EXPECT_EQ(
+            Keys("DISCAIDE.INI"),
+            (std::vector<std::string>{"EmailAddress=me@example.org", "SMTPServer=smtp.example.org",
+                                      std::string("CDDBCategory=") + c.mapped, "Revision=3"}));
         EXPECT_EQ(MailerRuns(), 1);
         const auto sent = FileLines("sent.txt");
         EXPECT_NE(std::find(sent.begin(), sent.end(),
@@ -367,7 +365,8 @@ TEST_F(Wizard, CdCheckAnotherDiscNoDiscAndTheAlbumsOwnDisc) {
     const std::string disc = DiscIdentifier();
     // No query text: the check reads the disc.
     AddAlbum(1, "Smith, John", "Album");
-    AddSongs(1, {{1, "One", "Smith, John", "", 1, "150"}, {2, "Two", "Smith, John", "", 1, "18150"}});
+    AddSongs(1,
+             {{1, "One", "Smith, John", "", 1, "150"}, {2, "Two", "Smith, John", "", 1, "18150"}});
     SetIdentifier(1, "other disc id");
     {
         FileUse use{&Album};
@@ -455,10 +454,11 @@ TEST_F(Wizard, DeviceHeldByThePlayerStaysOpen) {
 
 TEST(SubmissionCategories, DatabaseNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Rock", "rock"},         {"Soundtrack", "soundtrack"}, {"Misc", "misc"},
-        {"miscellaneous", "misc"}, {"New Age", "newage"},      {"NEWAGE", "newage"},
-        {"Jazz", "jazz"},          {"Folk", "folk"},            {"Polka", "misc"},
-        {"", "misc"},
+        {"Rock", "rock"},      {"Soundtrack", "soundtrack"},
+        {"Misc", "misc"},      {"miscellaneous", "misc"},
+        {"New Age", "newage"}, {"NEWAGE", "newage"},
+        {"Jazz", "jazz"},      {"Folk", "folk"},
+        {"Polka", "misc"},     {"", "misc"},
     };
     for (auto [chosen, written] : cases)
         EXPECT_EQ(DatabaseCategory(chosen), written) << chosen;
