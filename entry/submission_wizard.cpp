@@ -176,9 +176,11 @@ struct Wizard {
         ShowStep();
     }
 
-    // False when another disc is in the drive: back on step 1.
+    // False when the album cannot go on: another disc is in the drive, or the album is gone.
     bool CheckDisc() {
-        if (!ReadAlbum() || !ALB.CDDBSTRING.empty())
+        if (!ReadAlbum())
+            return false; // gone meanwhile: another album must be chosen
+        if (!ALB.CDDBSTRING.empty())
             return true;
         const std::string kept = ALB.CDIdentifier.str();
         const std::string keptDiscId = ALB.XCCD.str();
