@@ -107,8 +107,7 @@ struct Wizard {
         Album.Clear();
         ALB.AlbumID = albumId;
         if (Album.Get(ALB_KEYALBUMID) != 0) {
-            rt::Message("The selected album could not be read." + std::string("\r") +
-                            rt::ErrorText() + ".",
+            rt::Message("The selected album could not be read.\r" + rt::ErrorText() + ".",
                         "Error " + std::to_string(rt::ErrorCode()), rt::Icon::Stop);
             return false;
         }
