@@ -74,6 +74,8 @@ inline constexpr std::string_view kProcedureNames[] = {
     "SplashWindow",
     "SetupWizard",
     "Preferences",
+    // the disc submission
+    "CDDBSubmissionWizard",
 };
 
 // The placeholders: called by name, not part of the program yet.
@@ -84,7 +86,6 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "CDDBWizard",
     "AddCompilation",
     "AddSingleArtist",
-    "CDDBSubmissionWizard",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
     "ImportSongsCSV",

@@ -8,6 +8,7 @@
 #include "catalogue/playlists/playlist_procedures.h"
 #include "catalogue/songs/song_procedures.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
+#include "entry/submission_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -22,6 +23,7 @@ inline void RegisterTdpiProcedures() {
     RegisterLookupListProcedures();
     RegisterExplorerProcedures();
     tdp::RegisterReportProcedures();
+    RegisterSubmissionProcedures();
 }
 
 } // namespace tdp
