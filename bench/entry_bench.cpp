@@ -8,11 +8,10 @@
 #include "entry/staged_tracks.h"
 #include "runtime/base/message.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -148,8 +147,7 @@ int RunEntryBench(const std::vector<std::string>& args) {
                     std::chrono::duration<double>(Clock::now() - t0).count());
     for (const char* f : {"tdpalbum.tps", "TDPAdWiz.tps"})
         std::filesystem::remove(f);
-    if (Tunedeck.Open() || Album.Create() || Album.Open() || AddWizard.Create() ||
-        AddWizard.Open())
+    if (Tunedeck.Open() || Album.Create() || Album.Open() || AddWizard.Create() || AddWizard.Open())
         return 1;
     rt::ScriptedMessages quiet; // a message would wait for a button otherwise
 

@@ -131,7 +131,7 @@ void Controls(rt::Window& w, bool compilation) {
 // ---- the staged-track list -----------------------------------------------------------------
 
 void TrackColumns(BrowseMember& m, bool compilation) {
-    m.pageFields = compilation ? std::vector<std::string>{"AW:Track", "AW:ARTIST", "AW:TITLE",
+    m.pageFields = compilation ? std::vector<std::string>{"AW:Track", "AW:ARTIST",   "AW:TITLE",
                                                           "TimeText", "AW:Instance", "AW:Side"}
                                : std::vector<std::string>{"AW:Track", "AW:TITLE", "TimeText",
                                                           "AW:Instance", "AW:Side"};
@@ -139,7 +139,7 @@ void TrackColumns(BrowseMember& m, bool compilation) {
                              ReportTimeText(AW.TIME);
                              return rt::Value(FormattedTime.str().substr(0, 5));
                          }}};
-    m.listFormat = compilation ? "24R(2)|M~Track~C(0)@n3@100L(2)|M~Artist~@s50@120L(2)|M~Title~@"
+    m.listFormat = compilation ? "24R(2)|M~Track~C(0)@n3@90L(2)|M~Artist~@s50@110L(2)|M~Title~@"
                                  "s50@20L(2)|M~Time~@s5@"
                                : "24R(2)|M~Track~C(0)@n3@200L(2)|M~Title~@s50@20L(2)|M~Time~@s5@";
 }
@@ -178,9 +178,8 @@ ChildListMember MakeTrackList(bool compilation) {
     // global meanwhile.
     m.bindNames = [](rt::Bindings& names, RecordForm& form) {
         const InstanceHold* instance = CallOf(form).instance;
-        names.Bind("ThreadInstance", rt::NameKind::Number(), [instance] {
-            return rt::Value(static_cast<std::int64_t>(instance->Number()));
-        });
+        names.Bind("ThreadInstance", rt::NameKind::Number(),
+                   [instance] { return rt::Value(static_cast<std::int64_t>(instance->Number())); });
     };
     m.stepField = "AW:Track";
     m.numberColumn = 0;

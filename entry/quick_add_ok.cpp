@@ -176,8 +176,7 @@ QuickAddOutcome WriteQuickAdd(const QuickAddOk& ok) {
     if (!committed) {
         out.failures.clear();
         out.songsAdded = 0;
-        rt::Message("Error adding from Wizard:  " +
-                        (readError.empty() ? commitError : readError) +
+        rt::Message("Error adding from Wizard:  " + (readError.empty() ? commitError : readError) +
                         "||Nothing was saved.",
                     "Error!");
         return out;

@@ -23,7 +23,7 @@ struct QuickAddOk {
 
 struct QuickAddOutcome {
     bool committed = false;
-    rt::Long albumId = 0;      // the album the songs belong to (0: none)
+    rt::Long albumId = 0; // the album the songs belong to (0: none)
     bool albumAdded = false;
     int songsAdded = 0;
     std::vector<std::string> failures; // "Track n: error text", one per song not added

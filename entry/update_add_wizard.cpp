@@ -137,9 +137,8 @@ RecordFormMember MakeMember(bool artist) {
     m.insertTitle = "Track Will Be Added  (New)";
     m.changeTitle = "Track Will Be Changed";
     m.positionSection = m.name;
-    m.fields = {{kTrackFormTrack, "AW:Track"},
-                {kTrackFormTitle, "AW:TITLE"},
-                {kTrackFormTime, "AW:TIME"}};
+    m.fields = {
+        {kTrackFormTrack, "AW:Track"}, {kTrackFormTitle, "AW:TITLE"}, {kTrackFormTime, "AW:TIME"}};
     if (artist)
         m.fields.push_back({kTrackFormArtist, "AW:ARTIST"});
     m.numberKey = &AW_KeyInstance;

@@ -50,15 +50,15 @@ protected:
             if (s.ID >= fromId)
                 out.push_back(std::to_string(s.ID) + " " + std::to_string(s.AlbumID) + " " +
                               s.Artist.str() + "/" + s.Title.str() + " " +
-                              std::to_string(s.TrackNumber) + " " + std::to_string(s.Time) +
-                              " " + s.AdditionalInformation1.str());
+                              std::to_string(s.TrackNumber) + " " + std::to_string(s.Time) + " " +
+                              s.AdditionalInformation1.str());
         return out;
     }
     static std::vector<std::string> AlbumRows() {
         std::vector<std::string> out;
         for (const AlbumRecord& a : Albums())
-            out.push_back(std::to_string(a.AlbumID) + " " + a.Artist.str() + "/" +
-                          a.Album.str() + " " + a.Media.str() + " " + a.CDIdentifier.str());
+            out.push_back(std::to_string(a.AlbumID) + " " + a.Artist.str() + "/" + a.Album.str() +
+                          " " + a.Media.str() + " " + a.CDIdentifier.str());
         return out;
     }
     std::vector<std::string> Captions() {
@@ -98,7 +98,12 @@ TEST_F(QuickAddOkTest, TheAlbumTheSongsGo) {
          {"4 Artist/Album  "},
          4,
          {}},
-        {"box unchecked, no such album", {{4, "Other", "Album"}}, false, {"4 Other/Album  "}, 0, {}},
+        {"box unchecked, no such album",
+         {{4, "Other", "Album"}},
+         false,
+         {"4 Other/Album  "},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,8 +146,9 @@ TEST_F(QuickAddOkTest, WhatEachStagedTrackBecomes) {
     const QuickAddOutcome out = Ok(false, true);
     EXPECT_TRUE(out.committed);
     EXPECT_EQ(out.songsAdded, 2);
-    EXPECT_EQ(SongRows(20001), (std::vector<std::string>{"20001 1 Artist/Timed 1 18501 03:05",
-                                                         "20002 1 Artist/Track 3 3 777 buffer info"}));
+    EXPECT_EQ(SongRows(20001),
+              (std::vector<std::string>{"20001 1 Artist/Timed 1 18501 03:05",
+                                        "20002 1 Artist/Track 3 3 777 buffer info"}));
     const TunedeckRecord s = Songs().back();
     EXPECT_EQ(s.Mix, "buffer mix"); // the other fields come from the window's record
     EXPECT_EQ(s.Media, "Vinyl");
@@ -157,7 +163,8 @@ TEST_F(QuickAddOkTest, ACompilationIsByVariousAndEachSongByItsOwnArtist) {
     Stage(kMine, 1, "First", "Anna");
     Stage(kMine, 2, "Second", "Ben");
     EXPECT_TRUE(Ok(true, true, "", "Hits 2").committed);
-    EXPECT_EQ(AlbumRows(), (std::vector<std::string>{"4 Various/Hits  CD-1", "5 Various/Hits 2 Vinyl "}));
+    EXPECT_EQ(AlbumRows(),
+              (std::vector<std::string>{"4 Various/Hits  CD-1", "5 Various/Hits 2 Vinyl "}));
     EXPECT_EQ(SongRows(), (std::vector<std::string>{"1 5 Anna/First 1 777 buffer info",
                                                     "2 5 Ben/Second 2 777 buffer info"}));
 }

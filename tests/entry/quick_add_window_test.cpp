@@ -31,10 +31,10 @@ constexpr const char* kNewTrack = "Track Will Be Added  (New)";
 // The staged tracks of an instance as "track title", read from the file behind the
 // windows' backs (their record buffers stay as they are).
 std::string StagedText(rt::Long instance) {
-    return fixture::SqlValue(
-        "TDPAdWiz.tps", "SELECT ifnull(group_concat(t, ','), '') FROM (SELECT Track || ' ' || "
-                        "ifnull(TITLE, '') AS t FROM records WHERE Instance = " +
-                            std::to_string(instance) + " ORDER BY Track)");
+    return fixture::SqlValue("TDPAdWiz.tps",
+                             "SELECT ifnull(group_concat(t, ','), '') FROM (SELECT Track || ' ' || "
+                             "ifnull(TITLE, '') AS t FROM records WHERE Instance = " +
+                                 std::to_string(instance) + " ORDER BY Track)");
 }
 
 std::string SongText() {
@@ -263,10 +263,12 @@ TEST_F(QuickAddWindow, TheCompilationReadsTheDiscTwiceAndTakesItsMedia) {
         fixture::SqlValue("TDPAdWiz.tps",
                           "UPDATE records SET TITLE = 'Named', TIME = 5 WHERE Track = 1");
         Click(w, kQaReadCd);
-        WaitFor([] { return fixture::SqlValue("TDPAdWiz.tps",
-                                              "SELECT TIME FROM records WHERE Track = 1") ==
-                            "24002"; },
-                "the second read");
+        WaitFor(
+            [] {
+                return fixture::SqlValue("TDPAdWiz.tps",
+                                         "SELECT TIME FROM records WHERE Track = 1") == "24002";
+            },
+            "the second read");
         Type(w, kQaAlbum, "Disc");
         TypeCombo(w, kQaMedia, "Vinyl");
         Click(w, kQaOk);

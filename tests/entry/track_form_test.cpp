@@ -58,8 +58,7 @@ protected:
         std::string out;
         sqlite3_exec(
             db,
-            ("SELECT _version FROM records WHERE Instance = 2 AND Track = " +
-             std::to_string(track))
+            ("SELECT _version FROM records WHERE Instance = 2 AND Track = " + std::to_string(track))
                 .c_str(),
             [](void* o, int, char** v, char**) {
                 *static_cast<std::string*>(o) = v[0] ? v[0] : "";
@@ -112,10 +111,11 @@ TEST_F(TrackForm, ANewTrackIsNumberedAfterTheWindowsHighestTrack) {
 TEST_F(TrackForm, CancelLeavesTheStagingAsItWas) {
     Stage(2, 1, "One");
     // A cancelled insert gives its reserved number back.
-    EXPECT_EQ(Call(InsertRequest, 2, [](rt::Window* w) {
-                  Type(w, kTrackFormTitle, "Typed");
-                  Click(w, kTrackFormCancel);
-              }),
+    EXPECT_EQ(Call(InsertRequest, 2,
+                   [](rt::Window* w) {
+                       Type(w, kTrackFormTitle, "Typed");
+                       Click(w, kTrackFormCancel);
+                   }),
               ResponseCancelled);
     EXPECT_EQ(Staged(2), (std::vector<std::string>{"1 /One 0"}));
     EXPECT_EQ(FormAnswer, "Cancel");
@@ -134,7 +134,8 @@ TEST_F(TrackForm, CancelLeavesTheStagingAsItWas) {
 TEST_F(TrackForm, ChangeFormTitleAndAnOkThatChangedNothing) {
     Stage(2, 7, "Seven", "", 18501); // 3:05
     const std::string before = Version(7);
-    EXPECT_EQ(Call(ChangeRequest, 2, [](rt::Window* w) { Click(w, kTrackFormOk); }, 7),
+    EXPECT_EQ(Call(
+                  ChangeRequest, 2, [](rt::Window* w) { Click(w, kTrackFormOk); }, 7),
               ResponseCompleted);
     EXPECT_EQ(title_, "Track Will Be Changed  (7)");
     EXPECT_EQ(FormAnswer, "OK");
