@@ -3,6 +3,7 @@
 #include "entry/update_add_wizard.h"
 #include "quick_entry_fixture.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -211,6 +212,35 @@ TEST_F(TrackForm, TheCompilationFormTakesTheArtist) {
                   0, true),
               ResponseCompleted);
     EXPECT_EQ(Staged(5), (std::vector<std::string>{"1 Someone/Song 18501"}));
+}
+
+// The ditto key on an entry brings back that field of the last track completed.
+TEST_F(TrackForm, DittoTakesTheFieldOfTheLastTrackCompleted) {
+    EXPECT_EQ(Call(InsertRequest, 2,
+                   [](rt::Window* w) {
+                       Type(w, kTrackFormTitle, "Remembered");
+                       Type(w, kTrackFormTime, "0:03:05");
+                       Click(w, kTrackFormOk);
+                   }),
+              ResponseCompleted);
+    EXPECT_EQ(Call(InsertRequest, 2,
+                   [](rt::Window* w) {
+                       rt::EventRecord ditto;
+                       ditto.event = rt::Event::AlertKey;
+                       ditto.control = kTrackFormTitle;
+                       ditto.keyCode = rt::key::CtrlApostrophe;
+                       rt::Post(ditto, w->OwnerThread());
+                       uitest::WaitFor(
+                           [&] {
+                               auto* e = qobject_cast<QLineEdit*>(w->Widget(kTrackFormTitle));
+                               return e && e->text() == "Remembered";
+                           },
+                           "the title from the ditto store");
+                       Click(w, kTrackFormOk);
+                   }),
+              ResponseCompleted);
+    // Only the field with the key comes back: the time stays blank.
+    EXPECT_EQ(Staged(2), (std::vector<std::string>{"1 /Remembered 18501", "2 /Remembered 0"}));
 }
 
 } // namespace
