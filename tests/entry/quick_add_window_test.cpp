@@ -298,4 +298,47 @@ TEST_F(QuickAddWindow, ChangeAndDeleteRequestsAreRefused) {
     EXPECT_EQ(shown[1].substr(0, 15), "Invalid Request");
 }
 
+// Called to insert (from the song form's add mode): a reserving song is held while the window
+// is open and goes with it; leaving after typing asks first, OK does not.
+TEST_F(QuickAddWindow, TheReservingSongAndTheQuestionOnLeaving) {
+    AddSong(7, "Existing");
+    std::vector<std::string> whileOpen;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = AwaitQuickAdd("Add Album by Single Artist");
+            if (!w)
+                return;
+            whileOpen.push_back(SongText());
+            Type(w, kQaAlbum, "Typed");
+            Messages().Push(rt::ButtonNo);
+            Click(w, kQaCancel);
+            WaitFor([&] { return Messages().Asked().size() == 1; }, "the question");
+            Settled(w); // No: still open
+            Messages().Push(rt::ButtonYes);
+            Click(w, kQaCancel);
+            Gone(w);
+        });
+        Tunedeck.Clear(); // as the song browse leaves it for a new song
+        CallRequest = InsertRequest;
+        AddSingleArtist();
+        rt::Start([] {
+            rt::Window* w = AwaitQuickAdd("Add Album by Single Artist");
+            if (!w)
+                return;
+            Type(w, kQaAlbum, "Written");
+            TypeTracks(w, {"One"});
+            Click(w, kQaOk);
+            Gone(w);
+        });
+        Tunedeck.Clear();
+        CallRequest = InsertRequest;
+        AddSingleArtist();
+    });
+    EXPECT_EQ(whileOpen, (std::vector<std::string>{"0 /Existing,0 /"})); // reserved at once
+    EXPECT_EQ(SongText(), "0 /Existing,1 /One");
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u); // asked twice on Cancel, never on OK
+    EXPECT_EQ(shown[0].substr(0, 16), "Update Cancelled");
+}
+
 } // namespace
