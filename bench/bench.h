@@ -15,3 +15,4 @@ int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
+int RunEntryBench(const std::vector<std::string>& args);

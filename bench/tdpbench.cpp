@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         {"housekeeping", RunHousekeepingBench},
         {"tpsfix", RunTpsfixBench},
         {"submission", RunSubmissionBench},
+        {"entry", RunEntryBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -76,6 +76,11 @@ inline constexpr std::string_view kProcedureNames[] = {
     "Preferences",
     // the disc submission
     "CDDBSubmissionWizard",
+    // album entry: the quick-add windows and their track forms
+    "AddSingleArtist",
+    "AddCompilation",
+    "UpdateAddWizardNoArtist",
+    "UpdateAddWizard",
 };
 
 // The placeholders: called by name, not part of the program yet.
@@ -84,8 +89,6 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "IntegratedCDPlayer",
     "AlbumWizard",
     "CDDBWizard",
-    "AddCompilation",
-    "AddSingleArtist",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
     "ImportSongsCSV",
@@ -216,13 +219,16 @@ inline constexpr ProcName kAboutBox{"AboutBox"};
 inline constexpr ProcName kSplashWindow{"SplashWindow"};
 inline constexpr ProcName kSetupWizard{"SetupWizard"};
 inline constexpr ProcName kPreferences{"Preferences"};
+// album entry
+inline constexpr ProcName kAddSingleArtist{"AddSingleArtist"};
+inline constexpr ProcName kAddCompilation{"AddCompilation"};
+inline constexpr ProcName kUpdateAddWizardNoArtist{"UpdateAddWizardNoArtist"};
+inline constexpr ProcName kUpdateAddWizard{"UpdateAddWizard"};
 
 // placeholders: CD entry and the album wizards
 inline constexpr ProcName kIntegratedCDPlayer{"IntegratedCDPlayer"};
 inline constexpr ProcName kAlbumWizard{"AlbumWizard"};
 inline constexpr ProcName kCDDBWizard{"CDDBWizard"};
-inline constexpr ProcName kAddCompilation{"AddCompilation"};
-inline constexpr ProcName kAddSingleArtist{"AddSingleArtist"};
 inline constexpr ProcName kCDDBSubmissionWizard{"CDDBSubmissionWizard"};
 inline constexpr ProcName kToolMultiCompilationWizard{"ToolMultiCompilationWizard"};
 // placeholders: exchange

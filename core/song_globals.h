@@ -14,7 +14,8 @@ inline rt::Byte SongFormMode = 0;
 // Cleared when the song form opens; "OK" once the user pressed OK, "Cancel" when the form
 // ended without writing. Callers that edit an album's songs in turn go on while it is "OK".
 inline rt::FixedText<20> FormAnswer;
-// The thread that called the song form last (the quick-add wizards filter by it).
+// The staging instance of the window that ran last (core/thread_instance.h): the quick-add
+// windows' staged-track lists filter by it.
 inline rt::Long ThreadInstance = 0;
 // "GLO:Side": the side or disc the calling album window shows; new album songs take it.
 inline rt::Byte GLO_Side = 0;

@@ -27,6 +27,8 @@ ChildList::ChildList(const ChildListMember& member, RecordForm& form, rt::Window
     b.file = m_.file;
     b.listNumber = 2;
     rt::BindFields(*names_, *m_.parent);
+    if (m_.bindNames)
+        m_.bindNames(*names_, form_);
     b.names = names_.get();
     BrowseSortOrder order;
     order.key = m_.key;

@@ -47,6 +47,9 @@ struct ChildListMember {
     rt::DataFile* parent = nullptr; // the form's file: its fields are names the range uses
     std::string key;                // the children in number order: "TUN:KeyAlbumID"
     std::string range;              // "TUN:AlbumID = BRW2::Sort1:Reset:ALB:AlbumID"
+    // Names the range uses besides the parent's fields, bound for this form's list only
+    // (a value each window holds for itself).
+    std::function<void(rt::Bindings&, RecordForm&)> bindNames;
     std::string rangeName;          // the parent's field whose change resets the list
     std::string stepField;          // the step locator's and the thumb's field
     int numberColumn = 0;           // the page field that holds a child's number

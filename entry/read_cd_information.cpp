@@ -171,14 +171,14 @@ std::optional<DiscRead> ReadDisc(Session& s, bool full, ReadingCdWindow& progres
     return d;
 }
 
-void StageTracks(const DiscRead& d) {
+void StageTracks(const DiscRead& d, rt::Long instance) {
     FileUse use{&AddWizard};
     use.Open();
     AddWizard.Stream();
     for (std::size_t i = 0; i < d.tracks.size(); ++i) {
         const int track = static_cast<int>(i + 1);
         AddWizard.Clear();
-        AW.Instance = ThreadInstance;
+        AW.Instance = instance;
         AW.Side = 1;
         AW.Track = track;
         if (AddWizard.Get(AW_KeyInstance) == 0) {
@@ -187,7 +187,7 @@ void StageTracks(const DiscRead& d) {
             continue;
         }
         AddWizard.Clear();
-        AW.Instance = ThreadInstance;
+        AW.Instance = instance;
         AW.Side = 1;
         AW.Track = track;
         AW.ARTIST = ALB.Artist.empty() ? std::string_view("Various") : ALB.Artist.str();
@@ -254,6 +254,8 @@ void WriteSongs(const DiscRead& d) {
 rt::Long ReadCDInformation(rt::Byte mode, rt::Byte stage) {
     const bool silent = mode == kSilentQuickRead && !stage;
     const bool full = mode == kFullRead || stage;
+    // The read lets other windows run between tracks, and they set ThreadInstance to theirs.
+    const rt::Long instance = ThreadInstance;
     Session s(silent);
     if (!s.Open())
         return 0;
@@ -285,7 +287,7 @@ rt::Long ReadCDInformation(rt::Byte mode, rt::Byte stage) {
     if (!full)
         return 1;
     if (stage)
-        StageTracks(*d);
+        StageTracks(*d, instance);
     else if (ALB.AlbumID != 0)
         WriteSongs(*d);
     return 1;

@@ -9,6 +9,7 @@
 #include "catalogue/songs/song_procedures.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
 #include "entry/submission_procedures.h"
+#include "entry/quick_entry_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -22,6 +23,7 @@ inline void RegisterTdpiProcedures() {
     RegisterPlaylistProcedures();
     RegisterLookupListProcedures();
     RegisterExplorerProcedures();
+    RegisterQuickEntryProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
 }

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/song_globals.h"
 #include "core/start.h"
+#include "core/thread_instance.h"
 #include "core/warnings.h"
 #include "engines/form_calls.h"
 #include "engines/record_form.h"
@@ -353,7 +354,6 @@ void TakeAlbumContext() {
 }
 
 void UpdateSong() {
-    ThreadInstance = rt::Thread();
     if (TUN.Media.empty())
         TUN.Media = "CD";
     SongCall call;
@@ -372,6 +372,8 @@ void UpdateSong() {
     if (call.copy)
         CallRequest = InsertRequest;
 
+    // The form's own staging instance: a quick-add window open meanwhile keeps its tracks.
+    const InstanceHold instance;
     FileUse others{&Album, &Categories, &Media};
     others.Open();
     RecordForm form(Member());

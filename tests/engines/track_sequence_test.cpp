@@ -1,10 +1,11 @@
-// Moving records within a numbered group, on both kinds of list that use it: the songs of an
-// album side (a key that allows duplicates) and the entries of a playlist (a unique key, so
-// no step may ever let two entries share a number).
+// Moving records within a numbered group, on every kind of list that uses it: the songs of an
+// album side (a key that allows duplicates), the entries of a playlist and the staged tracks
+// of a quick-add window (unique keys, so no step may ever let two records share a number).
 #include "catalogue/albums/album_songs.h"
 #include "core/files.h"
 #include "core/start.h"
 #include "engines/track_sequence.h"
+#include "entry/staged_tracks.h"
 #include "tests/core/start_fixture.h"
 
 #include <gtest/gtest.h>
@@ -117,12 +118,43 @@ public:
     }
 };
 
+// A window's staged tracks: the instance and side 1 are the group; the title tells the
+// records apart.
+class StagedTracks : public ListKind {
+public:
+    void Add(int group, int id, int number) override {
+        AddWizard.Clear();
+        AW.Instance = group;
+        AW.Side = 1;
+        AW.Track = number;
+        AW.TITLE = "Track of " + std::to_string(id);
+        ASSERT_EQ(AddWizard.Add(), 0) << rt::ErrorText();
+    }
+    void Read(int id) override {
+        AddWizard.Set(AW_KeyInstance);
+        while (AddWizard.Next() == 0)
+            if (AW.TITLE == "Track of " + std::to_string(id))
+                return;
+        ADD_FAILURE() << "no staged track " << id;
+    }
+    int NumberOf(int id) override {
+        Read(id);
+        return static_cast<int>(AW.Track.Scaled());
+    }
+    void PrimeGroup(int group) override {
+        AddWizard.Clear();
+        AW.Instance = group;
+        AW.Side = 1;
+    }
+    SequenceGroup Group() override { return StagedGroup(); }
+};
+
 class TrackSequenceTest : public fixture::CatalogueDir {
 protected:
     void SetUp() override {
         CatalogueDir::SetUp();
         use_ = std::make_unique<FileUse>(
-            std::initializer_list<rt::DataFile*>{&Tunedeck, &Album, &PlaylistDetails});
+            std::initializer_list<rt::DataFile*>{&Tunedeck, &Album, &PlaylistDetails, &AddWizard});
         use_->Open();
         ALB.AlbumID = 1;
     }
@@ -161,16 +193,18 @@ protected:
     void EmptyBoth() {
         Tunedeck.Empty();
         PlaylistDetails.Empty();
+        AddWizard.Empty();
     }
 
     std::unique_ptr<FileUse> use_;
 };
 
-TEST_F(TrackSequenceTest, WorkedExamplesOnBothKindsOfList) {
+TEST_F(TrackSequenceTest, WorkedExamplesOnEveryKindOfList) {
     AlbumSide album;
     PlaylistEntries playlist;
+    StagedTracks staged;
     for (const MoveCase& c : kCases) {
-        for (ListKind* kind : std::initializer_list<ListKind*>{&album, &playlist}) {
+        for (ListKind* kind : std::initializer_list<ListKind*>{&album, &playlist, &staged}) {
             EmptyBoth();
             RunCase(*kind, c);
         }
@@ -199,6 +233,19 @@ TEST_F(TrackSequenceTest, AMoveThatNeedsANumberAbove255IsRefused) {
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("255"), std::string::npos) << shown[0];
+}
+
+TEST_F(TrackSequenceTest, AStagedTrackNumbered999LeavesNoRoomForAMove) {
+    StagedTracks kind;
+    kind.Add(1, 100, 998);
+    kind.Add(1, 101, 999);
+    kind.Read(101);
+    EXPECT_EQ(MoveStagedTrack(SequenceMove::Up).outcome, SequenceOutcome::Refused);
+    EXPECT_EQ(kind.NumberOf(100), 998);
+    EXPECT_EQ(kind.NumberOf(101), 999);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("999"), std::string::npos) << shown[0];
 }
 
 // A write refused half way (by a trigger, as another program's constraint would): nothing

@@ -209,6 +209,26 @@ TEST_F(ReadCd, StagedTracksKeepTheirTexts) {
     EXPECT_TRUE(Songs().empty());
 }
 
+// The read lets other windows run between tracks; one of them may set ThreadInstance to its
+// own number meanwhile. The tracks still belong to the window that asked for the read.
+TEST_F(ReadCd, StagedTracksGoToTheInstanceTheReadStartedWith) {
+    ALB.AlbumID = 0;
+    rt::Long result = -1;
+    uitest::RunProgram([&] {
+        ThreadInstance = 4;
+        rt::Start([] { ThreadInstance = 9; });
+        result = ReadCDInformation(kFullRead, 1);
+    });
+    ASSERT_EQ(result, 1);
+    FileUse use{&AddWizard};
+    use.Open();
+    std::vector<rt::Long> instances;
+    AddWizard.Set(AW_KeyInstance);
+    while (AddWizard.Next() == 0)
+        instances.push_back(static_cast<rt::Long>(AW.Instance.Scaled()));
+    EXPECT_EQ(instances, (std::vector<rt::Long>{4, 4}));
+}
+
 TEST_F(ReadCd, FailedCommandsGoToTheEventLog) {
     UseLog = 1;
     Drive().FailCommand("status cdaudio position track 1", rt::cd::kHardware);
