@@ -152,6 +152,31 @@ std::string Count(OwnFile& own) {
     return std::to_string(own->Records());
 }
 
+// A long step's work, carried out the way the progress window waits; `tick` shows how far
+// it is.
+void CarryBeside(rt::LongWork& work, const Progress& show, std::function<void()> tick) {
+    if (!show.wait)
+        return;
+    work.carry = [&work, &show, tick = std::move(tick)](const std::function<void()>& heavy) {
+        show.wait(work, heavy, tick);
+    };
+}
+
+// Rebuilds the keys with the progress window following: the key being built on the
+// operation line, the percentage on the bar.
+int BuildKeys(OwnFile& own, const Progress& show, rt::LongWork& work) {
+    std::string shown;
+    CarryBeside(work, show, [&] {
+        const std::string step = work.Step();
+        if (!step.empty() && step != "records" && step != shown) {
+            shown = step;
+            show.line("Key :" + step);
+        }
+        show.bar(work.Percent());
+    });
+    return own->Build(work);
+}
+
 Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) {
     OwnFile own(file);
     int code = 0;
@@ -159,15 +184,11 @@ Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show)
         return *stop;
     own->Send("FULLBUILD=on");
     show.line("Building File");
-    int bar = 0;
-    const int rc = own->Build([&](const std::string& step, int percent) {
-        if (!step.empty() && step != "records")
-            show.line("Key :" + step);
-        // A step without a percentage still moves the bar.
-        bar = percent > 0 ? percent : (bar + 1) % 101;
-        show.bar(bar);
-    });
-    if (rc != 0) {
+    rt::LongWork work;
+    if (BuildKeys(own, show, work) != 0) {
+        // Cancelled: the keys stay as they were and the run goes on with the next file.
+        if (work.Stopped())
+            return Outcome::Finished;
         FailedMessage("Unable to rebuild the keys of the file");
         return Outcome::Waiting;
     }
@@ -182,14 +203,26 @@ Outcome Pack(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) 
         return *stop;
     show.line("Packing File");
     // A file whose keys must be rebuilt does not open; packed, it gets them rebuilt first.
-    if (code == rt::ErrBadKeys && (own->Build() != 0 || own->Open(rt::OpenExclusive) != 0)) {
-        FailedMessage("Unable to rebuild the keys of the file");
-        return Outcome::Waiting;
+    if (code == rt::ErrBadKeys) {
+        rt::LongWork build;
+        if (BuildKeys(own, show, build) != 0 || own->Open(rt::OpenExclusive) != 0) {
+            if (build.Stopped())
+                return Outcome::Finished;
+            FailedMessage("Unable to rebuild the keys of the file");
+            return Outcome::Waiting;
+        }
+        show.line("Packing File");
     }
-    if (own->Pack() != 0) {
+    rt::LongWork work;
+    CarryBeside(work, show, [&] { show.bar(work.Percent()); });
+    if (own->Pack(work) != 0) {
+        // Cancelled: the pack is one transaction, so the file is as it was.
+        if (work.Stopped())
+            return Outcome::Finished;
         FailedMessage("Unable to pack the file");
         return Outcome::Waiting;
     }
+    show.bar(100);
     entry.FILERECORDS = Count(own);
     return Outcome::Finished;
 }
