@@ -8,7 +8,9 @@ namespace rt {
 int LongWork::Percent() const {
     std::lock_guard lock(mutex_);
     const int measured = measure_ ? measure_() : 0;
-    return std::clamp(std::max(percent_, measured), 0, 100);
+    // A measure that lapses (the journal gone at the commit) must not take the bar back.
+    shown_ = std::clamp(std::max({shown_, percent_, measured}), 0, 100);
+    return shown_;
 }
 
 std::string LongWork::Step() const {

@@ -23,8 +23,8 @@ public:
     // Hears each report as it is made, on the thread that runs the heavy part.
     ProgressFn onReport;
 
-    // How far the work is (0 to 100) and the step it is on ("" when it names none). Safe
-    // from any thread while the work runs.
+    // How far the work is (0 to 100; never less than it said before) and the step it is on
+    // ("" when it names none). Safe from any thread while the work runs.
     int Percent() const;
     std::string Step() const;
     // Asks the work to give up. The file stays as it was and the operation fails with 90
@@ -41,6 +41,7 @@ private:
     mutable std::mutex mutex_;
     std::string step_;
     int percent_ = 0;
+    mutable int shown_ = 0;
     std::function<int()> measure_;
     std::atomic<bool> stop_{false};
 };
