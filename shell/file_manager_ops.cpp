@@ -125,17 +125,41 @@ bool HeldElsewhere(const std::string& path, const rt::DataFile& file) {
     return true;
 }
 
+// A long step's work, carried out the way the progress window waits; `tick` shows how far
+// it is.
+void CarryBeside(rt::LongWork& work, const Progress& show, std::function<void()> tick) {
+    if (!show.wait)
+        return;
+    work.carry = [&work, &show, tick = std::move(tick)](const std::function<void()>& heavy) {
+        show.wait(work, heavy, tick);
+    };
+}
+
+// Opens the operation's file for writing; a writable open counts the records, which on a
+// large file takes long enough to be carried out beside the window too. `cancelled` tells
+// whether Cancel came meanwhile: the run then leaves the file.
+int OpenBeside(OwnFile& own, const Progress& show, bool& cancelled) {
+    rt::LongWork work;
+    CarryBeside(work, show, {});
+    const int code = own->Open(rt::OpenExclusive, work);
+    cancelled = work.Stopped();
+    return code;
+}
+
 // Opens the operation's file for Build, Pack and Release: 0, 46 when `keysMayBeBad`, or the
 // outcome to stop with.
 std::optional<Outcome> OpenForWork(OwnFile& own, const rt::DataFile& file, bool keysMayBeBad,
-                                   int& code) {
+                                   int& code, const Progress& show) {
     const std::string path = DiskName(file);
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec))
         return Outcome::Waiting; // passed over without a message
     if (HeldElsewhere(path, file))
         return Outcome::Waiting;
-    code = own->Open(rt::OpenExclusive);
+    bool cancelled = false;
+    code = OpenBeside(own, show, cancelled);
+    if (cancelled)
+        return Outcome::Finished;
     if (code == rt::ErrNoFile)
         return Outcome::Waiting;
     if (code != 0 && !(keysMayBeBad && code == rt::ErrBadKeys)) {
@@ -150,16 +174,6 @@ std::string Count(OwnFile& own) {
     if (!own->IsOpen() && own->Open(rt::OpenReadOnly) != 0)
         return "?";
     return std::to_string(own->Records());
-}
-
-// A long step's work, carried out the way the progress window waits; `tick` shows how far
-// it is.
-void CarryBeside(rt::LongWork& work, const Progress& show, std::function<void()> tick) {
-    if (!show.wait)
-        return;
-    work.carry = [&work, &show, tick = std::move(tick)](const std::function<void()>& heavy) {
-        show.wait(work, heavy, tick);
-    };
 }
 
 // Rebuilds the keys with the progress window following: the key being built on the
@@ -180,7 +194,7 @@ int BuildKeys(OwnFile& own, const Progress& show, rt::LongWork& work) {
 Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) {
     OwnFile own(file);
     int code = 0;
-    if (auto stop = OpenForWork(own, file, true, code))
+    if (auto stop = OpenForWork(own, file, true, code, show))
         return *stop;
     own->Send("FULLBUILD=on");
     show.line("Building File");
@@ -199,14 +213,16 @@ Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show)
 Outcome Pack(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) {
     OwnFile own(file);
     int code = 0;
-    if (auto stop = OpenForWork(own, file, true, code))
+    if (auto stop = OpenForWork(own, file, true, code, show))
         return *stop;
     show.line("Packing File");
     // A file whose keys must be rebuilt does not open; packed, it gets them rebuilt first.
     if (code == rt::ErrBadKeys) {
         rt::LongWork build;
-        if (BuildKeys(own, show, build) != 0 || own->Open(rt::OpenExclusive) != 0) {
-            if (build.Stopped())
+        bool cancelled = false;
+        if (BuildKeys(own, show, build) != 0 || OpenBeside(own, show, cancelled) != 0 ||
+            cancelled) {
+            if (build.Stopped() || cancelled)
                 return Outcome::Finished;
             FailedMessage("Unable to rebuild the keys of the file");
             return Outcome::Waiting;
@@ -231,7 +247,7 @@ Outcome Release(FileManagerEntry& entry, rt::DataFile& file, const Progress& sho
     OwnFile own(file);
     own->Send("RECOVER=1");
     int code = 0;
-    if (auto stop = OpenForWork(own, file, false, code))
+    if (auto stop = OpenForWork(own, file, false, code, show))
         return *stop;
     const std::int64_t records = own->Records();
     own->Send("IGNORESTATUS=ON");

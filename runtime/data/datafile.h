@@ -282,6 +282,8 @@ public:
     // no file of this store, an empty file or another program's database included, is 36.
     // A writable open sets the kept record count right when it disagrees with the records.
     int Open(int mode = OpenShared);
+    // The same, the part that reads the file carried out by `work` (long_work.h).
+    int Open(int mode, LongWork& work);
     // Creates the file empty; refuses (5) when it exists, so nothing is ever overwritten.
     // A folder that may not be written gives 5 too, a missing one 2.
     int Create();
@@ -411,6 +413,7 @@ private:
     static WorkResult DbFailure(int code, layout::Db* db); // mapped as Fail maps it
     static WorkResult Interrupted();
     static void Carry(LongWork& work, const std::function<void()>& heavy);
+    WorkResult Connect(const std::string& path, int mode, std::unique_ptr<layout::Db>& out) const;
     WorkResult RebuildKeys(layout::Db& db, LongWork& work) const;
     WorkResult Vacuum(layout::Db& db, LongWork& work, std::int64_t records) const;
     // The keys a load put off are done with (built and committed, or left for the next

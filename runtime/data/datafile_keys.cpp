@@ -427,7 +427,6 @@ DataFile::WorkResult DataFile::Vacuum(Db& db, LongWork& work, std::int64_t recor
     // Temporary files for the packed copy, as the sqlite3 tool has them: a copy in memory
     // is slower and needs the whole file's size in memory besides.
     db.Exec("PRAGMA temp_store=DEFAULT");
-    db.Exec("PRAGMA cache_size=-2000");
     WorkResult result;
     {
         StopHandler stopper(db, work, [&] {
@@ -439,7 +438,6 @@ DataFile::WorkResult DataFile::Vacuum(Db& db, LongWork& work, std::int64_t recor
     }
     work.Measure({});
     db.Exec("PRAGMA temp_store=MEMORY");
-    db.Exec("PRAGMA cache_size=-16000");
     return result;
 }
 
