@@ -229,7 +229,8 @@ void Pack(const fs::path& songs) {
             QObject::connect(&poll, &QTimer::timeout, [] { rt::detail::Wake(); });
             poll.start(5);
             bool seen = false;
-            rt::detail::WaitUntil([&] { return (seen = seen || Managers() == 2) && Managers() == 1; });
+            rt::detail::WaitUntil(
+                [&] { return (seen = seen || Managers() == 2) && Managers() == 1; });
             ours = Seconds(Clock::now() - start);
             longest = gaps.StopMs();
             w->Post(rt::Event::Accepted, tdp::kDoneButton);

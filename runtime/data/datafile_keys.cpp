@@ -1,6 +1,5 @@
 // Keys of a data file: building the keys a load put off, rebuilding them all, and packing.
 #include "runtime/data/datafile.h"
-
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/loadmark.h"
@@ -416,13 +415,12 @@ DataFile::WorkResult DataFile::Vacuum(Db& db, LongWork& work, std::int64_t recor
         const auto written = std::filesystem::file_size(journal, e);
         if (e || written == 0)
             return 0;
-        return std::min(99, kCopyShare + static_cast<int>((100 - kCopyShare) *
-                                                          static_cast<double>(written) /
-                                                          fileBytes));
+        return std::min(99,
+                        kCopyShare + static_cast<int>((100 - kCopyShare) *
+                                                      static_cast<double>(written) / fileBytes));
     });
-    const double expected =
-        4.0 * static_cast<double>(std::max<std::int64_t>(records, 1)) *
-        static_cast<double>(1 + decl_.keys.size()) / StopHandler::kSteps;
+    const double expected = 4.0 * static_cast<double>(std::max<std::int64_t>(records, 1)) *
+                            static_cast<double>(1 + decl_.keys.size()) / StopHandler::kSteps;
     std::int64_t asked = 0;
     // Temporary files for the packed copy, as the sqlite3 tool has them: a copy in memory
     // is slower and needs the whole file's size in memory besides.
