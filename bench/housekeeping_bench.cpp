@@ -5,7 +5,10 @@
 //    tool's REINDEX of the same file, as a ratio;
 //  - walk: a member that reads every song and writes nothing, against a plain walk of the
 //    same view, as a ratio of records a second; and the longest gap between two events the
-//    program handled meanwhile.
+//    program handled meanwhile;
+//  - pack: the File Manager's Pack of the song file, from the button to the end of its run,
+//    against the sqlite3 tool's VACUUM of a copy of the same file, as a ratio; and the longest
+//    gap between two events the program handled meanwhile.
 // The generated song file is kept in a cache folder ("--cache D", default
 // /tmp/tdpbench-cache) and copied for each figure, so later runs skip the generation.
 #include "bench/bench.h"
@@ -19,6 +22,8 @@
 #include "runtime/base/message.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/thread.h"
+#include "runtime/ui/window.h"
+#include "shell/file_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -179,6 +185,73 @@ void Walk(const fs::path& songs, long rows) {
     std::printf("member_walk_longest_gap: %.1f ms\n", longest);
 }
 
+// The File Manager window and, while a run goes on, its progress window share the title.
+int Managers(rt::Window** first = nullptr) {
+    int n = 0;
+    for (const rt::WindowInfo& i : rt::OpenWindows())
+        if (i.title == "File Manager" && n++ == 0 && first)
+            *first = i.window;
+    return n;
+}
+
+void Pack(const fs::path& songs) {
+    if (!FreshCatalogue(songs))
+        return;
+    fs::copy_file("tdpdata.tps", "tool-copy.tps", fs::copy_options::overwrite_existing);
+    // The copies' writing back to disk must not fall into either figure.
+    ::sync();
+    auto t0 = Clock::now();
+    const int tool = std::system("sqlite3 tool-copy.tps 'VACUUM;'");
+    double theirs = Seconds(Clock::now() - t0);
+    fs::remove("tool-copy.tps");
+    if (tool != 0)
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", tool);
+
+    int row = 0;
+    const auto entries = tdp::FileManagerEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].FILENAME == "Tunedeck")
+            row = static_cast<int>(i) + 1;
+    rt::ScriptedMessages answers;
+    bench::GapProbe gaps;
+    double ours = 0, longest = 0;
+    rt::Run([&] {
+        rt::Start([&] {
+            rt::Window* w = nullptr;
+            while (Managers(&w) != 1)
+                rt::Yield();
+            w->SetChoice(tdp::kFileList, row);
+            gaps.Start();
+            const auto start = Clock::now();
+            w->Post(rt::Event::Accepted, tdp::kPackButton);
+            // Waits as a window would, without keeping the window thread busy.
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [] { rt::detail::Wake(); });
+            poll.start(5);
+            bool seen = false;
+            rt::detail::WaitUntil(
+                [&] { return (seen = seen || Managers() == 2) && Managers() == 1; });
+            ours = Seconds(Clock::now() - start);
+            longest = gaps.StopMs();
+            w->Post(rt::Event::Accepted, tdp::kDoneButton);
+        });
+        tdp::FileManager();
+    });
+    if (!answers.Asked().empty())
+        std::fprintf(stderr, "tdpbench: the pack failed: %s\n", answers.Asked()[0].text.c_str());
+    // The tool again, after ours: the machine's load moves either figure.
+    fs::copy_file(songs, "tool-copy.tps", fs::copy_options::overwrite_existing);
+    ::sync();
+    t0 = Clock::now();
+    if (std::system("sqlite3 tool-copy.tps 'VACUUM;'") == 0)
+        theirs = std::min(theirs, Seconds(Clock::now() - t0));
+    fs::remove("tool-copy.tps");
+    std::printf("pack_songs: %.2f s\n", ours);
+    std::printf("sqlite3_vacuum_copy: %.2f s\n", theirs);
+    std::printf("pack_ratio: %.2f x\n", ours / theirs);
+    std::printf("pack_longest_gap: %.1f ms\n", longest);
+}
+
 } // namespace
 
 int RunHousekeepingBench(const std::vector<std::string>& args) {
@@ -213,6 +286,8 @@ int RunHousekeepingBench(const std::vector<std::string>& args) {
         RebuildKeys(songs);
     if (only.empty() || only == "walk")
         Walk(songs, options.rows);
+    if (only.empty() || only == "pack")
+        Pack(songs);
     Tunedeck.Close();
     Album.Close();
     return 0;

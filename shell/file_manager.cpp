@@ -13,7 +13,10 @@
 
 #include <QIcon>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace tdp {
 
@@ -127,6 +130,44 @@ std::vector<std::size_t> Targets(FileList& list, int highlighted) {
     return targets;
 }
 
+// Runs a long step's heavy part on a thread of the system while the progress window's loop
+// goes on (the step's file is the operation's own, opened for it alone, and nothing on this
+// side touches it meanwhile): every window stays live, the progress window follows at each
+// tick, and Cancel, or the window closing, asks the work to stop. Returns once the heavy
+// part has ended.
+void WaitBeside(rt::Window& p, rt::LongWork& work, const std::function<void()>& heavy,
+                const std::function<void()>& tick) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        heavy();
+        done = true;
+    });
+    // Unwound (the program halting), the work is stopped and waited for all the same: it
+    // uses what this frame holds.
+    struct Join {
+        std::thread& worker;
+        rt::LongWork& work;
+        ~Join() {
+            if (worker.joinable()) {
+                work.Stop();
+                worker.join();
+            }
+        }
+    } join{worker, work};
+    while (!done) {
+        const auto ev = p.Accept();
+        if (!ev) {
+            work.Stop();
+            break;
+        }
+        if (ev->event == rt::Event::Accepted && ev->control == kCancelRun)
+            work.Stop();
+        else if (ev->event == rt::Event::Timer && tick)
+            tick();
+    }
+    worker.join();
+}
+
 void RunOperation(Operation op, FileList& list, int highlighted) {
     const std::vector<std::size_t> targets = Targets(list, highlighted);
     if (targets.empty())
@@ -144,7 +185,9 @@ void RunOperation(Operation op, FileList& list, int highlighted) {
     p.Open();
     const filemanager::Progress show{
         [&p](const std::string& line) { p.SetText(kOperationLine, line.substr(0, 20)); },
-        [&p](int percent) { p.SetProgress(kOperationBar, percent); }};
+        [&p](int percent) { p.SetProgress(kOperationBar, percent); },
+        [&p](rt::LongWork& work, const std::function<void()>& heavy,
+             const std::function<void()>& tick) { WaitBeside(p, work, heavy, tick); }};
     std::size_t next = 0;
     bool waiting = false;
     // One file at each tick, so the window shows where the run stands between files.

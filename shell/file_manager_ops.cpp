@@ -125,17 +125,41 @@ bool HeldElsewhere(const std::string& path, const rt::DataFile& file) {
     return true;
 }
 
+// A long step's work, carried out the way the progress window waits; `tick` shows how far
+// it is.
+void CarryBeside(rt::LongWork& work, const Progress& show, std::function<void()> tick) {
+    if (!show.wait)
+        return;
+    work.carry = [&work, &show, tick = std::move(tick)](const std::function<void()>& heavy) {
+        show.wait(work, heavy, tick);
+    };
+}
+
+// Opens the operation's file for writing; a writable open counts the records, which on a
+// large file takes long enough to be carried out beside the window too. `cancelled` tells
+// whether Cancel came meanwhile: the run then leaves the file.
+int OpenBeside(OwnFile& own, const Progress& show, bool& cancelled) {
+    rt::LongWork work;
+    CarryBeside(work, show, {});
+    const int code = own->Open(rt::OpenExclusive, work);
+    cancelled = work.Stopped();
+    return code;
+}
+
 // Opens the operation's file for Build, Pack and Release: 0, 46 when `keysMayBeBad`, or the
 // outcome to stop with.
 std::optional<Outcome> OpenForWork(OwnFile& own, const rt::DataFile& file, bool keysMayBeBad,
-                                   int& code) {
+                                   int& code, const Progress& show) {
     const std::string path = DiskName(file);
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec))
         return Outcome::Waiting; // passed over without a message
     if (HeldElsewhere(path, file))
         return Outcome::Waiting;
-    code = own->Open(rt::OpenExclusive);
+    bool cancelled = false;
+    code = OpenBeside(own, show, cancelled);
+    if (cancelled)
+        return Outcome::Finished;
     if (code == rt::ErrNoFile)
         return Outcome::Waiting;
     if (code != 0 && !(keysMayBeBad && code == rt::ErrBadKeys)) {
@@ -152,22 +176,33 @@ std::string Count(OwnFile& own) {
     return std::to_string(own->Records());
 }
 
+// Rebuilds the keys with the progress window following: the key being built on the
+// operation line, the percentage on the bar.
+int BuildKeys(OwnFile& own, const Progress& show, rt::LongWork& work) {
+    std::string shown;
+    CarryBeside(work, show, [&] {
+        const std::string step = work.Step();
+        if (!step.empty() && step != "records" && step != shown) {
+            shown = step;
+            show.line("Key :" + step);
+        }
+        show.bar(work.Percent());
+    });
+    return own->Build(work);
+}
+
 Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) {
     OwnFile own(file);
     int code = 0;
-    if (auto stop = OpenForWork(own, file, true, code))
+    if (auto stop = OpenForWork(own, file, true, code, show))
         return *stop;
     own->Send("FULLBUILD=on");
     show.line("Building File");
-    int bar = 0;
-    const int rc = own->Build([&](const std::string& step, int percent) {
-        if (!step.empty() && step != "records")
-            show.line("Key :" + step);
-        // A step without a percentage still moves the bar.
-        bar = percent > 0 ? percent : (bar + 1) % 101;
-        show.bar(bar);
-    });
-    if (rc != 0) {
+    rt::LongWork work;
+    if (BuildKeys(own, show, work) != 0) {
+        // Cancelled: the keys stay as they were and the run goes on with the next file.
+        if (work.Stopped())
+            return Outcome::Finished;
         FailedMessage("Unable to rebuild the keys of the file");
         return Outcome::Waiting;
     }
@@ -178,18 +213,32 @@ Outcome Build(FileManagerEntry& entry, rt::DataFile& file, const Progress& show)
 Outcome Pack(FileManagerEntry& entry, rt::DataFile& file, const Progress& show) {
     OwnFile own(file);
     int code = 0;
-    if (auto stop = OpenForWork(own, file, true, code))
+    if (auto stop = OpenForWork(own, file, true, code, show))
         return *stop;
     show.line("Packing File");
     // A file whose keys must be rebuilt does not open; packed, it gets them rebuilt first.
-    if (code == rt::ErrBadKeys && (own->Build() != 0 || own->Open(rt::OpenExclusive) != 0)) {
-        FailedMessage("Unable to rebuild the keys of the file");
-        return Outcome::Waiting;
+    if (code == rt::ErrBadKeys) {
+        rt::LongWork build;
+        bool cancelled = false;
+        if (BuildKeys(own, show, build) != 0 || OpenBeside(own, show, cancelled) != 0 ||
+            cancelled) {
+            if (build.Stopped() || cancelled)
+                return Outcome::Finished;
+            FailedMessage("Unable to rebuild the keys of the file");
+            return Outcome::Waiting;
+        }
+        show.line("Packing File");
     }
-    if (own->Pack() != 0) {
+    rt::LongWork work;
+    CarryBeside(work, show, [&] { show.bar(work.Percent()); });
+    if (own->Pack(work) != 0) {
+        // Cancelled: the pack is one transaction, so the file is as it was.
+        if (work.Stopped())
+            return Outcome::Finished;
         FailedMessage("Unable to pack the file");
         return Outcome::Waiting;
     }
+    show.bar(100);
     entry.FILERECORDS = Count(own);
     return Outcome::Finished;
 }
@@ -198,7 +247,7 @@ Outcome Release(FileManagerEntry& entry, rt::DataFile& file, const Progress& sho
     OwnFile own(file);
     own->Send("RECOVER=1");
     int code = 0;
-    if (auto stop = OpenForWork(own, file, false, code))
+    if (auto stop = OpenForWork(own, file, false, code, show))
         return *stop;
     const std::int64_t records = own->Records();
     own->Send("IGNORESTATUS=ON");

@@ -14,10 +14,16 @@ enum class Operation { Build, Pack, Release, Fix, Info };
 // does not exist) so that the progress window waits for Cancel.
 enum class Outcome { Finished, Waiting };
 
-// What an operation shows in the progress window while it runs.
+// What an operation shows in the progress window while it runs, and how it waits for a long
+// step (a key rebuild, a pack): `wait` carries the step's heavy part out off the window
+// thread and returns once it has ended, calling `tick` on the window's side at each turn
+// meanwhile; Cancel asks `work` to stop. Without `wait` the heavy part runs right there.
 struct Progress {
     std::function<void(const std::string& line)> line;
     std::function<void(int percent)> bar;
+    std::function<void(rt::LongWork& work, const std::function<void()>& heavy,
+                       const std::function<void()>& tick)>
+        wait;
 };
 
 // Runs the operation on the entry's file and updates the entry (record count, disk name).

@@ -161,20 +161,44 @@ int DataFile::CheckWritable(bool needsRecord) {
 }
 
 int DataFile::Open(int mode) {
+    LongWork work;
+    return Open(mode, work);
+}
+
+int DataFile::Open(int mode, LongWork& work) {
     if (db_)
         return Fail(ErrAlreadyOpen);
     const std::string path = decl_.Path();
     if (path.empty() || !FileExists(path))
         return Fail(ErrNoFile);
+    std::unique_ptr<Db> db;
+    WorkResult result;
+    Carry(work, [&] { result = Connect(path, mode, db); });
+    if (result.code != 0) {
+        SetError(result.code, result.driver, result.text, decl_.label);
+        return result.code;
+    }
+    db_ = std::move(db);
+    TakeOpenLock(this, path);
+    mode_ = mode;
+    openedPath_ = detail::AbsolutePath(path);
+    current_ = 0;
+    currentWatched_ = watchArmed_ = streaming_ = false;
+    *cursor_ = detail::KeyCursor(*this, -1);
+    return Ok();
+}
+
+// The connection of an Open with its layout and record count checked: the part of an open
+// that reads the file (the count alone reads every record), touching nothing but `out`.
+DataFile::WorkResult DataFile::Connect(const std::string& path, int mode,
+                                       std::unique_ptr<Db>& out) const {
     int rc = 0;
     std::string msg;
     // Every read of the open waits the file's lock wait for another station, then reports
     // 32, so a caller can raise the wait (Send("Recover=n")) and open again.
     auto db = Db::Open(path, false, mode == OpenReadOnly, rc, msg, lockWaitMs_);
-    if (!db) {
-        SetError(MapSqlite(rc), rc, msg, decl_.label);
-        return Err().code;
-    }
+    if (!db)
+        return {MapSqlite(rc), rc, msg, {}};
     int check = layout::CheckLayout(*db, decl_, "main");
     if (check == ErrBadKeys) {
         // Keys a running load put off are not damaged. Looked at again while no load can
@@ -187,18 +211,10 @@ int DataFile::Open(int mode) {
         check = layout::CorrectRecordCount(*db, "main");
     if (check != 0) {
         const bool driver = check == ErrDriver || check == ErrLocked;
-        SetError(check, driver ? db->Code() : 0, driver ? db->Message() : std::string(),
-                 decl_.label);
-        return check;
+        return {check, driver ? db->Code() : 0, driver ? db->Message() : std::string(), {}};
     }
-    db_ = std::move(db);
-    TakeOpenLock(this, path);
-    mode_ = mode;
-    openedPath_ = detail::AbsolutePath(path);
-    current_ = 0;
-    currentWatched_ = watchArmed_ = streaming_ = false;
-    *cursor_ = detail::KeyCursor(*this, -1);
-    return Ok();
+    out = std::move(db);
+    return {};
 }
 
 int DataFile::Create() {

@@ -44,6 +44,7 @@
 
 #include "runtime/base/text.h"
 #include "runtime/base/value.h"
+#include "runtime/data/long_work.h"
 
 #include <chrono>
 #include <cstdint>
@@ -260,8 +261,6 @@ enum OpenMode : int {
     OpenExclusive = 0x12, // read/write, deny all (kept as shared: see OpenMode() note)
 };
 
-using ProgressFn = std::function<void(const std::string& step, int percent)>;
-
 class DataFile {
 public:
     DataFile(FileDecl decl, void* buffer);
@@ -283,6 +282,8 @@ public:
     // no file of this store, an empty file or another program's database included, is 36.
     // A writable open sets the kept record count right when it disagrees with the records.
     int Open(int mode = OpenShared);
+    // The same, the part that reads the file carried out by `work` (long_work.h).
+    int Open(int mode, LongWork& work);
     // Creates the file empty; refuses (5) when it exists, so nothing is ever overwritten.
     // A folder that may not be written gives 5 too, a missing one 2.
     int Create();
@@ -357,7 +358,12 @@ public:
     // Rebuilds every key (shadow columns too). While another load holds the file's load
     // mark it waits up to the lock wait (see Send), then fails with 32.
     int Build(const ProgressFn& progress = {});
+    // The same, its heavy part carried out by `work` (long_work.h); stopped, the file keeps
+    // its keys as they were.
+    int Build(LongWork& work);
+    // Gives the space of deleted records back (the file is written afresh).
     int Pack();
+    int Pack(LongWork& work);
 
     // ---- field access by index (for bindings and generic code) ----
     Value GetField(int field) const;
@@ -396,6 +402,20 @@ private:
     void SettleBeforeEnd();        // what Close() commits and builds, keeping the file open
     static void SettleOpenFiles(); // at process end
     std::vector<int> MissingKeys();
+    // What the heavy part of a long operation (long_work.h) leaves for the caller to set as
+    // the error state, which only the caller's side may touch: all zero when it went well.
+    struct WorkResult {
+        int code = 0;
+        int driver = 0;
+        std::string text;
+        std::string dupKey;
+    };
+    static WorkResult DbFailure(int code, layout::Db* db); // mapped as Fail maps it
+    static WorkResult Interrupted();
+    static void Carry(LongWork& work, const std::function<void()>& heavy);
+    WorkResult Connect(const std::string& path, int mode, std::unique_ptr<layout::Db>& out) const;
+    WorkResult RebuildKeys(layout::Db& db, LongWork& work) const;
+    WorkResult Vacuum(layout::Db& db, LongWork& work, std::int64_t records) const;
     // The keys a load put off are done with (built and committed, or left for the next
     // open to report): forgets them and gives the load mark back.
     void ForgetDeferredKeys();

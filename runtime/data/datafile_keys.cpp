@@ -1,12 +1,12 @@
 // Keys of a data file: building the keys a load put off, rebuilding them all, and packing.
 #include "runtime/data/datafile.h"
-
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/loadmark.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -52,7 +52,51 @@ private:
     bool busy_ = false;
 };
 
+// Lets a LongWork break the running statement off: SQLite asks every kSteps virtual machine
+// steps, and `each` (when given) hears each time it asks.
+class StopHandler {
+public:
+    static constexpr int kSteps = 1000;
+    StopHandler(Db& db, LongWork& work, std::function<void()> each = {})
+        : db_(db), work_(work), each_(std::move(each)) {
+        sqlite3_progress_handler(db_.handle(), kSteps, &Asked, this);
+    }
+    ~StopHandler() { Off(); }
+    StopHandler(const StopHandler&) = delete;
+    StopHandler& operator=(const StopHandler&) = delete;
+    void Off() { sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr); }
+
+private:
+    static int Asked(void* self) {
+        auto* h = static_cast<StopHandler*>(self);
+        if (h->each_)
+            h->each_();
+        return h->work_.Stopped() ? 1 : 0;
+    }
+    Db& db_;
+    LongWork& work_;
+    std::function<void()> each_;
+};
+
 } // namespace
+
+DataFile::WorkResult DataFile::DbFailure(int code, Db* db) {
+    const int rc = db->Code();
+    if (code == ErrDriver && MapSqlite(rc) != ErrDriver)
+        code = MapSqlite(rc);
+    return {code, rc, db->Message(), {}};
+}
+
+DataFile::WorkResult DataFile::Interrupted() {
+    return {ErrDriver, SQLITE_INTERRUPT, sqlite3_errstr(SQLITE_INTERRUPT), {}};
+}
+
+void DataFile::Carry(LongWork& work, const std::function<void()>& heavy) {
+    if (work.carry)
+        work.carry(heavy);
+    else
+        heavy();
+}
 
 std::vector<int> DataFile::MissingKeys() {
     std::vector<int> missing;
@@ -130,6 +174,12 @@ int DataFile::SettleKeys() {
 }
 
 int DataFile::Build(const ProgressFn& progress) {
+    LongWork work;
+    work.onReport = progress;
+    return Build(work);
+}
+
+int DataFile::Build(LongWork& work) {
     if (!attachedAs_.empty() || streaming_)
         return Fail(ErrInTransaction);
     std::unique_ptr<Db> temp;
@@ -161,12 +211,33 @@ int DataFile::Build(const ProgressFn& progress) {
             return ErrLocked;
         }
     }
-    auto fail = [&] {
-        int code = Fail(ErrDriver, db);
-        db->Exec("ROLLBACK");
-        return code;
-    };
     db->DropStatements();
+    WorkResult result;
+    Carry(work, [&] { result = RebuildKeys(*db, work); });
+    db->DropStatements();
+    if (result.code != 0) {
+        SetError(result.code, result.driver, result.text, decl_.label);
+        Err().dupKey = result.dupKey;
+        return result.code;
+    }
+    if (db == db_.get())
+        ForgetDeferredKeys();
+    work.Report("", 100);
+    return Ok();
+}
+
+// The heavy part of Build: in one transaction, every key dropped, the folded shadow columns
+// made right and every key built again. Touches only `db` and `work`.
+DataFile::WorkResult DataFile::RebuildKeys(Db& connection, LongWork& work) const {
+    Db* db = &connection;
+    WorkResult result;
+    auto fail = [&](int code = ErrDriver) {
+        result = DbFailure(code, db);
+        // The rollback itself must not be broken off.
+        sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+        db->Exec("ROLLBACK");
+        return result;
+    };
     // The index sorter's settings of SettleKeys (temporary files, helper threads, a small
     // page cache), set before the transaction since temp storage cannot change inside one.
     db->Exec("PRAGMA temp_store=DEFAULT");
@@ -181,7 +252,8 @@ int DataFile::Build(const ProgressFn& progress) {
         }
     } restore{db};
     if (db->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
-        return Fail(ErrDriver, db);
+        return DbFailure(ErrDriver, db);
+    StopHandler stopper(*db, work);
     std::vector<std::string> drops;
     {
         sqlite3_stmt* st = db->Prepare("SELECT name FROM sqlite_schema WHERE type IN ('index', "
@@ -227,9 +299,12 @@ int DataFile::Build(const ProgressFn& progress) {
         upd = "UPDATE \"records\" SET " + upd + " WHERE \"_pointer\" = ?";
         const std::int64_t slice = 20000;
         for (std::int64_t from = 0; from < maxRow; from += slice) {
-            if (progress)
-                progress("records",
-                         static_cast<int>(from * 50 / std::max<std::int64_t>(maxRow, 1)));
+            work.Report("records", static_cast<int>(from * 50 / std::max<std::int64_t>(maxRow, 1)));
+            if (work.Stopped()) {
+                sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+                db->Exec("ROLLBACK");
+                return Interrupted();
+            }
             std::vector<std::pair<std::int64_t, std::vector<std::string>>> rows;
             {
                 sqlite3_stmt* st = db->Prepare(sel);
@@ -239,7 +314,8 @@ int DataFile::Build(const ProgressFn& progress) {
                 sqlite3_bind_int64(st, 1, from);
                 sqlite3_bind_int64(st, 2, from + slice);
                 const int n = static_cast<int>(shadowFields.size());
-                while (sqlite3_step(st) == SQLITE_ROW) {
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     std::vector<std::string> folded;
                     bool same = true;
                     for (int i = 0; i < n; ++i) {
@@ -257,6 +333,9 @@ int DataFile::Build(const ProgressFn& progress) {
                     if (!same)
                         rows.emplace_back(sqlite3_column_int64(st, 0), std::move(folded));
                 }
+                // A read broken off (stopped, or failed) must not pass for the end.
+                if (rc != SQLITE_DONE)
+                    return fail();
             }
             sqlite3_stmt* up = db->Prepare(upd);
             if (!up)
@@ -275,15 +354,13 @@ int DataFile::Build(const ProgressFn& progress) {
     }
     auto idx = layout::CreateIndexSql(decl_, "main", "records");
     for (std::size_t k = 0; k < idx.size(); ++k) {
-        if (progress)
-            progress(decl_.prefix + ":" + decl_.keys[k].name,
-                     50 + static_cast<int>(k * 50 / idx.size()));
+        work.Report(decl_.prefix + ":" + decl_.keys[k].name,
+                    50 + static_cast<int>(k * 50 / idx.size()));
         if (db->Exec(idx[k]) != SQLITE_OK) {
             if (db->Code() == SQLITE_CONSTRAINT_UNIQUE) {
-                int code = Fail(ErrDuplicateKey, db);
-                Err().dupKey = decl_.prefix + ":" + decl_.keys[k].name;
-                db->Exec("ROLLBACK");
-                return code;
+                fail(ErrDuplicateKey);
+                result.dupKey = decl_.prefix + ":" + decl_.keys[k].name;
+                return result;
             }
             return fail();
         }
@@ -291,27 +368,75 @@ int DataFile::Build(const ProgressFn& progress) {
     for (const auto& s : layout::CreateSupportSql(decl_, "main"))
         if (db->Exec(s) != SQLITE_OK)
             return fail();
+    stopper.Off(); // past the last step that may be broken off: the commit runs whole
     if (db->Exec("COMMIT") != SQLITE_OK)
         return fail();
-    db->DropStatements();
-    if (db == db_.get())
-        ForgetDeferredKeys();
-    if (progress)
-        progress("", 100);
-    return Ok();
+    return {};
 }
 
 int DataFile::Pack() {
+    LongWork work;
+    return Pack(work);
+}
+
+int DataFile::Pack(LongWork& work) {
     if (int e = CheckOpen())
         return e;
     if (!attachedAs_.empty() || streaming_)
         return Fail(ErrInTransaction);
     if (int e = SettleKeys())
         return e;
+    const std::int64_t records = Records();
     db_->DropStatements();
-    if (db_->Exec("VACUUM") != SQLITE_OK)
-        return Fail(ErrDriver, db_.get());
+    WorkResult result;
+    Carry(work, [&] { result = Vacuum(*db_, work, records); });
+    if (result.code != 0) {
+        SetError(result.code, result.driver, result.text, decl_.label);
+        return result.code;
+    }
+    work.Report("", 100);
     return Ok();
+}
+
+// The heavy part of Pack: VACUUM, one statement, so the file is either packed or as it was.
+// It reports nothing while it writes the packed file back, so its progress comes from two
+// measures: the steps SQLite asks the progress handler about while it builds the packed copy
+// (about four for each record in the table and in each key), and then the rollback journal,
+// which grows to the size of the file as the copy goes back over it (about three quarters of
+// the time).
+DataFile::WorkResult DataFile::Vacuum(Db& db, LongWork& work, std::int64_t records) const {
+    constexpr int kCopyShare = 25;
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(openedPath_, ec);
+    const double fileBytes = ec || bytes == 0 ? 1.0 : static_cast<double>(bytes);
+    const std::string journal = openedPath_ + "-journal";
+    work.Measure([journal, fileBytes] {
+        std::error_code e;
+        const auto written = std::filesystem::file_size(journal, e);
+        if (e || written == 0)
+            return 0;
+        return std::min(99,
+                        kCopyShare + static_cast<int>((100 - kCopyShare) *
+                                                      static_cast<double>(written) / fileBytes));
+    });
+    const double expected = 4.0 * static_cast<double>(std::max<std::int64_t>(records, 1)) *
+                            static_cast<double>(1 + decl_.keys.size()) / StopHandler::kSteps;
+    std::int64_t asked = 0;
+    // Temporary files for the packed copy, as the sqlite3 tool has them: a copy in memory
+    // is slower and needs the whole file's size in memory besides.
+    db.Exec("PRAGMA temp_store=DEFAULT");
+    WorkResult result;
+    {
+        StopHandler stopper(db, work, [&] {
+            ++asked;
+            work.Report("", std::min(kCopyShare, static_cast<int>(kCopyShare * asked / expected)));
+        });
+        if (db.Exec("VACUUM") != SQLITE_OK)
+            result = DbFailure(ErrDriver, &db);
+    }
+    work.Measure({});
+    db.Exec("PRAGMA temp_store=MEMORY");
+    return result;
 }
 
 } // namespace rt

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,8 +115,11 @@ protected:
     // called at each turn of the run.
     static void RunOperation(rt::Window& w, int button,
                              const std::function<void(rt::Window& progress)>& whileRunning = {}) {
-        Press(w, button);
-        WaitFor([] { return Managers().size() == 2; }, "the progress window");
+        // Button 0: the run was started already; only its end is waited for.
+        if (button != 0) {
+            Press(w, button);
+            WaitFor([] { return Managers().size() == 2; }, "the progress window");
+        }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (Managers().size() == 2) {
             if (whileRunning)
@@ -301,6 +306,85 @@ TEST_F(FileManagerTest, BuildPackAndReleaseWorkOnAFileThisProgramHoldsOpen) {
     EXPECT_EQ(Tunedeck.Next(), 0);
     Tunedeck.Close();
     EXPECT_EQ(OpenCode(Tunedeck), 0);
+}
+
+// Another program in the middle of a read or a write on a file: until Release, a pack or
+// rebuild of the file has to wait for it at the lock.
+class Holder {
+public:
+    Holder(const std::string& path, const char* begin) {
+        sqlite3_open(path.c_str(), &db_);
+        sqlite3_exec(db_, begin, nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
+    }
+    ~Holder() { Release(); }
+    void Release() {
+        if (db_)
+            sqlite3_close_v2(db_), db_ = nullptr; // the transaction ends with the connection
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(FileManagerTest, PackRunsBesideTheWindowsAndShowsItsFile) {
+    FillSongs(2000);
+    fixture::SqlValue("tdpdata.tps", "DELETE FROM records WHERE \"_pointer\" % 4 <> 0");
+    const std::uintmax_t before = fs::file_size("tdpdata.tps");
+    rt::ScriptedMessages messages;
+    // The pack can start only once the reader lets go: until then this program goes on.
+    Holder reader("tdpdata.tps", "BEGIN");
+    int handled = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++handled; });
+    std::vector<std::string> shown;
+    Run([&](rt::Window& w) {
+        w.SetChoice(kFileList, kSongsRow + 1);
+        Press(w, kPackButton);
+        ASSERT_TRUE(WaitFor([] { return Managers().size() == 2; }, "the progress window"));
+        rt::Window& p = *Managers()[1];
+        WaitFor([&] { return p.GetText(kOperationLine) == "Packing File"; }, "the pack");
+        ticks.start(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        WaitFor([&] { return std::chrono::steady_clock::now() > until; }, "a while");
+        EXPECT_GT(handled, 10);
+        shown = {p.GetText(kCurrentFile), p.GetText(kFilesLeft), p.GetText(kOperationLine)};
+        reader.Release();
+        RunOperation(w, 0);
+        EXPECT_EQ(Cell(w, kSongsRow, 2), "500");
+        Press(w, kDoneButton);
+    });
+    EXPECT_TRUE(messages.Asked().empty()) << messages.Asked()[0].text;
+    EXPECT_EQ(shown, (std::vector<std::string>{"Tunedeck", "1", "Packing File"}));
+    EXPECT_LT(fs::file_size("tdpdata.tps"), before / 2);
+    EXPECT_EQ(OpenCode(Tunedeck), 0);
+}
+
+TEST_F(FileManagerTest, CancelStopsARebuildAndLeavesTheFileAsItWas) {
+    FillSongs(300);
+    fixture::SqlValue("tdpdata.tps", "DROP INDEX k_SongsByArtist");
+    ASSERT_EQ(OpenCode(Tunedeck), rt::ErrBadKeys);
+    rt::ScriptedMessages messages;
+    // A writer holds the file, so the rebuild waits at its start until Cancel has come.
+    Holder writer("tdpdata.tps", "BEGIN IMMEDIATE");
+    Run([&](rt::Window& w) {
+        w.SetChoice(kFileList, kSongsRow + 1);
+        Press(w, kBuildButton);
+        ASSERT_TRUE(WaitFor([] { return Managers().size() == 2; }, "the progress window"));
+        rt::Window& p = *Managers()[1];
+        WaitFor([&] { return p.GetText(kOperationLine) == "Building File"; }, "the rebuild");
+        Press(p, kCancelRun);
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
+        writer.Release();
+        // Cancelled, the run goes on by itself: no message, nothing to wait for.
+        RunOperation(w, 0);
+        EXPECT_EQ(Cell(w, kSongsRow, 2), "?");
+        Press(w, kDoneButton);
+    });
+    EXPECT_TRUE(messages.Asked().empty()) << messages.Asked()[0].text;
+    EXPECT_EQ(OpenCode(Tunedeck), rt::ErrBadKeys);
+    EXPECT_EQ(fixture::SqlValue("tdpdata.tps", "SELECT count(*) FROM records"), "300");
 }
 
 TEST_F(FileManagerTest, WhatAnotherProcessHoldsIsRefusedAndWaitsForCancel) {
