@@ -46,6 +46,8 @@ public:
 private:
     struct Group;
     struct Names;
+    // Whether the album in the buffer has a song that meets the group's song conditions.
+    bool SongsPass(Group& g);
     std::unique_ptr<Names> names_;
     std::vector<std::unique_ptr<Group>> groups_; // OR-joined
     bool related_ = false;
