@@ -2,10 +2,12 @@
 
 #include "core/files.h"
 #include "runtime/base/text.h"
+#include "runtime/data/slices.h"
 #include "runtime/data/value_scan.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 #include "runtime/expr/expr.h"
+#include "runtime/ui/thread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,6 +104,16 @@ Named NamedFiles(std::string_view term) {
 Subject SubjectOf(std::string_view term) {
     const Named named = NamedFiles(term);
     return named.song ? Subject::Song : named.category ? Subject::Category : Subject::Album;
+}
+
+// A condition that holds for the albums of `ids` alone (none when it is empty).
+std::string IdChain(const std::vector<std::int64_t>& ids) {
+    if (ids.empty())
+        return "1 = 0"; // false before any album is read
+    std::string out;
+    for (const std::int64_t id : ids)
+        out += (out.empty() ? "ALB:AlbumID = " : " OR ALB:AlbumID = ") + std::to_string(id);
+    return out;
 }
 
 std::string Joined(const std::vector<std::string>& terms) {
@@ -207,10 +219,15 @@ bool AlbumQuery::Set(std::string_view filter) {
                 return false;
         }
         related = related || g->songs || !category.empty();
-        if (album.empty())
+        // What the album view can test of this group: its album conditions, and the albums
+        // its songs allow when they are few.
+        std::vector<std::string> viewPart = album;
+        if (g->songs && !g->songView && FewPassing(*g))
+            viewPart.push_back(IdChain(g->passing));
+        if (viewPart.empty())
             everyGroupHasAlbumPart = false;
         else
-            albumParts.push_back(Joined(album));
+            albumParts.push_back(Joined(viewPart));
         groups.push_back(std::move(g));
     }
     groups_ = std::move(groups);
@@ -225,6 +242,26 @@ bool AlbumQuery::Set(std::string_view filter) {
     } else {
         viewFilter_.clear();
     }
+    return true;
+}
+
+bool AlbumQuery::FewPassing(Group& g) {
+    // A list of album ids the album view can test in SQL; a longer one costs more than
+    // asking album by album while a page fills, since that many albums pass.
+    constexpr std::size_t kFewAlbums = 500;
+    static const int albumId = Tunedeck.Decl().FieldIndex("TUN:AlbumID");
+    rt::ChangeMark mark;
+    if (!Tunedeck.IsOpen() || rt::ReadChangeMark(Tunedeck, mark) != 0)
+        return false;
+    std::vector<std::int64_t> ids;
+    const rt::SlicePause pause([] { rt::Yield(); });
+    if (rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names, ids, kFewAlbums) !=
+            0 ||
+        ids.size() > kFewAlbums)
+        return false;
+    g.passing = std::move(ids);
+    g.known = true;
+    g.mark = mark;
     return true;
 }
 
@@ -249,7 +286,9 @@ bool AlbumQuery::SongsPass(Group& g) {
         g.probes = kProbesBeforePass; // not for SQL: the evaluator's pass
     }
     if (!g.known) {
-        // The mark is read first: a write during the pass shows at the next album.
+        // The mark is read first: a write during the pass shows at the next album. The
+        // pass lets the windows run between its slices.
+        const rt::SlicePause pause([] { rt::Yield(); });
         g.known = rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names,
                                       g.passing) == 0;
         g.mark = now;

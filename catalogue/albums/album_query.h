@@ -46,6 +46,8 @@ public:
 private:
     struct Group;
     struct Names;
+    // Finds the group's passing albums when there are few of them (true).
+    bool FewPassing(Group& g);
     // Whether the album in the buffer has a song that meets the group's song conditions.
     bool SongsPass(Group& g);
     std::unique_ptr<Names> names_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <unordered_set>
 
 namespace rt {
 
@@ -23,15 +24,23 @@ int DriverError(detail::Db* db, int rc, const DataFile& f) {
     return code;
 }
 
-void Finish(std::vector<std::int64_t>& out) {
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-}
+// The values found so far, each once; full when more than `most` (0: no limit) are.
+struct Found {
+    std::vector<std::int64_t>& out;
+    std::size_t most = 0;
+    std::unordered_set<std::int64_t> seen;
+    void Add(std::int64_t v) {
+        if (seen.insert(v).second)
+            out.push_back(v);
+    }
+    bool Full() const { return most != 0 && out.size() > most; }
+    void Finish() { std::sort(out.begin(), out.end()); }
+};
 
 // Every record read into the buffer and tested; the buffer is the caller's again at each
 // pause, since other threads run then and may read it.
 int ScanEvaluated(DataFile& f, int field, const Expression& condition, const Bindings& names,
-                  std::vector<std::int64_t>& out) {
+                  Found& found) {
     detail::Db* db = FileInternals::Conn(f);
     const RecordCopy saved(f);
     const std::int64_t pointer = f.Pointer();
@@ -56,7 +65,11 @@ int ScanEvaluated(DataFile& f, int field, const Expression& condition, const Bin
             last = sqlite3_column_int64(st, 0);
             FileInternals::ReadRow(f, st, 1);
             if (condition.Test(names))
-                out.push_back(f.GetField(field).ToInt());
+                found.Add(f.GetField(field).ToInt());
+            if (found.Full()) {
+                rc = SQLITE_DONE;
+                break;
+            }
             if (clock.Due()) {
                 paused = true;
                 break;
@@ -171,8 +184,9 @@ int AnyRecordWith(DataFile& f, int field, std::int64_t value, const Expression& 
 }
 
 int DistinctNumbers(DataFile& f, int field, const Expression& condition, const Bindings& names,
-                    std::vector<std::int64_t>& out, ValueScan* how) {
+                    std::vector<std::int64_t>& out, std::size_t most, ValueScan* how) {
     out.clear();
+    Found found{out, most, {}};
     ValueScan local;
     ValueScan& scan = how ? *how : local;
     scan = {};
@@ -190,9 +204,9 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
         return ErrInvalidFile;
     }
     if (!sql.ok) {
-        if (const int rc = ScanEvaluated(f, field, condition, names, out))
+        if (const int rc = ScanEvaluated(f, field, condition, names, found))
             return rc;
-        Finish(out);
+        found.Finish();
         ClearError();
         return 0;
     }
@@ -230,8 +244,10 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
             sqlite3_bind_int64(st, n + 2, from + width);
         }
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            out.push_back(sqlite3_column_int64(st, 0));
+        while (!found.Full() && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            found.Add(sqlite3_column_int64(st, 0));
+        if (found.Full())
+            break;
         if (rc != SQLITE_DONE)
             return DriverError(db, rc, f);
         if (!sliced || from + width >= last)
@@ -252,7 +268,7 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
             }
         }
     }
-    Finish(out);
+    found.Finish();
     ClearError();
     return 0;
 }

@@ -37,9 +37,12 @@ struct ValueScan {
 
 // The distinct values of the number field `field` over the records of `file` that meet
 // `condition` (its names resolved by `names`; prefixed names that are not the file's fields
-// are refused), ascending, into `out`. 0 or an error code. The file's buffer is left as it was.
+// are refused), ascending, into `out`. With `most` set the pass stops as soon as it has found
+// more than `most` values: `out` then holds some of them only. 0 or an error code. The
+// file's buffer is left as it was.
 int DistinctNumbers(DataFile& file, int field, const Expression& condition, const Bindings& names,
-                    std::vector<std::int64_t>& out, ValueScan* how = nullptr);
+                    std::vector<std::int64_t>& out, std::size_t most = 0,
+                    ValueScan* how = nullptr);
 
 // Whether some record of `file` whose number field `field` holds `value` meets `condition`:
 // one statement through a key that `field` leads, for a caller that needs the answer for a
