@@ -106,14 +106,13 @@ Subject SubjectOf(std::string_view term) {
     return named.song ? Subject::Song : named.category ? Subject::Category : Subject::Album;
 }
 
-// A condition that holds for the albums of `ids` alone (none when it is empty).
+// A condition that holds for the albums of `ids` alone (none when it is empty), or for every
+// album once the songs have changed since the ids were found.
 std::string IdChain(const std::vector<std::int64_t>& ids) {
-    if (ids.empty())
-        return "1 = 0"; // false before any album is read
     std::string out;
     for (const std::int64_t id : ids)
-        out += (out.empty() ? "ALB:AlbumID = " : " OR ALB:AlbumID = ") + std::to_string(id);
-    return out;
+        out += "ALB:AlbumID = " + std::to_string(id) + " OR ";
+    return out + AlbumQuery::kSongsChanged + " = 1";
 }
 
 std::string Joined(const std::vector<std::string>& terms) {
@@ -262,7 +261,14 @@ bool AlbumQuery::FewPassing(Group& g) {
     g.passing = std::move(ids);
     g.known = true;
     g.mark = mark;
+    viewMark_ = mark;
+    viewIds_ = true;
     return true;
+}
+
+bool AlbumQuery::SongsChanged() const {
+    rt::ChangeMark now;
+    return viewIds_ && (rt::ReadChangeMark(Tunedeck, now) != 0 || now != viewMark_);
 }
 
 bool AlbumQuery::SongsPass(Group& g) {

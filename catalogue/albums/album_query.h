@@ -12,6 +12,8 @@
 // binding more tightly. Each album passes when one of the OR-joined groups holds for it.
 #pragma once
 
+#include "runtime/data/value_scan.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,11 @@ public:
     // related record, else a weaker filter over album fields ("" none) that lets through
     // every album Accepts() may keep.
     const std::string& ViewFilter() const { return viewFilter_; }
+    // The name the view filter uses for SongsChanged(), which the album view's names must
+    // bind: albums that pass by their songs are listed in the filter when they are few,
+    // and such a list holds only while the songs stay as they were.
+    static constexpr const char* kSongsChanged = "ALBUMQUERYSONGSCHANGED";
+    bool SongsChanged() const;
     // The test of the album in the `ALB` buffer. The song and category buffers are left as
     // they were. Needs `Tunedeck` and `Categories` open when a condition names them.
     bool Accepts();
@@ -54,6 +61,8 @@ private:
     std::vector<std::unique_ptr<Group>> groups_; // OR-joined
     bool related_ = false;
     std::string viewFilter_;
+    bool viewIds_ = false; // the view filter lists albums, found at viewMark_
+    rt::ChangeMark viewMark_;
 };
 
 } // namespace tdp

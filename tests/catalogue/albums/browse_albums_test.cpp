@@ -262,6 +262,7 @@ TEST_F(AlbumBrowseTest, QueriesOnSongAndCategoryFieldsTestTheAlbumsOwnRecords) {
         {"a song without", {{L::And, "TUN:Title", Op::NotContains, "a"}}, {1}},
         {"an album's field alone", {{L::And, "ALB:FileNumber", Op::BeginsWith, "cd"}}, {2, 1}},
         {"no song matches", {{L::And, "TUN:Title", Op::Equal, "nobody"}}, {}},
+        {"every song matches", {{L::And, "TUN:Title", Op::NotEqual, "nobody"}}, {3, 5, 1}},
     };
     TUN.ID = 42; // the song buffer is left as it was
     CAT.CategoryID.SetScaled(1);
@@ -283,6 +284,35 @@ TEST_F(AlbumBrowseTest, QueriesOnSongAndCategoryFieldsTestTheAlbumsOwnRecords) {
     EXPECT_EQ(AlbumIds(), (Ids{2, 3}));
     EXPECT_FALSE(albums_->ResetEnabled());
     EXPECT_EQ(albums_->QueryText(), "");
+}
+
+// The albums a song query lets through are found from the songs once; a song written later
+// (here, or by another station) is seen at the next read, whichever way it turns.
+TEST_F(AlbumBrowseTest, AlbumsPassingBySongsFollowTheSongFile) {
+    Answer({{Link::And, "TUN:Title", Op::Equal, "nuit"}});
+    albums_->Query();
+    EXPECT_EQ(AlbumIds(), (Ids{1}));
+
+    Tunedeck.Clear();
+    TUN.ID = 7;
+    TUN.Title = "Nuit";
+    TUN.AlbumID = 3;
+    ASSERT_EQ(Tunedeck.Add(), 0);
+    engine_->Refresh(true);
+    EXPECT_EQ(AlbumIds(), (Ids{3, 1}));
+
+    sqlite3* station = nullptr;
+    ASSERT_EQ(sqlite3_open("tdpdata.tps", &station), SQLITE_OK);
+    const int deleted =
+        sqlite3_exec(station, "DELETE FROM records WHERE ID = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(station);
+    ASSERT_EQ(deleted, SQLITE_OK);
+    engine_->Refresh(true);
+    EXPECT_EQ(AlbumIds(), (Ids{3}));
+    // Asked again, the query lists the albums as the songs are now.
+    Answer({{Link::And, "TUN:Title", Op::Equal, "nuit"}});
+    albums_->Query();
+    EXPECT_EQ(AlbumIds(), (Ids{3}));
 }
 
 TEST(AlbumQuerySplit, OrThenAndAtTheTopLevelOnly) {
