@@ -19,11 +19,10 @@
 #include "runtime/ui/thread.h"
 
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -227,7 +226,7 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         const struct {
             const char* name;
             const char* filter;
-            const char* songs; // the song condition in the tool's SQL
+            const char* songs;  // the song condition in the tool's SQL
             const char* albums; // the album condition
         } allQueries[] = {
             {"query_song_title_first_page", "(CONTAINS(UPPER(TUN:Title), UPPER('Midnight')))",
@@ -269,7 +268,8 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
                 "s.records WHERE " +
                 q.songs + ") ORDER BY _f_Artist, _f_Album LIMIT 20;";
             const auto t = Clock::now();
-            const int rc = std::system(("sqlite3 tdpalbum.tps \"" + sql + "\" > /dev/null").c_str());
+            const int rc =
+                std::system(("sqlite3 tdpalbum.tps \"" + sql + "\" > /dev/null").c_str());
             if (rc == 0)
                 Report(std::string(q.name) + "_sqlite3", Ms(Clock::now() - t));
         }

@@ -295,8 +295,8 @@ bool AlbumQuery::SongsPass(Group& g) {
         // The mark is read first: a write during the pass shows at the next album. The
         // pass lets the windows run between its slices.
         const rt::SlicePause pause([] { rt::Yield(); });
-        g.known = rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names,
-                                      g.passing) == 0;
+        g.known =
+            rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names, g.passing) == 0;
         g.mark = now;
         if (!g.known)
             return false;

@@ -172,14 +172,32 @@ int OrderedSnapshot::Load(const JoinedOrderPart& j, Lookup& out) {
 int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     built_ = false;
     sorted_ = false;
+    scanned_ = false;
     parts_ = c.parts.size();
     desc_.clear();
-    values_.clear();
-    rowids_.clear();
-    order_.clear();
+    for (const auto& p : c.parts)
+        desc_.push_back(p.desc);
+    std::vector<SqlValue>().swap(values_);
+    std::vector<std::int64_t>().swap(rowids_);
+    std::vector<std::uint32_t>().swap(order_);
     head_.clear();
     tail_.clear();
-    entries_.clear();
+    std::vector<Entry>().swap(entries_);
+    const int rc = PickEndsInPass(f, c);
+    if (rc != 0)
+        return rc;
+    stamp_ = stamp;
+    built_ = true;
+    ++builds_;
+    return 0;
+}
+
+// One pass over the rows of the walk, by ranges of record pointers (a slice each when
+// windows are to be kept live): each row's pointer and order values to `row`, the values in
+// a vector reused from row to row. `expected` gets the highest pointer, an upper bound of
+// the rows to come.
+int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
+                          std::int64_t* expected) {
     // Each part reads its expression, or a joined part the walked record's link fields.
     std::vector<const JoinedOrderPart*> joinedAt(parts_, nullptr);
     for (const auto& j : joined_)
@@ -189,7 +207,6 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     std::vector<bool> fold;
     std::string sql = "SELECT \"_pointer\"";
     for (std::size_t i = 0; i < parts_; ++i) {
-        desc_.push_back(c.parts[i].desc);
         fold.push_back(!joinedAt[i] && EndsWith(c.parts[i].expr, kFoldSuffix));
         if (const JoinedOrderPart* j = joinedAt[i]) {
             if (int rc = Load(*j, lookups[i]))
@@ -208,8 +225,8 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     // at a time.
     const bool sliced = SliceClock::Active();
     if (sliced)
-        cond = (cond.empty() ? "" : "(" + cond + ") AND ") +
-               "\"_pointer\" > ? AND \"_pointer\" <= ?";
+        cond =
+            (cond.empty() ? "" : "(" + cond + ") AND ") + "\"_pointer\" > ? AND \"_pointer\" <= ?";
     if (!cond.empty())
         sql += " WHERE " + cond;
     Db* db = FileInternals::Conn(f);
@@ -219,7 +236,7 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         return code;
     };
     std::int64_t last = 0;
-    if (sliced) {
+    {
         sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
         if (!top)
             return failed(SQLITE_ERROR);
@@ -239,8 +256,9 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         BindValue(st, n++, v);
 
     std::vector<SqlValue> link; // a joined part's key values, reused row after row
+    std::vector<SqlValue> values(parts_);
     auto readRow = [&] {
-        rowids_.push_back(sqlite3_column_int64(st, 0));
+        const std::int64_t rowid = sqlite3_column_int64(st, 0);
         int column = 1;
         for (std::size_t i = 0; i < parts_; ++i) {
             if (const JoinedOrderPart* j = joinedAt[i]) {
@@ -254,21 +272,23 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
                 }
                 auto found = lookups[i].find(link);
                 if (found != lookups[i].end())
-                    values_.push_back(found->second);
+                    values[i] = found->second;
                 else if (cd.fields[j->field].IsText())
-                    values_.emplace_back(std::string());
+                    values[i] = std::string();
                 else
-                    values_.emplace_back(std::int64_t{0});
+                    values[i] = std::int64_t{0};
                 continue;
             }
-            SqlValue v = Column(st, column++);
+            values[i] = Column(st, column++);
             if (fold[i])
-                if (auto* t = std::get_if<std::string>(&v))
+                if (auto* t = std::get_if<std::string>(&values[i]))
                     *t = Fold(*t);
-            values_.push_back(std::move(v));
         }
+        row(rowid, values);
     };
-    std::int64_t from = 0, width = 16384;
+    if (expected)
+        *expected = last;
+    std::int64_t from = 0, width = 4096;
     SliceClock clock;
     for (;;) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -300,7 +320,31 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
             }
         }
     }
+    return 0;
+}
 
+// Every row's values and pointer, kept for the full sort.
+int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
+    std::vector<SqlValue>().swap(values_);
+    std::vector<std::int64_t>().swap(rowids_);
+    std::vector<Entry>().swap(entries_);
+    std::int64_t expected = 0;
+    const int rc = Pass(
+        f, c,
+        [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+            if (rowids_.empty()) {
+                // Room for every record at once: growing would move all values read so
+                // far in one go.
+                rowids_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
+                values_.reserve(rowids_.capacity() * parts_);
+            }
+            rowids_.push_back(rowid);
+            for (auto& v : values)
+                values_.push_back(std::move(v));
+        },
+        &expected);
+    if (rc != 0)
+        return rc;
     // The first part's leading bits, when all its values are of one kind: numbers with the
     // sign bit flipped, texts by their first eight bytes.
     const std::size_t rows = rowids_.size();
@@ -324,13 +368,85 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
         entries_[i] = {desc_.empty() || !desc_[0] ? prefix : ~prefix,
                        static_cast<std::uint32_t>(i)};
     }
-    if (rows <= 4 * endRows_)
-        SortAll();
-    else
-        PickEnds();
-    stamp_ = stamp;
-    built_ = true;
-    ++builds_;
+    total_ = rows;
+    scanned_ = true;
+    return 0;
+}
+
+// The ends of the walk in one pass: a bounded heap at each end keeps the rows that belong
+// there, so a row costs two comparisons and is kept only when it enters an end.
+int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
+    struct Row {
+        std::vector<SqlValue> values;
+        std::int64_t rowid;
+    };
+    auto less = [this](const Row& a, const Row& b) {
+        for (std::size_t p = 0; p < parts_; ++p) {
+            const int cmp = CompareValues(a.values[p], b.values[p]);
+            if (cmp != 0)
+                return desc_[p] ? cmp > 0 : cmp < 0;
+        }
+        return a.rowid < b.rowid;
+    };
+    auto greater = [&less](const Row& a, const Row& b) { return less(b, a); };
+    std::vector<Row> first, last; // heaps: the worst kept row on top
+    Row probe;
+    std::size_t rows = 0;
+    const int rc = Pass(f, c, [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+        ++rows;
+        probe.values.swap(values);
+        probe.rowid = rowid;
+        auto offer = [&](std::vector<Row>& heap, const auto& before) {
+            if (heap.size() < endRows_) {
+                heap.push_back(probe);
+                std::push_heap(heap.begin(), heap.end(), before);
+            } else if (before(probe, heap.front())) {
+                std::pop_heap(heap.begin(), heap.end(), before);
+                heap.back() = probe;
+                std::push_heap(heap.begin(), heap.end(), before);
+            }
+        };
+        offer(first, less);
+        offer(last, greater);
+        probe.values.swap(values);
+    });
+    if (rc != 0)
+        return rc;
+    std::sort_heap(first.begin(), first.end(), less);
+    std::sort_heap(last.begin(), last.end(), greater);
+    std::reverse(last.begin(), last.end()); // walk order
+    auto keep = [this](const Row& r) {
+        rowids_.push_back(r.rowid);
+        for (const auto& v : r.values)
+            values_.push_back(v);
+        return static_cast<std::uint32_t>(rowids_.size() - 1);
+    };
+    total_ = rows;
+    if (rows <= first.size()) { // every row is among the first
+        for (const Row& r : first)
+            order_.push_back(keep(r));
+        sorted_ = true;
+        return 0;
+    }
+    for (const Row& r : first)
+        head_.push_back(keep(r));
+    // When the ends overlap the last rows start where the first ones stop.
+    const std::size_t shared =
+        first.size() + last.size() > rows ? first.size() + last.size() - rows : 0;
+    for (std::size_t i = shared; i < last.size(); ++i)
+        tail_.push_back(keep(last[i]));
+    return 0;
+}
+
+// Leaves the ends for the whole order: every row read again (when only the ends were) and
+// sorted, in slices.
+int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
+    if (sorted_)
+        return 0;
+    if (!scanned_)
+        if (int rc = ScanAll(f, c))
+            return rc;
+    SortAll();
     return 0;
 }
 
@@ -343,23 +459,6 @@ bool OrderedSnapshot::Less(const Entry& a, const Entry& b) const {
             return desc_[p] ? cmp > 0 : cmp < 0;
     }
     return rowids_[a.row] < rowids_[b.row];
-}
-
-// The first and the last rows of the walk without sorting the rest: a bounded heap over the
-// rows at each end.
-void OrderedSnapshot::PickEnds() {
-    const std::size_t k = endRows_;
-    auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
-    auto greater = [this](const Entry& a, const Entry& b) { return Less(b, a); };
-    std::partial_sort(entries_.begin(), entries_.begin() + k, entries_.end(), less);
-    std::partial_sort(entries_.begin() + k, entries_.begin() + 2 * k, entries_.end(), greater);
-    head_.resize(k);
-    tail_.resize(k);
-    for (std::size_t i = 0; i < k; ++i) {
-        head_[i] = entries_[i].row;
-        tail_[k - 1 - i] = entries_[k + i].row;
-    }
-    sorted_ = false;
 }
 
 // Sorted runs merged pairwise, each run and each merge a unit of work between pauses.
@@ -378,13 +477,21 @@ void OrderedSnapshot::SortAll() {
     std::vector<Entry> merged(n);
     for (std::size_t width = kRun; width < n; width *= 2) {
         for (std::size_t i = 0; i < n; i += 2 * width) {
-            const auto begin = static_cast<std::ptrdiff_t>(i);
-            const auto mid = static_cast<std::ptrdiff_t>(std::min(n, i + width));
-            const auto end = static_cast<std::ptrdiff_t>(std::min(n, i + 2 * width));
-            std::merge(e.begin() + begin, e.begin() + mid, e.begin() + mid, e.begin() + end,
-                       merged.begin() + begin, less);
-            if (clock.Due())
-                clock.Pause();
+            // A merge of two long runs takes longer than a slice: it checks the clock as it
+            // goes.
+            std::size_t a = i, b = std::min(n, i + width), out = i;
+            const std::size_t aEnd = b, bEnd = std::min(n, i + 2 * width);
+            while (a < aEnd || b < bEnd) {
+                const std::size_t stop = std::min(bEnd, out + kRun);
+                while (out < stop) {
+                    if (b >= bEnd || (a < aEnd && !less(e[b], e[a])))
+                        merged[out++] = e[a++];
+                    else
+                        merged[out++] = e[b++];
+                }
+                if (clock.Due())
+                    clock.Pause();
+            }
         }
         e.swap(merged);
     }
@@ -400,7 +507,7 @@ void OrderedSnapshot::SortAll() {
 std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
     if (sorted_)
         return order_[pos];
-    const std::size_t n = rowids_.size();
+    const std::size_t n = total_;
     if (pos < head_.size())
         return head_[pos];
     if (pos >= n - tail_.size())
@@ -421,7 +528,7 @@ int OrderedSnapshot::CompareWithAnchor(std::size_t row, const Cursor& c) const {
 }
 
 bool OrderedSnapshot::Target(const Cursor& c, bool forward, std::ptrdiff_t& at) const {
-    const std::size_t n = rowids_.size();
+    const std::size_t n = total_;
     if (c.state == Cursor::State::Start) {
         at = forward ? 0 : static_cast<std::ptrdiff_t>(n) - 1;
         return true;
@@ -463,7 +570,8 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
         return rc;
     std::ptrdiff_t at = 0;
     if (!Target(c, forward, at)) {
-        SortAll();
+        if (int rc = SortEverything(f, c))
+            return rc;
         Target(c, forward, at);
     }
     Db* db = FileInternals::Conn(f);
@@ -477,11 +585,16 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
         return ErrDriver;
     }
-    const auto n = static_cast<std::ptrdiff_t>(rowids_.size());
-    for (; at >= 0 && at < n; at += forward ? 1 : -1) {
+    for (; at >= 0 && at < static_cast<std::ptrdiff_t>(total_); at += forward ? 1 : -1) {
         std::ptrdiff_t row = RowAt(static_cast<std::size_t>(at));
         if (row < 0) { // a record gone walked off the rows picked out at the ends
-            SortAll();
+            // Positions of the last rows change once every row is counted: from the
+            // cursor again, over the rows gone once more.
+            if (int rc = SortEverything(f, c))
+                return rc;
+            Target(c, forward, at);
+            if (at < 0 || at >= static_cast<std::ptrdiff_t>(total_))
+                break;
             row = RowAt(static_cast<std::size_t>(at));
         }
         const auto i = static_cast<std::size_t>(row);

@@ -30,6 +30,7 @@
 #include "runtime/data/db.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     int Step(DataFile& f, Cursor& c, bool forward);
 
     // Records held, times taken and whether the whole order is sorted, for tests.
-    std::size_t Size() const { return rowids_.size(); }
+    std::size_t Size() const { return total_; }
     int Builds() const { return builds_; }
     bool FullySorted() const { return built_ && sorted_; }
 
@@ -95,8 +96,12 @@ private:
     Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
     static int Mark(DataFile& f, FileMark& mark);
     static int Load(const JoinedOrderPart& j, Lookup& out);
+    using RowSink = std::function<void(std::int64_t rowid, std::vector<SqlValue>& values)>;
+    int Pass(DataFile& f, const Cursor& c, const RowSink& row, std::int64_t* expected = nullptr);
+    int ScanAll(DataFile& f, const Cursor& c);
+    int PickEndsInPass(DataFile& f, const Cursor& c);
+    int SortEverything(DataFile& f, const Cursor& c);
     bool Less(const Entry& a, const Entry& b) const;
-    void PickEnds();
     void SortAll();
     // The row at `pos` of the walk order; -1 while it is not known (the order unsorted).
     std::ptrdiff_t RowAt(std::size_t pos) const;
@@ -116,6 +121,8 @@ private:
     std::vector<std::uint32_t> order_; // sorted: every row in walk order
     std::vector<std::uint32_t> head_;  // unsorted: the first rows in walk order
     std::vector<std::uint32_t> tail_;  // and the last ones
+    std::size_t total_ = 0;            // rows in the walk
+    bool scanned_ = false;             // values_ holds every row, else only the ends'
     bool sorted_ = false;
     std::vector<Entry> entries_; // unsorted: what the full sort starts from
     Stamp stamp_;

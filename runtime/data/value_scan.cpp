@@ -48,9 +48,9 @@ int ScanEvaluated(DataFile& f, int field, const Expression& condition, const Bin
         saved.Restore(f);
         f.SetCurrent(pointer, 0, false);
     };
-    sqlite3_stmt* st = db->Prepare("SELECT \"_pointer\", " + FileInternals::SelectList(f) +
-                                   " FROM " + FileInternals::Table(f) +
-                                   " WHERE \"_pointer\" > ? ORDER BY \"_pointer\"");
+    sqlite3_stmt* st =
+        db->Prepare("SELECT \"_pointer\", " + FileInternals::SelectList(f) + " FROM " +
+                    FileInternals::Table(f) + " WHERE \"_pointer\" > ? ORDER BY \"_pointer\"");
     if (!st)
         return DriverError(db, SQLITE_ERROR, f);
     StmtGuard g(st);
@@ -151,8 +151,8 @@ int AnyRecordWith(DataFile& f, int field, std::int64_t value, const Expression& 
     bool foreign = false;
     const SqlFragment sql = Translate(f, condition, names, foreign);
     if (!sql.ok) {
-        SetError(ErrInvalidFile, 0, foreign ? "the condition names another file's field" : sql.reason,
-                 f.Label());
+        SetError(ErrInvalidFile, 0,
+                 foreign ? "the condition names another file's field" : sql.reason, f.Label());
         return ErrInvalidFile;
     }
     const auto& d = f.Decl();

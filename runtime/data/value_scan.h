@@ -7,7 +7,8 @@
 // names a field of another file is refused: its value would change from record to record of
 // that file, which a single pass cannot follow.
 //
-// A few values can be asked one at a time instead (AnyRecordWith). A caller that keeps such values compares change marks to know when to read them again.
+// A few values can be asked one at a time instead (AnyRecordWith). A caller that keeps such values
+// compares change marks to know when to read them again.
 #pragma once
 
 #include "runtime/data/datafile.h"
@@ -41,8 +42,7 @@ struct ValueScan {
 // more than `most` values: `out` then holds some of them only. 0 or an error code. The
 // file's buffer is left as it was.
 int DistinctNumbers(DataFile& file, int field, const Expression& condition, const Bindings& names,
-                    std::vector<std::int64_t>& out, std::size_t most = 0,
-                    ValueScan* how = nullptr);
+                    std::vector<std::int64_t>& out, std::size_t most = 0, ValueScan* how = nullptr);
 
 // Whether some record of `file` whose number field `field` holds `value` meets `condition`:
 // one statement through a key that `field` leads, for a caller that needs the answer for a

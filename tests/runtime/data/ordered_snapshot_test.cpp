@@ -91,7 +91,9 @@ TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
 
 TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
     rt::detail::Cursor c;
-    c.parts.push_back({rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true), false});
+    c.parts.push_back(
+        {rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true),
+         false});
     rt::detail::OrderedSnapshot snap;
     auto walk = [&] {
         std::vector<int> out;

@@ -59,9 +59,8 @@ TEST_F(ValueScanTest, DistinctValuesInSqlOrByTheEvaluatorAlike) {
     for (const auto& c : cases) {
         Numbers out{99};
         rt::ValueScan how;
-        ASSERT_EQ(rt::DistinctNumbers(Songs, Category(), Condition(c.condition), names, out, 0,
-                                      &how),
-                  0)
+        ASSERT_EQ(
+            rt::DistinctNumbers(Songs, Category(), Condition(c.condition), names, out, 0, &how), 0)
             << c.condition;
         EXPECT_EQ(out, c.categories) << c.condition;
         EXPECT_EQ(how.inSql, c.inSql) << c.condition;
@@ -84,9 +83,9 @@ TEST_F(ValueScanTest, ProbesOneValueThroughItsKeyAndRefusesWhatSqlCannotRun) {
     EXPECT_FALSE(met);
     ASSERT_EQ(rt::AnyRecordWith(Songs, Category(), 7, Condition("1 = 1"), names, met), 0);
     EXPECT_FALSE(met);
-    EXPECT_EQ(rt::AnyRecordWith(Songs, Category(), 2, Condition("CONTAINS(SNG:Rating, '5')"),
-                                names, met),
-              rt::ErrInvalidFile);
+    EXPECT_EQ(
+        rt::AnyRecordWith(Songs, Category(), 2, Condition("CONTAINS(SNG:Rating, '5')"), names, met),
+        rt::ErrInvalidFile);
 
     // A field of another file changes from record to record of that file: refused by both.
     rt::Long other = 3;
