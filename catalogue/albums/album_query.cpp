@@ -293,10 +293,17 @@ bool AlbumQuery::SongsPass(Group& g) {
     }
     if (!g.known) {
         // The mark is read first: a write during the pass shows at the next album. The
-        // pass lets the windows run between its slices.
-        const rt::SlicePause pause([] { rt::Yield(); });
-        g.known =
-            rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names, g.passing) == 0;
+        // pass lets the windows run between its slices; the album being tested is put back
+        // in the buffer afterwards, whatever other threads read meanwhile.
+        const rt::RecordCopy album(Album);
+        const std::int64_t pointer = Album.Pointer();
+        {
+            const rt::SlicePause pause([] { rt::Yield(); });
+            g.known = rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names,
+                                          g.passing) == 0;
+        }
+        album.Restore(Album);
+        Album.SetCurrent(pointer, 0, false);
         g.mark = now;
         if (!g.known)
             return false;

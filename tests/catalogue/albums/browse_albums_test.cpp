@@ -315,6 +315,45 @@ TEST_F(AlbumBrowseTest, AlbumsPassingBySongsFollowTheSongFile) {
     EXPECT_EQ(AlbumIds(), (Ids{3}));
 }
 
+// Many albums with a passing song: the first albums are asked one by one, the rest from one
+// pass over the songs; either way the same albums pass, before and after a write.
+TEST_F(AlbumBrowseTest, ManyPassingAlbumsAreAskedOneByOneThenFoundInOnePass) {
+    ASSERT_EQ(Tunedeck.Stream(), 0);
+    for (int i = 0; i < 1200; ++i) { // albums 100, 102 ... 2498 have a fast song
+        Tunedeck.Clear();
+        TUN.ID = 100 + i;
+        TUN.AlbumID = 100 + 2 * i;
+        TUN.BeatsPerMinute = 200;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    ASSERT_EQ(Tunedeck.Flush(), 0);
+    tdp::AlbumQuery q;
+    ASSERT_TRUE(q.Set("(TUN:BeatsPerMinute >= 200)"));
+    EXPECT_EQ(q.ViewFilter(), "") << "too many albums to list";
+    auto passing = [&] {
+        Ids out;
+        for (rt::Long id = 1; id <= 2600; ++id) {
+            ALB.AlbumID = id;
+            if (q.Accepts())
+                out.push_back(id);
+        }
+        return out;
+    };
+    Ids expected;
+    for (rt::Long id = 100; id <= 2498; id += 2)
+        expected.push_back(id);
+    EXPECT_EQ(passing(), expected);
+    EXPECT_EQ(passing(), expected);
+
+    Tunedeck.Clear();
+    TUN.ID = 99;
+    TUN.AlbumID = 2555;
+    TUN.BeatsPerMinute = 210;
+    ASSERT_EQ(Tunedeck.Add(), 0);
+    expected.push_back(2555);
+    EXPECT_EQ(passing(), expected);
+}
+
 TEST(AlbumQuerySplit, OrThenAndAtTheTopLevelOnly) {
     const struct {
         const char* filter;
