@@ -183,7 +183,7 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     head_.clear();
     tail_.clear();
     std::vector<Entry>().swap(entries_);
-    const int rc = PickEndsInPass(f, c);
+    const int rc = KeyLeads(f, c) ? PickEndsByKey(f, c) : PickEndsInPass(f, c);
     if (rc != 0)
         return rc;
     stamp_ = stamp;
@@ -370,6 +370,82 @@ int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
     }
     total_ = rows;
     scanned_ = true;
+    return 0;
+}
+
+// Whether the order's first part is the first field of a key that holds every record, with
+// nothing filtered by a column (a translated filter names its columns quoted): SQLite then
+// reads the ends along that key, either way, instead of testing rows a key cannot skip.
+bool OrderedSnapshot::KeyLeads(const DataFile& f, const Cursor& c) const {
+    if (!joined_.empty() || c.parts.empty() || !c.where.empty() ||
+        c.filter.find('"') != std::string::npos)
+        return false;
+    for (const auto& k : f.Decl().keys)
+        if (!k.optional() && !k.components.empty() &&
+            c.parts[0].expr == FileInternals::SortColumn(f, k.components[0], k.noCase()))
+            return true;
+    return false;
+}
+
+// The ends read along the key, each a statement that stops after its rows. How many rows
+// lie between them stays unknown: the last rows are placed at the end of a walk of
+// unknown length, which a walk that reaches them never needs to know.
+int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
+    Db* db = FileInternals::Conn(f);
+    std::string select = "SELECT \"_pointer\"", forward, backward;
+    std::vector<bool> fold;
+    for (const auto& p : c.parts) {
+        select += ", " + p.expr;
+        forward += p.expr + (p.desc ? " DESC, " : ", ");
+        backward += p.expr + (p.desc ? ", " : " DESC, ");
+        fold.push_back(EndsWith(p.expr, kFoldSuffix));
+    }
+    select += " FROM " + FileInternals::Table(f);
+    if (!c.filter.empty())
+        select += " WHERE " + c.filter;
+    select += " ORDER BY ";
+    const std::string limit = " LIMIT " + std::to_string(endRows_);
+    auto read = [&](const std::string& order, std::vector<std::uint32_t>& into) -> int {
+        sqlite3_stmt* st = db->Prepare(select + order + limit);
+        if (!st) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = 1;
+        for (const auto& v : c.filterParams)
+            BindValue(st, n++, v);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            into.push_back(static_cast<std::uint32_t>(rowids_.size()));
+            rowids_.push_back(sqlite3_column_int64(st, 0));
+            for (std::size_t i = 0; i < parts_; ++i) {
+                SqlValue v = Column(st, static_cast<int>(i + 1));
+                if (fold[i])
+                    if (auto* t = std::get_if<std::string>(&v))
+                        *t = Fold(*t);
+                values_.push_back(std::move(v));
+            }
+        }
+        if (rc == SQLITE_DONE)
+            return 0;
+        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
+    };
+    if (int rc = read(forward + "\"_pointer\"", head_))
+        return rc;
+    if (int rc = read(backward + "\"_pointer\" DESC", tail_))
+        return rc;
+    std::reverse(tail_.begin(), tail_.end()); // walk order
+    if (head_.size() < endRows_) {            // every row is among the first
+        order_.swap(head_);
+        tail_.clear();
+        total_ = order_.size();
+        sorted_ = true;
+        return 0;
+    }
+    total_ = std::numeric_limits<std::size_t>::max() / 2;
     return 0;
 }
 

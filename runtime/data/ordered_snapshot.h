@@ -100,6 +100,8 @@ private:
     int Pass(DataFile& f, const Cursor& c, const RowSink& row, std::int64_t* expected = nullptr);
     int ScanAll(DataFile& f, const Cursor& c);
     int PickEndsInPass(DataFile& f, const Cursor& c);
+    bool KeyLeads(const DataFile& f, const Cursor& c) const;
+    int PickEndsByKey(DataFile& f, const Cursor& c);
     int SortEverything(DataFile& f, const Cursor& c);
     bool Less(const Entry& a, const Entry& b) const;
     void SortAll();

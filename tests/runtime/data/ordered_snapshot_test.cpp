@@ -201,7 +201,7 @@ TEST_F(OrderedSnapshotTest, OrdersByAFieldOfAJoinedFile) {
     ASSERT_EQ(Cats.Close(), 0);
 }
 
-// With one row picked out at each end, the ends are read without sorting the rest; a walk
+// With two rows picked out at each end, the ends are read without sorting the rest; a walk
 // that leaves them, or a place in the middle, sorts everything and reads on in order.
 TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
     const auto& d = Songs.Decl();
@@ -211,6 +211,8 @@ TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
     } cases[] = {
         {{{"Media", false}}, {2, 4, 8, 5, 3, 7, 1, 6}},
         {{{"Rating", true}, {"Artist", false}}, {5, 2, 6, 3, 7, 4, 1, 8}},
+        // Along the artist key, backwards.
+        {{{"Artist", true}}, {8, 7, 6, 5, 4, 3, 2, 1}},
     };
     auto walk = [&](rt::detail::OrderedSnapshot& snap, rt::detail::Cursor w, bool forward,
                     int most) {
@@ -224,7 +226,7 @@ TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
         for (const auto& [name, desc] : k.fields)
             c.parts.push_back(
                 {rt::detail::FileInternals::SortColumn(Songs, d.FieldIndex(name), true), desc});
-        rt::detail::OrderedSnapshot snap({}, 1);
+        rt::detail::OrderedSnapshot snap({}, 2);
         EXPECT_EQ(walk(snap, c, true, 1), std::vector<int>{k.ids.front()});
         EXPECT_EQ(walk(snap, c, false, 1), std::vector<int>{k.ids.back()});
         EXPECT_FALSE(snap.FullySorted());
@@ -235,7 +237,7 @@ TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
         EXPECT_EQ(walk(snap, c, false, 100), back);
 
         // Placed at the third row: the middle is not among the ends.
-        rt::detail::OrderedSnapshot placed({}, 1);
+        rt::detail::OrderedSnapshot placed({}, 2);
         walk(placed, c, true, 1);
         ASSERT_EQ(Songs.GetPointer(k.ids[2]), 0);
         rt::detail::Cursor at = c;
