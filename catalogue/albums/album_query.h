@@ -8,6 +8,12 @@
 // song ("artist X and title Y" asks for one song). A condition on the category tests the
 // album's category (a blank one when the album has none).
 //
+// Song conditions over song fields alone are answered from the song file, not album by album
+// through a view: when few albums pass, one pass finds them and the album view's own filter
+// lists them; otherwise the first albums are asked one statement each through the songs'
+// album key, and past a few thousand one pass over the songs finds the rest. Such answers are
+// kept while the song file stays as it was.
+//
 // The filter is read as the query wizard writes it: conditions joined by AND and OR, AND
 // binding more tightly. Each album passes when one of the OR-joined groups holds for it.
 #pragma once

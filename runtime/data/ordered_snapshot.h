@@ -14,11 +14,12 @@
 // anything differs. The cursor's anchor (order values and pointer) is all a walk keeps, so a
 // walk goes on where it was across a new snapshot, exactly as the keyset walk does.
 //
-// On a large file the snapshot is ready for the first page long before it is sorted: once
-// the values are read, the first and the last rows of the order are picked out (a top-k
-// pass), which is all that opening the list, its first page and its end need. The full sort
-// waits until a walk leaves those rows (a page further down, a locate), and then runs in
-// slices (slices.h), as does reading the values, so the windows stay live.
+// On a large file the snapshot is ready for the first page long before it is sorted: the
+// first and the last rows of the order are picked out as the values are read (a bounded
+// heap at each end), or read along a key whose first field leads the order. That is all
+// that opening the list, its first page and its end need. The full sort waits until a walk
+// leaves those rows (a page further down, a locate); reading the values and sorting them run
+// in slices (slices.h), so the windows stay live.
 //
 // A part of the order may be a field of a file joined one-to-one to the walked one (a song's
 // category name): no SQL over the walked file can reach it, so the snapshot reads the joined
