@@ -181,7 +181,8 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
              }));
         e.Close();
     }
-    Report("worst_operation_" + slowest.name, slowest.ms);
+    if (!queriesOnly)
+        Report("worst_operation_" + slowest.name, slowest.ms);
 
     // Browse Albums and Songs: each move of the album list's highlight (a new row, or a line
     // scrolled in) and the song list read again for the album now highlighted.

@@ -307,7 +307,7 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
         from += width;
         // Ranges sized to take a fraction of a slice.
         const auto took = std::chrono::steady_clock::now() - t0;
-        if (took < kSliceTime / 8)
+        if (took < kSliceTime / 8 && width < 32768)
             width *= 2;
         else if (took > kSliceTime / 2 && width > 1024)
             width /= 2;
@@ -355,7 +355,10 @@ int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
         texts = texts && !isNumber;
     }
     entries_.resize(rows);
+    SliceClock clock;
     for (std::size_t i = 0; i < rows; ++i) {
+        if (i % 65536 == 0 && clock.Due())
+            clock.Pause();
         std::uint64_t prefix = 0;
         if (numbers) {
             prefix = static_cast<std::uint64_t>(std::get<std::int64_t>(values_[i * parts_])) ^
@@ -542,7 +545,7 @@ void OrderedSnapshot::SortAll() {
     auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
     std::vector<Entry>& e = entries_;
     const std::size_t n = e.size();
-    constexpr std::size_t kRun = 32768;
+    constexpr std::size_t kRun = 8192;
     SliceClock clock;
     for (std::size_t i = 0; i < n; i += kRun) {
         std::sort(e.begin() + static_cast<std::ptrdiff_t>(i),
@@ -572,8 +575,11 @@ void OrderedSnapshot::SortAll() {
         e.swap(merged);
     }
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 65536 == 0 && clock.Due())
+            clock.Pause();
         order_[i] = e[i].row;
+    }
     std::vector<Entry>().swap(entries_);
     std::vector<std::uint32_t>().swap(head_);
     std::vector<std::uint32_t>().swap(tail_);

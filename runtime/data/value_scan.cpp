@@ -255,7 +255,7 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
         from += width;
         // Ranges sized to take about a quarter of a slice.
         const auto took = std::chrono::steady_clock::now() - t0;
-        if (took < kSliceTime / 8)
+        if (took < kSliceTime / 8 && width < 32768)
             width *= 2;
         else if (took > kSliceTime / 2 && width > 1024)
             width /= 2;
