@@ -1,22 +1,28 @@
 // The "albums" set: the album browse over 100,000 albums with 1,000,000 songs (ten an album),
 // a 20-row page, in each of its five orders; moving the highlight in "Browse Albums and
 // Songs", where the song list follows each move; and the first page under queries on song
-// fields. Each figure is the mean time of one operation unless named max.
+// fields, each with its longest gap between handled events and the sqlite3 tool's time for
+// the same semi-join. Each figure is the mean time of one operation unless named max.
+// "--queries" leaves out the five orders.
 //
 // Without --dir the catalogue is kept in /tmp/tdpbench-albums and reused by the next run.
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
 #include "catalogue/albums/album_browse_member.h"
 #include "catalogue/albums/album_song_pane.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
 #include "runtime/base/message.h"
+#include "runtime/ui/thread.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +34,13 @@ using bench::Ms;
 using bench::Report;
 
 constexpr long kAlbums = 100000;
+
+// Lets the event loop run a few milliseconds, so that the gap probe's timer fires.
+void LetLoopRun() {
+    const auto until = Clock::now() + std::chrono::milliseconds(3);
+    while (Clock::now() < until)
+        rt::Yield();
+}
 constexpr int kCategories = 20;
 constexpr const char* kCacheDir = "/tmp/tdpbench-albums";
 
@@ -83,6 +96,13 @@ int FillAlbums() {
 
 int RunAlbumsBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
+    // The query figures run with a live event loop, as in the window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tdpbench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
     if (options.dir.empty())
         options.dir = kCacheDir;
     const long rows = options.rows;
@@ -124,7 +144,12 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
     bench::Slowest slowest;
     auto note = [&](const std::string& name, double ms) { slowest.Note(name, ms); };
     const char* orderNames[] = {"album", "artist", "file_number", "category", "cat_art"};
-    for (int order = 0; order < 5; ++order) {
+    const bool queriesOnly = std::find(args.begin(), args.end(), "--queries") != args.end();
+    std::string only;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--query")
+            only = args[i + 1];
+    for (int order = 0; order < (queriesOnly ? 0 : 5); ++order) {
         tdp::AlbumBrowse albums(tdp::AlbumWindow::Albums);
         CAT.CategoryID.SetScaled(7);
         const std::string prefix = std::string(orderNames[order]) + "_";
@@ -156,7 +181,8 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
              }));
         e.Close();
     }
-    Report("worst_operation_" + slowest.name, slowest.ms);
+    if (!queriesOnly)
+        Report("worst_operation_" + slowest.name, slowest.ms);
 
     // Browse Albums and Songs: each move of the album list's highlight (a new row, or a line
     // scrolled in) and the song list read again for the album now highlighted.
@@ -196,25 +222,57 @@ int RunAlbumsBench(const std::vector<std::string>& args) {
         Report("both_move_max", most);
         songs.Close();
 
-        // The first page under a query on song fields: few albums pass, each tested by its
-        // songs, so the figure grows with the albums passed over.
+        // The first page under a query on song fields, from common to none passing, with the
+        // event loop live; beside it the sqlite3 tool's first page of the same semi-join.
         const struct {
             const char* name;
             const char* filter;
-        } queries[] = {
-            {"query_song_title_first_page", "(CONTAINS(UPPER(TUN:Title), UPPER('Midnight')))"},
+            const char* songs;  // the song condition in the tool's SQL
+            const char* albums; // the album condition
+        } allQueries[] = {
+            {"query_song_title_first_page", "(CONTAINS(UPPER(TUN:Title), UPPER('Midnight')))",
+             "instr(upper(Title), 'MIDNIGHT') > 0", "1"},
             {"query_album_and_song_first_page",
-             "(BEGINSWITH(UPPER(ALB:Artist), UPPER('Zoë'))) AND (TUN:BeatsPerMinute > 190)"},
-            {"query_song_rare_first_page", "(TUN:BeatsPerMinute = 199) AND (TUN:Side = 2)"},
+             "(BEGINSWITH(UPPER(ALB:Artist), UPPER('Zoë'))) AND (TUN:BeatsPerMinute > 190)",
+             "BeatsPerMinute > 190", "_f_Artist >= 'ZOE' AND _f_Artist < 'ZOF'"},
+            {"query_song_rare_first_page", "(TUN:BeatsPerMinute = 199) AND (TUN:Side = 2)",
+             "BeatsPerMinute = 199 AND Side = 2", "1"},
+            {"query_song_none_first_page", "(TUN:BeatsPerMinute = 500)", "BeatsPerMinute = 500",
+             "1"},
         };
-        for (const auto& q : queries) {
+        // "--query NAME" runs that query alone.
+        for (const auto& q : allQueries) {
+            if (!only.empty() && only != q.name)
+                continue;
             e.ResetReadCount();
-            const auto s = Clock::now();
-            albums.ApplyQuery(q.filter);
-            const double ms = Ms(Clock::now() - s);
+            bench::GapProbe gaps;
+            double ms = 0, gap = 0;
+            rt::Run([&] {
+                gaps.Start();
+                // The probe fires on each side of the path, so that a path that never lets
+                // the loop run counts as one gap.
+                LetLoopRun();
+                const auto s = Clock::now();
+                albums.ApplyQuery(q.filter);
+                ms = Ms(Clock::now() - s);
+                LetLoopRun();
+                gap = gaps.StopMs();
+            });
             Report(q.name, ms);
+            Report(std::string(q.name) + "_longest_gap", gap);
             std::printf("%s_rows: %zu rows, %lld album reads\n", q.name, e.Rows().size(),
                         static_cast<long long>(e.ReadCount()));
+            const std::string sql =
+                "ATTACH 'tdpdata.tps' AS s; SELECT AlbumID FROM records WHERE (" +
+                std::string(q.albums) +
+                ") AND (Artist <> '' OR Album <> '') AND AlbumID IN (SELECT AlbumID FROM "
+                "s.records WHERE " +
+                q.songs + ") ORDER BY _f_Artist, _f_Album LIMIT 20;";
+            const auto t = Clock::now();
+            const int rc =
+                std::system(("sqlite3 tdpalbum.tps \"" + sql + "\" > /dev/null").c_str());
+            if (rc == 0)
+                Report(std::string(q.name) + "_sqlite3", Ms(Clock::now() - t));
         }
         albums.ApplyQuery("");
         e.Close();

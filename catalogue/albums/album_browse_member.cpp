@@ -94,6 +94,8 @@ AlbumBrowse::AlbumBrowse(AlbumWindow window)
       query_(std::make_unique<AlbumQuery>()) {
     // The category tabs range over the category buffer's id.
     rt::BindFields(*names_, Categories);
+    names_->Bind(AlbumQuery::kSongsChanged, rt::NameKind::Number(),
+                 [this] { return rt::Value(query_->SongsChanged() ? 1 : 0); });
     member_.names = names_.get();
     member_.popupText = [this](bool hasRows) { return PopupText(hasRows); };
     member_.popupChoice = [this](int item) { return PopupChoice(item); };

@@ -2,10 +2,14 @@
 
 #include "core/files.h"
 #include "runtime/base/text.h"
+#include "runtime/data/slices.h"
+#include "runtime/data/value_scan.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 #include "runtime/expr/expr.h"
+#include "runtime/ui/thread.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -68,8 +72,13 @@ std::vector<std::string> CutAt(std::string_view text, std::string_view word) {
 // when it names a category field, else the album.
 enum class Subject { Album, Song, Category };
 
-Subject SubjectOf(std::string_view term) {
-    Subject subject = Subject::Album;
+struct Named {
+    bool song = false, album = false, category = false;
+};
+
+// The files whose fields the term names, by their prefixes outside quoted text.
+Named NamedFiles(std::string_view term) {
+    Named named;
     char quote = 0;
     for (std::size_t i = 0; i < term.size(); ++i) {
         const char c = term[i];
@@ -85,12 +94,25 @@ Subject SubjectOf(std::string_view term) {
         if (!NameChar(c) || (i > 0 && NameChar(term[i - 1])))
             continue;
         const std::string prefix = rt::Upper(term.substr(i, 4));
-        if (prefix == "TUN:")
-            return Subject::Song;
-        if (prefix == "CAT:")
-            subject = Subject::Category;
+        named.song = named.song || prefix == "TUN:";
+        named.album = named.album || prefix == "ALB:";
+        named.category = named.category || prefix == "CAT:";
     }
-    return subject;
+    return named;
+}
+
+Subject SubjectOf(std::string_view term) {
+    const Named named = NamedFiles(term);
+    return named.song ? Subject::Song : named.category ? Subject::Category : Subject::Album;
+}
+
+// A condition that holds for the albums of `ids` alone (none when it is empty), or for every
+// album once the songs have changed since the ids were found.
+std::string IdChain(const std::vector<std::int64_t>& ids) {
+    std::string out;
+    for (const std::int64_t id : ids)
+        out += "ALB:AlbumID = " + std::to_string(id) + " OR ";
+    return out + AlbumQuery::kSongsChanged + " = 1";
 }
 
 std::string Joined(const std::vector<std::string>& terms) {
@@ -125,7 +147,17 @@ struct AlbumQuery::Group {
     rt::Expression album;
     rt::Expression category;
     bool songs = false;
-    // The album's songs that meet the song conditions, in the order of the album's songs.
+    // Song conditions over song fields alone. The first albums asked are looked up one by
+    // one through the songs' album key, which is all a page needs when many albums pass;
+    // past a few thousand the albums that pass are found in one pass over the songs, kept
+    // while the song file stays as it was.
+    rt::Expression songCondition;
+    int probes = 0;
+    std::vector<std::int64_t> passing; // ascending album ids
+    rt::ChangeMark mark;
+    bool known = false;
+    // Song conditions that also name the album's fields: the album's songs that meet them,
+    // asked album by album, since their values change with the album.
     std::unique_ptr<rt::View> songView;
     bool songViewOpen = false;
 };
@@ -165,7 +197,18 @@ bool AlbumQuery::Set(std::string_view filter) {
         };
         if (!parse(album, g->album) || !parse(category, g->category))
             return false;
-        if (!song.empty()) {
+        bool perAlbum = false;
+        for (const auto& t : song) {
+            const Named named = NamedFiles(t);
+            perAlbum = perAlbum || named.album || named.category;
+        }
+        if (!song.empty() && !perAlbum) {
+            g->songs = true;
+            auto parsed = rt::Parse(Joined(song), names_->names);
+            if (!parsed.ok())
+                return false;
+            g->songCondition = parsed.expr;
+        } else if (!song.empty()) {
             g->songs = true;
             g->songView = std::make_unique<rt::View>(Tunedeck);
             g->songView->Order(TUN_KeyAlbumID);
@@ -175,10 +218,15 @@ bool AlbumQuery::Set(std::string_view filter) {
                 return false;
         }
         related = related || g->songs || !category.empty();
-        if (album.empty())
+        // What the album view can test of this group: its album conditions, and the albums
+        // its songs allow when they are few.
+        std::vector<std::string> viewPart = album;
+        if (g->songs && !g->songView && FewPassing(*g))
+            viewPart.push_back(IdChain(g->passing));
+        if (viewPart.empty())
             everyGroupHasAlbumPart = false;
         else
-            albumParts.push_back(Joined(album));
+            albumParts.push_back(Joined(viewPart));
         groups.push_back(std::move(g));
     }
     groups_ = std::move(groups);
@@ -194,6 +242,73 @@ bool AlbumQuery::Set(std::string_view filter) {
         viewFilter_.clear();
     }
     return true;
+}
+
+bool AlbumQuery::FewPassing(Group& g) {
+    // A list of album ids the album view can test in SQL; a longer one costs more than
+    // asking album by album while a page fills, since that many albums pass.
+    constexpr std::size_t kFewAlbums = 500;
+    static const int albumId = Tunedeck.Decl().FieldIndex("TUN:AlbumID");
+    rt::ChangeMark mark;
+    if (!Tunedeck.IsOpen() || rt::ReadChangeMark(Tunedeck, mark) != 0)
+        return false;
+    std::vector<std::int64_t> ids;
+    const rt::SlicePause pause([] { rt::Yield(); });
+    if (rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names, ids, kFewAlbums) !=
+            0 ||
+        ids.size() > kFewAlbums)
+        return false;
+    g.passing = std::move(ids);
+    g.known = true;
+    g.mark = mark;
+    viewMark_ = mark;
+    viewIds_ = true;
+    return true;
+}
+
+bool AlbumQuery::SongsChanged() const {
+    rt::ChangeMark now;
+    return viewIds_ && (rt::ReadChangeMark(Tunedeck, now) != 0 || now != viewMark_);
+}
+
+bool AlbumQuery::SongsPass(Group& g) {
+    // Enough to cost about as much as a pass over a million songs.
+    constexpr int kProbesBeforePass = 2000;
+    static const int albumId = Tunedeck.Decl().FieldIndex("TUN:AlbumID");
+    const auto id = static_cast<std::int64_t>(ALB.AlbumID);
+    rt::ChangeMark now;
+    if (rt::ReadChangeMark(Tunedeck, now) != 0)
+        return false;
+    if (g.known && now != g.mark) {
+        g.known = false; // the songs changed: ask album by album again for a while
+        g.probes = 0;
+    }
+    if (!g.known && g.probes < kProbesBeforePass) {
+        bool met = false;
+        if (rt::AnyRecordWith(Tunedeck, albumId, id, g.songCondition, names_->names, met) == 0) {
+            ++g.probes;
+            return met;
+        }
+        g.probes = kProbesBeforePass; // not for SQL: the evaluator's pass
+    }
+    if (!g.known) {
+        // The mark is read first: a write during the pass shows at the next album. The
+        // pass lets the windows run between its slices; the album being tested is put back
+        // in the buffer afterwards, whatever other threads read meanwhile.
+        const rt::RecordCopy album(Album);
+        const std::int64_t pointer = Album.Pointer();
+        {
+            const rt::SlicePause pause([] { rt::Yield(); });
+            g.known = rt::DistinctNumbers(Tunedeck, albumId, g.songCondition, names_->names,
+                                          g.passing) == 0;
+        }
+        album.Restore(Album);
+        Album.SetCurrent(pointer, 0, false);
+        g.mark = now;
+        if (!g.known)
+            return false;
+    }
+    return std::binary_search(g.passing.begin(), g.passing.end(), id);
 }
 
 bool AlbumQuery::Accepts() {
@@ -215,7 +330,10 @@ bool AlbumQuery::Accepts() {
             if (!met)
                 continue;
         }
-        if (g->songs) {
+        if (g->songs && !g->songView) {
+            if (!SongsPass(*g))
+                continue;
+        } else if (g->songs) {
             if (!g->songViewOpen)
                 g->songViewOpen = g->songView->Open() == 0;
             if (!g->songViewOpen)

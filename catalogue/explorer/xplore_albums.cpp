@@ -208,6 +208,7 @@ XploreSpec XploreAlbumsSpec() {
     s.listName = "?Browse:1";
     s.columns = kColumns;
     s.designedFormat = std::string(kDesignedFormat);
+    s.file = &Album;
     return s;
 }
 

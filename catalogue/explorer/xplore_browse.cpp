@@ -17,6 +17,28 @@ bool TextPicture(const std::string& picture) {
     return picture.size() > 1 && (picture[1] == 's' || picture[1] == 'S');
 }
 
+// An ascending order on a field that leads a key holding every record goes on with the
+// key's other fields: the list then walks that key as it is stored instead of sorting the
+// whole file, and rows of one value come in the key's order.
+std::string KeyWalkOrder(const rt::DataFile* file, const std::string& order) {
+    if (!file || order.size() < 2 || order[0] != '+')
+        return order;
+    const auto& d = file->Decl();
+    const int field = d.FieldIndex(order.substr(1));
+    if (field < 0)
+        return order;
+    for (const auto& key : d.keys) {
+        if (key.optional() || key.components.empty() || key.components[0] != field ||
+            (d.fields[field].IsText() && !key.noCase()))
+            continue;
+        std::string out;
+        for (int component : key.components)
+            out += (out.empty() ? "+" : ",+") + d.BoundName(component);
+        return out;
+    }
+    return order;
+}
+
 } // namespace
 
 void RefuseColumnOrder(const XploreColumn& column) {
@@ -99,7 +121,7 @@ void XploreBrowse::ApplyOrder(bool tell) {
 
 BrowseColumnOrder XploreBrowse::ColumnOrder(const XploreColumn& c) {
     BrowseColumnOrder order;
-    order.order = columns_.ViewOrder(c.seq);
+    order.order = KeyWalkOrder(spec_.file, columns_.ViewOrder(c.seq));
     order.field = c.field;
     order.locatorValue = [this](const std::string& t) { return LocatorValue(t); };
     return order;

@@ -289,6 +289,7 @@ XploreSpec XploreSongsSpec() {
     s.designedFormat = std::string(kDesignedFormat);
     // "Last Played" always holds a day: a year-only picture would show a meaningless number.
     s.dayColumns = {"Last Played"};
+    s.file = &Tunedeck;
     return s;
 }
 

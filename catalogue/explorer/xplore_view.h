@@ -28,6 +28,8 @@ struct XploreSpec {
     // Headers of date columns that always hold a day ("Last Played"): they keep a date
     // picture when the date picture setting is a number (Year Only).
     std::vector<std::string> dayColumns;
+    // The listed file: a column whose field leads one of its keys orders by that key.
+    rt::DataFile* file = nullptr;
 };
 
 class XploreBrowse {

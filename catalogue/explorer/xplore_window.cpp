@@ -4,6 +4,8 @@
 #include "catalogue/explorer/xplore_view.h"
 #include "core/procedures.h"
 #include "core/settings.h"
+#include "runtime/data/slices.h"
+#include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
 #include <QHeaderView>
@@ -47,6 +49,8 @@ void ApplyXploreSettings(rt::Window& w, int list, const XploreListSettings& s) {
 }
 
 void RunXplore(XploreBrowse& explorer, const XploreWindow& window) {
+    // Sorting a large file for a column lets the windows run between its slices.
+    const rt::SlicePause pause([] { rt::Yield(); });
     const std::string ini = PositionFileName.str();
     const XploreWindow& x = window;
     BrowseHooks hooks;

@@ -2,9 +2,12 @@
 #include "runtime/data/ordered_snapshot.h"
 
 #include "runtime/data/internal.h"
+#include "runtime/data/slices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace rt::detail {
@@ -63,8 +66,8 @@ bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
     return false;
 }
 
-OrderedSnapshot::OrderedSnapshot(std::vector<JoinedOrderPart> joined)
-    : joined_(std::move(joined)) {}
+OrderedSnapshot::OrderedSnapshot(std::vector<JoinedOrderPart> joined, std::size_t endRows)
+    : joined_(std::move(joined)), endRows_(std::max<std::size_t>(endRows, 1)) {}
 
 int OrderedSnapshot::Mark(DataFile& f, FileMark& mark) {
     Db* db = FileInternals::Conn(f);
@@ -168,8 +171,33 @@ int OrderedSnapshot::Load(const JoinedOrderPart& j, Lookup& out) {
 
 int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     built_ = false;
+    sorted_ = false;
+    scanned_ = false;
     parts_ = c.parts.size();
     desc_.clear();
+    for (const auto& p : c.parts)
+        desc_.push_back(p.desc);
+    std::vector<SqlValue>().swap(values_);
+    std::vector<std::int64_t>().swap(rowids_);
+    std::vector<std::uint32_t>().swap(order_);
+    head_.clear();
+    tail_.clear();
+    std::vector<Entry>().swap(entries_);
+    const int rc = KeyLeads(f, c) ? PickEndsByKey(f, c) : PickEndsInPass(f, c);
+    if (rc != 0)
+        return rc;
+    stamp_ = stamp;
+    built_ = true;
+    ++builds_;
+    return 0;
+}
+
+// One pass over the rows of the walk, by ranges of record pointers (a slice each when
+// windows are to be kept live): each row's pointer and order values to `row`, the values in
+// a vector reused from row to row. `expected` gets the highest pointer, an upper bound of
+// the rows to come.
+int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
+                          std::int64_t* expected) {
     // Each part reads its expression, or a joined part the walked record's link fields.
     std::vector<const JoinedOrderPart*> joinedAt(parts_, nullptr);
     for (const auto& j : joined_)
@@ -179,7 +207,6 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     std::vector<bool> fold;
     std::string sql = "SELECT \"_pointer\"";
     for (std::size_t i = 0; i < parts_; ++i) {
-        desc_.push_back(c.parts[i].desc);
         fold.push_back(!joinedAt[i] && EndsWith(c.parts[i].expr, kFoldSuffix));
         if (const JoinedOrderPart* j = joinedAt[i]) {
             if (int rc = Load(*j, lookups[i]))
@@ -194,14 +221,33 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     std::string cond = c.where;
     if (!c.filter.empty())
         cond = cond.empty() ? "(" + c.filter + ")" : "(" + cond + ") AND (" + c.filter + ")";
+    // With windows to keep live the values are read by ranges of record pointers, a slice
+    // at a time.
+    const bool sliced = SliceClock::Active();
+    if (sliced)
+        cond =
+            (cond.empty() ? "" : "(" + cond + ") AND ") + "\"_pointer\" > ? AND \"_pointer\" <= ?";
     if (!cond.empty())
         sql += " WHERE " + cond;
     Db* db = FileInternals::Conn(f);
-    sqlite3_stmt* st = db->Prepare(sql);
-    if (!st) {
-        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
-        return ErrDriver;
+    auto failed = [&](int rc) {
+        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
+    };
+    std::int64_t last = 0;
+    {
+        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
+        if (!top)
+            return failed(SQLITE_ERROR);
+        StmtGuard tg(top);
+        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW)
+            return failed(rc);
+        last = sqlite3_column_int64(top, 0);
     }
+    sqlite3_stmt* st = db->Prepare(sql);
+    if (!st)
+        return failed(SQLITE_ERROR);
     StmtGuard g(st);
     int n = 1;
     for (const auto& p : c.whereParams)
@@ -209,12 +255,10 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     for (const auto& v : c.filterParams)
         BindValue(st, n++, v);
 
-    std::vector<SqlValue> values;
-    std::vector<std::int64_t> rowids;
     std::vector<SqlValue> link; // a joined part's key values, reused row after row
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        rowids.push_back(sqlite3_column_int64(st, 0));
+    std::vector<SqlValue> values(parts_);
+    auto readRow = [&] {
+        const std::int64_t rowid = sqlite3_column_int64(st, 0);
         int column = 1;
         for (std::size_t i = 0; i < parts_; ++i) {
             if (const JoinedOrderPart* j = joinedAt[i]) {
@@ -228,172 +272,414 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
                 }
                 auto found = lookups[i].find(link);
                 if (found != lookups[i].end())
-                    values.push_back(found->second);
+                    values[i] = found->second;
                 else if (cd.fields[j->field].IsText())
-                    values.emplace_back(std::string());
+                    values[i] = std::string();
                 else
-                    values.emplace_back(std::int64_t{0});
+                    values[i] = std::int64_t{0};
                 continue;
             }
-            SqlValue v = Column(st, column++);
+            values[i] = Column(st, column++);
             if (fold[i])
-                if (auto* t = std::get_if<std::string>(&v))
+                if (auto* t = std::get_if<std::string>(&values[i]))
                     *t = Fold(*t);
-            values.push_back(std::move(v));
+        }
+        row(rowid, values);
+    };
+    if (expected)
+        *expected = last;
+    std::int64_t from = 0, width = 4096;
+    SliceClock clock;
+    for (;;) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (sliced) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, n, from);
+            sqlite3_bind_int64(st, n + 1, from + width);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow();
+        if (rc != SQLITE_DONE)
+            return failed(rc);
+        if (!sliced || from + width >= last)
+            break;
+        from += width;
+        // Ranges sized to take a fraction of a slice.
+        const auto took = std::chrono::steady_clock::now() - t0;
+        if (took < kSliceTime / 8 && width < 32768)
+            width *= 2;
+        else if (took > kSliceTime / 2 && width > 1024)
+            width /= 2;
+        if (clock.Due()) {
+            sqlite3_reset(st);
+            clock.Pause();
+            if (FileInternals::Conn(f) != db) {
+                SetError(ErrNotOpen, 0, {}, f.Label());
+                return ErrNotOpen;
+            }
         }
     }
-    if (rc != SQLITE_DONE) {
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
-    }
-    values_.clear();
-    rowids_.clear();
-    // One part of one kind is the common case, sorted without indirection.
-    if (parts_ != 1 || !SortSingle(values, rowids))
-        SortIndirect(values, rowids);
-    stamp_ = stamp;
-    built_ = true;
-    ++builds_;
     return 0;
 }
 
-// One order part of one kind: the pairs sort in place, which is several times faster than
-// sorting indexes into the values.
-bool OrderedSnapshot::SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids) {
-    const bool desc = desc_[0];
-    auto fill = [&](auto& pairs) {
-        rowids_.reserve(pairs.size());
-        values_.reserve(pairs.size());
-        for (auto& p : pairs) {
-            rowids_.push_back(p.second);
-            values_.emplace_back(std::move(p.first));
-        }
-    };
-    const bool numbers = std::all_of(values.begin(), values.end(), [](const SqlValue& v) {
-        return std::holds_alternative<std::int64_t>(v);
-    });
-    const bool texts = !numbers && std::all_of(values.begin(), values.end(), [](const SqlValue& v) {
-        return std::holds_alternative<std::string>(v);
-    });
-    if (numbers) {
-        std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
-        pairs.reserve(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
-            pairs.emplace_back(std::get<std::int64_t>(values[i]), rowids[i]);
-        std::sort(pairs.begin(), pairs.end(), [desc](const auto& a, const auto& b) {
-            if (a.first != b.first)
-                return desc ? a.first > b.first : a.first < b.first;
-            return a.second < b.second;
-        });
-        fill(pairs);
-        return true;
+// Every row's values and pointer, kept for the full sort.
+int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
+    std::vector<SqlValue>().swap(values_);
+    std::vector<std::int64_t>().swap(rowids_);
+    std::vector<Entry>().swap(entries_);
+    std::int64_t expected = 0;
+    const int rc = Pass(
+        f, c,
+        [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+            if (rowids_.empty()) {
+                // Room for every record at once: growing would move all values read so
+                // far in one go.
+                rowids_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
+                values_.reserve(rowids_.capacity() * parts_);
+            }
+            rowids_.push_back(rowid);
+            for (auto& v : values)
+                values_.push_back(std::move(v));
+        },
+        &expected);
+    if (rc != 0)
+        return rc;
+    // The first part's leading bits, when all its values are of one kind: numbers with the
+    // sign bit flipped, texts by their first eight bytes.
+    const std::size_t rows = rowids_.size();
+    bool numbers = parts_ > 0, texts = parts_ > 0;
+    for (std::size_t i = 0; i < rows && (numbers || texts); ++i) {
+        const bool isNumber = std::holds_alternative<std::int64_t>(values_[i * parts_]);
+        numbers = numbers && isNumber;
+        texts = texts && !isNumber;
     }
-    if (texts) {
-        // The first eight bytes as one number decide most comparisons without touching
-        // the strings themselves.
-        struct Entry {
-            std::uint64_t prefix;
-            std::uint32_t index;
-        };
-        std::vector<Entry> entries(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const std::string& t = std::get<std::string>(values[i]);
-            std::uint64_t prefix = 0;
+    entries_.resize(rows);
+    SliceClock clock;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i % 65536 == 0 && clock.Due())
+            clock.Pause();
+        std::uint64_t prefix = 0;
+        if (numbers) {
+            prefix = static_cast<std::uint64_t>(std::get<std::int64_t>(values_[i * parts_])) ^
+                     (std::uint64_t{1} << 63);
+        } else if (texts) {
+            const std::string& t = std::get<std::string>(values_[i * parts_]);
             for (std::size_t b = 0; b < 8; ++b)
                 prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
-            entries[i] = {prefix, static_cast<std::uint32_t>(i)};
         }
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-            if (a.prefix != b.prefix)
-                return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-            const int c = std::get<std::string>(values[a.index])
-                              .compare(std::get<std::string>(values[b.index]));
-            if (c != 0)
-                return desc ? c > 0 : c < 0;
-            return rowids[a.index] < rowids[b.index];
-        });
-        rowids_.reserve(entries.size());
-        values_.reserve(entries.size());
-        for (const Entry& e : entries) {
-            rowids_.push_back(rowids[e.index]);
-            values_.emplace_back(std::move(values[e.index]));
-        }
-        return true;
+        entries_[i] = {desc_.empty() || !desc_[0] ? prefix : ~prefix,
+                       static_cast<std::uint32_t>(i)};
     }
+    total_ = rows;
+    scanned_ = true;
+    return 0;
+}
+
+// Whether the order's first part is the first field of a key that holds every record, with
+// nothing filtered by a column (a translated filter names its columns quoted): SQLite then
+// reads the ends along that key, either way, instead of testing rows a key cannot skip.
+bool OrderedSnapshot::KeyLeads(const DataFile& f, const Cursor& c) const {
+    if (!joined_.empty() || c.parts.empty() || !c.where.empty() ||
+        c.filter.find('"') != std::string::npos)
+        return false;
+    for (const auto& k : f.Decl().keys)
+        if (!k.optional() && !k.components.empty() &&
+            c.parts[0].expr == FileInternals::SortColumn(f, k.components[0], k.noCase()))
+            return true;
     return false;
 }
 
-void OrderedSnapshot::SortIndirect(std::vector<SqlValue>& values,
-                                   std::vector<std::int64_t>& rowids) {
-    std::vector<std::uint32_t> order(rowids.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const std::size_t parts = parts_;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (std::size_t i = 0; i < parts; ++i) {
-            int cmp = CompareValues(values[a * parts + i], values[b * parts + i]);
-            if (cmp != 0)
-                return desc_[i] ? cmp > 0 : cmp < 0;
-        }
-        return rowids[a] < rowids[b];
-    });
-    values_.reserve(values.size());
-    rowids_.reserve(rowids.size());
-    for (std::uint32_t i : order) {
-        rowids_.push_back(rowids[i]);
-        for (std::size_t p = 0; p < parts; ++p)
-            values_.push_back(std::move(values[i * parts + p]));
+// The ends read along the key, each a statement that stops after its rows. How many rows
+// lie between them stays unknown: the last rows are placed at the end of a walk of
+// unknown length, which a walk that reaches them never needs to know.
+int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
+    Db* db = FileInternals::Conn(f);
+    std::string select = "SELECT \"_pointer\"", forward, backward;
+    std::vector<bool> fold;
+    for (const auto& p : c.parts) {
+        select += ", " + p.expr;
+        forward += p.expr + (p.desc ? " DESC, " : ", ");
+        backward += p.expr + (p.desc ? ", " : " DESC, ");
+        fold.push_back(EndsWith(p.expr, kFoldSuffix));
     }
+    select += " FROM " + FileInternals::Table(f);
+    if (!c.filter.empty())
+        select += " WHERE " + c.filter;
+    select += " ORDER BY ";
+    const std::string limit = " LIMIT " + std::to_string(endRows_);
+    auto read = [&](const std::string& order, std::vector<std::uint32_t>& into) -> int {
+        sqlite3_stmt* st = db->Prepare(select + order + limit);
+        if (!st) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = 1;
+        for (const auto& v : c.filterParams)
+            BindValue(st, n++, v);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            into.push_back(static_cast<std::uint32_t>(rowids_.size()));
+            rowids_.push_back(sqlite3_column_int64(st, 0));
+            for (std::size_t i = 0; i < parts_; ++i) {
+                SqlValue v = Column(st, static_cast<int>(i + 1));
+                if (fold[i])
+                    if (auto* t = std::get_if<std::string>(&v))
+                        *t = Fold(*t);
+                values_.push_back(std::move(v));
+            }
+        }
+        if (rc == SQLITE_DONE)
+            return 0;
+        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
+    };
+    if (int rc = read(forward + "\"_pointer\"", head_))
+        return rc;
+    if (int rc = read(backward + "\"_pointer\" DESC", tail_))
+        return rc;
+    std::reverse(tail_.begin(), tail_.end()); // walk order
+    if (head_.size() < endRows_) {            // every row is among the first
+        order_.swap(head_);
+        tail_.clear();
+        total_ = order_.size();
+        sorted_ = true;
+        return 0;
+    }
+    total_ = std::numeric_limits<std::size_t>::max() / 2;
+    return 0;
 }
 
-int OrderedSnapshot::CompareWithAnchor(std::size_t i, const Cursor& c) const {
+// The ends of the walk in one pass: a bounded heap at each end keeps the rows that belong
+// there, so a row costs two comparisons and is kept only when it enters an end.
+int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
+    struct Row {
+        std::vector<SqlValue> values;
+        std::int64_t rowid;
+    };
+    auto less = [this](const Row& a, const Row& b) {
+        for (std::size_t p = 0; p < parts_; ++p) {
+            const int cmp = CompareValues(a.values[p], b.values[p]);
+            if (cmp != 0)
+                return desc_[p] ? cmp > 0 : cmp < 0;
+        }
+        return a.rowid < b.rowid;
+    };
+    auto greater = [&less](const Row& a, const Row& b) { return less(b, a); };
+    std::vector<Row> first, last; // heaps: the worst kept row on top
+    Row probe;
+    std::size_t rows = 0;
+    const int rc = Pass(f, c, [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+        ++rows;
+        probe.values.swap(values);
+        probe.rowid = rowid;
+        auto offer = [&](std::vector<Row>& heap, const auto& before) {
+            if (heap.size() < endRows_) {
+                heap.push_back(probe);
+                std::push_heap(heap.begin(), heap.end(), before);
+            } else if (before(probe, heap.front())) {
+                std::pop_heap(heap.begin(), heap.end(), before);
+                heap.back() = probe;
+                std::push_heap(heap.begin(), heap.end(), before);
+            }
+        };
+        offer(first, less);
+        offer(last, greater);
+        probe.values.swap(values);
+    });
+    if (rc != 0)
+        return rc;
+    std::sort_heap(first.begin(), first.end(), less);
+    std::sort_heap(last.begin(), last.end(), greater);
+    std::reverse(last.begin(), last.end()); // walk order
+    auto keep = [this](const Row& r) {
+        rowids_.push_back(r.rowid);
+        for (const auto& v : r.values)
+            values_.push_back(v);
+        return static_cast<std::uint32_t>(rowids_.size() - 1);
+    };
+    total_ = rows;
+    if (rows <= first.size()) { // every row is among the first
+        for (const Row& r : first)
+            order_.push_back(keep(r));
+        sorted_ = true;
+        return 0;
+    }
+    for (const Row& r : first)
+        head_.push_back(keep(r));
+    // When the ends overlap the last rows start where the first ones stop.
+    const std::size_t shared =
+        first.size() + last.size() > rows ? first.size() + last.size() - rows : 0;
+    for (std::size_t i = shared; i < last.size(); ++i)
+        tail_.push_back(keep(last[i]));
+    return 0;
+}
+
+// Leaves the ends for the whole order: every row read again (when only the ends were) and
+// sorted, in slices.
+int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
+    if (sorted_)
+        return 0;
+    if (!scanned_)
+        if (int rc = ScanAll(f, c))
+            return rc;
+    SortAll();
+    return 0;
+}
+
+bool OrderedSnapshot::Less(const Entry& a, const Entry& b) const {
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    for (std::size_t p = 0; p < parts_; ++p) {
+        const int cmp = CompareValues(values_[a.row * parts_ + p], values_[b.row * parts_ + p]);
+        if (cmp != 0)
+            return desc_[p] ? cmp > 0 : cmp < 0;
+    }
+    return rowids_[a.row] < rowids_[b.row];
+}
+
+// Sorted runs merged pairwise, each run and each merge a unit of work between pauses.
+void OrderedSnapshot::SortAll() {
+    auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
+    std::vector<Entry>& e = entries_;
+    const std::size_t n = e.size();
+    constexpr std::size_t kRun = 8192;
+    SliceClock clock;
+    for (std::size_t i = 0; i < n; i += kRun) {
+        std::sort(e.begin() + static_cast<std::ptrdiff_t>(i),
+                  e.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + kRun)), less);
+        if (clock.Due())
+            clock.Pause();
+    }
+    std::vector<Entry> merged(n);
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t i = 0; i < n; i += 2 * width) {
+            // A merge of two long runs takes longer than a slice: it checks the clock as it
+            // goes.
+            std::size_t a = i, b = std::min(n, i + width), out = i;
+            const std::size_t aEnd = b, bEnd = std::min(n, i + 2 * width);
+            while (a < aEnd || b < bEnd) {
+                const std::size_t stop = std::min(bEnd, out + kRun);
+                while (out < stop) {
+                    if (b >= bEnd || (a < aEnd && !less(e[b], e[a])))
+                        merged[out++] = e[a++];
+                    else
+                        merged[out++] = e[b++];
+                }
+                if (clock.Due())
+                    clock.Pause();
+            }
+        }
+        e.swap(merged);
+    }
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 65536 == 0 && clock.Due())
+            clock.Pause();
+        order_[i] = e[i].row;
+    }
+    std::vector<Entry>().swap(entries_);
+    std::vector<std::uint32_t>().swap(head_);
+    std::vector<std::uint32_t>().swap(tail_);
+    sorted_ = true;
+}
+
+std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
+    if (sorted_)
+        return order_[pos];
+    const std::size_t n = total_;
+    if (pos < head_.size())
+        return head_[pos];
+    if (pos >= n - tail_.size())
+        return tail_[pos - (n - tail_.size())];
+    return -1;
+}
+
+int OrderedSnapshot::CompareWithAnchor(std::size_t row, const Cursor& c) const {
     const std::size_t k = std::min(c.anchor.size(), parts_);
     for (std::size_t p = 0; p < k; ++p) {
-        int cmp = CompareValues(values_[i * parts_ + p], c.anchor[p]);
+        int cmp = CompareValues(values_[row * parts_ + p], c.anchor[p]);
         if (cmp != 0)
             return desc_[p] ? -cmp : cmp;
     }
-    if (c.withRowid && rowids_[i] != c.rowid)
-        return rowids_[i] < c.rowid ? -1 : 1;
+    if (c.withRowid && rowids_[row] != c.rowid)
+        return rowids_[row] < c.rowid ? -1 : 1;
     return 0;
+}
+
+bool OrderedSnapshot::Target(const Cursor& c, bool forward, std::ptrdiff_t& at) const {
+    const std::size_t n = total_;
+    if (c.state == Cursor::State::Start) {
+        at = forward ? 0 : static_cast<std::ptrdiff_t>(n) - 1;
+        return true;
+    }
+    // Rows are in walk order, so "before the anchor" is a prefix of them: the first
+    // position in [lo, hi) that is not before (or at) it.
+    const bool inclusive = c.inclusive || !c.withRowid;
+    const bool countEqual = forward ? !inclusive : inclusive;
+    auto boundary = [&](std::size_t lo, std::size_t hi) {
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const int cmp = CompareWithAnchor(static_cast<std::size_t>(RowAt(mid)), c);
+            if (cmp < 0 || (countEqual && cmp == 0))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    std::size_t b;
+    if (sorted_) {
+        b = boundary(0, n);
+    } else {
+        // The boundary lies among the first rows, among the last, or between them unknown.
+        const std::size_t headEnd = head_.size(), tailStart = n - tail_.size();
+        b = boundary(0, headEnd);
+        if (b == headEnd) {
+            b = boundary(tailStart, n);
+            if (b == tailStart)
+                return false;
+        }
+    }
+    at = forward ? static_cast<std::ptrdiff_t>(b) : static_cast<std::ptrdiff_t>(b) - 1;
+    return true;
 }
 
 int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
     if (int rc = Sync(f, c))
         return rc;
-    const std::size_t n = rowids_.size();
-    // Rows are sorted in walk order, so "before the anchor" is a prefix of them.
-    const bool inclusive = c.inclusive || !c.withRowid;
-    std::size_t lo = 0, hi = n;
-    std::ptrdiff_t at;
-    auto boundary = [&](bool countEqual) {
-        std::size_t a = lo, b = hi; // first row that is not before (or at) the anchor
-        while (a < b) {
-            std::size_t mid = a + (b - a) / 2;
-            int cmp = CompareWithAnchor(mid, c);
-            if (cmp < 0 || (countEqual && cmp == 0))
-                a = mid + 1;
-            else
-                b = mid;
-        }
-        return a;
-    };
-    if (c.state == Cursor::State::Start)
-        at = forward ? 0 : static_cast<std::ptrdiff_t>(n) - 1;
-    else if (forward)
-        at = static_cast<std::ptrdiff_t>(boundary(!inclusive));
-    else
-        at = static_cast<std::ptrdiff_t>(boundary(inclusive)) - 1;
-
+    std::ptrdiff_t at = 0;
+    if (!Target(c, forward, at)) {
+        if (int rc = SortEverything(f, c))
+            return rc;
+        Target(c, forward, at);
+    }
     Db* db = FileInternals::Conn(f);
-    sqlite3_stmt* st =
-        db->Prepare("SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) + " WHERE \"_pointer\" = ?");
+    if (!db) {
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
+    }
+    sqlite3_stmt* st = db->Prepare("SELECT " + FileInternals::SelectList(f) + " FROM " +
+                                   FileInternals::Table(f) + " WHERE \"_pointer\" = ?");
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
         return ErrDriver;
     }
-    for (; at >= 0 && at < static_cast<std::ptrdiff_t>(n); at += forward ? 1 : -1) {
-        const auto i = static_cast<std::size_t>(at);
+    for (; at >= 0 && at < static_cast<std::ptrdiff_t>(total_); at += forward ? 1 : -1) {
+        std::ptrdiff_t row = RowAt(static_cast<std::size_t>(at));
+        if (row < 0) { // a record gone walked off the rows picked out at the ends
+            // Positions of the last rows change once every row is counted: from the
+            // cursor again, over the rows gone once more.
+            if (int rc = SortEverything(f, c))
+                return rc;
+            Target(c, forward, at);
+            if (at < 0 || at >= static_cast<std::ptrdiff_t>(total_))
+                break;
+            row = RowAt(static_cast<std::size_t>(at));
+        }
+        const auto i = static_cast<std::size_t>(row);
         StmtGuard g(st);
         sqlite3_bind_int64(st, 1, rowids_[i]);
         const int rc = sqlite3_step(st);

@@ -14,6 +14,13 @@
 // anything differs. The cursor's anchor (order values and pointer) is all a walk keeps, so a
 // walk goes on where it was across a new snapshot, exactly as the keyset walk does.
 //
+// On a large file the snapshot is ready for the first page long before it is sorted: the
+// first and the last rows of the order are picked out as the values are read (a bounded
+// heap at each end), or read along a key whose first field leads the order. That is all
+// that opening the list, its first page and its end need. The full sort waits until a walk
+// leaves those rows (a page further down, a locate); reading the values and sorting them run
+// in slices (slices.h), so the windows stay live.
+//
 // A part of the order may be a field of a file joined one-to-one to the walked one (a song's
 // category name): no SQL over the walked file can reach it, so the snapshot reads the joined
 // file once into a table by its key and looks each record's value up there. That file's
@@ -24,6 +31,7 @@
 #include "runtime/data/db.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,15 +56,20 @@ struct JoinedOrderPart {
 
 class OrderedSnapshot {
 public:
-    explicit OrderedSnapshot(std::vector<JoinedOrderPart> joined = {});
+    // The rows picked out at each end before the full sort.
+    static constexpr std::size_t kEndRows = 1024;
+
+    explicit OrderedSnapshot(std::vector<JoinedOrderPart> joined = {},
+                             std::size_t endRows = kEndRows);
 
     // Like Step(): the next or previous record of the cursor's walk into the file's buffer,
     // 0, 33 at the end, or an error. The cursor's parts give the order.
     int Step(DataFile& f, Cursor& c, bool forward);
 
-    // Records held and times taken, for tests.
-    std::size_t Size() const { return rowids_.size(); }
+    // Records held, times taken and whether the whole order is sorted, for tests.
+    std::size_t Size() const { return total_; }
     int Builds() const { return builds_; }
+    bool FullySorted() const { return built_ && sorted_; }
 
 private:
     struct FileMark {
@@ -71,6 +84,12 @@ private:
         std::string query;            // order, fixed condition, filter and their parameters
         bool operator==(const Stamp&) const = default;
     };
+    // A row in the sort: its first part's leading bits (deciding most comparisons without
+    // touching the values) and its place among the rows read.
+    struct Entry {
+        std::uint64_t prefix;
+        std::uint32_t row;
+    };
     // Values of a joined part by the child's key values.
     using Lookup = std::map<std::vector<SqlValue>, SqlValue>;
     int Sync(DataFile& f, const Cursor& c);
@@ -78,17 +97,37 @@ private:
     Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
     static int Mark(DataFile& f, FileMark& mark);
     static int Load(const JoinedOrderPart& j, Lookup& out);
-    bool SortSingle(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
-    void SortIndirect(std::vector<SqlValue>& values, std::vector<std::int64_t>& rowids);
-    // Compares row `i` with the cursor's anchor over the anchor's parts (and the pointer
+    using RowSink = std::function<void(std::int64_t rowid, std::vector<SqlValue>& values)>;
+    int Pass(DataFile& f, const Cursor& c, const RowSink& row, std::int64_t* expected = nullptr);
+    int ScanAll(DataFile& f, const Cursor& c);
+    int PickEndsInPass(DataFile& f, const Cursor& c);
+    bool KeyLeads(const DataFile& f, const Cursor& c) const;
+    int PickEndsByKey(DataFile& f, const Cursor& c);
+    int SortEverything(DataFile& f, const Cursor& c);
+    bool Less(const Entry& a, const Entry& b) const;
+    void SortAll();
+    // The row at `pos` of the walk order; -1 while it is not known (the order unsorted).
+    std::ptrdiff_t RowAt(std::size_t pos) const;
+    // Where the walk goes from the cursor: a position in walk order (-1 or Size() past an
+    // end), or false when the rows picked out at the ends cannot tell.
+    bool Target(const Cursor& c, bool forward, std::ptrdiff_t& at) const;
+    // Compares row `row` with the cursor's anchor over the anchor's parts (and the pointer
     // when the anchor has one), in walk order.
-    int CompareWithAnchor(std::size_t i, const Cursor& c) const;
+    int CompareWithAnchor(std::size_t row, const Cursor& c) const;
 
     std::vector<JoinedOrderPart> joined_;
+    std::size_t endRows_;
     std::size_t parts_ = 0;
     std::vector<bool> desc_;
-    std::vector<SqlValue> values_;     // parts_ values per row, in order_ order
-    std::vector<std::int64_t> rowids_; // per row, in order_ order
+    std::vector<SqlValue> values_;     // parts_ values per row, as read
+    std::vector<std::int64_t> rowids_; // per row, as read
+    std::vector<std::uint32_t> order_; // sorted: every row in walk order
+    std::vector<std::uint32_t> head_;  // unsorted: the first rows in walk order
+    std::vector<std::uint32_t> tail_;  // and the last ones
+    std::size_t total_ = 0;            // rows in the walk
+    bool scanned_ = false;             // values_ holds every row, else only the ends'
+    bool sorted_ = false;
+    std::vector<Entry> entries_; // unsorted: what the full sort starts from
     Stamp stamp_;
     bool built_ = false;
     int builds_ = 0;

@@ -262,6 +262,7 @@ TEST_F(AlbumBrowseTest, QueriesOnSongAndCategoryFieldsTestTheAlbumsOwnRecords) {
         {"a song without", {{L::And, "TUN:Title", Op::NotContains, "a"}}, {1}},
         {"an album's field alone", {{L::And, "ALB:FileNumber", Op::BeginsWith, "cd"}}, {2, 1}},
         {"no song matches", {{L::And, "TUN:Title", Op::Equal, "nobody"}}, {}},
+        {"every song matches", {{L::And, "TUN:Title", Op::NotEqual, "nobody"}}, {3, 5, 1}},
     };
     TUN.ID = 42; // the song buffer is left as it was
     CAT.CategoryID.SetScaled(1);
@@ -283,6 +284,74 @@ TEST_F(AlbumBrowseTest, QueriesOnSongAndCategoryFieldsTestTheAlbumsOwnRecords) {
     EXPECT_EQ(AlbumIds(), (Ids{2, 3}));
     EXPECT_FALSE(albums_->ResetEnabled());
     EXPECT_EQ(albums_->QueryText(), "");
+}
+
+// The albums a song query lets through are found from the songs once; a song written later
+// (here, or by another station) is seen at the next read, whichever way it turns.
+TEST_F(AlbumBrowseTest, AlbumsPassingBySongsFollowTheSongFile) {
+    Answer({{Link::And, "TUN:Title", Op::Equal, "nuit"}});
+    albums_->Query();
+    EXPECT_EQ(AlbumIds(), (Ids{1}));
+
+    Tunedeck.Clear();
+    TUN.ID = 7;
+    TUN.Title = "Nuit";
+    TUN.AlbumID = 3;
+    ASSERT_EQ(Tunedeck.Add(), 0);
+    engine_->Refresh(true);
+    EXPECT_EQ(AlbumIds(), (Ids{3, 1}));
+
+    sqlite3* station = nullptr;
+    ASSERT_EQ(sqlite3_open("tdpdata.tps", &station), SQLITE_OK);
+    const int deleted =
+        sqlite3_exec(station, "DELETE FROM records WHERE ID = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(station);
+    ASSERT_EQ(deleted, SQLITE_OK);
+    engine_->Refresh(true);
+    EXPECT_EQ(AlbumIds(), (Ids{3}));
+    // Asked again, the query lists the albums as the songs are now.
+    Answer({{Link::And, "TUN:Title", Op::Equal, "nuit"}});
+    albums_->Query();
+    EXPECT_EQ(AlbumIds(), (Ids{3}));
+}
+
+// Many albums with a passing song: the first albums are asked one by one, the rest from one
+// pass over the songs; either way the same albums pass, before and after a write.
+TEST_F(AlbumBrowseTest, ManyPassingAlbumsAreAskedOneByOneThenFoundInOnePass) {
+    ASSERT_EQ(Tunedeck.Stream(), 0);
+    for (int i = 0; i < 1200; ++i) { // albums 100, 102 ... 2498 have a fast song
+        Tunedeck.Clear();
+        TUN.ID = 100 + i;
+        TUN.AlbumID = 100 + 2 * i;
+        TUN.BeatsPerMinute = 200;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    ASSERT_EQ(Tunedeck.Flush(), 0);
+    tdp::AlbumQuery q;
+    ASSERT_TRUE(q.Set("(TUN:BeatsPerMinute >= 200)"));
+    EXPECT_EQ(q.ViewFilter(), "") << "too many albums to list";
+    auto passing = [&] {
+        Ids out;
+        for (rt::Long id = 1; id <= 2600; ++id) {
+            ALB.AlbumID = id;
+            if (q.Accepts())
+                out.push_back(id);
+        }
+        return out;
+    };
+    Ids expected;
+    for (rt::Long id = 100; id <= 2498; id += 2)
+        expected.push_back(id);
+    EXPECT_EQ(passing(), expected);
+    EXPECT_EQ(passing(), expected);
+
+    Tunedeck.Clear();
+    TUN.ID = 99;
+    TUN.AlbumID = 2555;
+    TUN.BeatsPerMinute = 210;
+    ASSERT_EQ(Tunedeck.Add(), 0);
+    expected.push_back(2555);
+    EXPECT_EQ(passing(), expected);
 }
 
 TEST(AlbumQuerySplit, OrThenAndAtTheTopLevelOnly) {

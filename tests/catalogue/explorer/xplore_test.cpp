@@ -213,6 +213,23 @@ TEST_F(XploreTest, EveryColumnKindOrdersAndLocatesThroughItsPicture) {
     EXPECT_EQ(Highlighted(), 2);
 }
 
+// A column that leads a key of the song file orders by the whole key: songs of one title by
+// artist, not in the order they were added; flipped, by the title alone again.
+TEST_F(XploreTest, AColumnLeadingAKeyOrdersByThatKey) {
+    Tunedeck.Clear();
+    TUN.ID = 6;
+    TUN.Artist = "Abba";
+    TUN.Title = "beaux";
+    ASSERT_EQ(Tunedeck.Add(), 0);
+    Start();
+    explorer_->HeaderClick(Place("Title"));
+    EXPECT_EQ(All(), (std::vector<rt::Long>{3, 6, 4, 1, 5, 2}));
+    Type("bel");
+    EXPECT_EQ(Highlighted(), 1);
+    explorer_->HeaderClick(Place("Title"));
+    EXPECT_EQ(All(), (std::vector<rt::Long>{2, 5, 1, 4, 6, 3}));
+}
+
 TEST_F(XploreTest, ForcedRefreshAndThumbFollowTheOrderedColumn) {
     Start();
     explorer_->HeaderClick(Place("Time"));

@@ -1,5 +1,5 @@
 // The sorted snapshot behind walks in an order no key covers: both ways, placed by value,
-// following writes, and ordered by a joined file's field.
+// following writes, ordered by a joined file's field, and read at its ends before it is sorted.
 #include "fixture.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
@@ -91,7 +91,9 @@ TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
 
 TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
     rt::detail::Cursor c;
-    c.parts.push_back({rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true), false});
+    c.parts.push_back(
+        {rt::detail::FileInternals::SortColumn(Songs, Songs.Decl().FieldIndex("Media"), true),
+         false});
     rt::detail::OrderedSnapshot snap;
     auto walk = [&] {
         std::vector<int> out;
@@ -197,6 +199,57 @@ TEST_F(OrderedSnapshotTest, OrdersByAFieldOfAJoinedFile) {
     v.Reset();
     EXPECT_EQ(Ids(v), (std::vector<int>{6, 3, 8, 5, 1, 7, 4, 2}));
     ASSERT_EQ(Cats.Close(), 0);
+}
+
+// With two rows picked out at each end, the ends are read without sorting the rest; a walk
+// that leaves them, or a place in the middle, sorts everything and reads on in order.
+TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
+    const auto& d = Songs.Decl();
+    const struct {
+        std::vector<std::pair<const char*, bool>> fields; // descending?
+        std::vector<int> ids;
+    } cases[] = {
+        {{{"Media", false}}, {2, 4, 8, 5, 3, 7, 1, 6}},
+        {{{"Rating", true}, {"Artist", false}}, {5, 2, 6, 3, 7, 4, 1, 8}},
+        // Along the artist key, backwards.
+        {{{"Artist", true}}, {8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    auto walk = [&](rt::detail::OrderedSnapshot& snap, rt::detail::Cursor w, bool forward,
+                    int most) {
+        std::vector<int> out;
+        while (most-- > 0 && snap.Step(Songs, w, forward) == 0)
+            out.push_back(static_cast<int>(SNG.ID));
+        return out;
+    };
+    for (const auto& k : cases) {
+        rt::detail::Cursor c;
+        for (const auto& [name, desc] : k.fields)
+            c.parts.push_back(
+                {rt::detail::FileInternals::SortColumn(Songs, d.FieldIndex(name), true), desc});
+        rt::detail::OrderedSnapshot snap({}, 2);
+        EXPECT_EQ(walk(snap, c, true, 1), std::vector<int>{k.ids.front()});
+        EXPECT_EQ(walk(snap, c, false, 1), std::vector<int>{k.ids.back()});
+        EXPECT_FALSE(snap.FullySorted());
+        EXPECT_EQ(walk(snap, c, true, 100), k.ids);
+        EXPECT_TRUE(snap.FullySorted());
+        std::vector<int> back = k.ids;
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(walk(snap, c, false, 100), back);
+
+        // Placed at the third row: the middle is not among the ends.
+        rt::detail::OrderedSnapshot placed({}, 2);
+        walk(placed, c, true, 1);
+        ASSERT_EQ(Songs.GetPointer(k.ids[2]), 0);
+        rt::detail::Cursor at = c;
+        at.state = rt::detail::Cursor::State::At;
+        for (const auto& [name, desc] : k.fields)
+            at.anchor.push_back(rt::detail::SortValue(Songs, d.FieldIndex(name), true));
+        at.withRowid = true;
+        at.rowid = Songs.Pointer();
+        at.inclusive = true;
+        EXPECT_EQ(walk(placed, at, true, 3), (std::vector<int>{k.ids[2], k.ids[3], k.ids[4]}));
+        EXPECT_TRUE(placed.FullySorted());
+    }
 }
 
 TEST_F(OrderedSnapshotTest, OnlyOrdersNoKeyWalksUseIt) {
