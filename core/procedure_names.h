@@ -52,6 +52,14 @@ inline constexpr std::string_view kProcedureNames[] = {
     "PadSongFileNumbers",
     "PadAlbumFileNumbers",
     "FileManager",
+    // exchange: CSV files, the clipboard and folder loaders
+    "ExportSongsCSV",
+    "ExportAlbumsCSV",
+    "ImportSongsCSV",
+    "LoadSongsFromClipboard",
+    "LoadFromClipboard",
+    "LoadFromDirectory",
+    "PutSongsOnClipboard",
     // reports: the song lists
     "ReportSongsByArtist",
     "ReportSongsByArtistBrief",
@@ -87,17 +95,11 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "CDDBSubmissionWizard",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
-    "ImportSongsCSV",
-    "ExportSongsCSV",
     "ImportAlbumsSelection",
     "ExportAlbumsSelection",
     "DeleteAlbumsSelection",
-    "ExportAlbumsCSV",
     "RenameWAVMP3Files",
     "DeleteWAVMP3Files",
-    "LoadFromDirectory",
-    "LoadFromClipboard",
-    "PutSongsOnClipboard",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -236,6 +238,7 @@ inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 inline constexpr ProcName kLoadFromDirectory{"LoadFromDirectory"};
 inline constexpr ProcName kLoadFromClipboard{"LoadFromClipboard"};
 inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
+inline constexpr ProcName kLoadSongsFromClipboard{"LoadSongsFromClipboard"};
 // placeholders: labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};
