@@ -14,3 +14,4 @@ int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);
+int RunExchangeBench(const std::vector<std::string>& args);
