@@ -12,6 +12,7 @@
 #include "runtime/ui/window.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tdp {
 
@@ -217,13 +218,25 @@ rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bo
             return ResponseCancelled;
         }
     }
-    // A name without a field is skipped.
-    std::vector<std::pair<FieldRef, std::string>> columns;
+    // A name without a field is skipped. The category's name comes from a table of the
+    // categories read once: the outer join of every song to its category, without a lookup
+    // in the category file per song.
+    struct Column {
+        FieldRef ref;
+        std::string picture;
+        bool category = false;
+    };
+    std::vector<Column> columns;
     for (const ExchangeField& f : fields) {
+        if (songs && f.name == "CAT:Category") {
+            columns.push_back({FieldRef(), f.picture, true});
+            continue;
+        }
         FieldRef ref(f.name);
         if (ref.Valid())
-            columns.emplace_back(ref, f.picture);
+            columns.push_back({ref, f.picture, false});
     }
+    std::unordered_map<rt::Long, std::string> categoryNames;
 
     rt::DataFile& file = songs ? Tunedeck : Album;
     rt::Long response = ResponseCompleted;
@@ -243,15 +256,25 @@ rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bo
             m.order = songs ? TUN_SongsByArtist : ALB_KEYALBUM;
             if (songs) {
                 m.uses = {&Tunedeck, &Categories};
-                const int categoryField = Tunedeck.Decl().FieldIndex("CategoryID");
-                m.shape = [categoryField](rt::View& v) {
-                    v.Join(Categories, CAT_KeyCategoryID, {categoryField});
+                m.begin = [&] {
+                    Categories.Set(CAT_KeyCategoryID);
+                    while (Categories.Next() == 0)
+                        categoryNames[static_cast<rt::Long>(CAT.CategoryID.Scaled())] =
+                            CAT.Category.str();
                 };
             }
             m.rule = [&] {
                 csv.StartLine();
-                for (const auto& [ref, picture] : columns)
-                    csv.AppendField(ref.Get(), picture);
+                for (const Column& c : columns) {
+                    if (c.category) {
+                        const auto it = categoryNames.find(TUN.CategoryID);
+                        csv.AppendField(rt::Value(it == categoryNames.end() ? std::string()
+                                                                            : it->second),
+                                        c.picture);
+                    } else {
+                        csv.AppendField(c.ref.Get(), c.picture);
+                    }
+                }
                 aborted = !csv.WriteLine();
                 return false;
             };

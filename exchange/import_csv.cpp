@@ -240,6 +240,10 @@ bool SongImporter::AddLine(CsvExchangeFile& csv, std::int64_t lineNumber) {
 
 // ---- the run -------------------------------------------------------------------------------
 
+namespace {
+constexpr std::int64_t kImportBatch = 5000; // songs a commit takes
+} // namespace
+
 rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFailed) {
     addFailed = false;
     FileUse use{&Tunedeck, &Categories};
@@ -267,8 +271,20 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
             ++line;
         return got;
     };
+    std::int64_t sinceCommit = 0;
     m.rule = [&] {
         stop = !importer.AddLine(csv, line);
+        // Committed in batches: the last commit of one batch for the whole file would hold
+        // the program for seconds after the window has gone.
+        if (!stop && ++sinceCommit >= kImportBatch) {
+            sinceCommit = 0;
+            if (Tunedeck.Flush() != 0 || Tunedeck.Stream() != 0) {
+                rt::Message("Error #" + std::to_string(rt::ErrorCode()) + " - " + rt::ErrorText() +
+                                "|The import stopped at line " + std::to_string(line) + ".",
+                            "Cannot ADD to Tunedeck!", rt::Icon::Stop);
+                stop = true;
+            }
+        }
         return false;
     };
     m.stopped = [&] { return stop; };
