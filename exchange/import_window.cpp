@@ -28,9 +28,9 @@ enum : int {
 };
 
 constexpr const char* kFieldFormat =
-    "56L(2)|M~Import Field~@s50@50L(2)|M~Picture~@s30@200L(2)|M~Value~@s100@";
+    "44L(2)|M~Import Field~@s50@40L(2)|M~Picture~@s30@100L(2)|M~Value~@s100@";
 constexpr const char* kTargetFormat =
-    "100L(2)|M~Target Field~@s50@10C(2)|M~=~@s1@60L(2)|M~Import Field~@s50@";
+    "84L(2)|M~Target Field~@s50@8C(2)|M~=~@s1@50L(2)|M~Import Field~@s50@";
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "exchange/csv_file.h"
 #include "exchange/enter_picture.h"
 #include "exchange/export_csv.h"
+#include "exchange/import_csv.h"
 #include "runtime/base/message.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/runtime/ui/ui_harness.h"
@@ -168,6 +169,47 @@ TEST(ExchangeWindows, TheImportDialogAsksAgainAfterAnEmptyFile) {
     CsvExchangeFile out;
     EXPECT_FALSE(out.OpenExport(""));
     EXPECT_EQ(dialogs.Asked().back().title, "Export File");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExchangeWindows, AutoAssignsByHeaderAndSwitchesTheHeaderOff) {
+    const auto dir = std::filesystem::temp_directory_path() / "tdp-exchange-assign";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "in.csv").string();
+    std::ofstream(file, std::ios::binary) << "\"TUN:Title\",\"x\",\"TUN:Artist\"\r\n\"T\",1,\"A\"\r\n";
+    rt::ScriptedMessages messages;
+    CsvExchangeFile csv;
+    ASSERT_GT(csv.OpenImport(file), 0);
+    ImportMapping map;
+    ASSERT_TRUE(map.Prepare(csv));
+    bool ran = false;
+    std::string shownAssigned;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Assign fields for Import...");
+            if (!w)
+                return;
+            uitest::Click(w, 11); // "&OK" with nothing assigned
+            rt::Yield();
+            uitest::Click(w, 8); // "A&uto"
+            rt::Yield();
+            shownAssigned = w->Model(2)->CellText(0, 2).toStdString();
+            uitest::Click(w, 11);
+        });
+        ran = AssignImportFields(csv, map);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(map.stripHeader);
+    EXPECT_EQ(shownAssigned, "Field_3");
+    EXPECT_EQ(map.targets[0].assigned, "Field_3");
+    EXPECT_EQ(map.targets[1].assigned, "Field_1");
+    ASSERT_FALSE(messages.Asked().empty());
+    EXPECT_EQ(messages.Asked()[0].caption, "No Fields Selected for Import!");
+    csv.CloseImport();
     std::filesystem::remove_all(dir);
 }
 
