@@ -241,7 +241,7 @@ bool SongImporter::AddLine(CsvExchangeFile& csv, std::int64_t lineNumber) {
 // ---- the run -------------------------------------------------------------------------------
 
 namespace {
-constexpr std::int64_t kImportBatch = 5000; // songs a commit takes
+constexpr std::int64_t kImportBatch = 1000; // songs a commit takes
 } // namespace
 
 rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFailed) {

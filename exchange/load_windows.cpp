@@ -59,21 +59,21 @@ void LoadFromClipboard() {
     FileUse use{&Tunedeck, &Album};
     use.Open();
     rt::FixedText<30> fileNumber;
-    rt::Window w(kCaption, 260, 120);
+    rt::Window w(kCaption, 290, 120);
     w.SetFont("MS Sans Serif", 8);
     w.String(kText1, "This function will load an Album record with the track names (MP3/WAV) found",
-             {6, 6, 250, 10});
-    w.String(kText2, "on the clipboard.  The format should be ARTIST-TITLE(ENTER).", {6, 16, 250, 10});
+             {6, 6, 280, 10});
+    w.String(kText2, "on the clipboard.  The format should be ARTIST-TITLE(ENTER).", {6, 16, 280, 10});
     w.String(kText3, "Sample use:  Highlight song entries in Adaptec Easy CD Creator and press CTRL-V.",
-             {6, 30, 250, 10});
-    w.String(kText4, "then use this function.", {6, 40, 250, 10});
+             {6, 30, 280, 10});
+    w.String(kText4, "then use this function.", {6, 40, 280, 10});
     w.Button(kWizardButton, "&Add Album Wizard", {6, 58, 80, 14});
     w.Button(kUseButton, "&Use Existing Album", {90, 58, 80, 14});
     w.Prompt(kFilePrompt, "File Number:", {6, 80, 50, 10});
     w.Entry(kFileEntry, fileNumber, "@s30", {58, 79, 120, 11});
     w.Button(kLookupButton, "...", {182, 78, 16, 13});
     w.Button(kBrowseButton, "&Browse Albums/Songs", {6, 100, 90, 14});
-    w.Button(kCloseButton, "Cl&ose", {204, 100, 50, 14});
+    w.Button(kCloseButton, "Cl&ose", {234, 100, 50, 14});
     const std::string positions = PositionFileName.str();
     w.Open();
     rt::RestoreWindowPosition(w, positions, "LoadFromClipboard");
@@ -154,12 +154,12 @@ void LoadFromDirectory() {
     const std::string settings = SettingsFileName.str();
     path = rt::GetIni(settings, "Global Settings", "LastDirectoryLoaded",
                       rt::GetIni(settings, "Global Settings", "LastDirectory", ""));
-    rt::Window w(kCaption, 260, 100);
+    rt::Window w(kCaption, 320, 100);
     w.SetFont("MS Sans Serif", 8);
     w.String(kText1, "This function will load an Album record with the track names (MP3/WAV) in a directory.",
-             {6, 6, 250, 10});
+             {6, 6, 310, 10});
     w.String(kText2, "The Album record should already have been primed using the Album wizard.",
-             {6, 16, 250, 10});
+             {6, 16, 280, 10});
     w.Prompt(kFilePrompt, "File Number:", {6, 36, 50, 10});
     w.Entry(kFileEntry, fileNumber, "@s30", {62, 35, 120, 11});
     w.Button(kLookupButton, "...", {186, 34, 16, 13});
