@@ -226,19 +226,20 @@ inline constexpr ProcName kAddCompilation{"AddCompilation"};
 inline constexpr ProcName kAddSingleArtist{"AddSingleArtist"};
 inline constexpr ProcName kCDDBSubmissionWizard{"CDDBSubmissionWizard"};
 inline constexpr ProcName kToolMultiCompilationWizard{"ToolMultiCompilationWizard"};
-// placeholders: exchange
+// exchange
 inline constexpr ProcName kImportSongsCSV{"ImportSongsCSV"};
 inline constexpr ProcName kExportSongsCSV{"ExportSongsCSV"};
-inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
-inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
-inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
 inline constexpr ProcName kExportAlbumsCSV{"ExportAlbumsCSV"};
-inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
-inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 inline constexpr ProcName kLoadFromDirectory{"LoadFromDirectory"};
 inline constexpr ProcName kLoadFromClipboard{"LoadFromClipboard"};
 inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
 inline constexpr ProcName kLoadSongsFromClipboard{"LoadSongsFromClipboard"};
+// placeholders: exchange
+inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
+inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
+inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
+inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
+inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 // placeholders: labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};
