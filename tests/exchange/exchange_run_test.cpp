@@ -4,12 +4,14 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/settings.h"
 #include "core/start.h"
 #include "exchange/album_windows.h"
 #include "exchange/clipboard_loader.h"
 #include "exchange/export_csv.h"
 #include "exchange/import_csv.h"
 #include "runtime/base/message.h"
+#include "runtime/ini/ini.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
@@ -416,6 +418,46 @@ TEST_F(Loaders, FolderSongsJoinSideOneWithTheAlbumsValues) {
     EXPECT_EQ(songs[1].TrackNumber, 2);
     EXPECT_EQ(songs[2].TrackNumber, 7);
     EXPECT_EQ(songs[2].Title.str(), "Seven");
+}
+
+} // namespace
+
+namespace {
+
+using namespace tdp;
+
+// The folder window: the path it offers, a missing folder refused, then a load that keeps
+// its folder for next time. Control numbers of the window: file number 8, path 13, OK 15.
+TEST_F(Loaders, FolderWindowOffersTheLastFolderAndRefusesAMissingOne) {
+    AddAlbum("Artist");
+    std::filesystem::create_directory("music");
+    std::ofstream("music/A - One.wav").close();
+    const std::string music = std::filesystem::absolute("music").string();
+    SettingsFileName = (std::filesystem::current_path() / "settings.ini").string();
+    rt::PutIni(SettingsFileName.str(), "Global Settings", "LastDirectory", "/nowhere/at/all");
+    std::string offered;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Load From Directory");
+            if (!w)
+                return;
+            offered = w->GetText(13);
+            uitest::Type(w, 8, "F7");
+            uitest::Click(w, 15); // the folder does not exist
+            rt::Yield();
+            uitest::Type(w, 13, music);
+            uitest::Click(w, 15);
+        });
+        LoadFromDirectory();
+    });
+    EXPECT_EQ(offered, "/nowhere/at/all");
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Error: The folder /nowhere/at/all does not exist.");
+    EXPECT_EQ(shown[1], "Status: Process complete.\r1 file(s) loaded.");
+    EXPECT_EQ(rt::GetIni(SettingsFileName.str(), "Global Settings", "LastDirectoryLoaded"), music);
+    ASSERT_EQ(Songs().size(), 1u);
+    EXPECT_EQ(Songs()[0].Title.str(), "One");
 }
 
 } // namespace
