@@ -137,8 +137,6 @@ void ProgressRun::StartWalk() {
     view_ = std::make_unique<rt::View>(*file_);
     if (m_.order.index >= 0)
         view_->Order(m_.order);
-    if (m_.shape)
-        m_.shape(*view_);
     int rc = 0;
     if (!m_.filter.empty()) {
         names_ = std::make_unique<rt::Bindings>(m_.names);

@@ -36,7 +36,6 @@
 
 #include "runtime/base/value.h"
 #include "runtime/data/datafile.h"
-#include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 
 #include <chrono>
@@ -65,7 +64,6 @@ struct ProgressMember {
     rt::DataFile* file = nullptr;        // the file read (and written back)
     rt::Key order;                       // the key it is read by; index -1: stored order
     std::string filter;                  // empty: every record
-    std::function<void(rt::View&)> shape; // joins of the walk, set before it opens
     const rt::Bindings* names = nullptr; // what the filter names besides the file's fields
     CountBy countBy = CountBy::Records;
     // The amount to process when the member fixes it itself; empty: the file's records
