@@ -16,3 +16,4 @@ int RunHousekeepingBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);
+int RunExchangeBench(const std::vector<std::string>& args);

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         {"tpsfix", RunTpsfixBench},
         {"submission", RunSubmissionBench},
         {"entry", RunEntryBench},
+        {"exchange", RunExchangeBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -52,6 +52,14 @@ inline constexpr std::string_view kProcedureNames[] = {
     "PadSongFileNumbers",
     "PadAlbumFileNumbers",
     "FileManager",
+    // exchange: CSV files, the clipboard and folder loaders
+    "ExportSongsCSV",
+    "ExportAlbumsCSV",
+    "ImportSongsCSV",
+    "LoadSongsFromClipboard",
+    "LoadFromClipboard",
+    "LoadFromDirectory",
+    "PutSongsOnClipboard",
     // reports: the song lists
     "ReportSongsByArtist",
     "ReportSongsByArtistBrief",
@@ -91,17 +99,11 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "CDDBWizard",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
-    "ImportSongsCSV",
-    "ExportSongsCSV",
     "ImportAlbumsSelection",
     "ExportAlbumsSelection",
     "DeleteAlbumsSelection",
-    "ExportAlbumsCSV",
     "RenameWAVMP3Files",
     "DeleteWAVMP3Files",
-    "LoadFromDirectory",
-    "LoadFromClipboard",
-    "PutSongsOnClipboard",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -231,18 +233,20 @@ inline constexpr ProcName kAlbumWizard{"AlbumWizard"};
 inline constexpr ProcName kCDDBWizard{"CDDBWizard"};
 inline constexpr ProcName kCDDBSubmissionWizard{"CDDBSubmissionWizard"};
 inline constexpr ProcName kToolMultiCompilationWizard{"ToolMultiCompilationWizard"};
-// placeholders: exchange
+// exchange
 inline constexpr ProcName kImportSongsCSV{"ImportSongsCSV"};
 inline constexpr ProcName kExportSongsCSV{"ExportSongsCSV"};
-inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
-inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
-inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
 inline constexpr ProcName kExportAlbumsCSV{"ExportAlbumsCSV"};
-inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
-inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 inline constexpr ProcName kLoadFromDirectory{"LoadFromDirectory"};
 inline constexpr ProcName kLoadFromClipboard{"LoadFromClipboard"};
 inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
+inline constexpr ProcName kLoadSongsFromClipboard{"LoadSongsFromClipboard"};
+// placeholders: exchange
+inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
+inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
+inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
+inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
+inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 // placeholders: labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};

@@ -47,7 +47,7 @@ bool AnyEventWaits(const rt::Window& w) {
 
 class ProgressRun {
 public:
-    explicit ProgressRun(const ProgressMember& m) : m_(m), file_(*m.file) {}
+    explicit ProgressRun(const ProgressMember& m) : m_(m), file_(m.file) {}
 
     rt::Long Run();
 
@@ -62,9 +62,10 @@ private:
     void Finish(bool completed);
     bool CommitBuffered();
     void Wrap();
+    std::string Title() const { return m_.title.empty() ? kProgressTitle : m_.title; }
 
     const ProgressMember& m_;
-    rt::DataFile& file_;
+    rt::DataFile* file_; // null for a member that walks its own items
     std::unique_ptr<rt::Window> w_;
     std::unique_ptr<rt::Bindings> names_;
     std::unique_ptr<rt::View> view_;
@@ -87,27 +88,28 @@ bool ProgressRun::Prepare() {
             return false;
         }
     } else if (m_.transaction) {
-        rt::BeginTransaction(std::chrono::seconds(1), {&file_}); // outcome not looked at
+        rt::BeginTransaction(std::chrono::seconds(1), {file_}); // outcome not looked at
     }
     for (rt::DataFile* f : m_.buffered)
         f->Stream();
-    file_.Send("QUICKSCAN=on");
+    if (file_)
+        file_->Send("QUICKSCAN=on");
 
     std::int64_t total = 0;
     if (m_.amount) {
         total = m_.amount();
-    } else {
-        total = file_.Records();
+    } else if (file_) {
+        total = file_->Records();
         if (m_.countBy == CountBy::Bytes)
-            total *= RecordBytes(file_);
+            total *= RecordBytes(*file_);
     }
-    unit_ = m_.countBy == CountBy::Bytes ? RecordBytes(file_) : 1;
+    unit_ = m_.countBy == CountBy::Bytes && file_ ? RecordBytes(*file_) : 1;
     counter_ = ProgressCounter(total);
     return true;
 }
 
 void ProgressRun::BuildWindow() {
-    w_ = std::make_unique<rt::Window>(kProgressTitle, 142, 59);
+    w_ = std::make_unique<rt::Window>(Title(), 142, 59);
     rt::Window& w = *w_;
     w.SetFont("MS Sans Serif", 8);
     w.Centered();
@@ -125,13 +127,20 @@ void ProgressRun::BuildWindow() {
 }
 
 void ProgressRun::StartWalk() {
-    view_ = std::make_unique<rt::View>(file_);
+    if (m_.next) {
+        if (m_.begin)
+            m_.begin();
+        if (ReadNext())
+            reading_ = true;
+        return;
+    }
+    view_ = std::make_unique<rt::View>(*file_);
     if (m_.order.index >= 0)
         view_->Order(m_.order);
     int rc = 0;
     if (!m_.filter.empty()) {
         names_ = std::make_unique<rt::Bindings>(m_.names);
-        rt::BindFields(*names_, file_);
+        rt::BindFields(*names_, *file_);
         rc = view_->Filter(m_.filter, *names_);
     }
     if (rc == 0)
@@ -142,11 +151,26 @@ void ProgressRun::StartWalk() {
         m_.begin();
     if (ReadNext()) {
         reading_ = true;
-        pending_ = file_.Position();
+        pending_ = file_->Position();
     }
 }
 
 bool ProgressRun::ReadNext() {
+    if (m_.next) {
+        const std::int64_t got = m_.next();
+        if (got > 0) {
+            response_ = ResponseCompleted;
+            if (counter_.Add(got)) {
+                w_->SetProgress(kProgressBar, counter_.Percent());
+                w_->SetText(kProgressPercent, ProgressCounter::Text(counter_.Percent()));
+            }
+            return true;
+        }
+        if (got < 0)
+            failed_ = true;
+        Finish(got == 0 && handled_ > 0);
+        return false;
+    }
     const int rc = view_->Next();
     if (rc == 0) {
         response_ = ResponseCompleted;
@@ -161,7 +185,7 @@ bool ProgressRun::ReadNext() {
         Finish(handled_ > 0);
         return false;
     }
-    ShowWarningFor(35, m_.readErrorSubject.empty() ? file_.Label() : m_.readErrorSubject);
+    ShowWarningFor(35, m_.readErrorSubject.empty() ? file_->Label() : m_.readErrorSubject);
     failed_ = true;
     Finish(false);
     return false;
@@ -172,14 +196,19 @@ void ProgressRun::Tick() {
         return;
     // Other windows ran since the last tick and may have used the record buffer (or changed
     // the record): the waiting record is read again.
-    if (!pending_.empty() && file_.Reget(pending_) != 0) {
+    if (!m_.next && !pending_.empty() && file_->Reget(pending_) != 0) {
         if (!ReadNext())
             return; // gone meanwhile: go on with the next one
     }
     const Clock::time_point deadline = Clock::now() + g_slice;
     for (;;) {
-        if (m_.rule && m_.rule() && file_.Put() != 0) {
+        if (m_.rule && m_.rule() && file_ && file_->Put() != 0) {
             ShowWarning(31, "Process:View", "Put");
+            failed_ = true;
+            Finish(false);
+            return;
+        }
+        if (m_.stopped && m_.stopped()) {
             failed_ = true;
             Finish(false);
             return;
@@ -192,7 +221,8 @@ void ProgressRun::Tick() {
         if (Clock::now() >= deadline || UserEventWaits(*w_))
             break;
     }
-    pending_ = file_.Position();
+    if (!m_.next)
+        pending_ = file_->Position();
     // Let the screen and the other threads run, then go on at once unless something waits.
     rt::Yield();
     if (!finished_ && !AnyEventWaits(*w_))
@@ -239,13 +269,14 @@ void ProgressRun::Wrap() {
     }
     if (m_.flushAtEnd && !CommitBuffered())
         response_ = ResponseCancelled;
-    file_.Send("QUICKSCAN=off");
+    if (file_)
+        file_->Send("QUICKSCAN=off");
 }
 
 rt::Long ProgressRun::Run() {
     FileUse files;
-    if (m_.uses.empty())
-        files.Add(file_);
+    if (m_.uses.empty() && file_)
+        files.Add(*file_);
     for (rt::DataFile* f : m_.uses)
         files.Add(*f);
     files.Open();
@@ -258,7 +289,7 @@ rt::Long ProgressRun::Run() {
     while (auto ev = w_->Accept()) {
         switch (ev->event) {
         case rt::Event::OpenWindow:
-            w_->SetTitle(kProgressTitle);
+            w_->SetTitle(Title());
             StartWalk();
             break;
         case rt::Event::Timer:

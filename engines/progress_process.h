@@ -81,6 +81,7 @@ struct ProgressMember {
     // run stays written and the run counts as cancelled.
     std::vector<rt::DataFile*> transactionFiles;
     std::string status;           // the status line
+    std::string title;            // the window's title; empty: "Processing Records"
     std::string readErrorSubject; // warning 35 names it; empty: the file's label
 
     // Asked before anything else; false ends the procedure at once (no window, the calling
@@ -90,6 +91,14 @@ struct ProgressMember {
     std::function<void()> begin;
     // Applied to the current record (in the file's buffer); true: write it back.
     std::function<bool()> rule;
+    // Asked after each rule: true when the rule met a failure it has told (a line that could
+    // not be written or added); the run then ends as cancelled.
+    std::function<bool()> stopped;
+    // A walk of the member's own in place of the file's records (the lines of a text file):
+    // reads the next item and returns what it counts for in the percentage (> 0), 0 at the
+    // end, -1 after a failure it has told. With it `file` may be null: nothing is written
+    // back, and `amount` gives the amount to process.
+    std::function<std::int64_t()> next;
     // After the window has closed and the files are flushed, before they are released
     // (the file-number padding runs its album pass here).
     std::function<void()> end;

@@ -34,6 +34,9 @@ Control Window::String(int n, const std::string& text, Rect r) {
     auto* l = new QLabel(d_->surface);
     l->setTextFormat(Qt::PlainText);
     l->setText(Q(text));
+    // A static text given room for more than one line wraps at word breaks, as the designs
+    // expect of it.
+    l->setWordWrap(r.h > 12);
     d_->Add(n, ControlType::String, r, l);
     return Control(this, n);
 }

@@ -72,13 +72,27 @@ TEST_F(EveryWindow, ButtonsPromptsAndListsFitTheirTexts) {
                 CheckWindow(info.window, name, faults);
             }
             // A report's run ends in its own time; its preview then opens.
+            // A window asked to close once is given time: a progress window asks whether to
+            // stop, the scripted answer says no and the run goes on to its preview.
             QElapsedTimer clock;
             clock.start();
+            rt::Window* asked = nullptr;
+            qint64 askedAt = 0;
             while (rt::ThreadAlive(thread) && clock.elapsed() < 10000) {
-                if (rt::Window* top = rt::TopWindow(thread)) {
+                rt::Window* top = rt::TopWindow(thread);
+                if (top && (top != asked || clock.elapsed() - askedAt > 2000)) {
+                    if (top != asked) {
+                        // A window just opened is laid out and painted before it is judged.
+                        for (int j = 0; j < 50; ++j)
+                            rt::Yield();
+                        if (top != rt::TopWindow(thread))
+                            continue;
+                    }
                     if (seen.insert(name + "/" + top->Title()).second)
                         CheckWindow(top, name, faults);
                     top->Post(rt::Event::CloseWindow);
+                    asked = top;
+                    askedAt = clock.elapsed();
                 }
                 for (int j = 0; j < 10; ++j)
                     rt::Yield();

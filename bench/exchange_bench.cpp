@@ -1,0 +1,190 @@
+// The "exchange" set: the comma-separated export of every song (all 31 fields) and the "A&uto"
+// import of that file into an empty catalogue, each beside the sqlite3 tool doing the same
+// work in the same run, as ratios; and the longest gap between handled events meanwhile.
+//  - export: our run against the tool's `.mode csv` of the same columns and rows (songs outer
+//    joined to categories, in artist, title, mix order);
+//  - import: our run against the tool's `.import` into a staging table and one insert-select
+//    into an empty song file of our schema (indexes and folded columns included).
+// Both sides write with synchronous FULL. The songs come from a catalogue folder ("--from D",
+// default /tmp/m1), copied into the working folder first.
+#include "bench/bench.h"
+#include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/start.h"
+#include "exchange/export_csv.h"
+#include "exchange/import_csv.h"
+#include "runtime/base/message.h"
+#include "runtime/ui/thread.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::Clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+const char* kSongColumns =
+    "Artist,Title,Mix,Album,Media,FileNumber,ReleaseDate,CategoryID,ChartNumber,TrackNumber,"
+    "Side,Time,UserDefinedKeyField,AdditionalInformation1,AdditionalInformation2,"
+    "AdditionalInformation3,BeatsPerMinute,Style,Recording,Composer,PerformanceNotes,"
+    "LastPlayed,Skips,EndType,InOut,Notes,Rating,Live,DoNotPlay,AssociatedWAVFile";
+
+double Tool(const std::string& db, const std::string& script) {
+    std::ofstream("tool.sql") << script;
+    const auto t0 = Clock::now();
+    const int rc = std::system(("sqlite3 -batch " + db + " < tool.sql > /dev/null").c_str());
+    const double s = Seconds(Clock::now() - t0);
+    if (rc != 0)
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", rc);
+    return s;
+}
+
+std::string Prefixed(const std::string& prefix) {
+    std::string out, column;
+    const std::string all = kSongColumns;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == ',') {
+            out += (out.empty() ? "" : ",") + prefix + column;
+            column.clear();
+        } else {
+            column += all[i];
+        }
+    }
+    return out;
+}
+
+void Export(long rows) {
+    double ours = 0, longest = 0;
+    rt::Long response = 0;
+    bench::GapProbe gaps;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        tdp::CsvExchangeFile csv;
+        if (csv.OpenExport("ours.csv"))
+            response = tdp::RunExport(tdp::ExportKind::Songs, tdp::SongExportFields(), true, csv);
+        ours = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    Tunedeck.Close();
+    Categories.Close();
+    const double tool = Tool(
+        "tdpdata.tps",
+        "PRAGMA synchronous=FULL;\nATTACH 'TDPCAT.tps' AS c;\n.headers on\n.mode csv\n"
+        ".output tool.csv\nSELECT " + Prefixed("s.") +
+            ", k.Category FROM main.records AS s LEFT JOIN c.records AS k ON k.CategoryID = "
+            "s.CategoryID ORDER BY s._f_Artist, s._f_Title, s._f_Mix, s._pointer;\n");
+    std::printf("export_rows: %ld songs%s\n", rows,
+                response == tdp::ResponseCompleted ? "" : " (the run did not complete)");
+    std::printf("export_all_fields: %.1f s\n", ours);
+    std::printf("sqlite3_export: %.1f s\n", tool);
+    std::printf("export_ratio: %.2f x\n", ours / tool);
+    std::printf("export_longest_gap: %.1f ms\n", longest);
+}
+
+void Import() {
+    fs::create_directory("import");
+    fs::rename("ours.csv", "import/ours.csv");
+    fs::current_path("import");
+    double ours = 0, longest = 0;
+    rt::Long response = 0;
+    bench::GapProbe gaps;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        tdp::CsvExchangeFile csv;
+        if (csv.OpenImport("ours.csv") > 0) {
+            tdp::ImportMapping map;
+            map.Prepare(csv);
+            map.Auto();
+            bool failed = false;
+            response = tdp::RunImport(csv, map, failed);
+        }
+        ours = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    const long imported = Tunedeck.Open() == 0 ? static_cast<long>(Tunedeck.Records()) : 0;
+    Tunedeck.Close();
+    Categories.Close();
+
+    // The tool loads the same file into an empty song file of the same schema.
+    fs::create_directory("tool");
+    fs::copy_file("ours.csv", "tool/ours.csv");
+    fs::current_path("tool");
+    Tunedeck.Create();
+    Tunedeck.Close();
+    std::string folded;
+    for (const char* c : {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
+        folded += std::string(",lower(\"TUN:") + c + "\")";
+    std::string folds;
+    for (const char* c : {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
+        folds += std::string(",_f_") + c;
+    std::string source;
+    {
+        const std::string all = kSongColumns;
+        std::string column;
+        for (std::size_t i = 0; i <= all.size(); ++i) {
+            if (i == all.size() || all[i] == ',') {
+                source += (source.empty() ? "" : ",") + std::string("\"TUN:") + column + "\"";
+                column.clear();
+            } else {
+                column += all[i];
+            }
+        }
+    }
+    const double tool = Tool("tdpdata.tps", "PRAGMA synchronous=FULL;\n.import --csv ours.csv staging\n"
+                                            "INSERT INTO records(" + std::string(kSongColumns) +
+                                                ",ID" + folds + ") SELECT " + source +
+                                                ",rowid" + folded + " FROM staging;\n"
+                                                "DROP TABLE staging;\n");
+    fs::current_path("../..");
+    std::printf("import_rows: %ld songs%s\n", imported,
+                response == tdp::ResponseCompleted ? "" : " (the run did not complete)");
+    std::printf("import_auto: %.1f s\n", ours);
+    std::printf("sqlite3_import: %.1f s\n", tool);
+    std::printf("import_ratio: %.2f x\n", ours / tool);
+    std::printf("import_longest_gap: %.1f ms\n", longest);
+}
+
+} // namespace
+
+int RunExchangeBench(const std::vector<std::string>& args) {
+    const auto options = bench::ParseOptions(args);
+    fs::path from = "/tmp/m1";
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+        if (args[i] == "--from")
+            from = args[i + 1];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tdpbench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    from = fs::absolute(from);
+    bench::WorkDir dir(options.dir);
+    for (const char* f : {"tdpdata.tps", "TDPCAT.tps"})
+        fs::copy_file(from / f, f, fs::copy_options::overwrite_existing);
+    rt::ScriptedMessages answers;
+    long rows = 0;
+    if (Tunedeck.Open() == 0) {
+        rows = static_cast<long>(Tunedeck.Records());
+        Tunedeck.Close();
+    }
+    Export(rows);
+    Import();
+    for (const auto& m : answers.Asked())
+        std::printf("message: %s: %s\n", m.caption.c_str(), m.text.c_str());
+    return 0;
+}

@@ -1,0 +1,80 @@
+// Song import: the fields of a comma-separated file assigned to song fields ("Assign fields
+// for Import..."), and the run that adds one song per line ("Importing Records").
+#pragma once
+
+#include "exchange/csv_file.h"
+#include "runtime/base/value.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tdp {
+
+struct ImportField {
+    std::string name;    // "Field_1"
+    std::string picture; // "@S1000", "@N30.9" or the user's
+    std::string value;   // its text in the line shown
+};
+
+struct ImportTarget {
+    std::string name;     // "TUN:Artist"
+    std::string assigned; // the import field's name, blank when none
+};
+
+class ImportMapping {
+public:
+    ImportMapping();
+    std::vector<ImportField> fields;
+    std::vector<ImportTarget> targets;
+    bool stripHeader = false;
+
+    // From the file's first two lines (the file positioned at its start): the fields of the
+    // first, kinds guessed from the second (plain fields are numbers), then the first line
+    // read again and shown. False when the file has no line.
+    bool Prepare(CsvExchangeFile& csv);
+    // The values of the line just read; fields past its end keep theirs.
+    void Show(CsvExchangeFile& csv);
+    // Assigns every free target to the first field whose value is the target's name; such a
+    // field takes the target's export picture, and the category target goes to a field
+    // holding "CAT:Category" when there is one. The header is then stripped.
+    void Auto();
+    void Assign(int target, int field);
+    void Unassign(int target);
+    bool AnyAssigned() const;
+    int FieldNamed(const std::string& name) const;
+};
+
+// Builds songs from lines and adds them: ids after the highest, categories by name.
+class SongImporter {
+public:
+    explicit SongImporter(const ImportMapping& map);
+    // Fills TUN from the line in `csv` and adds it; false when the add failed (told, naming
+    // `lineNumber`).
+    bool AddLine(CsvExchangeFile& csv, std::int64_t lineNumber);
+
+private:
+    rt::Long CategoryFor(const std::string& name);
+    const ImportMapping& map_;
+    std::vector<std::vector<int>> targetsOf_; // per import field: target positions
+    rt::Long nextId_ = 1;
+    rt::Long nextCategory_ = 0;
+    std::map<std::string, rt::Long> categories_; // folded name to id
+};
+
+// The time rule: a value below 24 is the text read as hours and minutes, taken as minutes
+// and seconds.
+rt::Long ImportTime(rt::Long stored, const std::string& text);
+// "D", "C" and "B" stand for the cassette media.
+std::string ImportMedia(const std::string& media);
+
+// Runs the import over the open file; `addFailed` tells whether an add stopped it.
+rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFailed);
+
+// The window; true when the user pressed "&OK" with a target assigned.
+bool AssignImportFields(CsvExchangeFile& csv, ImportMapping& map);
+
+void ImportSongsCSV();
+
+} // namespace tdp
