@@ -3,6 +3,7 @@
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rt::detail {
@@ -99,7 +100,79 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
 
 } // namespace
 
+namespace {
+
+// The next row of the read-ahead becomes the current record and the walk's anchor.
+void Serve(DataFile& f, Cursor& c) {
+    const SqlValue* row = &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
+    ++c.ahead.next;
+    FileInternals::ReadValues(f, row);
+    const int first = FileInternals::ColumnsPerRow(f);
+    c.anchor.assign(row + first, row + first + static_cast<long>(c.parts.size()));
+    c.rowid = f.Pointer();
+    c.withRowid = true;
+    c.inclusive = false;
+    c.state = Cursor::State::After;
+}
+
+// Values of one result row as the buffer takes them: numbers, and texts ("" for NULL).
+void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
+    auto& out = c.ahead.values;
+    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, 0)));
+    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, 1)));
+    int col = 2;
+    for (const auto& fd : f.Decl().fields) {
+        if (fd.IsText()) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            out.emplace_back(p ? std::string(p, static_cast<std::size_t>(
+                                                    sqlite3_column_bytes(st, col)))
+                               : std::string());
+        } else {
+            out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col)));
+        }
+        ++col;
+    }
+    for (std::size_t i = 0; i < c.parts.size(); ++i)
+        out.push_back(Column(st, col++));
+}
+
+// Rows per statement: one outside a read scope (nothing read ahead could be trusted), the
+// scope's size when it names one, else a few that double as the walk goes on.
+int BatchSize(Cursor& c, const ReadToken& token) {
+    if (token.generation == 0)
+        return 1;
+    int n = ScopeBatchRows();
+    if (n <= 0)
+        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : 16;
+    if (c.batchCap > 0)
+        n = std::min(n, c.batchCap);
+    return std::max(n, 1);
+}
+
+} // namespace
+
 int Step(DataFile& f, Cursor& c, bool forward) {
+    Db* db = FileInternals::Conn(f);
+    if (!db) {
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
+    }
+    const ReadToken token = EnterRead(db);
+    auto& ahead = c.ahead;
+    if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
+        ahead.token.generation == token.generation && StillValid(ahead.token)) {
+        if (ahead.next < ahead.count) {
+            Serve(f, c);
+            ClearError();
+            return 0;
+        }
+        if (ahead.complete) {
+            SetError(ErrNoRecord, 0, {}, f.Label());
+            return ErrNoRecord;
+        }
+    }
+    ahead.Drop();
+
     std::string sql = "SELECT " + FileInternals::SelectList(f);
     for (const auto& p : c.parts)
         sql += ", " + p.expr;
@@ -128,13 +201,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     sql += " ORDER BY ";
     for (const auto& p : c.parts)
         sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-    sql += forward ? "\"_pointer\" LIMIT 1" : "\"_pointer\" DESC LIMIT 1";
+    sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
 
-    Db* db = FileInternals::Conn(f);
-    if (!db) {
-        SetError(ErrNotOpen, 0, {}, f.Label());
-        return ErrNotOpen;
-    }
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st) {
         SetError(ErrDriver, db->Code(), db->Message(), f.Label());
@@ -149,25 +217,30 @@ int Step(DataFile& f, Cursor& c, bool forward) {
             BindValue(st, n++, v);
     for (const auto& p : keyset)
         Bind(st, n++, p);
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) {
-        SetError(ErrNoRecord, 0, {}, f.Label());
-        return ErrNoRecord;
+    const int limit = BatchSize(c, token);
+    c.batchSize = limit;
+    sqlite3_bind_int(st, n, limit);
+    ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());
+    ahead.forward = forward;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Keep(f, st, c);
+        ++ahead.count;
     }
-    if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) {
+        ahead.Drop();
         int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
         SetError(code, db->Code(), db->Message(), f.Label());
         return code;
     }
-    FileInternals::ReadRow(f, st, 0);
-    const int first = FileInternals::ColumnsPerRow(f);
-    c.anchor.clear();
-    for (std::size_t i = 0; i < c.parts.size(); ++i)
-        c.anchor.push_back(Column(st, first + static_cast<int>(i)));
-    c.rowid = f.Pointer();
-    c.withRowid = true;
-    c.inclusive = false;
-    c.state = Cursor::State::After;
+    if (ahead.count == 0) {
+        ahead.Drop();
+        SetError(ErrNoRecord, 0, {}, f.Label());
+        return ErrNoRecord;
+    }
+    ahead.complete = ahead.count < static_cast<std::size_t>(limit);
+    ahead.token = token;
+    Serve(f, c);
     ClearError();
     return 0;
 }
@@ -231,6 +304,23 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
         }
     }
     return false;
+}
+
+} // namespace rt::detail
+
+namespace rt::detail {
+
+void FileInternals::ReadValues(DataFile& f, const SqlValue* row) {
+    const auto& fields = f.decl_.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& v = row[2 + i];
+        if (fields[i].IsText())
+            fields[i].setText(f.buffer_, std::get<std::string>(v));
+        else
+            fields[i].setNumber(f.buffer_, std::get<std::int64_t>(v));
+    }
+    f.SetCurrent(std::get<std::int64_t>(row[0]), std::get<std::int64_t>(row[1]), f.watchArmed_);
+    f.KnowStored();
 }
 
 } // namespace rt::detail

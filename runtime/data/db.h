@@ -38,6 +38,38 @@ using SqlValue = std::variant<std::int64_t, std::string>;
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue Column(sqlite3_stmt* s, int index);
 
+// The read transaction of a connection inside a read scope (read_scope.h). Rows read under
+// a token stay true while it is StillValid: the same read transaction, and no write on the
+// connection since. generation 0: no scope (or a write transaction), nothing may be kept.
+struct ReadToken {
+    Db* db = nullptr;
+    std::uint64_t generation = 0;
+    std::int64_t changes = 0;
+};
+ReadToken EnterRead(Db* db);
+bool StillValid(const ReadToken& t);
+int ScopeBatchRows(); // the innermost scope's batch size, 0 for the default
+// Every write ends the read transactions of the thread's scopes first.
+void BeforeWrite();
+// A connection that closes leaves the scopes.
+void ForgetConnection(Db* db);
+
+// Rows a walk read ahead in one statement: `width` values each (the file's columns, then
+// the order's parts), served to the next steps in the same direction while still valid.
+struct ReadAhead {
+    std::vector<SqlValue> values;
+    int width = 0;
+    std::size_t count = 0, next = 0;
+    bool forward = true;
+    bool complete = false; // the statement ran out: nothing lies beyond its last row
+    ReadToken token;
+    void Drop() {
+        values.clear();
+        count = next = 0;
+        token = {};
+    }
+};
+
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {
@@ -56,6 +88,9 @@ struct Cursor {
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
+    ReadAhead ahead;
+    int batchCap = 0;  // at most this many rows per statement (0: no cap; a lookup takes 1)
+    int batchSize = 0; // what the last statement asked for: the default grows with the walk
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);
