@@ -109,18 +109,26 @@ void Serve(DataFile& f, Cursor& c) {
     FileInternals::ReadValues(f, row);
     const int first = FileInternals::ColumnsPerRow(f);
     c.anchor.assign(row + first, row + first + static_cast<long>(c.parts.size()));
+    const SqlValue* joined = row + first + static_cast<long>(c.parts.size());
+    for (DataFile* child : c.joinedFiles) {
+        // An unmatched join leaves the joined buffer blank, as a lookup that found nothing.
+        if (std::get<std::int64_t>(joined[0]) == 0)
+            child->Clear();
+        else
+            FileInternals::ReadValues(*child, joined);
+        joined += FileInternals::ColumnsPerRow(*child);
+    }
     c.rowid = f.Pointer();
     c.withRowid = true;
     c.inclusive = false;
     c.state = Cursor::State::After;
 }
 
-// Values of one result row as the buffer takes them: numbers, and texts ("" for NULL).
-void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
-    auto& out = c.ahead.values;
-    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, 0)));
-    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, 1)));
-    int col = 2;
+// The values of one file's SelectList columns as its buffer takes them: numbers, and
+// texts ("" for NULL); a NULL pointer (an unmatched join) reads as 0.
+void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, std::vector<SqlValue>& out) {
+    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col++)));
+    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col++)));
     for (const auto& fd : f.Decl().fields) {
         if (fd.IsText()) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
@@ -132,8 +140,16 @@ void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
         }
         ++col;
     }
+}
+
+void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
+    auto& out = c.ahead.values;
+    int col = 0;
+    KeepFile(f, st, col, out);
     for (std::size_t i = 0; i < c.parts.size(); ++i)
         out.push_back(Column(st, col++));
+    for (const DataFile* child : c.joinedFiles)
+        KeepFile(*child, st, col, out);
 }
 
 // Rows per statement: one outside a read scope (nothing read ahead could be trusted), the
@@ -176,7 +192,7 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     std::string sql = "SELECT " + FileInternals::SelectList(f);
     for (const auto& p : c.parts)
         sql += ", " + p.expr;
-    sql += " FROM " + FileInternals::Table(f);
+    sql += c.joinSelect + " FROM " + FileInternals::Table(f) + c.joinFrom;
     // Parameters in the order of their `?`: fixed condition, filter, keyset.
     std::vector<SqlValue> params;
     std::string cond;
@@ -221,6 +237,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     c.batchSize = limit;
     sqlite3_bind_int(st, n, limit);
     ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());
+    for (const DataFile* child : c.joinedFiles)
+        ahead.width += FileInternals::ColumnsPerRow(*child);
     ahead.forward = forward;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

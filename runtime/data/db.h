@@ -88,6 +88,11 @@ struct Cursor {
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
+    // Files joined one-to-one and read with each row by the same statement: the FROM
+    // clause's tail (the file's table is "t0" then) and their columns, each file's
+    // SelectList in order; a file without a match reads as a NULL pointer.
+    std::string joinFrom, joinSelect;
+    std::vector<DataFile*> joinedFiles;
     ReadAhead ahead;
     int batchCap = 0;  // at most this many rows per statement (0: no cap; a lookup takes 1)
     int batchSize = 0; // what the last statement asked for: the default grows with the walk
@@ -108,6 +113,7 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
 // The folding collation used by order expressions over unkeyed text, and the case-mapping
 // functions (rt::kSqlUpper, rt::kSqlLower) that translated filters call.
 void RegisterCollation(sqlite3* db);
+inline constexpr const char* kSqlFold = "tdp_fold"; // what the shadow columns hold
 void BindValue(sqlite3_stmt* s, int index, const Value& v);
 
 } // namespace rt::detail

@@ -51,11 +51,20 @@ public:
     // in WAL mode is switched back. SQLite's code, with `message` set on failure.
     int MakeDurable(const std::string& schema, std::string& message);
     void DropStatements();
+    // The schema name under which another data file is attached to this connection for
+    // joined reads, attaching it (again, when the file at `path` was replaced since) as
+    // needed; "" when it cannot be attached.
+    std::string AttachForReads(const std::string& path);
 
 private:
     explicit Db(sqlite3* db) : db_(db) {}
     sqlite3* db_;
     std::map<std::string, sqlite3_stmt*> cache_;
+    struct Attachment {
+        std::string path, name;
+        unsigned long long device = 0, inode = 0;
+    };
+    std::vector<Attachment> attached_;
 };
 
 // Resets a statement when it leaves scope, so no read keeps a lock open.
