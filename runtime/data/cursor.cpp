@@ -4,6 +4,7 @@
 #include "runtime/data/internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace rt::detail {
@@ -165,7 +166,39 @@ int BatchSize(Cursor& c, const ReadToken& token) {
     return std::max(n, 1);
 }
 
+std::chrono::microseconds walkBudget = std::chrono::milliseconds(30);
+
+// While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
+// for the walk budget.
+class WalkBudget {
+public:
+    WalkBudget(sqlite3* db, bool on) : db_(on ? db : nullptr) {
+        if (!db_)
+            return;
+        deadline_ = std::chrono::steady_clock::now() + walkBudget;
+        sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check,
+                                 this);
+    }
+    ~WalkBudget() {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    WalkBudget(const WalkBudget&) = delete;
+    WalkBudget& operator=(const WalkBudget&) = delete;
+
+private:
+    static int Check(void* self) {
+        return std::chrono::steady_clock::now() >= static_cast<WalkBudget*>(self)->deadline_;
+    }
+    sqlite3* db_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
 } // namespace
+
+void SetWalkBudget(std::chrono::microseconds budget) {
+    walkBudget = budget;
+}
 
 int Step(DataFile& f, Cursor& c, bool forward) {
     Db* db = FileInternals::Conn(f);
@@ -189,10 +222,6 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     }
     ahead.Drop();
 
-    std::string sql = "SELECT " + FileInternals::SelectList(f);
-    for (const auto& p : c.parts)
-        sql += ", " + p.expr;
-    sql += c.joinSelect + " FROM " + FileInternals::Table(f) + c.joinFrom;
     // Parameters in the order of their `?`: fixed condition, filter, keyset.
     std::vector<SqlValue> params;
     std::string cond;
@@ -212,38 +241,64 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         if (!ks.empty())
             also(ks);
     }
-    if (!cond.empty())
-        sql += " WHERE " + cond;
-    sql += " ORDER BY ";
-    for (const auto& p : c.parts)
-        sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-    sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
-
-    sqlite3_stmt* st = db->Prepare(sql);
-    if (!st) {
-        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
-        return ErrDriver;
-    }
-    StmtGuard g(st);
-    int n = 1;
-    for (const auto& p : params)
-        Bind(st, n++, p);
-    if (!c.filter.empty())
-        for (const auto& v : c.filterParams)
-            BindValue(st, n++, v);
-    for (const auto& p : keyset)
-        Bind(st, n++, p);
+    // `scan`: the same rows from one pass over the table in stored order, sorted on the way
+    // (what a filter that few records pass needs), instead of a walk through the order's key.
+    auto statement = [&](bool scan) {
+        std::string sql = "SELECT " + FileInternals::SelectList(f);
+        for (const auto& p : c.parts)
+            sql += ", " + p.expr;
+        sql += c.joinSelect + " FROM " + FileInternals::Table(f);
+        if (!c.joinedFiles.empty())
+            sql += " AS \"t0\"";
+        if (scan)
+            sql += " NOT INDEXED";
+        sql += c.joinFrom;
+        if (!cond.empty())
+            sql += " WHERE " + cond;
+        sql += " ORDER BY ";
+        for (const auto& p : c.parts)
+            sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
+        sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
+        return sql;
+    };
     const int limit = BatchSize(c, token);
     c.batchSize = limit;
-    sqlite3_bind_int(st, n, limit);
     ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());
     for (const DataFile* child : c.joinedFiles)
         ahead.width += FileInternals::ColumnsPerRow(*child);
     ahead.forward = forward;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Keep(f, st, c);
-        ++ahead.count;
+    // A filtered walk through a key reads every record that fails on the way, each from
+    // its own page: with few passing that is far slower than one pass in stored order.
+    // The walk gets a short budget and gives way to the pass when it runs out; both give
+    // the same rows. Interrupting a read is only safe outside a write transaction.
+    const bool budgeted = !c.filter.empty() && !c.parts.empty() &&
+                          (token.generation != 0 || sqlite3_get_autocommit(db->handle()));
+    int rc = SQLITE_OK;
+    for (bool scan : {false, true}) {
+        if (scan && !(budgeted && (rc & 0xff) == SQLITE_INTERRUPT))
+            break;
+        sqlite3_stmt* st = db->Prepare(statement(scan));
+        if (!st) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = 1;
+        for (const auto& p : params)
+            Bind(st, n++, p);
+        if (!c.filter.empty())
+            for (const auto& v : c.filterParams)
+                BindValue(st, n++, v);
+        for (const auto& p : keyset)
+            Bind(st, n++, p);
+        sqlite3_bind_int(st, n, limit);
+        ahead.values.clear();
+        ahead.count = 0;
+        WalkBudget budget(db->handle(), budgeted && !scan);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Keep(f, st, c);
+            ++ahead.count;
+        }
     }
     if (rc != SQLITE_DONE) {
         ahead.Drop();

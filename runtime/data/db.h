@@ -6,6 +6,7 @@
 #include "runtime/data/datafile.h"
 #include "runtime/data/stored_layout.h"
 
+#include <chrono>
 #include <sqlite3.h>
 #include <string>
 #include <variant>
@@ -91,6 +92,7 @@ struct Cursor {
     // Files joined one-to-one and read with each row by the same statement: the FROM
     // clause's tail (the file's table is "t0" then) and their columns, each file's
     // SelectList in order; a file without a match reads as a NULL pointer.
+    // joinFrom follows the file's table named "t0".
     std::string joinFrom, joinSelect;
     std::vector<DataFile*> joinedFiles;
     ReadAhead ahead;
@@ -99,6 +101,9 @@ struct Cursor {
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);
+// How long a filtered walk through a key may run before one pass in stored order takes
+// over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
+void SetWalkBudget(std::chrono::microseconds budget);
 // The order of a key (-1 = stored order).
 Cursor KeyCursor(const DataFile& f, int key);
 // Values of the first n components of a key from the file's buffer, as the index holds them.

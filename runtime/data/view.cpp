@@ -138,8 +138,6 @@ struct View::Impl {
                              " ORDER BY " + keyOrder + "\"_pointer\" LIMIT 1)";
             sqlJoins.files.push_back(j.child);
         }
-        if (!sqlJoins.files.empty())
-            sqlJoins.from = " AS \"t0\"" + sqlJoins.from;
     }
     static std::string JoinedColumn(const JoinSpec& j, int field) {
         return j.alias + "_" + std::to_string(field);

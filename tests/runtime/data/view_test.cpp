@@ -1,11 +1,13 @@
 // Views: orders, joins, filters, positions, closed files, and the line-file driver.
 #include "fixture.h"
 #include "runtime/data/asciifile.h"
+#include "runtime/data/db.h"
 #include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -415,6 +417,21 @@ TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
         auto back = Rows(v, false);
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(back, want);
+        // With no time for the walk through the key, every statement takes the pass in
+        // stored order instead, inside a read scope and out of one: the same rows.
+        rt::detail::SetWalkBudget(std::chrono::microseconds(0));
+        for (int batch : {0, 2}) {
+            std::optional<rt::ReadScope> scope;
+            if (batch)
+                scope.emplace(batch);
+            v.Reset();
+            EXPECT_EQ(Rows(v), want) << batch;
+            v.Reset();
+            back = Rows(v, false);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, want) << batch;
+        }
+        rt::detail::SetWalkBudget(std::chrono::milliseconds(30));
     }
     EXPECT_EQ(expected("SNG:Artist = 'x'' OR 1=1 --'"), std::vector<std::string>{"x' OR 1=1 --:0"});
     EXPECT_TRUE(expected("SNG:Artist = 'abba'' OR ''a''=''a'").empty());
