@@ -14,6 +14,7 @@
 #include "runtime/ui/thread.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -176,17 +177,29 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
         bench::GapProbe gaps;
         double first = 0, end = 0, home = 0, longest = 0;
         e.ResetReadCount();
+        // The event loop runs a little before and after each operation, so the probe sees
+        // the gap each one makes.
+        auto live = [] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 5)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
         rt::Run([&] {
             gaps.Start();
+            live();
             auto start = Clock::now();
             e.SetQuery(built.filter);
             first = Ms(Clock::now() - start);
+            live();
             start = Clock::now();
             e.Scroll(tdp::BrowseScroll::Bottom);
             end = Ms(Clock::now() - start);
+            live();
             start = Clock::now();
             e.Scroll(tdp::BrowseScroll::Top);
             home = Ms(Clock::now() - start);
+            live();
             longest = gaps.StopMs();
         });
         const long long reads = static_cast<long long>(e.ReadCount());

@@ -30,6 +30,16 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     }
     sqlite3_extended_result_codes(h, 1);
     std::unique_ptr<Db> db(new Db(h));
+    // Rows read ahead inside a write transaction hold only until it ends.
+    sqlite3_commit_hook(
+        h,
+        [](void* self) {
+            ++static_cast<Db*>(self)->transactionsEnded_;
+            return 0;
+        },
+        db.get());
+    sqlite3_rollback_hook(
+        h, [](void* self) { ++static_cast<Db*>(self)->transactionsEnded_; }, db.get());
     db->SetBusyTimeout(busyMs);
     detail::RegisterCollation(h);
     // Touch the header now so that a file that is no database fails at open.

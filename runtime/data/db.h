@@ -39,9 +39,10 @@ using SqlValue = std::variant<std::int64_t, std::string>;
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue Column(sqlite3_stmt* s, int index);
 
-// The read transaction of a connection inside a read scope (read_scope.h). Rows read under
-// a token stay true while it is StillValid: the same read transaction, and no write on the
-// connection since. generation 0: no scope (or a write transaction), nothing may be kept.
+// The read transaction of a connection inside a read scope (read_scope.h), or the write
+// transaction it is in. Rows read under a token stay true while it is StillValid: the same
+// transaction, and no write on the connection since. generation 0: neither, nothing may be
+// kept.
 struct ReadToken {
     Db* db = nullptr;
     std::uint64_t generation = 0;

@@ -68,10 +68,26 @@ bool ReadScope::Active() {
 
 namespace rt::detail {
 
+namespace {
+// Marks the tokens of write transactions: their number counts the connection's ended ones.
+constexpr std::uint64_t kInWrite = std::uint64_t{1} << 63;
+} // namespace
+
 ReadToken EnterRead(layout::Db* db) {
     auto& s = State();
     ReadToken t;
-    if (s.depth == 0 || !db)
+    if (!db)
+        return t;
+    if (!sqlite3_get_autocommit(db->handle()) &&
+        std::none_of(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; })) {
+        // Inside a write transaction (a batch, say) nobody else writes the file: rows read
+        // ahead hold until it ends or this connection writes.
+        t.db = db;
+        t.generation = kInWrite | db->TransactionsEnded();
+        t.changes = sqlite3_total_changes64(db->handle());
+        return t;
+    }
+    if (s.depth == 0)
         return t;
     auto it = std::find_if(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; });
     if (it == s.held.end()) {
@@ -91,6 +107,10 @@ ReadToken EnterRead(layout::Db* db) {
 bool StillValid(const ReadToken& t) {
     if (t.generation == 0)
         return false;
+    if (t.generation & kInWrite)
+        return !sqlite3_get_autocommit(t.db->handle()) &&
+               t.generation == (kInWrite | t.db->TransactionsEnded()) &&
+               sqlite3_total_changes64(t.db->handle()) == t.changes;
     for (const auto& h : State().held)
         if (h.db == t.db)
             return h.generation == t.generation &&

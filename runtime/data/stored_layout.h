@@ -55,6 +55,8 @@ public:
     // joined reads, attaching it (again, when the file at `path` was replaced since) as
     // needed; "" when it cannot be attached.
     std::string AttachForReads(const std::string& path);
+    // How many write transactions ended on this connection (committed or rolled back).
+    std::uint64_t TransactionsEnded() const { return transactionsEnded_; }
 
 private:
     explicit Db(sqlite3* db) : db_(db) {}
@@ -65,6 +67,7 @@ private:
         unsigned long long device = 0, inode = 0;
     };
     std::vector<Attachment> attached_;
+    std::uint64_t transactionsEnded_ = 0;
 };
 
 // Resets a statement when it leaves scope, so no read keeps a lock open.

@@ -136,4 +136,40 @@ TEST_F(ReadScopeTest, ScopesInsideABatchAndAroundAClosingFile) {
     EXPECT_EQ(Walk("n"), "A");
 }
 
+TEST_F(ReadScopeTest, ABatchReadsAheadUntilItWritesOrEnds) {
+    // Stored order inside a batch: each record is written as the walk reads it, a record is
+    // added half way (it must come at the end), and after the batch commits another
+    // connection changes the next record (it must be read as changed).
+    fixture::SongRec other;
+    rt::DataFile second(fixture::SongDecl(), &other);
+    ASSERT_EQ(second.Open(), 0);
+    ASSERT_EQ(Songs.Stream(), 0);
+    Songs.Set();
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Songs.Next(), 0);
+        seen += SNG.Artist.str();
+        SNG.Rating = 7;
+        ASSERT_EQ(Songs.Put(), 0);
+        if (i == 1) {
+            const std::int64_t at = Songs.Pointer();
+            Songs.Clear();
+            SNG.Artist = "H";
+            SNG.ID = 8;
+            ASSERT_EQ(Songs.Add(), 0);
+            ASSERT_EQ(Songs.GetPointer(at), 0);
+        }
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    other.ID = 5;
+    ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+    other.Artist = "EE";
+    ASSERT_EQ(second.Put(), 0);
+    ASSERT_EQ(Songs.Stream(), 0);
+    while (Songs.Next() == 0)
+        seen += SNG.Artist.str();
+    ASSERT_EQ(Songs.Flush(), 0);
+    EXPECT_EQ(seen, "ABCDEEFGH");
+}
+
 } // namespace
