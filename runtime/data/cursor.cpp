@@ -103,20 +103,30 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
 
 namespace {
 
+SqlValue CellValue(const AheadCell& cell, const std::string& texts) {
+    if (cell.text)
+        return texts.substr(cell.offset, cell.length);
+    return cell.number;
+}
+
 // The next row of the read-ahead becomes the current record and the walk's anchor.
 void Serve(DataFile& f, Cursor& c) {
-    const SqlValue* row = &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
+    const auto& texts = c.ahead.texts;
+    const AheadCell* row =
+        &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
     ++c.ahead.next;
-    FileInternals::ReadValues(f, row);
+    FileInternals::ReadValues(f, row, texts);
     const int first = FileInternals::ColumnsPerRow(f);
-    c.anchor.assign(row + first, row + first + static_cast<long>(c.parts.size()));
-    const SqlValue* joined = row + first + static_cast<long>(c.parts.size());
+    c.anchor.clear();
+    for (std::size_t i = 0; i < c.parts.size(); ++i)
+        c.anchor.push_back(CellValue(row[first + static_cast<long>(i)], texts));
+    const AheadCell* joined = row + first + static_cast<long>(c.parts.size());
     for (DataFile* child : c.joinedFiles) {
         // An unmatched join leaves the joined buffer blank, as a lookup that found nothing.
-        if (std::get<std::int64_t>(joined[0]) == 0)
+        if (joined[0].number == 0)
             child->Clear();
         else
-            FileInternals::ReadValues(*child, joined);
+            FileInternals::ReadValues(*child, joined, texts);
         joined += FileInternals::ColumnsPerRow(*child);
     }
     c.rowid = f.Pointer();
@@ -125,30 +135,42 @@ void Serve(DataFile& f, Cursor& c) {
     c.state = Cursor::State::After;
 }
 
+void KeepNumber(std::int64_t n, ReadAhead& out) {
+    out.values.push_back({n, 0, 0, false});
+}
+
+void KeepText(sqlite3_stmt* st, int col, ReadAhead& out) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(st, col));
+    out.values.push_back({0, static_cast<std::uint32_t>(out.texts.size()), n, true});
+    if (p)
+        out.texts.append(p, n);
+}
+
 // The values of one file's SelectList columns as its buffer takes them: numbers, and
 // texts ("" for NULL); a NULL pointer (an unmatched join) reads as 0.
-void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, std::vector<SqlValue>& out) {
-    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col++)));
-    out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col++)));
+void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, ReadAhead& out) {
+    KeepNumber(sqlite3_column_int64(st, col++), out);
+    KeepNumber(sqlite3_column_int64(st, col++), out);
     for (const auto& fd : f.Decl().fields) {
-        if (fd.IsText()) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-            out.emplace_back(p ? std::string(p, static_cast<std::size_t>(
-                                                    sqlite3_column_bytes(st, col)))
-                               : std::string());
-        } else {
-            out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, col)));
-        }
+        if (fd.IsText())
+            KeepText(st, col, out);
+        else
+            KeepNumber(sqlite3_column_int64(st, col), out);
         ++col;
     }
 }
 
 void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
-    auto& out = c.ahead.values;
+    auto& out = c.ahead;
     int col = 0;
     KeepFile(f, st, col, out);
-    for (std::size_t i = 0; i < c.parts.size(); ++i)
-        out.push_back(Column(st, col++));
+    for (std::size_t i = 0; i < c.parts.size(); ++i, ++col) {
+        if (sqlite3_column_type(st, col) == SQLITE_TEXT)
+            KeepText(st, col, out);
+        else
+            KeepNumber(sqlite3_column_int64(st, col), out);
+    }
     for (const DataFile* child : c.joinedFiles)
         KeepFile(*child, st, col, out);
 }
@@ -293,6 +315,7 @@ int Step(DataFile& f, Cursor& c, bool forward) {
             Bind(st, n++, p);
         sqlite3_bind_int(st, n, limit);
         ahead.values.clear();
+        ahead.texts.clear();
         ahead.count = 0;
         WalkBudget budget(db->handle(), budgeted && !scan);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -383,16 +406,16 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
 
 namespace rt::detail {
 
-void FileInternals::ReadValues(DataFile& f, const SqlValue* row) {
+void FileInternals::ReadValues(DataFile& f, const AheadCell* row, const std::string& texts) {
     const auto& fields = f.decl_.fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& v = row[2 + i];
         if (fields[i].IsText())
-            fields[i].setText(f.buffer_, std::get<std::string>(v));
+            fields[i].setText(f.buffer_, std::string_view(texts).substr(v.offset, v.length));
         else
-            fields[i].setNumber(f.buffer_, std::get<std::int64_t>(v));
+            fields[i].setNumber(f.buffer_, v.number);
     }
-    f.SetCurrent(std::get<std::int64_t>(row[0]), std::get<std::int64_t>(row[1]), f.watchArmed_);
+    f.SetCurrent(row[0].number, row[1].number, f.watchArmed_);
     f.KnowStored();
 }
 

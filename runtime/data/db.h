@@ -56,10 +56,19 @@ void BeforeWrite();
 // A connection that closes leaves the scopes.
 void ForgetConnection(Db* db);
 
-// Rows a walk read ahead in one statement: `width` values each (the file's columns, then
-// the order's parts), served to the next steps in the same direction while still valid.
+// One value read ahead: a number, or a text kept in the read-ahead's text store.
+struct AheadCell {
+    std::int64_t number = 0;
+    std::uint32_t offset = 0, length = 0;
+    bool text = false;
+};
+
+// Rows a walk read ahead in one statement: `width` values each (the file's columns, the
+// order's parts, then the joined files' columns), served to the next steps in the same
+// direction while still valid. Texts share one store, so a row costs no allocation.
 struct ReadAhead {
-    std::vector<SqlValue> values;
+    std::vector<AheadCell> values;
+    std::string texts;
     int width = 0;
     std::size_t count = 0, next = 0;
     bool forward = true;
@@ -67,6 +76,7 @@ struct ReadAhead {
     ReadToken token;
     void Drop() {
         values.clear();
+        texts.clear();
         count = next = 0;
         token = {};
     }

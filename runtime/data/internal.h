@@ -38,7 +38,7 @@ struct FileInternals {
         return f.ReadRow(stmt, firstColumn);
     }
     // Fills the file's buffer from values a walk read ahead (SelectList's columns).
-    static void ReadValues(DataFile& f, const SqlValue* row);
+    static void ReadValues(DataFile& f, const struct AheadCell* row, const std::string& texts);
     static const std::string& SelectList(const DataFile& f) { return f.SelectList(); }
     static int ColumnsPerRow(const DataFile& f) { return f.columnsPerRow(); }
     static std::string SortColumn(const DataFile& f, int field, bool noCase) {
