@@ -4,18 +4,17 @@
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
 #include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
-#include "bench/gap_probe.h"
 #include "runtime/base/message.h"
 #include "runtime/querywiz/query.h"
 #include "runtime/ui/thread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -120,12 +119,13 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
     rt::querywiz::FieldsQueue queue;
     rt::Long error = 0;
     rt::querywiz::AddFieldsQueueData(queue, error, tdp::SongQueryDescriptor());
-    const std::string join = " FROM records AS t LEFT JOIN a.records AS al ON al._pointer = "
-                             "(SELECT _pointer FROM a.records WHERE AlbumID = t.AlbumID AND "
-                             "AlbumID <> 0 ORDER BY AlbumID, _pointer LIMIT 1) LEFT JOIN c.records AS ca ON "
-                             "ca._pointer = (SELECT _pointer FROM c.records WHERE CategoryID = "
-                             "t.CategoryID AND CategoryID <> 0 ORDER BY CategoryID, _pointer "
-                             "LIMIT 1)";
+    const std::string join =
+        " FROM records AS t LEFT JOIN a.records AS al ON al._pointer = "
+        "(SELECT _pointer FROM a.records WHERE AlbumID = t.AlbumID AND "
+        "AlbumID <> 0 ORDER BY AlbumID, _pointer LIMIT 1) LEFT JOIN c.records AS ca ON "
+        "ca._pointer = (SELECT _pointer FROM c.records WHERE CategoryID = "
+        "t.CategoryID AND CategoryID <> 0 ORDER BY CategoryID, _pointer "
+        "LIMIT 1)";
     const WizardCase cases[] = {
         {"bpm_rare",
          {{Link::And, "TUN:BeatsPerMinute", Op::Equal, std::to_string(kRareBpm)}},
@@ -205,8 +205,7 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
         const long long reads = static_cast<long long>(e.ReadCount());
         const std::string order = " ORDER BY t._f_Artist, t._f_Title, t._f_Mix, t._pointer";
         const std::string where = " WHERE " + std::string(c.toolWhere);
-        const double toolFirst =
-            ToolMs(columns + join + where + order + " LIMIT 30") - toolBase;
+        const double toolFirst = ToolMs(columns + join + where + order + " LIMIT 30") - toolBase;
         const std::string back = " ORDER BY t._f_Artist DESC, t._f_Title DESC, t._f_Mix DESC, "
                                  "t._pointer DESC";
         const double toolEnd = ToolMs(columns + join + where + back + " LIMIT 30") - toolBase;

@@ -112,8 +112,7 @@ SqlValue CellValue(const AheadCell& cell, const std::string& texts) {
 // The next row of the read-ahead becomes the current record and the walk's anchor.
 void Serve(DataFile& f, Cursor& c) {
     const auto& texts = c.ahead.texts;
-    const AheadCell* row =
-        &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
+    const AheadCell* row = &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
     ++c.ahead.next;
     FileInternals::ReadValues(f, row, texts);
     const int first = FileInternals::ColumnsPerRow(f);
@@ -198,8 +197,7 @@ public:
         if (!db_)
             return;
         deadline_ = std::chrono::steady_clock::now() + walkBudget;
-        sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check,
-                                 this);
+        sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check, this);
     }
     ~WalkBudget() {
         if (db_)

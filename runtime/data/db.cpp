@@ -3,9 +3,9 @@
 #include "runtime/expr/sql.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 
 namespace rt::layout {
 
@@ -258,8 +258,9 @@ void FoldText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void RegisterCollation(sqlite3* db) {
     // A joined read compares a text with another file's shadow column of the same text.
-    sqlite3_create_function_v2(db, kSqlFold, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                               nullptr, FoldText, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, kSqlFold, 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               FoldText, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
     // SQLite's own upper()/lower() map ASCII letters only.
     for (bool upper : {true, false})

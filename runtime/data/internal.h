@@ -5,9 +5,8 @@
 #include "runtime/data/datafile.h"
 
 #include <cstdint>
-#include <variant>
-
 #include <string>
+#include <variant>
 
 namespace rt::detail {
 

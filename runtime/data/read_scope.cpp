@@ -89,7 +89,8 @@ ReadToken EnterRead(layout::Db* db) {
     }
     if (s.depth == 0)
         return t;
-    auto it = std::find_if(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; });
+    auto it =
+        std::find_if(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; });
     if (it == s.held.end()) {
         // Inside a write transaction (a batch, a transaction connection) there is nothing to
         // hold: its own lock already covers the reads, and its writes may come at any time.

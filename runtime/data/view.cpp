@@ -88,12 +88,10 @@ struct View::Impl {
                     exact = false; // a number read as text or the reverse: left to lookups
                     break;
                 }
-                std::string childCol = detail::FileInternals::SortColumn(*j.child,
-                                                                         key.components[i],
-                                                                         key.noCase());
+                std::string childCol =
+                    detail::FileInternals::SortColumn(*j.child, key.components[i], key.noCase());
                 std::string parent = "\"t0\"." + detail::Quote(pf.name);
-                if (cf.IsText() && key.noCase() &&
-                    childCol.find("COLLATE") == std::string::npos) {
+                if (cf.IsText() && key.noCase() && childCol.find("COLLATE") == std::string::npos) {
                     std::string own =
                         detail::FileInternals::SortColumn(primary, j.parentFields[i], true);
                     parent = own.find("COLLATE") == std::string::npos && pf.type == FieldType::Text
