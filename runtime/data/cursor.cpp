@@ -190,13 +190,15 @@ int BatchSize(Cursor& c, const ReadToken& token) {
 std::chrono::microseconds walkBudget = std::chrono::milliseconds(30);
 
 // While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
-// for the walk budget.
+// for the walk budget, unless the rows it found so far promise the rest sooner than a pass
+// over the whole file (`passMs`) would take.
 class WalkBudget {
 public:
-    WalkBudget(sqlite3* db, bool on) : db_(on ? db : nullptr) {
+    WalkBudget(sqlite3* db, bool on, const std::size_t& found, int wanted, double passMs)
+        : db_(on ? db : nullptr), found_(found), wanted_(wanted), passMs_(passMs) {
         if (!db_)
             return;
-        deadline_ = std::chrono::steady_clock::now() + walkBudget;
+        start_ = std::chrono::steady_clock::now();
         sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check, this);
     }
     ~WalkBudget() {
@@ -207,12 +209,30 @@ public:
     WalkBudget& operator=(const WalkBudget&) = delete;
 
 private:
-    static int Check(void* self) {
-        return std::chrono::steady_clock::now() >= static_cast<WalkBudget*>(self)->deadline_;
+    static int Check(void* p) {
+        const auto* self = static_cast<WalkBudget*>(p);
+        const auto spent = std::chrono::steady_clock::now() - self->start_;
+        if (spent < walkBudget)
+            return 0;
+        if (walkBudget.count() == 0 || self->found_ == 0)
+            return 1;
+        const double ms = std::chrono::duration<double, std::milli>(spent).count();
+        const double rest = ms *
+                            static_cast<double>(self->wanted_ - static_cast<int>(self->found_)) /
+                            static_cast<double>(self->found_);
+        return rest > self->passMs_;
     }
     sqlite3* db_;
-    std::chrono::steady_clock::time_point deadline_;
+    const std::size_t& found_;
+    int wanted_;
+    double passMs_;
+    std::chrono::steady_clock::time_point start_;
 };
+
+// What one pass over the file costs, roughly: a microsecond a record.
+double PassMs(DataFile& f) {
+    return static_cast<double>(f.Records()) / 1000.0;
+}
 
 } // namespace
 
@@ -291,8 +311,9 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     // its own page: with few passing that is far slower than one pass in stored order.
     // The walk gets a short budget and gives way to the pass when it runs out; both give
     // the same rows. Interrupting a read is only safe outside a write transaction.
-    const bool budgeted = !c.filter.empty() && !c.parts.empty() &&
+    const bool budgeted = !c.filter.empty() && !c.parts.empty() && !token.inWrite &&
                           (token.generation != 0 || sqlite3_get_autocommit(db->handle()));
+    const double passMs = budgeted ? PassMs(f) : 0;
     int rc = SQLITE_OK;
     for (bool scan : {false, true}) {
         if (scan && !(budgeted && (rc & 0xff) == SQLITE_INTERRUPT))
@@ -315,7 +336,7 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         ahead.values.clear();
         ahead.texts.clear();
         ahead.count = 0;
-        WalkBudget budget(db->handle(), budgeted && !scan);
+        WalkBudget budget(db->handle(), budgeted && !scan, ahead.count, limit, passMs);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             Keep(f, st, c);
             ++ahead.count;

@@ -47,6 +47,7 @@ struct ReadToken {
     Db* db = nullptr;
     std::uint64_t generation = 0;
     std::int64_t changes = 0;
+    bool inWrite = false; // the connection is in a write transaction
 };
 ReadToken EnterRead(Db* db);
 bool StillValid(const ReadToken& t);

@@ -83,6 +83,7 @@ ReadToken EnterRead(layout::Db* db) {
         // Inside a write transaction (a batch, say) nobody else writes the file: rows read
         // ahead hold until it ends or this connection writes.
         t.db = db;
+        t.inWrite = true;
         t.generation = kInWrite | db->TransactionsEnded();
         t.changes = sqlite3_total_changes64(db->handle());
         return t;
