@@ -1,6 +1,8 @@
 // The "songs" set: the song browse over a large song file with its albums and categories
-// joined, a 30-row page, in each of its eight orders; and the first page under a query that
-// matches one song in a thousand. Each figure is the mean time of one operation.
+// joined, a 30-row page, in each of its eight orders; the first page under a query that
+// matches one song in a thousand; and the query wizard's own filters from rare to common
+// matches, each beside the sqlite3 tool ("--only wizard" runs those alone). Each figure is
+// the mean time of one operation.
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"

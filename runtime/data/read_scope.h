@@ -5,7 +5,8 @@
 //
 // Scopes nest (the outermost one ends the transactions) and belong to the thread that
 // made them. On a connection already inside a write transaction (a batch, a transaction
-// over several files) a scope changes nothing. Any write through the data layer ends the
+// over several files) a scope changes nothing: walks there read ahead anyway, until the
+// transaction writes or ends. Any write through the data layer ends the
 // read transactions first, so every write still commits on its own as it did, and the
 // reads after it see it. A scope must never stay open while the user is waited for (a
 // message box, a modal window): other programs cannot commit while it holds the lock.
