@@ -252,6 +252,41 @@ void Pack(const fs::path& songs) {
     std::printf("pack_longest_gap: %.1f ms\n", longest);
 }
 
+// The "pad file numbers" member over the song file beside one SQL UPDATE that makes the
+// same change on a fresh copy with the sqlite3 tool.
+void PadFileNumbers(const fs::path& songs) {
+    if (!FreshCatalogue(songs))
+        return;
+    rt::ScriptedMessages answers;
+    bench::GapProbe gaps;
+    double seconds = 0, longest = 0;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        tdp::PadSongFileNumbers();
+        seconds = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    Tunedeck.Close();
+    Album.Close();
+    fs::copy_file(songs, "tdpdata.tps", fs::copy_options::overwrite_existing);
+    const char* update =
+        "sqlite3 tdpdata.tps \"UPDATE records SET FileNumber = printf('%06d', "
+        "CAST(trim(FileNumber) AS INTEGER)), _f_FileNumber = printf('%06d', "
+        "CAST(trim(FileNumber) AS INTEGER)), _version = _version + 1 WHERE "
+        "length(rtrim(FileNumber)) < 6 AND trim(FileNumber) <> '' AND trim(FileNumber) NOT "
+        "GLOB '*[^0-9]*' AND CAST(trim(FileNumber) AS INTEGER) > 0;\"";
+    const auto t0 = Clock::now();
+    const int tool = std::system(update);
+    const double theirs = Seconds(Clock::now() - t0);
+    if (tool != 0)
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", tool);
+    std::printf("pad_file_numbers: %.2f s\n", seconds);
+    std::printf("sqlite3_update_pad: %.2f s\n", theirs);
+    std::printf("pad_file_numbers_ratio: %.2f x\n", seconds / theirs);
+    std::printf("pad_file_numbers_longest_gap: %.1f ms\n", longest);
+}
+
 } // namespace
 
 int RunHousekeepingBench(const std::vector<std::string>& args) {
@@ -288,6 +323,8 @@ int RunHousekeepingBench(const std::vector<std::string>& args) {
         Walk(songs, options.rows);
     if (only.empty() || only == "pack")
         Pack(songs);
+    if (only.empty() || only == "pad")
+        PadFileNumbers(songs);
     Tunedeck.Close();
     Album.Close();
     return 0;

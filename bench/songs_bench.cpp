@@ -1,15 +1,22 @@
 // The "songs" set: the song browse over a large song file with its albums and categories
-// joined, a 30-row page, in each of its eight orders; and the first page under a query that
-// matches one song in a thousand. Each figure is the mean time of one operation.
+// joined, a 30-row page, in each of its eight orders; the first page under a query that
+// matches one song in a thousand; and the query wizard's own filters from rare to common
+// matches, each beside the sqlite3 tool ("--only wizard" runs those alone). Each figure is
+// the mean time of one operation.
 #include "bench/bench.h"
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
 #include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
 #include "runtime/base/message.h"
+#include "runtime/querywiz/query.h"
+#include "runtime/ui/thread.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +83,147 @@ int FillAlbumsAndCategories() {
     return Media.Add() ? 1 : 0;
 }
 
+// What the sqlite3 tool takes for the same walk: the tool has none of our functions, so
+// its SQL folds letter case with its own upper(), which the bench's artists allow.
+double ToolMs(const std::string& sql) {
+    const std::string cmd = "sqlite3 tdpdata.tps \"ATTACH 'tdpalbum.tps' AS a; ATTACH "
+                            "'TDPCAT.tps' AS c; " +
+                            sql + "\" > /dev/null";
+    const auto start = Clock::now();
+    const int rc = std::system(cmd.c_str());
+    const double ms = Ms(Clock::now() - start);
+    if (rc != 0)
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", rc);
+    return ms;
+}
+
+// The tool's starting cost (open, attach, nothing read), taken off each of its figures.
+double ToolBaseMs() {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i)
+        best = std::min(best, ToolMs("SELECT 1"));
+    return best;
+}
+
+struct WizardCase {
+    const char* name;
+    std::vector<rt::querywiz::Condition> conditions;
+    const char* toolWhere; // the same condition for the sqlite3 tool
+};
+
+// The filters the query wizard writes for the song browse, from rare to common matches;
+// each is timed to its first page, Ctrl+End and Ctrl+Home in artist order, beside the
+// tool's time for the same first and last pages, with the longest gap between events.
+void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
+    using rt::querywiz::Condition;
+    using rt::querywiz::Link;
+    using rt::querywiz::Op;
+    rt::querywiz::FieldsQueue queue;
+    rt::Long error = 0;
+    rt::querywiz::AddFieldsQueueData(queue, error, tdp::SongQueryDescriptor());
+    const std::string join =
+        " FROM records AS t LEFT JOIN a.records AS al ON al._pointer = "
+        "(SELECT _pointer FROM a.records WHERE AlbumID = t.AlbumID AND "
+        "AlbumID <> 0 ORDER BY AlbumID, _pointer LIMIT 1) LEFT JOIN c.records AS ca ON "
+        "ca._pointer = (SELECT _pointer FROM c.records WHERE CategoryID = "
+        "t.CategoryID AND CategoryID <> 0 ORDER BY CategoryID, _pointer "
+        "LIMIT 1)";
+    const WizardCase cases[] = {
+        {"bpm_rare",
+         {{Link::And, "TUN:BeatsPerMinute", Op::Equal, std::to_string(kRareBpm)}},
+         "t.BeatsPerMinute = 777"},
+        {"artist_begins_rating",
+         {{Link::And, "TUN:Artist", Op::BeginsWith, "zoë"},
+          {Link::And, "TUN:Rating", Op::Greater, "8"}},
+         "instr(upper(t.Artist), upper('zoë')) = 1 AND t.Rating > 8"},
+        {"artist_begins",
+         {{Link::And, "TUN:Artist", Op::BeginsWith, "zoë"}},
+         "instr(upper(t.Artist), upper('zoë')) = 1"},
+        {"title_contains_or_bpm_range",
+         {{Link::And, "TUN:Title", Op::Contains, "señorita city"},
+          {Link::Or, "TUN:BeatsPerMinute", Op::GreaterEqual, "100"},
+          {Link::And, "TUN:BeatsPerMinute", Op::LessEqual, "101"}},
+         "instr(upper(t.Title), upper('señorita city')) > 0 OR (t.BeatsPerMinute >= 100 AND "
+         "t.BeatsPerMinute <= 101)"},
+        {"album_joined_and_category",
+         {{Link::And, "ALB:Album", Op::Contains, "golden"},
+          {Link::And, "CAT:Category", Op::Equal, "Category 7"}},
+         "instr(upper(coalesce(al.Album, '')), 'GOLDEN') > 0 AND upper(coalesce(ca.Category, "
+         "'')) = 'CATEGORY 7'"},
+        {"no_match",
+         {{Link::And, "TUN:Artist", Op::BeginsWith, "qqq"},
+          {Link::Or, "TUN:Rating", Op::Equal, "11"}},
+         "instr(upper(t.Artist), 'QQQ') = 1 OR t.Rating = 11"},
+    };
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tdpbench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const double toolBase = ToolBaseMs();
+    std::printf("sqlite3_tool_start: %.1f ms (taken off the tool's figures)\n", toolBase);
+    const std::string columns = "SELECT t.*, al.*, ca.*";
+    for (const auto& c : cases) {
+        const auto built = rt::querywiz::BuildFilter(queue, c.conditions);
+        if (!built.ok()) {
+            std::fprintf(stderr, "tdpbench: %s: %s\n", c.name, built.error.c_str());
+            continue;
+        }
+        std::printf("wizard_%s_filter: %s\n", c.name, built.filter.c_str());
+        tdp::BrowseEngine e(songs.Member(), list);
+        songs.Attach(e);
+        e.Open();
+        e.TabChosen(tdp::kByArtist);
+        e.OpenedWindow();
+        bench::GapProbe gaps;
+        double first = 0, end = 0, home = 0, longest = 0;
+        e.ResetReadCount();
+        // The event loop runs a little before and after each operation, so the probe sees
+        // the gap each one makes.
+        auto live = [] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 5)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        rt::Run([&] {
+            gaps.Start();
+            live();
+            auto start = Clock::now();
+            e.SetQuery(built.filter);
+            first = Ms(Clock::now() - start);
+            live();
+            start = Clock::now();
+            e.Scroll(tdp::BrowseScroll::Bottom);
+            end = Ms(Clock::now() - start);
+            live();
+            start = Clock::now();
+            e.Scroll(tdp::BrowseScroll::Top);
+            home = Ms(Clock::now() - start);
+            live();
+            longest = gaps.StopMs();
+        });
+        const long long reads = static_cast<long long>(e.ReadCount());
+        const std::string order = " ORDER BY t._f_Artist, t._f_Title, t._f_Mix, t._pointer";
+        const std::string where = " WHERE " + std::string(c.toolWhere);
+        const double toolFirst = ToolMs(columns + join + where + order + " LIMIT 30") - toolBase;
+        const std::string back = " ORDER BY t._f_Artist DESC, t._f_Title DESC, t._f_Mix DESC, "
+                                 "t._pointer DESC";
+        const double toolEnd = ToolMs(columns + join + where + back + " LIMIT 30") - toolBase;
+        const std::string prefix = std::string("wizard_") + c.name;
+        std::printf("%s_rows: %zu rows, %lld reads\n", prefix.c_str(), e.Rows().size(), reads);
+        bench::Report(prefix + "_first_page", first);
+        bench::Report(prefix + "_sqlite3_first_page", toolFirst);
+        bench::Report(prefix + "_ctrl_end", end);
+        bench::Report(prefix + "_sqlite3_last_page", toolEnd);
+        bench::Report(prefix + "_ctrl_home", home);
+        std::printf("%s_longest_gap: %.1f ms\n", prefix.c_str(), longest);
+        std::fflush(stdout);
+        e.Close();
+    }
+}
+
 } // namespace
 
 int RunSongsBench(const std::vector<std::string>& args) {
@@ -114,6 +262,16 @@ int RunSongsBench(const std::vector<std::string>& args) {
     });
     bench::BlankPage list(30);
     tdp::SongBrowse songs;
+    // "--only wizard": the query wizard's filters alone.
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+        if (args[i] == "--only" && args[i + 1] == "wizard") {
+            WizardQueries(songs, list);
+            Media.Close();
+            Categories.Close();
+            Album.Close();
+            Tunedeck.Close();
+            return 0;
+        }
     const int reps = 20;
     bench::Slowest slowest;
     const char* orderNames[] = {"artist",   "title", "album", "media",
@@ -182,6 +340,8 @@ int RunSongsBench(const std::vector<std::string>& args) {
         std::printf("query_first_page_%s_rows: %zu rows\n", orderNames[order], e.Rows().size());
         e.Close();
     }
+
+    WizardQueries(songs, list);
 
     Media.Close();
     Categories.Close();

@@ -6,6 +6,7 @@
 #include "engines/browse_engine_internal.h"
 #include "engines/thumb_steps.h"
 #include "runtime/base/text.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 
@@ -280,6 +281,7 @@ int BrowseEngine::LeadComponents() const {
 }
 
 void BrowseEngine::ReadFailed() {
+    rt::ReadScope::EndReads(); // the warning waits for the user
     ShowWarningFor(35, m_.readErrorSubject.empty() ? file_.Label() : m_.readErrorSubject);
     if (!closing_) {
         closing_ = true;
@@ -290,8 +292,10 @@ void BrowseEngine::ReadFailed() {
 void BrowseEngine::ResetView() {
     auto& v = *sorts_[sort_]->view;
     v.Close();
-    if (v.Open() != 0)
+    if (v.Open() != 0) {
+        rt::ReadScope::EndReads();
         ShowWarningPlain(36);
+    }
 }
 
 BrowseRow BrowseEngine::MakeRow() {
@@ -319,6 +323,8 @@ int BrowseEngine::Load(int count, bool forward) {
         quickScanOn_ = true;
     }
     auto& view = *sorts_[sort_]->view;
+    // The rows come from one read transaction, a statement or two for the whole page.
+    rt::ReadScope reads(count + 1);
     std::string edge;
     bool skipFirst = false;
     if (!page_.empty()) {
@@ -364,6 +370,7 @@ int BrowseEngine::Load(int count, bool forward) {
 
 void BrowseEngine::ReloadPage(Reload mode) {
     surface_.SetBusy(true);
+    rt::ReadScope reads;
     auto& view = *sorts_[sort_]->view;
     std::string remembered;
     if (mode == Reload::AtViewPosition) {
@@ -415,14 +422,17 @@ void BrowseEngine::Locate(bool exactRecord, int components) {
     page_.clear();
     dirty_ = true;
     loadEnabled_ = false; // the probe adds nothing to the page
-    int rc = ReadView(true);
-    loadEnabled_ = true;
-    if (rc == 0)
-        ReloadPage(Reload::AtViewPosition);
-    else if (rc == rt::ErrNoRecord)
-        ReloadPage(Reload::FromBottom);
-    else
-        ReadFailed();
+    {
+        rt::ReadScope reads(1); // the probe, then the page in the same read transaction
+        int rc = ReadView(true);
+        loadEnabled_ = true;
+        if (rc == 0)
+            ReloadPage(Reload::AtViewPosition);
+        else if (rc == rt::ErrNoRecord)
+            ReloadPage(Reload::FromBottom);
+        else
+            ReadFailed();
+    }
     PostNewSelection();
 }
 
@@ -465,6 +475,7 @@ void BrowseEngine::BuildThumbTable() {
     std::int64_t pointer = file_.Pointer();
     if (m_.quickScan)
         file_.Send("QUICKSCAN=on");
+    rt::ReadScope reads(1); // the first record and the last
     rt::DataFile& fields = *s.fieldFile;
     const auto& fd = fields.Decl().fields[s.thumbField];
     rt::Value first, last;

@@ -3,6 +3,8 @@
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace rt::detail {
@@ -99,11 +101,167 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
 
 } // namespace
 
+namespace {
+
+SqlValue CellValue(const AheadCell& cell, const std::string& texts) {
+    if (cell.text)
+        return texts.substr(cell.offset, cell.length);
+    return cell.number;
+}
+
+// The next row of the read-ahead becomes the current record and the walk's anchor.
+void Serve(DataFile& f, Cursor& c) {
+    const auto& texts = c.ahead.texts;
+    const AheadCell* row = &c.ahead.values[c.ahead.next * static_cast<std::size_t>(c.ahead.width)];
+    ++c.ahead.next;
+    FileInternals::ReadValues(f, row, texts);
+    const int first = FileInternals::ColumnsPerRow(f);
+    c.anchor.clear();
+    for (std::size_t i = 0; i < c.parts.size(); ++i)
+        c.anchor.push_back(CellValue(row[first + static_cast<long>(i)], texts));
+    const AheadCell* joined = row + first + static_cast<long>(c.parts.size());
+    for (DataFile* child : c.joinedFiles) {
+        // An unmatched join leaves the joined buffer blank, as a lookup that found nothing.
+        if (joined[0].number == 0)
+            child->Clear();
+        else
+            FileInternals::ReadValues(*child, joined, texts);
+        joined += FileInternals::ColumnsPerRow(*child);
+    }
+    c.rowid = f.Pointer();
+    c.withRowid = true;
+    c.inclusive = false;
+    c.state = Cursor::State::After;
+}
+
+void KeepNumber(std::int64_t n, ReadAhead& out) {
+    out.values.push_back({n, 0, 0, false});
+}
+
+void KeepText(sqlite3_stmt* st, int col, ReadAhead& out) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(st, col));
+    out.values.push_back({0, static_cast<std::uint32_t>(out.texts.size()), n, true});
+    if (p)
+        out.texts.append(p, n);
+}
+
+// The values of one file's SelectList columns as its buffer takes them: numbers, and
+// texts ("" for NULL); a NULL pointer (an unmatched join) reads as 0.
+void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, ReadAhead& out) {
+    KeepNumber(sqlite3_column_int64(st, col++), out);
+    KeepNumber(sqlite3_column_int64(st, col++), out);
+    for (const auto& fd : f.Decl().fields) {
+        if (fd.IsText())
+            KeepText(st, col, out);
+        else
+            KeepNumber(sqlite3_column_int64(st, col), out);
+        ++col;
+    }
+}
+
+void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
+    auto& out = c.ahead;
+    int col = 0;
+    KeepFile(f, st, col, out);
+    for (std::size_t i = 0; i < c.parts.size(); ++i, ++col) {
+        if (sqlite3_column_type(st, col) == SQLITE_TEXT)
+            KeepText(st, col, out);
+        else
+            KeepNumber(sqlite3_column_int64(st, col), out);
+    }
+    for (const DataFile* child : c.joinedFiles)
+        KeepFile(*child, st, col, out);
+}
+
+// Rows per statement: one outside a read scope (nothing read ahead could be trusted), the
+// scope's size when it names one, else a few that double as the walk goes on.
+int BatchSize(Cursor& c, const ReadToken& token) {
+    if (token.generation == 0)
+        return 1;
+    int n = ScopeBatchRows();
+    if (n <= 0)
+        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : 16;
+    if (c.batchCap > 0)
+        n = std::min(n, c.batchCap);
+    return std::max(n, 1);
+}
+
+std::chrono::microseconds walkBudget = std::chrono::milliseconds(30);
+
+// While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
+// for the walk budget, unless the rows it found so far promise the rest sooner than a pass
+// over the whole file (`passMs`) would take.
+class WalkBudget {
+public:
+    WalkBudget(sqlite3* db, bool on, const std::size_t& found, int wanted, double passMs)
+        : db_(on ? db : nullptr), found_(found), wanted_(wanted), passMs_(passMs) {
+        if (!db_)
+            return;
+        start_ = std::chrono::steady_clock::now();
+        sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check, this);
+    }
+    ~WalkBudget() {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    WalkBudget(const WalkBudget&) = delete;
+    WalkBudget& operator=(const WalkBudget&) = delete;
+
+private:
+    static int Check(void* p) {
+        const auto* self = static_cast<WalkBudget*>(p);
+        const auto spent = std::chrono::steady_clock::now() - self->start_;
+        if (spent < walkBudget)
+            return 0;
+        if (walkBudget.count() == 0 || self->found_ == 0)
+            return 1;
+        const double ms = std::chrono::duration<double, std::milli>(spent).count();
+        const double rest = ms *
+                            static_cast<double>(self->wanted_ - static_cast<int>(self->found_)) /
+                            static_cast<double>(self->found_);
+        return rest > self->passMs_;
+    }
+    sqlite3* db_;
+    const std::size_t& found_;
+    int wanted_;
+    double passMs_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// What one pass over the file costs, roughly: a microsecond a record.
+double PassMs(DataFile& f) {
+    return static_cast<double>(f.Records()) / 1000.0;
+}
+
+} // namespace
+
+void SetWalkBudget(std::chrono::microseconds budget) {
+    walkBudget = budget;
+}
+
 int Step(DataFile& f, Cursor& c, bool forward) {
-    std::string sql = "SELECT " + FileInternals::SelectList(f);
-    for (const auto& p : c.parts)
-        sql += ", " + p.expr;
-    sql += " FROM " + FileInternals::Table(f);
+    Db* db = FileInternals::Conn(f);
+    if (!db) {
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
+    }
+    const ReadToken token = EnterRead(db);
+    auto& ahead = c.ahead;
+    if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
+        ahead.token.generation == token.generation && StillValid(ahead.token)) {
+        if (ahead.next < ahead.count) {
+            Serve(f, c);
+            ClearError();
+            return 0;
+        }
+        if (ahead.complete) {
+            SetError(ErrNoRecord, 0, {}, f.Label());
+            return ErrNoRecord;
+        }
+    }
+    ahead.Drop();
+
     // Parameters in the order of their `?`: fixed condition, filter, keyset.
     std::vector<SqlValue> params;
     std::string cond;
@@ -123,51 +281,81 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         if (!ks.empty())
             also(ks);
     }
-    if (!cond.empty())
-        sql += " WHERE " + cond;
-    sql += " ORDER BY ";
-    for (const auto& p : c.parts)
-        sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-    sql += forward ? "\"_pointer\" LIMIT 1" : "\"_pointer\" DESC LIMIT 1";
-
-    Db* db = FileInternals::Conn(f);
-    if (!db) {
-        SetError(ErrNotOpen, 0, {}, f.Label());
-        return ErrNotOpen;
+    // `scan`: the same rows from one pass over the table in stored order, sorted on the way
+    // (what a filter that few records pass needs), instead of a walk through the order's key.
+    auto statement = [&](bool scan) {
+        std::string sql = "SELECT " + FileInternals::SelectList(f);
+        for (const auto& p : c.parts)
+            sql += ", " + p.expr;
+        sql += c.joinSelect + " FROM " + FileInternals::Table(f);
+        if (!c.joinedFiles.empty())
+            sql += " AS \"t0\"";
+        if (scan)
+            sql += " NOT INDEXED";
+        sql += c.joinFrom;
+        if (!cond.empty())
+            sql += " WHERE " + cond;
+        sql += " ORDER BY ";
+        for (const auto& p : c.parts)
+            sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
+        sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
+        return sql;
+    };
+    const int limit = BatchSize(c, token);
+    c.batchSize = limit;
+    ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());
+    for (const DataFile* child : c.joinedFiles)
+        ahead.width += FileInternals::ColumnsPerRow(*child);
+    ahead.forward = forward;
+    // A filtered walk through a key reads every record that fails on the way, each from
+    // its own page: with few passing that is far slower than one pass in stored order.
+    // The walk gets a short budget and gives way to the pass when it runs out; both give
+    // the same rows. Interrupting a read is only safe outside a write transaction.
+    const bool budgeted = !c.filter.empty() && !c.parts.empty() && !token.inWrite &&
+                          (token.generation != 0 || sqlite3_get_autocommit(db->handle()));
+    const double passMs = budgeted ? PassMs(f) : 0;
+    int rc = SQLITE_OK;
+    for (bool scan : {false, true}) {
+        if (scan && !(budgeted && (rc & 0xff) == SQLITE_INTERRUPT))
+            break;
+        sqlite3_stmt* st = db->Prepare(statement(scan));
+        if (!st) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = 1;
+        for (const auto& p : params)
+            Bind(st, n++, p);
+        if (!c.filter.empty())
+            for (const auto& v : c.filterParams)
+                BindValue(st, n++, v);
+        for (const auto& p : keyset)
+            Bind(st, n++, p);
+        sqlite3_bind_int(st, n, limit);
+        ahead.values.clear();
+        ahead.texts.clear();
+        ahead.count = 0;
+        WalkBudget budget(db->handle(), budgeted && !scan, ahead.count, limit, passMs);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Keep(f, st, c);
+            ++ahead.count;
+        }
     }
-    sqlite3_stmt* st = db->Prepare(sql);
-    if (!st) {
-        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
-        return ErrDriver;
-    }
-    StmtGuard g(st);
-    int n = 1;
-    for (const auto& p : params)
-        Bind(st, n++, p);
-    if (!c.filter.empty())
-        for (const auto& v : c.filterParams)
-            BindValue(st, n++, v);
-    for (const auto& p : keyset)
-        Bind(st, n++, p);
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) {
-        SetError(ErrNoRecord, 0, {}, f.Label());
-        return ErrNoRecord;
-    }
-    if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) {
+        ahead.Drop();
         int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
         SetError(code, db->Code(), db->Message(), f.Label());
         return code;
     }
-    FileInternals::ReadRow(f, st, 0);
-    const int first = FileInternals::ColumnsPerRow(f);
-    c.anchor.clear();
-    for (std::size_t i = 0; i < c.parts.size(); ++i)
-        c.anchor.push_back(Column(st, first + static_cast<int>(i)));
-    c.rowid = f.Pointer();
-    c.withRowid = true;
-    c.inclusive = false;
-    c.state = Cursor::State::After;
+    if (ahead.count == 0) {
+        ahead.Drop();
+        SetError(ErrNoRecord, 0, {}, f.Label());
+        return ErrNoRecord;
+    }
+    ahead.complete = ahead.count < static_cast<std::size_t>(limit);
+    ahead.token = token;
+    Serve(f, c);
     ClearError();
     return 0;
 }
@@ -231,6 +419,23 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
         }
     }
     return false;
+}
+
+} // namespace rt::detail
+
+namespace rt::detail {
+
+void FileInternals::ReadValues(DataFile& f, const AheadCell* row, const std::string& texts) {
+    const auto& fields = f.decl_.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& v = row[2 + i];
+        if (fields[i].IsText())
+            fields[i].setText(f.buffer_, std::string_view(texts).substr(v.offset, v.length));
+        else
+            fields[i].setNumber(f.buffer_, v.number);
+    }
+    f.SetCurrent(row[0].number, row[1].number, f.watchArmed_);
+    f.KnowStored();
 }
 
 } // namespace rt::detail

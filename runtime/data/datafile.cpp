@@ -67,6 +67,8 @@ DataFile::~DataFile() {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     LeaveTransactionConnection(this);
     DropOpenLock(this);
+    if (db_)
+        detail::ForgetConnection(db_.get());
 }
 
 void DataFile::SettleBeforeEnd() {
@@ -157,6 +159,8 @@ int DataFile::CheckWritable(bool needsRecord) {
         return Fail(ErrAccessDenied);
     if (needsRecord && current_ == 0)
         return Fail(ErrNoRecord);
+    // A write commits on its own, never inside a read scope's transaction.
+    detail::BeforeWrite();
     return 0;
 }
 
@@ -270,6 +274,7 @@ int DataFile::Close() {
     int settled = attachedAs_.empty() ? SettleKeys() : 0;
     LeaveTransactionConnection(this);
     attachedAs_.clear();
+    detail::ForgetConnection(db_.get());
     db_.reset();
     ForgetDeferredKeys();
     DropOpenLock(this);

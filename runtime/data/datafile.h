@@ -27,6 +27,10 @@
 //   record after/before the last one read in key order ((key columns, rowid) compared as a
 //   row value), so writing the record being walked, even changing its key, never breaks the
 //   walk. Position() gives the key values plus rowid; Reset() restarts exactly there.
+//   Inside a read scope (read_scope.h) or a write batch a walk reads a batch of records
+//   per statement and serves its next steps from it until anything is written; the
+//   records it gives are the same. A filtered walk whose key finds few records in its
+//   first few milliseconds takes one pass over the file in stored order instead.
 //   A position has no length limit: callers keep it in a std::string, so nothing cuts it
 //   to the 512 bytes of a fixed field. Long non-ASCII key values can make one longer
 //   (five folded 50-character components of 4-byte letters); cutting it would lose the

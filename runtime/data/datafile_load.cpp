@@ -17,6 +17,7 @@ int DataFile::Stream() {
     // A batch touches pages of every key; a large cache keeps them from spilling to the
     // journal and the file before the commit.
     db_->Exec("PRAGMA cache_size=-262144");
+    detail::BeforeWrite();
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
     streaming_ = true;

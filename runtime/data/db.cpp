@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 
 namespace rt::layout {
 
@@ -29,6 +30,16 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     }
     sqlite3_extended_result_codes(h, 1);
     std::unique_ptr<Db> db(new Db(h));
+    // Rows read ahead inside a write transaction hold only until it ends.
+    sqlite3_commit_hook(
+        h,
+        [](void* self) {
+            ++static_cast<Db*>(self)->transactionsEnded_;
+            return 0;
+        },
+        db.get());
+    sqlite3_rollback_hook(
+        h, [](void* self) { ++static_cast<Db*>(self)->transactionsEnded_; }, db.get());
     db->SetBusyTimeout(busyMs);
     detail::RegisterCollation(h);
     // Touch the header now so that a file that is no database fails at open.
@@ -124,6 +135,40 @@ int Db::Exec(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+std::string Db::AttachForReads(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    auto it = std::find_if(attached_.begin(), attached_.end(),
+                           [&](const Attachment& a) { return a.path == path; });
+    if (it != attached_.end()) {
+        if (it->device == st.st_dev && it->inode == st.st_ino)
+            return it->name;
+        // Replaced (packed into a new file, say): the old attachment reads the old file.
+        if (!sqlite3_get_autocommit(db_) || Exec("DETACH " + Quote(it->name)) != SQLITE_OK)
+            return {};
+        attached_.erase(it);
+    }
+    // ATTACH inside a transaction is refused; a read scope's ends first.
+    if (!sqlite3_get_autocommit(db_))
+        return {};
+    static int counter = 0;
+    Attachment a{path, "join" + std::to_string(++counter), st.st_dev, st.st_ino};
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "ATTACH ? AS ?", -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return {};
+    }
+    sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, a.name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return {};
+    attached_.push_back(a);
+    return a.name;
+}
+
 } // namespace rt::layout
 
 namespace rt::detail {
@@ -200,9 +245,22 @@ void CaseMap(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, mapped.data(), static_cast<int>(mapped.size()), SQLITE_TRANSIENT);
 }
 
+void FoldText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string folded =
+        Fold(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
+    sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void RegisterCollation(sqlite3* db) {
+    // A joined read compares a text with another file's shadow column of the same text.
+    sqlite3_create_function_v2(db, kSqlFold, 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               FoldText, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "FOLD", SQLITE_UTF8, nullptr, FoldCompare, nullptr);
     // SQLite's own upper()/lower() map ASCII letters only.
     for (bool upper : {true, false})

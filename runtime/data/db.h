@@ -6,6 +6,7 @@
 #include "runtime/data/datafile.h"
 #include "runtime/data/stored_layout.h"
 
+#include <chrono>
 #include <sqlite3.h>
 #include <string>
 #include <variant>
@@ -38,6 +39,50 @@ using SqlValue = std::variant<std::int64_t, std::string>;
 void Bind(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue Column(sqlite3_stmt* s, int index);
 
+// The read transaction of a connection inside a read scope (read_scope.h), or the write
+// transaction it is in. Rows read under a token stay true while it is StillValid: the same
+// transaction, and no write on the connection since. generation 0: neither, nothing may be
+// kept.
+struct ReadToken {
+    Db* db = nullptr;
+    std::uint64_t generation = 0;
+    std::int64_t changes = 0;
+    bool inWrite = false; // the connection is in a write transaction
+};
+ReadToken EnterRead(Db* db);
+bool StillValid(const ReadToken& t);
+int ScopeBatchRows(); // the innermost scope's batch size, 0 for the default
+// Every write ends the read transactions of the thread's scopes first.
+void BeforeWrite();
+// A connection that closes leaves the scopes.
+void ForgetConnection(Db* db);
+
+// One value read ahead: a number, or a text kept in the read-ahead's text store.
+struct AheadCell {
+    std::int64_t number = 0;
+    std::uint32_t offset = 0, length = 0;
+    bool text = false;
+};
+
+// Rows a walk read ahead in one statement: `width` values each (the file's columns, the
+// order's parts, then the joined files' columns), served to the next steps in the same
+// direction while still valid. Texts share one store, so a row costs no allocation.
+struct ReadAhead {
+    std::vector<AheadCell> values;
+    std::string texts;
+    int width = 0;
+    std::size_t count = 0, next = 0;
+    bool forward = true;
+    bool complete = false; // the statement ran out: nothing lies beyond its last row
+    ReadToken token;
+    void Drop() {
+        values.clear();
+        texts.clear();
+        count = next = 0;
+        token = {};
+    }
+};
+
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {
@@ -56,9 +101,21 @@ struct Cursor {
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
+    // Files joined one-to-one and read with each row by the same statement: the FROM
+    // clause's tail (the file's table is "t0" then) and their columns, each file's
+    // SelectList in order; a file without a match reads as a NULL pointer.
+    // joinFrom follows the file's table named "t0".
+    std::string joinFrom, joinSelect;
+    std::vector<DataFile*> joinedFiles;
+    ReadAhead ahead;
+    int batchCap = 0;  // at most this many rows per statement (0: no cap; a lookup takes 1)
+    int batchSize = 0; // what the last statement asked for: the default grows with the walk
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);
+// How long a filtered walk through a key may run before one pass in stored order takes
+// over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
+void SetWalkBudget(std::chrono::microseconds budget);
 // The order of a key (-1 = stored order).
 Cursor KeyCursor(const DataFile& f, int key);
 // Values of the first n components of a key from the file's buffer, as the index holds them.
@@ -73,6 +130,7 @@ bool DecodePosition(const std::string& pos, int& key, std::vector<SqlValue>& val
 // The folding collation used by order expressions over unkeyed text, and the case-mapping
 // functions (rt::kSqlUpper, rt::kSqlLower) that translated filters call.
 void RegisterCollation(sqlite3* db);
+inline constexpr const char* kSqlFold = "tdp_fold"; // what the shadow columns hold
 void BindValue(sqlite3_stmt* s, int index, const Value& v);
 
 } // namespace rt::detail

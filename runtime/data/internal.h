@@ -4,9 +4,13 @@
 
 #include "runtime/data/datafile.h"
 
+#include <cstdint>
 #include <string>
+#include <variant>
 
 namespace rt::detail {
+
+using SqlValue = std::variant<std::int64_t, std::string>;
 
 struct ErrorState {
     int code = 0;
@@ -32,6 +36,8 @@ struct FileInternals {
     static bool ReadRow(DataFile& f, void* stmt, int firstColumn) {
         return f.ReadRow(stmt, firstColumn);
     }
+    // Fills the file's buffer from values a walk read ahead (SelectList's columns).
+    static void ReadValues(DataFile& f, const struct AheadCell* row, const std::string& texts);
     static const std::string& SelectList(const DataFile& f) { return f.SelectList(); }
     static int ColumnsPerRow(const DataFile& f) { return f.columnsPerRow(); }
     static std::string SortColumn(const DataFile& f, int field, bool noCase) {

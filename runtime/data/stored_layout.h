@@ -51,11 +51,23 @@ public:
     // in WAL mode is switched back. SQLite's code, with `message` set on failure.
     int MakeDurable(const std::string& schema, std::string& message);
     void DropStatements();
+    // The schema name under which another data file is attached to this connection for
+    // joined reads, attaching it (again, when the file at `path` was replaced since) as
+    // needed; "" when it cannot be attached.
+    std::string AttachForReads(const std::string& path);
+    // How many write transactions ended on this connection (committed or rolled back).
+    std::uint64_t TransactionsEnded() const { return transactionsEnded_; }
 
 private:
     explicit Db(sqlite3* db) : db_(db) {}
     sqlite3* db_;
     std::map<std::string, sqlite3_stmt*> cache_;
+    struct Attachment {
+        std::string path, name;
+        unsigned long long device = 0, inode = 0;
+    };
+    std::vector<Attachment> attached_;
+    std::uint64_t transactionsEnded_ = 0;
 };
 
 // Resets a statement when it leaves scope, so no read keeps a lock open.

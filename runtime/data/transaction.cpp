@@ -166,6 +166,8 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             SetError(ErrNotOpen, 0, {}, f->Label());
             return ErrNotOpen;
         }
+    // The transaction's locks must not wait for this thread's own read scopes.
+    detail::BeforeWrite();
     if (int e = Connect(files[0]->OpenedPath()))
         return e;
     // A batch of a listed file would hold the lock this transaction needs.

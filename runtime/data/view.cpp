@@ -4,6 +4,7 @@
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/expr/sql.h"
 
 namespace rt {
@@ -43,6 +44,7 @@ struct View::Impl {
         bool many;
         Cursor walk; // one-to-many: where the walk over children stands
         bool inside = false;
+        std::string alias; // read by the primary's statement under this name, or ""
     };
     std::vector<JoinSpec> joins;
     Expression filter;
@@ -52,6 +54,109 @@ struct View::Impl {
     bool open = false;
     Cursor main;
     std::vector<std::string> pendingChildren; // child positions of a Reset(position)
+    // One-to-one joins read with the primary's rows by one statement (LEFT JOIN through
+    // the other files attached to the primary's connection), made at Open; each join's
+    // alias says whether it is one of them.
+    struct SqlJoins {
+        std::string from, select;
+        std::vector<DataFile*> files;
+    } sqlJoins;
+    bool joinsInSql = false; // main reads them now
+
+    // The joined statement for the one-to-one joins that SQL can link exactly: the
+    // parent's values converted as LinkValues converts them.
+    void MakeSqlJoins() {
+        sqlJoins = {};
+        for (auto& j : joins)
+            j.alias.clear();
+        if (snapshot || detail::FileInternals::Schema(primary) != "main")
+            return;
+        auto* conn = detail::FileInternals::Conn(primary);
+        const auto& pd = primary.Decl();
+        int n = 0;
+        for (auto& j : joins) {
+            if (j.many || detail::FileInternals::Schema(*j.child) != "main")
+                continue;
+            const auto& cd = j.child->Decl();
+            const auto& key = cd.keys[j.key];
+            std::string cond;
+            bool exact = j.parentFields.size() <= key.components.size();
+            for (std::size_t i = 0; exact && i < j.parentFields.size(); ++i) {
+                const auto& pf = pd.fields[j.parentFields[i]];
+                const auto& cf = cd.fields[key.components[i]];
+                if (pf.IsText() != cf.IsText()) {
+                    exact = false; // a number read as text or the reverse: left to lookups
+                    break;
+                }
+                std::string childCol =
+                    detail::FileInternals::SortColumn(*j.child, key.components[i], key.noCase());
+                std::string parent = "\"t0\"." + detail::Quote(pf.name);
+                if (cf.IsText() && key.noCase() && childCol.find("COLLATE") == std::string::npos) {
+                    std::string own =
+                        detail::FileInternals::SortColumn(primary, j.parentFields[i], true);
+                    parent = own.find("COLLATE") == std::string::npos && pf.type == FieldType::Text
+                                 ? "\"t0\"." + own
+                                 : std::string(detail::kSqlFold) + "(" + parent + ")";
+                }
+                cond += (i ? " AND " : "") + childCol + " = " + parent;
+            }
+            if (!exact || cond.empty())
+                continue;
+            std::string schema = conn->AttachForReads(j.child->OpenedPath());
+            if (schema.empty()) {
+                // ATTACH waits for no transaction: a scope's read transaction ends first.
+                ReadScope::EndReads();
+                schema = conn->AttachForReads(j.child->OpenedPath());
+            }
+            if (schema.empty())
+                continue;
+            const std::string table = detail::Quote(schema) + ".\"records\"";
+            std::string keyOrder;
+            for (int comp : key.components)
+                keyOrder += detail::FileInternals::SortColumn(*j.child, comp, key.noCase()) + ", ";
+            std::string optional = detail::FileInternals::OptionalCondition(*j.child, j.key);
+            if (!optional.empty())
+                cond += " AND " + optional;
+            j.alias = "j" + std::to_string(++n);
+            const std::string a = detail::Quote(j.alias);
+            // The joined file's columns under names of their own, so that the primary's
+            // unqualified columns stay unambiguous.
+            std::string renamed = "\"_pointer\" AS " + detail::Quote(j.alias + "_p") +
+                                  ", \"_version\" AS " + detail::Quote(j.alias + "_v");
+            sqlJoins.select += ", " + a + "." + detail::Quote(j.alias + "_p") + ", " + a + "." +
+                               detail::Quote(j.alias + "_v");
+            for (std::size_t f = 0; f < cd.fields.size(); ++f) {
+                const std::string name = JoinedColumn(j, static_cast<int>(f));
+                renamed += ", " + detail::Quote(cd.fields[f].name) + " AS " + detail::Quote(name);
+                sqlJoins.select += ", " + a + "." + detail::Quote(name);
+            }
+            sqlJoins.from += " LEFT JOIN (SELECT " + renamed + " FROM " + table + ") AS " + a +
+                             " ON " + a + "." + detail::Quote(j.alias + "_p") +
+                             " = (SELECT \"_pointer\" FROM " + table + " WHERE " + cond +
+                             " ORDER BY " + keyOrder + "\"_pointer\" LIMIT 1)";
+            sqlJoins.files.push_back(j.child);
+        }
+    }
+    static std::string JoinedColumn(const JoinSpec& j, int field) {
+        return j.alias + "_" + std::to_string(field);
+    }
+    // Whether the joined statement can read now: a transaction that took in one of the
+    // files since Open routes its statements to another connection.
+    bool SqlJoinsUsable() const {
+        if (sqlJoins.files.empty() || detail::FileInternals::Schema(primary) != "main")
+            return false;
+        for (const DataFile* f : sqlJoins.files)
+            if (detail::FileInternals::Schema(*f) != "main")
+                return false;
+        return true;
+    }
+    void UseSqlJoins(bool use) {
+        joinsInSql = use;
+        main.joinFrom = use ? sqlJoins.from : std::string();
+        main.joinSelect = use ? sqlJoins.select : std::string();
+        main.joinedFiles = use ? sqlJoins.files : std::vector<DataFile*>();
+        main.ahead.Drop();
+    }
 
     explicit Impl(DataFile& f) : primary(f), order(detail::KeyCursor(f, -1)) {}
 
@@ -75,10 +180,13 @@ struct View::Impl {
     // Loads the joins for the primary record just read; one-to-many starts its walk.
     void StartJoins(bool forward) {
         for (auto& j : joins) {
+            if (joinsInSql && !j.alias.empty())
+                continue; // read with the row
             j.walk = detail::KeyCursor(*j.child, j.key);
             j.walk.state = Cursor::State::At;
             j.walk.anchor = LinkValues(j);
             j.walk.inclusive = true;
+            j.walk.batchCap = j.many ? 0 : 1;
             j.inside = true;
             // One-to-one always takes the first match, whichever way the view moves.
             if (!StepJoin(j, forward || !j.many)) {
@@ -108,6 +216,7 @@ struct View::Impl {
         pendingChildren.clear();
         main = order;
         main.state = Cursor::State::Start;
+        UseSqlJoins(SqlJoinsUsable());
         // Globals and window locals may have changed since the last walk.
         TranslateFilter();
         for (auto& j : joins)
@@ -170,9 +279,16 @@ struct View::Impl {
             if (field >= 0)
                 return SqlColumn{detail::Quote(d.fields[field].name),
                                  d.fields[field].type == FieldType::Text, false};
-            for (const auto& j : joins)
-                if (j.child->Decl().FieldIndex(b.name) >= 0)
-                    joined = true; // changes with every joined record
+            for (const auto& j : joins) {
+                int f = j.child->Decl().FieldIndex(b.name);
+                if (f < 0)
+                    continue;
+                if (joinsInSql && !j.alias.empty())
+                    return SqlColumn{detail::Quote(j.alias) + "." +
+                                         detail::Quote(JoinedColumn(j, f)),
+                                     j.child->Decl().fields[f].type == FieldType::Text, true};
+                joined = true; // changes with every joined record
+            }
             return std::nullopt;
         };
         SqlFragment sql = ToSql(filter, resolve, *names);
@@ -197,6 +313,10 @@ struct View::Impl {
                     continue;
                 }
                 many->inside = false;
+            }
+            if (SqlJoinsUsable() != joinsInSql) {
+                UseSqlJoins(!joinsInSql);
+                TranslateFilter();
             }
             int rc = snapshot ? snapshot->Step(primary, main, forward)
                               : detail::Step(primary, main, forward);
@@ -353,6 +473,7 @@ int View::Open() {
     for (auto& j : d_->joins)
         if (int e = j.child->SettleKeys())
             return e;
+    d_->MakeSqlJoins();
     d_->open = true;
     Reset();
     ClearError();

@@ -42,8 +42,10 @@ public:
     // does not parse. Where it can, the filter runs inside the database: fields of the
     // primary file are its columns and every other name (globals, window locals, fields
     // of files outside the view) counts with the value it has at Open and at each Reset.
-    // A filter that names a joined file's field, or that SQL cannot evaluate exactly, is
-    // tested row by row instead.
+    // One-to-one joins are read by the same statement as the primary file's rows (when no
+    // transaction holds one of the files), so their fields filter in SQL too. A filter that
+    // names a one-to-many joined field, or that SQL cannot evaluate exactly, is tested row
+    // by row instead.
     int Filter(std::string_view text, const Bindings& names);
     // Whether the filter runs inside the database (as of the last Open or Reset).
     bool FilterRunsInSql() const;

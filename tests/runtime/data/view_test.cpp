@@ -1,10 +1,13 @@
 // Views: orders, joins, filters, positions, closed files, and the line-file driver.
 #include "fixture.h"
 #include "runtime/data/asciifile.h"
+#include "runtime/data/db.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -110,6 +113,71 @@ TEST_F(ViewTest, OrdersJoinsAndFilters) {
     EXPECT_EQ(bad.Order("+SNG:Nope"), rt::ErrInvalidFile);
     EXPECT_EQ(bad.Filter("SNG:Artist = ", names), rt::ErrInvalidFile);
     EXPECT_EQ(bad.Open(), rt::ErrInvalidFile);
+}
+
+TEST_F(ViewTest, OneToOneJoinsFollowWritesTransactionsAndFoldedKeys) {
+    // Entries joined to songs through the folded artist key: "abba" and "ABBA" both match
+    // "Abba", the first in key order (title T1) wins; "nobody" matches none.
+    const char* notes[] = {"Abba  ", "nobody", "björk"};
+    for (int i = 0; i < 3; ++i) {
+        ENT.ListID = 10 + i;
+        ENT.SongID = 0;
+        ENT.Note = notes[i];
+        ASSERT_EQ(Entries.Add(), 0);
+    }
+    auto rows = [&](rt::View& v) {
+        std::vector<std::string> out;
+        while (v.Next() == 0)
+            if (ENT.ListID >= 10)
+                out.push_back(std::to_string(ENT.ListID) + ":" + SNG.Title.str());
+        return out;
+    };
+    rt::Bindings names;
+    rt::BindFields(names, Songs);
+    rt::BindFields(names, Entries);
+    rt::View v(Entries);
+    v.Order(rt::Key{&Entries, 0});
+    v.Join(Songs, Songs.KeyNamed("ByArtist"), {Entries.Decl().FieldIndex("Note")});
+    ASSERT_EQ(v.Open(), 0);
+    const std::vector<std::string> plain = {"10:T1", "11:", "12:T2"};
+    EXPECT_EQ(rows(v), plain);
+    ASSERT_EQ(v.Filter("UPPER(SNG:Artist) = 'ABBA' OR SNG:Title = ''", names), 0);
+    ASSERT_EQ(v.Open(), 0);
+    EXPECT_TRUE(v.FilterRunsInSql());
+    EXPECT_EQ(rows(v), (std::vector<std::string>{"10:T1", "11:"}));
+
+    // Inside a read scope a write to the joined file between two steps is seen at once.
+    ASSERT_EQ(v.Filter("1", names), 0);
+    ASSERT_EQ(v.Open(), 0);
+    {
+        rt::ReadScope scope(10);
+        std::vector<std::string> out;
+        ASSERT_EQ(v.Next(), 0); // the song entries, then ours
+        while (ENT.ListID < 10)
+            ASSERT_EQ(v.Next(), 0);
+        out.push_back(SNG.Title.str());
+        SNG.ID = 3;
+        ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+        SNG.Title = "T2b";
+        ASSERT_EQ(Songs.Put(), 0);
+        ASSERT_EQ(v.Next(), 0);
+        out.push_back(SNG.Title.str());
+        ASSERT_EQ(v.Next(), 0);
+        out.push_back(SNG.Title.str());
+        EXPECT_EQ(out, (std::vector<std::string>{"T1", "", "T2b"}));
+    }
+    // A transaction over the joined file: the view reads its uncommitted writes through
+    // the transaction's connection, and the committed file again after it.
+    ASSERT_EQ(rt::BeginTransaction(std::chrono::seconds(1), {&Songs}), 0);
+    SNG.ID = 3;
+    ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+    SNG.Title = "T2c";
+    ASSERT_EQ(Songs.Put(), 0);
+    v.Reset();
+    EXPECT_EQ(rows(v), (std::vector<std::string>{"10:T1", "11:", "12:T2c"}));
+    rt::RollbackTransaction();
+    v.Reset();
+    EXPECT_EQ(rows(v), (std::vector<std::string>{"10:T1", "11:", "12:T2b"}));
 }
 
 TEST_F(ViewTest, PositionsRestartAViewExactlyAndWritesDoNotBreakIt) {
@@ -330,8 +398,10 @@ TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
         {"SNG:Artist = 'x'' OR 1=1 --'", true}, // one row: the literal stays a literal
         {"SNG:Artist = 'abba'' OR ''a''=''a'", true},
         {"SNG:Artist > 5", false}, // text against a number: decided per row
-        {"ENT:ListID = 1", false}, // a joined field changes with each joined record
-        {"SNG:Rating = 1 OR ENT:ListID = 2", false},
+        // A one-to-one joined file is read by the same statement, so its fields filter too.
+        {"ENT:ListID = 1", true},
+        {"SNG:Rating = 1 OR ENT:ListID = 2", true},
+        {"ENT:ListID = 0 AND ENT:Note = ''", true}, // unmatched rows read blank, not NULL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -347,6 +417,21 @@ TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
         auto back = Rows(v, false);
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(back, want);
+        // With no time for the walk through the key, every statement takes the pass in
+        // stored order instead, inside a read scope and out of one: the same rows.
+        rt::detail::SetWalkBudget(std::chrono::microseconds(0));
+        for (int batch : {0, 2}) {
+            std::optional<rt::ReadScope> scope;
+            if (batch)
+                scope.emplace(batch);
+            v.Reset();
+            EXPECT_EQ(Rows(v), want) << batch;
+            v.Reset();
+            back = Rows(v, false);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, want) << batch;
+        }
+        rt::detail::SetWalkBudget(std::chrono::milliseconds(30));
     }
     EXPECT_EQ(expected("SNG:Artist = 'x'' OR 1=1 --'"), std::vector<std::string>{"x' OR 1=1 --:0"});
     EXPECT_TRUE(expected("SNG:Artist = 'abba'' OR ''a''=''a'").empty());

@@ -1,0 +1,142 @@
+// Read scopes: the read transactions a thread's open scopes hold, and what ends them.
+#include "runtime/data/read_scope.h"
+
+#include "runtime/data/db.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+struct Held {
+    layout::Db* db;
+    std::uint64_t generation;
+};
+
+struct ScopeState {
+    int depth = 0;
+    int batchRows = 0;
+    std::vector<Held> held;
+};
+
+ScopeState& State() {
+    thread_local ScopeState s;
+    return s;
+}
+
+// Numbers every read transaction a scope begins, on any thread, so that rows read in one
+// are never taken for rows of a later one.
+std::atomic<std::uint64_t> generations{0};
+
+void EndHeld() {
+    auto& s = State();
+    for (const auto& h : s.held)
+        // A read-only transaction commits nothing; it only gives the shared lock back.
+        h.db->Exec("COMMIT");
+    s.held.clear();
+}
+
+} // namespace
+
+ReadScope::ReadScope(int batchRows) {
+    auto& s = State();
+    savedBatch_ = s.batchRows;
+    if (batchRows > 0)
+        s.batchRows = batchRows;
+    ++s.depth;
+}
+
+ReadScope::~ReadScope() {
+    auto& s = State();
+    s.batchRows = savedBatch_;
+    if (--s.depth == 0)
+        EndHeld();
+}
+
+void ReadScope::EndReads() {
+    EndHeld();
+}
+
+bool ReadScope::Active() {
+    return State().depth > 0;
+}
+
+} // namespace rt
+
+namespace rt::detail {
+
+namespace {
+// Marks the tokens of write transactions: their number counts the connection's ended ones.
+constexpr std::uint64_t kInWrite = std::uint64_t{1} << 63;
+} // namespace
+
+ReadToken EnterRead(layout::Db* db) {
+    auto& s = State();
+    ReadToken t;
+    if (!db)
+        return t;
+    if (!sqlite3_get_autocommit(db->handle()) &&
+        std::none_of(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; })) {
+        // Inside a write transaction (a batch, say) nobody else writes the file: rows read
+        // ahead hold until it ends or this connection writes.
+        t.db = db;
+        t.inWrite = true;
+        t.generation = kInWrite | db->TransactionsEnded();
+        t.changes = sqlite3_total_changes64(db->handle());
+        return t;
+    }
+    if (s.depth == 0)
+        return t;
+    auto it =
+        std::find_if(s.held.begin(), s.held.end(), [db](const Held& h) { return h.db == db; });
+    if (it == s.held.end()) {
+        // Inside a write transaction (a batch, a transaction connection) there is nothing to
+        // hold: its own lock already covers the reads, and its writes may come at any time.
+        if (!sqlite3_get_autocommit(db->handle()) || db->Exec("BEGIN") != SQLITE_OK)
+            return t;
+        s.held.push_back({db, ++generations});
+        it = s.held.end() - 1;
+    }
+    t.db = db;
+    t.generation = it->generation;
+    t.changes = sqlite3_total_changes64(db->handle());
+    return t;
+}
+
+bool StillValid(const ReadToken& t) {
+    if (t.generation == 0)
+        return false;
+    if (t.generation & kInWrite)
+        return !sqlite3_get_autocommit(t.db->handle()) &&
+               t.generation == (kInWrite | t.db->TransactionsEnded()) &&
+               sqlite3_total_changes64(t.db->handle()) == t.changes;
+    for (const auto& h : State().held)
+        if (h.db == t.db)
+            return h.generation == t.generation &&
+                   sqlite3_total_changes64(t.db->handle()) == t.changes;
+    return false;
+}
+
+int ScopeBatchRows() {
+    return State().batchRows;
+}
+
+void BeforeWrite() {
+    if (!State().held.empty())
+        EndHeld();
+}
+
+void ForgetConnection(layout::Db* db) {
+    auto& held = State().held;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        if (it->db == db) {
+            db->Exec("COMMIT");
+            held.erase(it);
+            return;
+        }
+}
+
+} // namespace rt::detail

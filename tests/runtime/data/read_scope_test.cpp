@@ -1,0 +1,175 @@
+// Read scopes: walks that read ahead inside one read transaction must give exactly the rows
+// a walk of single reads gives, whatever is written between their steps.
+#include "fixture.h"
+#include "runtime/data/read_scope.h"
+
+#include <functional>
+
+namespace {
+
+class ReadScopeTest : public fixture::TempDir {
+protected:
+    fixture::SongRec SNG;
+    rt::DataFile Songs{fixture::SongDecl(), &SNG};
+
+    void SetUp() override {
+        TempDir::SetUp();
+        ASSERT_EQ(Songs.Create(), 0);
+        ASSERT_EQ(Songs.Open(), 0);
+        int id = 0;
+        for (const char* a : {"A", "B", "C", "D", "E", "F", "G"}) {
+            Songs.Clear();
+            SNG.Artist = a;
+            SNG.Title = "t";
+            SNG.ID = ++id;
+            ASSERT_EQ(Songs.Add(), 0);
+        }
+    }
+    rt::Key ByArtist() { return Songs.KeyNamed("ByArtist"); }
+    std::string Step(bool forward) {
+        int rc = forward ? Songs.Next() : Songs.Previous();
+        return rc == 0 ? SNG.Artist.str() : "#" + std::to_string(rc);
+    }
+    // The rows of a sequence of steps ('n' next, 'p' previous) from the start.
+    std::string Walk(const std::string& steps) {
+        Songs.Set(ByArtist());
+        std::string out;
+        for (char s : steps)
+            out += Step(s == 'n');
+        return out;
+    }
+};
+
+TEST_F(ReadScopeTest, ReadAheadGivesTheRowsOfSingleReads) {
+    // Turns at a read-ahead's edge and inside it, and the ends of the file.
+    const std::vector<std::string> walks = {"nnnnnnnnn", "nnpp", "nnnpnnn", "nnnnnnnpppppppp",
+                                            "pppnn"};
+    for (const auto& w : walks) {
+        const std::string plain = Walk(w);
+        for (int batch : {1, 2, 3, 0}) {
+            rt::ReadScope scope(batch);
+            EXPECT_EQ(Walk(w), plain) << w << " batch " << batch;
+        }
+    }
+    EXPECT_EQ(Walk("nnnnnnnn"), "ABCDEFG#33");
+    EXPECT_EQ(Walk("nnnpp"), "ABCBA");
+}
+
+TEST_F(ReadScopeTest, AWriteBetweenStepsIsSeenByTheNextStep) {
+    rt::ReadScope scope(10);
+    Songs.Set(ByArtist());
+    ASSERT_EQ(Step(true), "A"); // B..G are read ahead
+    // B moves past the end, C is deleted: neither may come from the rows read ahead.
+    fixture::SongRec other;
+    rt::DataFile second(fixture::SongDecl(), &other);
+    SNG.ID = 2;
+    ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+    SNG.Artist = "Z";
+    ASSERT_EQ(Songs.Put(), 0);
+    SNG.ID = 3;
+    ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+    ASSERT_EQ(Songs.Delete(), 0);
+    std::string rest;
+    for (int i = 0; i < 6; ++i)
+        rest += Step(true);
+    EXPECT_EQ(rest, "DEFGZ#33");
+}
+
+TEST_F(ReadScopeTest, WritesInsideAScopeCommitAtOnceAndOthersWriteBetweenScopes) {
+    fixture::SongRec other;
+    rt::DataFile second(fixture::SongDecl(), &other);
+    ASSERT_EQ(second.Open(), 0);
+    {
+        rt::ReadScope scope(10);
+        Songs.Set(ByArtist());
+        ASSERT_EQ(Step(true), "A");
+        ASSERT_EQ(Songs.Put(), 0); // the record the walk stands on, written in place
+        SNG.Rating = 9;
+        ASSERT_EQ(Songs.Put(), 0);
+        // Another connection sees the write while the scope is still open.
+        other.ID = 1;
+        ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+        EXPECT_EQ(other.Rating, 9);
+        ASSERT_EQ(Step(true), "B");
+    }
+    // Between scopes another connection writes: the next scope reads the file as it is now.
+    other.ID = 3;
+    ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+    other.Artist = "BB";
+    ASSERT_EQ(second.Put(), 0);
+    rt::ReadScope scope(10);
+    std::string rest;
+    for (int i = 0; i < 3; ++i)
+        rest += Step(true);
+    EXPECT_EQ(rest, "BBDE");
+    // A scope holds the shared lock, so another connection cannot commit until it gives it
+    // back (EndReads, or the scope's end).
+    second.Send("Recover=1");
+    rt::ReadScope::EndReads();
+    other.ID = 6;
+    ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+    other.Artist = "FF";
+    EXPECT_EQ(second.Put(), 0);
+    EXPECT_EQ(Step(true), "FF");
+}
+
+TEST_F(ReadScopeTest, ScopesInsideABatchAndAroundAClosingFile) {
+    ASSERT_EQ(Songs.Stream(), 0);
+    {
+        rt::ReadScope scope(2);
+        EXPECT_EQ(Walk("nnnn"), "ABCD");
+        Songs.Clear();
+        SNG.Artist = "AA";
+        SNG.ID = 100;
+        ASSERT_EQ(Songs.Add(), 0);
+        EXPECT_EQ(Walk("nnn"), "AAAB");
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    rt::ReadScope outer(3);
+    {
+        rt::ReadScope inner;
+        EXPECT_EQ(Walk("nn"), "AAA");
+    }
+    EXPECT_TRUE(rt::ReadScope::Active());
+    EXPECT_EQ(Songs.Close(), 0); // leaves the scope; its end must not touch the connection
+    EXPECT_EQ(Songs.Open(), 0);
+    EXPECT_EQ(Walk("n"), "A");
+}
+
+TEST_F(ReadScopeTest, ABatchReadsAheadUntilItWritesOrEnds) {
+    // Stored order inside a batch: each record is written as the walk reads it, a record is
+    // added half way (it must come at the end), and after the batch commits another
+    // connection changes the next record (it must be read as changed).
+    fixture::SongRec other;
+    rt::DataFile second(fixture::SongDecl(), &other);
+    ASSERT_EQ(second.Open(), 0);
+    ASSERT_EQ(Songs.Stream(), 0);
+    Songs.Set();
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Songs.Next(), 0);
+        seen += SNG.Artist.str();
+        SNG.Rating = 7;
+        ASSERT_EQ(Songs.Put(), 0);
+        if (i == 1) {
+            const std::int64_t at = Songs.Pointer();
+            Songs.Clear();
+            SNG.Artist = "H";
+            SNG.ID = 8;
+            ASSERT_EQ(Songs.Add(), 0);
+            ASSERT_EQ(Songs.GetPointer(at), 0);
+        }
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    other.ID = 5;
+    ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+    other.Artist = "EE";
+    ASSERT_EQ(second.Put(), 0);
+    ASSERT_EQ(Songs.Stream(), 0);
+    while (Songs.Next() == 0)
+        seen += SNG.Artist.str();
+    ASSERT_EQ(Songs.Flush(), 0);
+    EXPECT_EQ(seen, "ABCDEEFGH");
+}
+
+} // namespace
