@@ -69,6 +69,9 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportSongsByChartNumberBrief",
     "ReportSongsByCategory",
     "ReportSongsByCategoryBrief",
+    // labels
+    "BrowseLabels",
+    "LabelWizard",
     // the shell: the frame's own windows
     "AboutBox",
     "SplashWindow",
@@ -98,9 +101,9 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "LoadFromDirectory",
     "LoadFromClipboard",
     "PutSongsOnClipboard",
-    // labels
-    "BrowseLabels",
-    "LabelWizard",
+    // labels: the prints and the preview
+    "PrintCDLabel",
+    "PreviewCDLabel",
     // reports
     "ReportWizardSongs",
     "ReportAlbumsByArtist",
@@ -239,6 +242,8 @@ inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
 // placeholders: labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};
+inline constexpr ProcName kPrintCDLabel{"PrintCDLabel"};
+inline constexpr ProcName kPreviewCDLabel{"PreviewCDLabel"};
 // placeholders: reports
 inline constexpr ProcName kReportWizardSongs{"ReportWizardSongs"};
 inline constexpr ProcName kReportAlbumsByArtist{"ReportAlbumsByArtist"};

@@ -8,6 +8,7 @@
 #include "catalogue/playlists/playlist_procedures.h"
 #include "catalogue/songs/song_procedures.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
+#include "labels/label_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -21,6 +22,7 @@ inline void RegisterTdpiProcedures() {
     RegisterPlaylistProcedures();
     RegisterLookupListProcedures();
     RegisterExplorerProcedures();
+    RegisterLabelProcedures();
     tdp::RegisterReportProcedures();
 }
 
