@@ -13,4 +13,5 @@ int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
+int RunLabelsBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         {"explore", RunExploreBench},
         {"housekeeping", RunHousekeepingBench},
         {"tpsfix", RunTpsfixBench},
+        {"labels", RunLabelsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");
