@@ -7,6 +7,8 @@
 #include "engines/browse_window.h"
 #include "labels/label_windows.h"
 
+#include <QWidget>
+
 namespace tdp {
 
 namespace {
@@ -130,7 +132,14 @@ void BrowseLabels() {
         return false;
     };
     BrowseHooks hooks;
-    hooks.opened = [&shown](BrowseEngine& engine, rt::Window&) { shown = &engine; };
+    hooks.opened = [&shown](BrowseEngine& engine, rt::Window& w) {
+        shown = &engine;
+        for (auto [control, hint] : {std::pair{kBrowseInsert, "Add a blank label"},
+                                     {kBrowseChange, "Modify the highlighted label"},
+                                     {kBrowseDelete, "Delete the highlighted label"}})
+            if (QWidget* b = w.Widget(control))
+                b->setToolTip(QString::fromUtf8(hint));
+    };
     hooks.event = [&](BrowseEngine& engine, rt::Window& w, const rt::EventRecord& ev) {
         if (ev.control == kBrowseSheet && ev.event == rt::Event::NewSelection) {
             engine.TabChosen(std::max(0, w.Choice(kBrowseSheet) - 1));

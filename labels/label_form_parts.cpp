@@ -140,19 +140,17 @@ void ApplyLabelInsertDefaults(LabelsRecord& label) {
     label.IMAGESIZEY = "1000";
 }
 
-bool ChooseLabelImage(rt::Window& w) {
-    std::string file = LAB.IMAGENAME.str();
+std::optional<std::string> ChooseLabelImage(const std::string& current) {
+    std::string file = current;
     if (!rt::FileDialog("Choose a File", file, kImageFilter))
-        return false;
+        return std::nullopt;
     // A cut path would name another file, or none: the name is kept whole or not at all.
     if (rt::CharCount(file) > 255) {
         rt::Message("The file name is longer than 255 characters and cannot be used:|" + file,
                     "Choose a File", rt::Icon::Exclamation, rt::ButtonOk);
-        return false;
+        return std::nullopt;
     }
-    LAB.IMAGENAME = file;
-    w.Display(kLabImage);
-    return true;
+    return file;
 }
 
 } // namespace tdp

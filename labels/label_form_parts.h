@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "runtime/base/value.h"
 
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -109,8 +110,8 @@ rt::Long* LabelFontField(int control);
 // The insert defaults of a new design.
 void ApplyLabelInsertDefaults(LabelsRecord& label);
 
-// "Select File": the file dialog on the picture name. A chosen path longer than the field
-// is refused with a message and the name stays. True when the name changed.
-bool ChooseLabelImage(rt::Window& w);
+// "Select File": the file dialog on the picture name `current`; the chosen path, or none
+// when cancelled. A path longer than the field is refused with a message, never cut.
+std::optional<std::string> ChooseLabelImage(const std::string& current);
 
 } // namespace tdp

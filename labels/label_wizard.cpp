@@ -180,10 +180,15 @@ bool Event(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
         case kLabSelectFileNumber:
             Compose(form, w, false);
             return true;
-        case kLabImageFile:
-            form.Ask([&w] { return ChooseLabelImage(w) ? 1 : 0; });
+        case kLabImageFile: {
+            std::optional<std::string> chosen;
+            const std::string current = LAB.IMAGENAME.str();
+            form.Ask([&] { return (chosen = ChooseLabelImage(current)) ? 1 : 0; });
+            if (chosen)
+                LAB.IMAGENAME = *chosen;
             w.Display();
             return true;
+        }
         case kLabPreview:
             form.Ask([] {
                 CallProcedure(kPreviewCDLabel);

@@ -159,8 +159,12 @@ bool Event(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
             return true;
         }
         if (ev.control == kLabImageFile) {
-            std::optional<bool> chosen;
-            form.Ask([&] { return (chosen = ChooseLabelImage(w)).value() ? 1 : 0; });
+            // The dialog lets other windows run: the form takes the name once it is back.
+            std::optional<std::string> chosen;
+            const std::string current = LAB.IMAGENAME.str();
+            form.Ask([&] { return (chosen = ChooseLabelImage(current)) ? 1 : 0; });
+            if (chosen)
+                LAB.IMAGENAME = *chosen;
             w.Display();
             return true;
         }

@@ -238,32 +238,48 @@ TEST_F(LabelWindows, FormTypeSwitchPictureGroupAndPositions) {
     EXPECT_EQ(LAB.IMAGEPOSITIONY, 8438);
 }
 
-TEST_F(LabelWindows, FormRefusesAPictureNameThatDoesNotFit) {
-    const std::string longName = "/" + std::string(300, 'x') + ".gif";
-    uitest::RunProgram([&] {
-        rt::DialogAnswer a;
-        a.value = longName;
-        rt::ScriptedDialogs dialogs({a});
-        tdp::FileUse use{&Labels};
-        use.Open();
-        Labels.Clear();
-        LAB.IMAGENAME = "/kept.gif";
-        rt::Start([&] {
-            rt::Window* w = WaitWindow("Adding a Label");
-            if (!w)
-                return;
-            Click(w, tdp::kLabTypeCd);
-            Click(w, tdp::kLabImageFile);
-            WaitFor([&] { return !Messages().Asked().empty(); }, "the refusal");
-            Click(w, tdp::kLabCancel);
+TEST_F(LabelWindows, FormKeepsAPictureNameWholeOrNotAtAll) {
+    struct Case {
+        std::string chosen;
+        std::string kept;
+        std::size_t messages;
+    };
+    const std::string fits = "/" + std::string(250, 'x') + ".gif"; // 255 characters
+    const std::string tooLong = "/" + std::string(300, 'x') + ".gif";
+    for (const Case& c : {Case{fits, fits, 0}, Case{tooLong, "/kept.gif", 1},
+                          Case{"/bilder/omslag ö.jpg", "/bilder/omslag ö.jpg", 0}}) {
+        SCOPED_TRACE(c.chosen.size());
+        Messages().ClearAsked();
+        std::string name;
+        uitest::RunProgram([&] {
+            rt::DialogAnswer a;
+            a.value = c.chosen;
+            rt::ScriptedDialogs dialogs({a});
+            tdp::FileUse use{&Labels};
+            use.Open();
+            Labels.Clear();
+            LAB.IMAGENAME = "/kept.gif";
+            rt::Start([&] {
+                rt::Window* w = WaitWindow("Adding a Label");
+                if (!w)
+                    return;
+                Click(w, tdp::kLabTypeCd);
+                Click(w, tdp::kLabImageFile);
+                WaitFor([&] { return !dialogs.Asked().empty(); }, "the file dialog");
+                for (int i = 0; i < 20; ++i)
+                    rt::Yield();
+                name = w->GetText(tdp::kLabImage);
+                Click(w, tdp::kLabCancel);
+            });
+            tdp::CallRequest = tdp::InsertRequest;
+            tdp::UpdateLabels();
+            ASSERT_EQ(dialogs.Asked().size(), 1u);
+            EXPECT_EQ(dialogs.Asked()[0].title, "Choose a File");
         });
-        tdp::CallRequest = tdp::InsertRequest;
-        tdp::UpdateLabels();
-        EXPECT_EQ(LAB.IMAGENAME.str(), "/kept.gif");
-    });
-    ASSERT_EQ(Messages().Asked().size(), 1u);
-    EXPECT_EQ(Messages().Asked()[0].caption, "Choose a File");
-    EXPECT_TRUE(Designs().empty());
+        EXPECT_EQ(rt::RTrim(name), c.kept);
+        EXPECT_EQ(Messages().Asked().size(), c.messages);
+        EXPECT_TRUE(Designs().empty());
+    }
 }
 
 TEST_F(LabelWindows, BrowseOfAnEmptyFileDisablesTheEditButtons) {
