@@ -24,10 +24,10 @@ const BrowseDesign& Design() {
                      {kBrowseChange, {155, 150, 45, 14}, ""},
                      {kBrowseDelete, {204, 150, 45, 14}, ""},
                      {kBrowseClose, {309, 150, 45, 14}, "close.ico"}};
-        d.ownButtons = {{kLabelsWizard, "Wi&zard", {8, 150, 45, 14}, "WIZARD.ICO", ""},
-                        {kLabelsCopy, "Cop&y", {106, 150, 45, 14}, "", "Copy label"},
-                        {kLabelsPrint, "&Print", {253, 150, 45, 14}, "",
-                         "Print the highlighted label"}};
+        d.ownButtons = {
+            {kLabelsWizard, "Wi&zard", {8, 150, 45, 14}, "WIZARD.ICO", ""},
+            {kLabelsCopy, "Cop&y", {106, 150, 45, 14}, "", "Copy label"},
+            {kLabelsPrint, "&Print", {253, 150, 45, 14}, "", "Print the highlighted label"}};
         return d;
     }();
     return d;
@@ -80,8 +80,8 @@ const BrowseMember& BrowseLabelsMember() {
         byType.thumbWidth = 9;
         byType.thumbFlags = 1;
         m.sortOrders = {byDescription, byType};
-        m.pageFields = {"LAB:LABELDESCRIPTION", "LAB:LABELTYPE", "LAB:CassetteTitle",
-                        "LAB:CDTITLE", "LAB:LabelID"};
+        m.pageFields = {"LAB:LABELDESCRIPTION", "LAB:LABELTYPE", "LAB:CassetteTitle", "LAB:CDTITLE",
+                        "LAB:LabelID"};
         m.listFormat = "80L(2)|M~Label Description~@s30@44L(2)|M~Label Type~@s9@"
                        "120L(2)|M~Cassette Title~@s255@120L(2)|M~CD Title~@s60@";
         m.buttons.insert = "&Add";

@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
-
 #include <charconv>
 
 namespace tdp {
@@ -92,8 +91,8 @@ void ApplyFavoriteFont(rt::Long fontId, rt::print::FontSpec& font) {
 std::string DescribeFavoriteFont(rt::Long fontId) {
     if (!ReadFavoriteFont(fontId))
         return "Default Font";
-    const std::string text = FON.TYPEFACE.str() + " " + FON.SIZE.str() + "  Colour:  " +
-                             FON.COLOUR.str() + "  Style:  " + FON.STYLE.str();
+    const std::string text = FON.TYPEFACE.str() + " " + FON.SIZE.str() +
+                             "  Colour:  " + FON.COLOUR.str() + "  Style:  " + FON.STYLE.str();
     return rt::PadChars(text, 60);
 }
 

@@ -93,7 +93,8 @@ LabelTextSettings LabelTextSettings::Current() {
 void WriteSongLists(std::vector<LabelSongLine> lines, LabelsRecord& label,
                     const LabelTextSettings& settings) {
     const std::string separator =
-        (rt::Trim(settings.delimiter).empty() ? std::string(".") : settings.delimiter.substr(0, 1)) +
+        (rt::Trim(settings.delimiter).empty() ? std::string(".")
+                                              : settings.delimiter.substr(0, 1)) +
         " ";
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         if (a.side != b.side)

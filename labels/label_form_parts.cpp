@@ -16,12 +16,10 @@ constexpr const char* kImageFilter =
     "All Files|*.*|GIF Files|*.GIF|BMP Files|*.BMP|JPEG Files|*.JPG|Windows Metafiles|*.WMF";
 
 // A text tab: the text, its font button and the font's description.
-void TextTab(rt::Window& w, int tab, int text, std::string& memo, const std::string& tip,
-             int font, int description, int top) {
+void TextTab(rt::Window& w, int tab, int text, std::string& memo, const std::string& tip, int font,
+             int description, int top) {
     w.TextBox(text, memo, {10, top, 334, 110 - top}).Tip(tip).In(tab);
-    w.Button(font, "&Select Font", {10, 120, 60, 14})
-        .Tip("Select font for this element")
-        .In(tab);
+    w.Button(font, "&Select Font", {10, 120, 60, 14}).Tip("Select font for this element").In(tab);
     w.String(description, "No Selected Font", {76, 123, 268, 10}).In(tab);
 }
 
@@ -64,35 +62,39 @@ void DeclareLabelElements(rt::Window& w, bool wizard) {
         .In(g);
     const int top = wizard ? 32 : 20;
     if (wizard) {
-        w.Prompt(0, "What should be on the front cover of the CD?", {10, 20, 300, 10})
+        w.Prompt(kLabFirstText + 21, "What should be on the front cover of the CD?",
+                 {10, 20, 300, 10})
             .In(kLabTabFront);
-        w.Prompt(0, "What should be on the back cover of the CD?", {10, 20, 300, 10})
+        w.Prompt(kLabFirstText + 22, "What should be on the back cover of the CD?",
+                 {10, 20, 300, 10})
             .In(kLabTabBack);
-        w.Prompt(0, "What are the songs on Side A of the cassette?", {10, 20, 300, 10})
+        w.Prompt(kLabFirstText + 23, "What are the songs on Side A of the cassette?",
+                 {10, 20, 300, 10})
             .In(kLabTabSideA);
-        w.Prompt(0, "What are the songs on Side B of the cassette?", {10, 20, 300, 10})
+        w.Prompt(kLabFirstText + 24, "What are the songs on Side B of the cassette?",
+                 {10, 20, 300, 10})
             .In(kLabTabSideB);
     }
-    TextTab(w, kLabTabFront, kLabFront, LAB.CDINSIDETEXT, "Text on CD Inside Area",
-            kLabFrontFont, kLabFrontDescription, top);
+    TextTab(w, kLabTabFront, kLabFront, LAB.CDINSIDETEXT, "Text on CD Inside Area", kLabFrontFont,
+            kLabFrontDescription, top);
     TextTab(w, kLabTabBack, kLabBack, LAB.CDCoverText, "Text on CD Cover", kLabBackFont,
             kLabBackDescription, top);
-    TextTab(w, kLabTabSideA, kLabSideA, LAB.CassetteContentsA,
-            "Text for Cassette Side A Contents", kLabSideAFont, kLabSideADescription, top);
-    TextTab(w, kLabTabSideB, kLabSideB, LAB.CassetteContentsB,
-            "Text for Cassette Side B Contents", kLabSideBFont, kLabSideBDescription, top);
+    TextTab(w, kLabTabSideA, kLabSideA, LAB.CassetteContentsA, "Text for Cassette Side A Contents",
+            kLabSideAFont, kLabSideADescription, top);
+    TextTab(w, kLabTabSideB, kLabSideB, LAB.CassetteContentsB, "Text for Cassette Side B Contents",
+            kLabSideBFont, kLabSideBDescription, top);
 }
 
 void ShowLabelType(rt::Window& w, bool wizard) {
     const bool cd = IsCdLabel(LAB.LABELTYPE.str());
-    for (int n : {kLabSpinePrompt, kLabSpine, kLabSpineFont, kLabTitlePrompt, kLabTitle,
-                  kLabTitleFont, kLabImagePrompt, kLabImage, kLabImageFile, kLabTabFront,
-                  kLabTabBack})
+    for (int n :
+         {kLabSpinePrompt, kLabSpine, kLabSpineFont, kLabTitlePrompt, kLabTitle, kLabTitleFont,
+          kLabImagePrompt, kLabImage, kLabImageFile, kLabTabFront, kLabTabBack})
         w.Hide(n, !cd);
     if (!wizard)
         w.Hide(kLabTabPosition, !cd);
-    for (int n : {kLabCassetteTitlePrompt, kLabCassetteTitle, kLabCassetteTitleFont,
-                  kLabFlapPrompt, kLabFlap, kLabFlapFont, kLabTabSideA, kLabTabSideB})
+    for (int n : {kLabCassetteTitlePrompt, kLabCassetteTitle, kLabCassetteTitleFont, kLabFlapPrompt,
+                  kLabFlap, kLabFlapFont, kLabTabSideA, kLabTabSideB})
         w.Hide(n, cd);
 }
 

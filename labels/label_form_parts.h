@@ -92,6 +92,7 @@ enum LabelFormControl {
     kLabSelectAlbum,
     kLabSelectFileNumber,
     kLabTabWizard,
+    kLabFirstText, // the wizard's texts, numbered from here
 };
 
 // The general tab's controls and the four text tabs, on `sheet`'s tabs; the wizard and

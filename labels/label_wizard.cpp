@@ -46,21 +46,23 @@ void Controls(rt::Window& w) {
     w.Tab(kLabTabSideB, kLabSheet, "Side B");
     const int t = kLabTabWizard;
     w.Image(kLabWizardPicture, "WIZARD.BMP", {10, 10, 80, 130}).In(t);
-    w.Prompt(0, "This option will allow you to take information in your Tunedeck Pro database",
+    w.Prompt(kLabFirstText + 1,
+             "This option will allow you to take information in your Tunedeck Pro database",
              {96, 12, 250, 10})
         .In(t);
-    w.Prompt(0, "and print it in the form of cassette or compact disc labels.",
+    w.Prompt(kLabFirstText + 2, "and print it in the form of cassette or compact disc labels.",
              {96, 22, 250, 10})
         .In(t);
-    w.Prompt(0, "Step 1:  Select a label type", {96, 40, 200, 10}).In(t);
-    w.Option(kLabType, "&Label Type", LAB.LABELTYPE, {110, 52, 120, 22}).In(t);
-    w.Radio(kLabTypeCassette, kLabType, "Cassette", {116, 61, 50, 10});
-    w.Radio(kLabTypeCd, kLabType, "CD", {170, 61, 40, 10});
-    w.Prompt(0, "Step 2:  Select information using either an", {96, 84, 250, 10}).In(t);
-    w.Prompt(0, "Album Title or File Number", {96, 94, 250, 10}).In(t);
+    w.Prompt(kLabFirstText + 3, "Step 1:  Select a label type", {96, 40, 200, 10}).In(t);
+    w.Option(kLabType, "&Label Type", LAB.LABELTYPE, {110, 50, 120, 26}).In(t);
+    w.Radio(kLabTypeCassette, kLabType, "Cassette", {116, 62, 50, 10});
+    w.Radio(kLabTypeCd, kLabType, "CD", {170, 62, 40, 10});
+    w.Prompt(kLabFirstText + 4, "Step 2:  Select information using either an", {96, 84, 250, 10})
+        .In(t);
+    w.Prompt(kLabFirstText + 5, "Album Title or File Number", {96, 94, 250, 10}).In(t);
     w.Button(kLabSelectAlbum, "&Select Album", {110, 110, 70, 14}).In(t);
     w.Button(kLabSelectFileNumber, "&Select File Number", {186, 110, 80, 14}).In(t);
-    w.Prompt(0, "Enter the basic information for this label:", {10, 12, 250, 10})
+    w.Prompt(kLabFirstText + 6, "Enter the basic information for this label:", {10, 12, 250, 10})
         .In(kLabTabGeneral);
     DeclareLabelElements(w, true);
     w.Button(kLabPreview, "Preview", {4, 166, 45, 14});

@@ -100,9 +100,8 @@ bool ChooseFont(FontsRecord& font) {
     font.SIZE = std::to_string(choice.points);
     font.COLOUR = std::to_string(choice.colour & 0xFFFFFF);
     // The dialog has no underline or strike-out: a change keeps them.
-    font.STYLE = std::to_string(FontStyleNumber(choice.bold, choice.italic,
-                                               style & kFontStyleUnderline,
-                                               style & kFontStyleStrikeOut));
+    font.STYLE = std::to_string(FontStyleNumber(
+        choice.bold, choice.italic, style & kFontStyleUnderline, style & kFontStyleStrikeOut));
     return true;
 }
 

@@ -51,10 +51,10 @@ void Controls(rt::Window& w) {
     w.Radio(kLabTypeCassette, kLabType, "Cassette", {206, 26, 44, 10});
     w.Radio(kLabTypeCd, kLabType, "CD", {252, 26, 30, 10});
     DeclareLabelElements(w, false);
-    Justification(w, kLabSpineJustification, "Spine Text Justification",
-                  LAB.CDSPINEJUSTIFICATION, 20);
-    Justification(w, kLabFrontJustification, "Front Cover Justification",
-                  LAB.CDTEXTJUSTIFICATION, 48);
+    Justification(w, kLabSpineJustification, "Spine Text Justification", LAB.CDSPINEJUSTIFICATION,
+                  20);
+    Justification(w, kLabFrontJustification, "Front Cover Justification", LAB.CDTEXTJUSTIFICATION,
+                  48);
     Justification(w, kLabBackJustification, "Back Cover Justification",
                   LAB.CDBACKCOVERJUSTIFICATION, 76);
     const int p = kLabTabPosition;

@@ -112,7 +112,8 @@ TEST_F(Fonts_, Descriptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(tdp::DescribeFavoriteFont(c.id), c.text);
-        EXPECT_EQ(rt::CharCount(tdp::DescribeFavoriteFont(c.id)), c.text == "Default Font" ? 12u : 60u);
+        EXPECT_EQ(rt::CharCount(tdp::DescribeFavoriteFont(c.id)),
+                  c.text == "Default Font" ? 12u : 60u);
     }
 }
 

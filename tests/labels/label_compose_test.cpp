@@ -94,23 +94,43 @@ TEST_F(Compose, AlbumTextsAndSongLists) {
     };
     const std::string cover = "  1. Intro\r\n  2. Song (3:45)\r\n  1. Other - Jane Doe (4:10)";
     const std::vector<Case> cases = {
-        {"title first", {false, "."}, nullptr, "Sånger - Jöns Åberg", "Sånger - Jöns Åberg",
-         "Sånger\r\nJöns Åberg", cover, "  1. Intro\r\n  2. Song (3:45)",
+        {"title first",
+         {false, "."},
+         nullptr,
+         "Sånger - Jöns Åberg",
+         "Sånger - Jöns Åberg",
+         "Sånger\r\nJöns Åberg",
+         cover,
+         "  1. Intro\r\n  2. Song (3:45)",
          "\r\n  1. Other - Jane Doe (4:10)"},
         {"artist first keeps the stored name on the spine, flips the song's",
-         {true, ")"}, nullptr, "Sånger - Jöns Åberg", "Åberg, Jöns - Sånger",
+         {true, ")"},
+         nullptr,
+         "Sånger - Jöns Åberg",
+         "Åberg, Jöns - Sånger",
          "Åberg, Jöns\r\nSånger",
          "  1) Intro\r\n  2) Song (3:45)\r\n  1) Jane Doe - Other (4:10)",
-         "  1) Intro\r\n  2) Song (3:45)", "\r\n  1) Jane Doe - Other (4:10)"},
-        {"various in any case gives the album alone", {false, "."}, "vaRIOus",
-         "Sånger - vaRIOus", "Sånger", "Sånger",
+         "  1) Intro\r\n  2) Song (3:45)",
+         "\r\n  1) Jane Doe - Other (4:10)"},
+        {"various in any case gives the album alone",
+         {false, "."},
+         "vaRIOus",
+         "Sånger - vaRIOus",
+         "Sånger",
+         "Sånger",
          "  1. Intro - Jöns Åberg\r\n  2. Song - Jöns Åberg (3:45)\r\n"
          "  1. Other - Jane Doe (4:10)",
          "  1. Intro - Jöns Åberg\r\n  2. Song - Jöns Åberg (3:45)",
          "\r\n  1. Other - Jane Doe (4:10)"},
-        {"a blank delimiter is a full stop", {false, " "}, nullptr, "Sånger - Jöns Åberg",
-         "Sånger - Jöns Åberg", "Sånger\r\nJöns Åberg", cover,
-         "  1. Intro\r\n  2. Song (3:45)", "\r\n  1. Other - Jane Doe (4:10)"},
+        {"a blank delimiter is a full stop",
+         {false, " "},
+         nullptr,
+         "Sånger - Jöns Åberg",
+         "Sånger - Jöns Åberg",
+         "Sånger\r\nJöns Åberg",
+         cover,
+         "  1. Intro\r\n  2. Song (3:45)",
+         "\r\n  1. Other - Jane Doe (4:10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +155,8 @@ TEST_F(Compose, AlbumTextsAndSongLists) {
 
 TEST_F(Compose, SongLineRules) {
     AddSongs({{"Zero", kJöns, 0, 2},
-              {"One", kJöns, 1, 1, 366001},        // 1:01:00: the hours are dropped
-              {"NoTrack", kJöns, 2, 0},            // the third collected: numbered 3
+              {"One", kJöns, 1, 1, 366001}, // 1:01:00: the hours are dropped
+              {"NoTrack", kJöns, 2, 0},     // the third collected: numbered 3
               {"Two", kJöns, 2, 1, 0, "00:00 - 3:00"},
               {"Three", kJöns, 3, 1, 0, "no colon"}});
     LabelsRecord label;

@@ -29,10 +29,9 @@ protected:
         std::vector<std::string> rows;
         Labels.Set(LAB_KeyLabelID);
         while (Labels.Next() == 0)
-            rows.push_back(std::to_string(LAB.LabelID.Scaled()) + "|" + LAB.LABELTYPE.str() +
-                           "|" + LAB.LABELDESCRIPTION.str() + "|" +
-                           std::to_string(LAB.IMAGEPOSITIONX) + "x" +
-                           std::to_string(LAB.IMAGEPOSITIONY));
+            rows.push_back(std::to_string(LAB.LabelID.Scaled()) + "|" + LAB.LABELTYPE.str() + "|" +
+                           LAB.LABELDESCRIPTION.str() + "|" + std::to_string(LAB.IMAGEPOSITIONX) +
+                           "x" + std::to_string(LAB.IMAGEPOSITIONY));
         return rows;
     }
     static void SeedDesign(rt::Long id, const char* type, const char* description) {
@@ -125,7 +124,8 @@ TEST_F(LabelWindows, WizardFinishWritesTheReservedDesign) {
         Click(w, tdp::kLabFinish);
     });
     EXPECT_EQ(response, tdp::ResponseCompleted);
-    EXPECT_EQ(Designs(), (std::vector<std::string>{"1|CD|Old|0x0", "2|Cassette|Nytt omslag|6792x8052"}));
+    EXPECT_EQ(Designs(),
+              (std::vector<std::string>{"1|CD|Old|0x0", "2|Cassette|Nytt omslag|6792x8052"}));
 }
 
 TEST_F(LabelWindows, WizardCancelAsksOnlyAfterChanges) {
