@@ -47,9 +47,9 @@ void Controls(rt::Window& w) {
     w.Tab(kLabTabPosition, kLabSheet, "Position");
     w.Tab(kLabTabSideA, kLabSheet, "Side A");
     w.Tab(kLabTabSideB, kLabSheet, "Side B");
-    w.Option(kLabType, "&Label Type", LAB.LABELTYPE, {200, 18, 100, 20}).In(kLabTabGeneral);
-    w.Radio(kLabTypeCassette, kLabType, "Cassette", {206, 26, 44, 10});
-    w.Radio(kLabTypeCd, kLabType, "CD", {252, 26, 30, 10});
+    w.Option(kLabType, "&Label Type", LAB.LABELTYPE, {236, 12, 100, 26}).In(kLabTabGeneral);
+    w.Radio(kLabTypeCassette, kLabType, "Cassette", {242, 24, 44, 10});
+    w.Radio(kLabTypeCd, kLabType, "CD", {290, 24, 30, 10});
     DeclareLabelElements(w, false);
     Justification(w, kLabSpineJustification, "Spine Text Justification", LAB.CDSPINEJUSTIFICATION,
                   20);
