@@ -3,6 +3,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
+#include "engines/browse_window.h"
 #include "labels/favorite_fonts.h"
 #include "labels/font_windows.h"
 #include "runtime/print/report_model.h"
@@ -191,6 +192,54 @@ TEST_F(Fonts_, DuplicateFaceIsRefused) {
     EXPECT_NE(Messages().Asked()[0].text.find("FON:KeyTypeFace"), std::string::npos)
         << Messages().Asked()[0].text;
     EXPECT_EQ(Rows(), std::vector<std::string>{"1|Liberation Sans|10|0|400"});
+}
+
+} // namespace
+
+namespace {
+
+// The list opens at the caller's font; Select hands back the highlighted one, the close box
+// leaves the caller's id alone.
+TEST_F(Fonts_, SelectFontOpensAtTheCallersFont) {
+    Seed({{1, "Alpha", "8", "0", "400"},
+          {2, "Beta", "9", "0", "400"},
+          {3, "Gamma", "9", "0", "400"}});
+    struct Case {
+        const char* name;
+        bool select;
+        rt::Long id, after, response;
+    };
+    for (const Case& c : {Case{"Select", true, 2, 2, tdp::ResponseCompleted},
+                          Case{"close box", false, 3, 3, tdp::ResponseCancelled}}) {
+        SCOPED_TRACE(c.name);
+        rt::Long id = c.id;
+        rt::Long response = 0;
+        std::string highlighted;
+        uitest::RunProgram([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow("Favorite Fonts");
+                if (!w)
+                    return;
+                uitest::WaitFor([&] { return uitest::RowCount(w, tdp::kBrowseList) > 0; });
+                highlighted =
+                    w->Model(tdp::kBrowseList)
+                        ->data(
+                            w->Model(tdp::kBrowseList)->index(w->Choice(tdp::kBrowseList) - 1, 0))
+                        .toString()
+                        .toStdString();
+                if (c.select)
+                    uitest::Click(w, tdp::kBrowseSelect);
+                else
+                    w->Root()->window()->close();
+            });
+            tdp::CallRequest = tdp::SelectRequest;
+            tdp::SelectFont(id);
+            response = tdp::CallResponse;
+        });
+        EXPECT_EQ(highlighted, c.id == 2 ? "Beta" : "Gamma");
+        EXPECT_EQ(id, c.after);
+        EXPECT_EQ(response, c.response);
+    }
 }
 
 } // namespace

@@ -300,3 +300,104 @@ TEST_F(LabelWindows, BrowseOfAnEmptyFileDisablesTheEditButtons) {
 }
 
 } // namespace
+
+namespace {
+
+// A list of a fixed number of rows that draws nothing.
+class Page : public tdp::BrowseSurface {
+public:
+    int VisibleRows() const override { return 5; }
+    void ShowRows(const std::vector<tdp::BrowseRow>&, int) override {}
+    void SetThumb(int, bool) override {}
+};
+
+TEST_F(LabelWindows, TabsKeepTheHighlightedDesign) {
+    SeedDesign(1, "CD", "Älg");
+    SeedDesign(2, "Cassette", "Björn");
+    SeedDesign(3, "CD", "Cirkus");
+    SeedDesign(4, "Cassette", "Örn");
+    tdp::FileUse use{&Labels};
+    use.Open();
+    Page page;
+    tdp::BrowseEngine e(tdp::BrowseLabelsMember(), page);
+    e.Open();
+    e.OpenedWindow();
+    const auto highlighted = [&] {
+        return e.HighlightedRow() ? e.HighlightedRow()->values[0].ToText() : std::string();
+    };
+    for (const char* description : {"Björn", "Cirkus", "Örn"}) {
+        SCOPED_TRACE(description);
+        for (int row = 1; row <= static_cast<int>(e.Rows().size()); ++row)
+            if (e.Rows()[row - 1].values[0].ToText() == description)
+                e.NewSelection(row);
+        ASSERT_EQ(highlighted(), description);
+        e.TabChosen(1);
+        EXPECT_EQ(highlighted(), description);
+        e.TabChosen(0);
+        EXPECT_EQ(highlighted(), description);
+    }
+    e.Close();
+}
+
+TEST_F(LabelWindows, CopyOfACdLabelAndDuplicateDescriptions) {
+    SeedDesign(1, "CD", "Omslag");
+    struct Case {
+        const char* name;
+        const char* description; // typed before OK
+        rt::Long response;
+        std::size_t designs;
+    };
+    for (const Case& c :
+         {Case{"a copy with a blank description", "", tdp::ResponseCompleted, 2},
+          Case{"a copy named like the original", "omslag", tdp::ResponseCancelled, 2}}) {
+        SCOPED_TRACE(c.name);
+        Messages().ClearAsked();
+        rt::Long response = 0;
+        uitest::RunProgram([&] {
+            tdp::FileUse use{&Labels};
+            use.Open();
+            LAB.LabelID = 1;
+            ASSERT_EQ(Labels.Get(LAB_KeyLabelID), 0);
+            LAB.IMAGESIZE = "Actual";
+            LAB.IMAGESIZEX = 0;
+            LAB.IMAGESIZEY = "0";
+            LAB.CDSPINEFONTID = 7;
+            rt::Start([&] {
+                rt::Window* w = WaitWindow("Adding a Label");
+                if (!w)
+                    return;
+                uitest::Type(w, tdp::kLabDescription, c.description);
+                Click(w, tdp::kLabOk);
+                if (c.response == tdp::ResponseCancelled) {
+                    WaitFor([&] { return !Messages().Asked().empty(); }, "warning 24");
+                    Click(w, tdp::kLabCancel);
+                }
+            });
+            tdp::CallRequest = tdp::InsertRequest;
+            tdp::UpdateLabels();
+            response = tdp::CallResponse;
+        });
+        EXPECT_EQ(response, c.response);
+        if (c.response == tdp::ResponseCancelled) {
+            ASSERT_EQ(Messages().Asked().size(), 1u);
+            EXPECT_NE(Messages().Asked()[0].text.find("LAB:KeyLabelDescription"),
+                      std::string::npos);
+        }
+        ASSERT_EQ(Designs().size(), c.designs);
+    }
+    // The copy: a cassette label without a description, thumbnail size, the rest as copied.
+    tdp::FileUse use{&Labels};
+    use.Open();
+    LAB.LabelID = 2;
+    ASSERT_EQ(Labels.Get(LAB_KeyLabelID), 0);
+    EXPECT_EQ(LAB.LABELTYPE.str(), "Cassette");
+    EXPECT_EQ(LAB.LABELDESCRIPTION.str(), "");
+    EXPECT_EQ(LAB.IMAGESIZE.str(), "Thumbnail");
+    EXPECT_EQ(LAB.IMAGESIZEX, 1000);
+    EXPECT_EQ(LAB.IMAGESIZEY.str(), "1000");
+    EXPECT_EQ(LAB.CDSPINE.str(), "spine text");
+    EXPECT_EQ(LAB.CassetteContentsA, "side A text");
+    EXPECT_EQ(LAB.CDSPINEFONTID, 7);
+}
+
+} // namespace
