@@ -13,6 +13,7 @@ int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
+int RunLabelsBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);

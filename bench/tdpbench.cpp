@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         {"submission", RunSubmissionBench},
         {"entry", RunEntryBench},
         {"exchange", RunExchangeBench},
+        {"labels", RunLabelsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -77,6 +77,9 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportSongsByChartNumberBrief",
     "ReportSongsByCategory",
     "ReportSongsByCategoryBrief",
+    // labels
+    "BrowseLabels",
+    "LabelWizard",
     // the shell: the frame's own windows
     "AboutBox",
     "SplashWindow",
@@ -104,9 +107,9 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DeleteAlbumsSelection",
     "RenameWAVMP3Files",
     "DeleteWAVMP3Files",
-    // labels
-    "BrowseLabels",
-    "LabelWizard",
+    // labels: the prints and the preview
+    "PrintCDLabel",
+    "PreviewCDLabel",
     // reports
     "ReportWizardSongs",
     "ReportAlbumsByArtist",
@@ -250,6 +253,8 @@ inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
 // placeholders: labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};
+inline constexpr ProcName kPrintCDLabel{"PrintCDLabel"};
+inline constexpr ProcName kPreviewCDLabel{"PreviewCDLabel"};
 // placeholders: reports
 inline constexpr ProcName kReportWizardSongs{"ReportWizardSongs"};
 inline constexpr ProcName kReportAlbumsByArtist{"ReportAlbumsByArtist"};

@@ -171,7 +171,18 @@ bool RecordForm::Number() {
             entry_.Take(file_);
             if (file_.Add() == 0) {
                 reserved_ = file_.Pointer();
-                return true;
+                if (!m_.numberNotBelowPointer || reserved_ <= number)
+                    return true;
+                numberField.setNumber(file_.Buffer(), reserved_);
+                if (file_.Put() == 0) {
+                    entry_.Take(file_);
+                    return true;
+                }
+                // Another record holds that number (the file was numbered elsewhere): give
+                // the record back and try afresh.
+                file_.Delete();
+                reserved_ = 0;
+                entry_.Restore(file_);
             }
         }
         if (ShowWarningPlain(25) != rt::ButtonRetry) {

@@ -94,6 +94,10 @@ struct RecordFormMember {
     // The record number made on insert: the first component of this key; null: the record
     // is added when the form completes.
     const rt::Key* numberKey = nullptr;
+    // The number is never below the record pointer its reserving record got, and record
+    // pointers are never given twice: so no number is given again, even after the record
+    // that held the highest one was deleted.
+    bool numberNotBelowPointer = false;
     std::vector<RecordFormKey> uniqueKeys;
     std::string readErrorSubject; // warning 35 while numbering; the file's label when empty
 

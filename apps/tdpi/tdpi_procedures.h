@@ -11,6 +11,7 @@
 #include "entry/submission_procedures.h"
 #include "entry/quick_entry_procedures.h"
 #include "exchange/exchange_procedures.h"
+#include "labels/label_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -26,6 +27,7 @@ inline void RegisterTdpiProcedures() {
     RegisterExplorerProcedures();
     RegisterQuickEntryProcedures();
     RegisterExchangeProcedures();
+    RegisterLabelProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
 }

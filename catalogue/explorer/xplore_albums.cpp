@@ -117,7 +117,8 @@ public:
             Press(kCompilation);
             return true;
         case 7:
-            CallProcedure(kLabelWizard);
+            if (engine_)
+                XploreCreateLabel(*engine_);
             return true;
         case 8:
             if (engine_)
@@ -190,6 +191,15 @@ void XploreQuickCdInsert(BrowseEngine& engine) {
     StartingFileNumber = ALB.FileNumber.str();
     EndingFileNumber = ALB.FileNumber.str();
     CallProcedure(kReportCDFlapPages);
+    engine.Refresh(false);
+}
+
+void XploreCreateLabel(BrowseEngine& engine) {
+    // As the album browses do: the album under the highlight, whatever another window read
+    // since, and a request that lets the wizard compose from it at once.
+    engine.ReadCurrent();
+    CallRequest = 0;
+    CallProcedure(kLabelWizard);
     engine.Refresh(false);
 }
 

@@ -116,6 +116,8 @@ const BrowseMember& XploreSongsMember();
 const BrowseMember& XploreAlbumsMember();
 // "Quick CD Insert": the flap page of the highlighted album, chosen by its file number.
 void XploreQuickCdInsert(BrowseEngine& engine);
+// "Create Label..." of the album view: the label wizard on the highlighted album.
+void XploreCreateLabel(BrowseEngine& engine);
 std::span<const XploreColumnDef> XploreSongColumns();
 std::span<const XploreColumnDef> XploreAlbumColumns();
 XploreSpec XploreSongsSpec();

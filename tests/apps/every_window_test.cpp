@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/settings.h"
+#include "runtime/base/message.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -78,6 +80,10 @@ TEST_F(EveryWindow, ButtonsPromptsAndListsFitTheirTexts) {
             clock.start();
             rt::Window* asked = nullptr;
             qint64 askedAt = 0;
+            // A window asked twice kept itself open over a question (changes to give up): the
+            // questions that follow are answered Yes.
+            std::set<rt::Window*> closedBefore;
+            std::optional<rt::ScriptedMessages> sayYes;
             while (rt::ThreadAlive(thread) && clock.elapsed() < 10000) {
                 rt::Window* top = rt::TopWindow(thread);
                 if (top && (top != asked || clock.elapsed() - askedAt > 2000)) {
@@ -90,6 +96,8 @@ TEST_F(EveryWindow, ButtonsPromptsAndListsFitTheirTexts) {
                     }
                     if (seen.insert(name + "/" + top->Title()).second)
                         CheckWindow(top, name, faults);
+                    if (!closedBefore.insert(top).second && !sayYes)
+                        sayYes.emplace(std::vector<int>(16, rt::ButtonYes));
                     top->Post(rt::Event::CloseWindow);
                     asked = top;
                     askedAt = clock.elapsed();

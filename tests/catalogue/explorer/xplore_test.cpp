@@ -524,3 +524,33 @@ TEST_F(XploreTest, QuickCdInsertNamesTheHighlightedAlbumsFileNumber) {
     }
     albums.Release();
 }
+
+// "Create Label..." of the album view gives the wizard the highlighted album, read afresh,
+// with a request that makes it compose at once.
+TEST_F(XploreTest, CreateLabelGivesTheWizardTheHighlightedAlbum) {
+    tdp::FileUse albums{&Album};
+    albums.Open();
+    for (auto [id, name] : {std::pair{1, "Arrival"}, {2, "Été"}}) {
+        Album.Clear();
+        ALB.AlbumID = id;
+        ALB.Album = name;
+        ASSERT_EQ(Album.Add(), 0);
+    }
+    std::vector<std::pair<rt::Long, rt::Long>> calls; // album, request
+    tdp::RegisterProcedure("LabelWizard",
+                           [&] { calls.push_back({ALB.AlbumID, tdp::CallRequest}); });
+    tdp::BrowseEngine engine(tdp::XploreAlbumsMember(), page_);
+    engine.Open();
+    engine.OpenedWindow();
+    engine.NewSelection(2);
+    ASSERT_TRUE(engine.ReadCurrent());
+    const rt::Long id = ALB.AlbumID;
+    ALB.AlbumID = 99; // another window's read
+    tdp::CallRequest = tdp::InsertRequest;
+    tdp::XploreCreateLabel(engine);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, id);
+    EXPECT_EQ(calls[0].second, 0);
+    engine.Close();
+    albums.Release();
+}

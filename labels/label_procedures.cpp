@@ -1,0 +1,17 @@
+// The labels' registration.
+#include "labels/label_procedures.h"
+
+#include "core/procedures.h"
+#include "labels/label_windows.h"
+#include "labels/label_wizard.h"
+
+namespace tdp {
+
+void RegisterLabelProcedures() {
+    RegisterProcedures({
+        {kBrowseLabels, BrowseLabels},
+        {kLabelWizard, LabelWizard},
+    });
+}
+
+} // namespace tdp
