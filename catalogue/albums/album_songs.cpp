@@ -315,11 +315,14 @@ int CountAlbumSongs(rt::Long albumId) {
     return count;
 }
 
-bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
+namespace {
+
+// How the songs of a cancelled new album go: 0 ask, 1 delete, 2 keep without an album.
+bool ReleaseSongs(rt::Long albumId, int how) {
     const int count = albumId == 0 ? 0 : CountAlbumSongs(albumId);
     if (count == 0)
         return true;
-    const bool askUser = ask;
+    const bool askUser = how == 0;
     rt::MessageRequest question;
     question.caption = "Cancel New Album";
     question.icon = rt::Icon::Question;
@@ -327,7 +330,7 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     question.defaultButton = 3;
     question.text = std::to_string(count) + (count == 1 ? " song was" : " songs were") +
                     " added to this album. Delete them, or keep them without an album?";
-    const int answer = askUser ? rt::Message(question) : 2;
+    const int answer = askUser ? rt::Message(question) : how;
     if (answer != 1 && answer != 2)
         return false;
     // A song some playlist names is never deleted here: it is kept without an album.
@@ -370,6 +373,16 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
                 return e;
         }
     });
+}
+
+} // namespace
+
+bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
+    return ReleaseSongs(albumId, ask ? 0 : 2);
+}
+
+bool DeleteSongsOfCancelledAlbum(rt::Long albumId) {
+    return ReleaseSongs(albumId, 1);
 }
 
 void EditAllAlbumSongs() {

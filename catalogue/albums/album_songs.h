@@ -56,6 +56,9 @@ int CountAlbumSongs(rt::Long albumId);
 // when the program closes down). False when the user chose to stay in the form (or the
 // change failed, shown); true when the album may go.
 bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask = true);
+// The same without a question: the songs are deleted (a song some playlist names is kept
+// without an album), as a wizard's Cancel does.
+bool DeleteSongsOfCancelledAlbum(rt::Long albumId);
 
 // The song form over every song of the album in the `ALB` buffer, in side and track order,
 // while the user leaves each form with OK. The songs are listed first and each is read again
