@@ -10,6 +10,7 @@
 #include "catalogue/housekeeping/housekeeping_procedures.h"
 #include "entry/submission_procedures.h"
 #include "entry/quick_entry_procedures.h"
+#include "entry/album_wizards/album_wizard_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -24,6 +25,7 @@ inline void RegisterTdpiProcedures() {
     RegisterLookupListProcedures();
     RegisterExplorerProcedures();
     RegisterQuickEntryProcedures();
+    RegisterAlbumWizardProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
 }
