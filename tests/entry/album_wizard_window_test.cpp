@@ -4,6 +4,8 @@
 #include "apps/tdpi/tdpi_procedures.h"
 #include "engines/browse_window.h"
 #include "entry/album_wizards/album_wizard.h"
+#include "entry/program_launch.h"
+#include "entry/staged_tracks.h"
 #include "quick_entry_fixture.h"
 #include "shell/main_frame.h"
 #include "tests/support/sql.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +134,62 @@ TEST_F(AlbumWizardWindow, FinishRefusesABlankAlbumAndReturnsToItsStep) {
     EXPECT_EQ(finish, "refused");
     EXPECT_EQ(AlbumText(), "");
     EXPECT_EQ(SongText(), "");
+}
+
+// The disc-lookup wizard with a lookup program that finds nothing: each disc keeps the
+// "Track i" songs of the read and is named by hand.
+TEST_F(AlbumWizardWindow, LookupWizardEntersThreeDiscsAndCancelsTheFourth) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::current_path() / "bin";
+    fs::create_directories(bin);
+    SetProgramFolder(bin);
+    std::ofstream(bin / "discaide") << "#!/bin/sh\necho ran >> ran.txt\n";
+    fs::permissions(bin / "discaide", fs::perms::owner_all);
+    StartedFromCDPlayer = 1;
+    std::vector<std::string> headings;
+    int lookupsBeforeNext = -1;
+    uitest::RunProgram([&] {
+        rt::Start([] { CDDBWizard(); });
+        rt::Window* w = uitest::WaitWindow("CDDB Wizard");
+        if (!w)
+            return;
+        // Opened by the player: the first lookup runs without a press.
+        WaitFor([&] { return w->Choice(kAwSheet) == 2; }, "the first lookup");
+        lookupsBeforeNext = static_cast<int>(cdtest::Lines("ran.txt").size());
+        for (int disc = 1; disc <= 4; ++disc) {
+            if (disc > 1) {
+                // Another disc: another identifier, so no duplicate.
+                Drive().SetToc(cdtest::Disc({"0" + std::to_string(disc) + ":00:00", "03:00:00"}));
+                Click(w, kAwNext);
+                WaitFor([&] { return w->Choice(kAwSheet) == 2; }, "the lookup");
+            }
+            if (disc == 4)
+                break;
+            Type(w, kAwArtist, "Artist " + std::to_string(disc));
+            Type(w, kAwAlbum, "Disc " + std::to_string(disc));
+            Click(w, kAwNext);
+            WaitFor([&] { return RowCount(w, kAwSongs) == 2; }, "the disc's songs");
+            Click(w, kAwFinish);
+            WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1 again");
+            headings.push_back(w->GetText(kAwStep1Text));
+        }
+        Click(w, kAwCancel);
+        Gone(w);
+    });
+    SetProgramFolder({});
+    EXPECT_EQ(lookupsBeforeNext, 1);
+    EXPECT_EQ(StartedFromCDPlayer, 0);
+    ASSERT_EQ(headings.size(), 3u);
+    EXPECT_EQ(headings[0], "Step 1:  Insert another CD and press Next.");
+    EXPECT_EQ(AlbumText(), "1 Artist 1/Disc 1,2 Artist 2/Disc 2,3 Artist 3/Disc 3");
+    EXPECT_EQ(SongText(), "1 1/1,1 1/2,2 1/1,2 1/2,3 1/1,3 1/2");
+    EXPECT_EQ(fixture::SqlValue("tdpdata.tps", "SELECT count(*) FROM records WHERE Title "
+                                               "LIKE 'Track %' AND Artist LIKE 'Artist %'"),
+              "6");
+    bool nothingFound = false;
+    for (const std::string& m : Shown())
+        nothingFound = nothingFound || m.find("No information retrieved.") != std::string::npos;
+    EXPECT_TRUE(nothingFound);
 }
 
 } // namespace
