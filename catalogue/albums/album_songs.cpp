@@ -386,11 +386,16 @@ bool DeleteSongsOfCancelledAlbum(rt::Long albumId) {
 }
 
 void EditAllAlbumSongs() {
+    EditAllAlbumSongsFrom(0, 1);
+}
+
+void EditAllAlbumSongsFrom(rt::Byte firstSide, rt::Byte songFormMode) {
     const rt::Long albumId = ALB.AlbumID;
     std::vector<rt::Long> ids;
     Tunedeck.Clear();
     TUN.AlbumID = albumId;
-    Tunedeck.SetAt(TUN_KeyAlbumID, 1);
+    TUN.Side = firstSide;
+    Tunedeck.SetAt(TUN_KeyAlbumID, firstSide == 0 ? 1 : 2);
     while (Tunedeck.Next() == 0 && TUN.AlbumID == albumId)
         ids.push_back(TUN.ID);
     const rt::RecordCopy album(Album);
@@ -401,7 +406,7 @@ void EditAllAlbumSongs() {
             continue; // gone or moved meanwhile
         // The form's album context: the album, whatever the form before it read.
         album.Restore(Album);
-        SongFormMode = 1;
+        SongFormMode = songFormMode;
         CallRequest = ChangeRequest;
         FormAnswer = "";
         CallProcedure(kUpdateSong);

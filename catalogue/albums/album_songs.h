@@ -67,5 +67,8 @@ bool DeleteSongsOfCancelledAlbum(rt::Long albumId);
 // the form's context, whatever the form before it left. The buffer holds the album again
 // afterwards (the album form's unsaved changes are in it).
 void EditAllAlbumSongs();
+// The same from `firstSide` on (0: every side), each form called in `songFormMode`, as the
+// album wizards edit a side and the sides after it.
+void EditAllAlbumSongsFrom(rt::Byte firstSide, rt::Byte songFormMode);
 
 } // namespace tdp

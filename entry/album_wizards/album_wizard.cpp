@@ -291,7 +291,7 @@ void Move(rt::Window& w, Run& r, SequenceMove direction) {
 // Songs of this side and the sides after it, each through the song form while OK.
 void EditAll(rt::Window& w, Run& r) {
     r.album.Enter();
-    EditAllAlbumSongs();
+    EditAllAlbumSongsFrom(r.album.side, r.album.songFormMode);
     r.album.Enter();
     LoadSongs(w, r);
 }

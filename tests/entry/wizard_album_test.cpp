@@ -5,7 +5,9 @@
 #include "entry/album_wizards/wizard_album.h"
 
 #include "catalogue/albums/album_songs.h"
+#include "core/calling.h"
 #include "core/files.h"
+#include "core/procedures.h"
 #include "core/song_globals.h"
 #include "core/start.h"
 #include "runtime/base/datetime.h"
@@ -290,6 +292,37 @@ TEST_F(WizardAlbumTest, CopyToSongsKeepsOwnArtistsOnlyForVariousAndNeverTheMedia
             EXPECT_EQ(TUN.ReleaseDate, 1999);
         }
         w.Cancel();
+    }
+}
+
+// "Edit All Son&gs" from the side shown on, each form in the wizard's mode.
+TEST_F(WizardAlbumTest, EditAllStartsAtTheSideShownInTheWizardsMode) {
+    std::vector<std::string> called;
+    RegisterProcedure("UpdateSong", [&] {
+        called.push_back(std::to_string(TUN.ID) + "@" + std::to_string(SongFormMode));
+        FormAnswer = "OK";
+        CallResponse = ResponseCompleted;
+    });
+    WizardAlbum w;
+    w.Start();
+    ASSERT_TRUE(w.Reserve());
+    AddSong(1, w.Id(), 1, "A");
+    AddSong(2, w.Id(), 2, "A");
+    Tunedeck.Clear();
+    TUN.ID = 2;
+    ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+    TUN.Side = 2;
+    ASSERT_EQ(Tunedeck.Put(), 0);
+    AddSong(3, w.Id() + 1, 1, "Next album");
+    const struct {
+        rt::Byte side;
+        std::vector<std::string> expected;
+    } cases[] = {{1, {"1@3", "2@3"}}, {2, {"2@3"}}};
+    for (const auto& c : cases) {
+        called.clear();
+        w.Enter();
+        EditAllAlbumSongsFrom(c.side, 3);
+        EXPECT_EQ(called, c.expected) << int(c.side);
     }
 }
 
