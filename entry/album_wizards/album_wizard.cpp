@@ -62,14 +62,18 @@ void Controls(rt::Window& w, Run& r) {
         w.String(kAwStep1Text, "Step 1:  Insert the CD and press Next.", {12, 10, 300, 10})
             .Font("MS Sans Serif", 8, true)
             .In(kAwStep1);
-        w.String(kAwStep1Explain,
-                 "This wizard will examine your CD, and try to get artist/title information "
-                 "from the CD database over the internet, so a connection is needed. The "
-                 "login name and server can be given after pressing Next; the speed depends "
-                 "on the chosen server. A CD the database does not know can still be filled in "
-                 "by hand.  Press Cancel if you are done adding CDs.",
-                 {12, 26, 380, 60})
-            .In(kAwStep1);
+        int n = kAwExplainFirst;
+        int y = 28;
+        for (const char* line :
+             {"This wizard will examine your CD, and try to get artist/title information",
+              "from the CD database. The database is reached over the internet, so a",
+              "connection is needed. The login name and server can be given after",
+              "pressing Next; the speed depends on the server chosen.",
+              "A CD the database does not know can still be filled in by hand.", "",
+              "Press Cancel if you are done adding CDs."}) {
+            w.String(n++, line, {12, y, 380, 10}).In(kAwStep1);
+            y += 10;
+        }
     } else {
         w.String(kAwStep1Text, "Step 1:  Select the kind of album you are adding.",
                  {12, 10, 300, 10})
@@ -140,7 +144,7 @@ void Controls(rt::Window& w, Run& r) {
     w.Button(kAwMoveUp, "", {312, 146, 16, 14}).Icon("vsmoveup.ico").Tip("Move record up one").In(s3);
     w.Button(kAwMoveTop, "", {330, 146, 16, 14}).Icon("vsmoveBg.ico").Tip("Move record to the top").In(s3);
     w.Button(kAwMoveDown, "", {348, 146, 16, 14}).Icon("vsmovedn.ico").Tip("Move record down one").In(s3);
-    w.Button(kAwMoveBottom, "", {366, 146, 16, 14}).Icon("vsmoveEn.ico").Tip("Move record to the bottom").In(s3);
+    w.Button(kAwMoveBottom, "", {366, 146, 16, 14}).Icon("vsmovEnd.ico").Tip("Move record to the bottom").In(s3);
     if (r.cddb)
         w.Button(kAwSwapAll, "Swap artist and title information for all songs", {12, 164, 180, 14})
             .In(s3);

@@ -56,6 +56,7 @@ enum AlbumWizardControl {
     kAwNext,
     kAwFinish,
     kAwCancel,
+    kAwExplainFirst, // the lines of the lookup wizard's first step
 };
 
 void AlbumWizard();
