@@ -9,8 +9,8 @@
 #include "core/procedures.h"
 #include "core/report_globals.h"
 #include "core/settings.h"
-#include "core/start.h"
 #include "core/song_globals.h"
+#include "core/start.h"
 #include "core/text_helpers.h"
 #include "core/warnings.h"
 #include "entry/album_wizards/wizard_album.h"
@@ -82,8 +82,7 @@ void Controls(rt::Window& w, Run& r) {
         w.Option(kAwArtists, "Number of Artists", r.artists, {12, 26, 180, 40}).In(kAwStep1);
         w.Radio(kAwSingle, kAwArtists, "Single Artist Album", {20, 38, 150, 10})
             .Value("Single Artist Album");
-        w.Radio(kAwCompilation, kAwArtists, "Compilation", {20, 50, 150, 10})
-            .Value("Compilation");
+        w.Radio(kAwCompilation, kAwArtists, "Compilation", {20, 50, 150, 10}).Value("Compilation");
         w.Option(kAwDiscs, "Number of Discs/Sides", r.discs, {12, 72, 180, 52}).In(kAwStep1);
         w.Radio(kAwOneDisc, kAwDiscs, "One Disc or Side", {20, 84, 150, 10})
             .Value("One Disc or Side");
@@ -141,10 +140,22 @@ void Controls(rt::Window& w, Run& r) {
     w.Button(kAwEdit, "Edit", {172, 146, 36, 14}).In(s3);
     w.Button(kAwDelete, "Delete", {210, 146, 36, 14}).In(s3);
     w.Button(kAwEditAll, "Edit All Son&gs", {248, 146, 60, 14}).Tip("Edit All Songs").In(s3);
-    w.Button(kAwMoveUp, "", {312, 146, 16, 14}).Icon("vsmoveup.ico").Tip("Move record up one").In(s3);
-    w.Button(kAwMoveTop, "", {330, 146, 16, 14}).Icon("vsmoveBg.ico").Tip("Move record to the top").In(s3);
-    w.Button(kAwMoveDown, "", {348, 146, 16, 14}).Icon("vsmovedn.ico").Tip("Move record down one").In(s3);
-    w.Button(kAwMoveBottom, "", {366, 146, 16, 14}).Icon("vsmovEnd.ico").Tip("Move record to the bottom").In(s3);
+    w.Button(kAwMoveUp, "", {312, 146, 16, 14})
+        .Icon("vsmoveup.ico")
+        .Tip("Move record up one")
+        .In(s3);
+    w.Button(kAwMoveTop, "", {330, 146, 16, 14})
+        .Icon("vsmoveBg.ico")
+        .Tip("Move record to the top")
+        .In(s3);
+    w.Button(kAwMoveDown, "", {348, 146, 16, 14})
+        .Icon("vsmovedn.ico")
+        .Tip("Move record down one")
+        .In(s3);
+    w.Button(kAwMoveBottom, "", {366, 146, 16, 14})
+        .Icon("vsmovEnd.ico")
+        .Tip("Move record to the bottom")
+        .In(s3);
     if (r.cddb)
         w.Button(kAwSwapAll, "Swap artist and title information for all songs", {12, 164, 180, 14})
             .In(s3);
@@ -176,13 +187,14 @@ void LoadSongs(rt::Window& w, Run& r) {
     Tunedeck.SetAt(TUN_KeyAlbumID, 2);
     while (Tunedeck.Next() == 0 && TUN.AlbumID == id && TUN.Side == side) {
         rt::Byte skips = TUN.Skips;
-        const std::string title(rt::CutChars(SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips), 50));
+        const std::string title(
+            rt::CutChars(SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips), 50));
         ReportTimeText(TUN.Time);
-        rows->rows.push_back({rt::Value(std::int64_t{TUN.Side}), rt::Value(std::int64_t{TUN.TrackNumber}),
-                              rt::Value(TUN.Artist.str()), rt::Value(title),
-                              rt::Value(FormattedTime.str()), rt::Value(std::int64_t{TUN.ReleaseDate}),
-                              rt::Value(std::int64_t{TUN.BeatsPerMinute}), rt::Value(TUN.InOut.str()),
-                              rt::Value(std::int64_t{TUN.ID})});
+        rows->rows.push_back(
+            {rt::Value(std::int64_t{TUN.Side}), rt::Value(std::int64_t{TUN.TrackNumber}),
+             rt::Value(TUN.Artist.str()), rt::Value(title), rt::Value(FormattedTime.str()),
+             rt::Value(std::int64_t{TUN.ReleaseDate}), rt::Value(std::int64_t{TUN.BeatsPerMinute}),
+             rt::Value(TUN.InOut.str()), rt::Value(std::int64_t{TUN.ID})});
     }
     const bool empty = rows->rows.empty();
     const int keep = w.Choice(kAwSongs);
@@ -216,7 +228,8 @@ void LoadChoices(rt::Window& w, Run& r) {
     std::vector<std::string> names;
     Categories.Set(CAT_KeyCategory);
     while (Categories.Next() == 0) {
-        r.categories.emplace_back(CAT.Category.str(), static_cast<rt::Long>(CAT.CategoryID.Scaled()));
+        r.categories.emplace_back(CAT.Category.str(),
+                                  static_cast<rt::Long>(CAT.CategoryID.Scaled()));
         names.push_back(CAT.Category.str());
     }
     w.SetItems(kAwCategory, names);

@@ -73,8 +73,7 @@ TEST_F(AlbumWizardWindow, FromTheFramesKeyOverATwoTrackDiscToTheAlbumBrowse) {
                 rt::Post(rt::Event::CloseWindow, 0, FrameThread);
                 return;
             }
-            WaitFor([&] { return !w->Disabled(kAwNext) && w->Choice(kAwSheet) == 1; },
-                    "step 1");
+            WaitFor([&] { return !w->Disabled(kAwNext) && w->Choice(kAwSheet) == 1; }, "step 1");
             ThroughTheSteps(w);
             EXPECT_FALSE(w->Hidden(kAwFinish));
             Click(w, kAwFinish);

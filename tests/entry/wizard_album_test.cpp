@@ -2,14 +2,13 @@
 // "&Finish" and its refusals, Cancel and close-down leaving no song on a missing album, the
 // context put back after other windows moved the shared buffers, the disc read into the
 // album, the lookup wizard's copy to the songs, and the name-order swap.
-#include "entry/album_wizards/wizard_album.h"
-
 #include "catalogue/albums/album_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/song_globals.h"
 #include "core/start.h"
+#include "entry/album_wizards/wizard_album.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
 #include "tests/entry/cd_fixture.h"
@@ -28,8 +27,8 @@ class WizardAlbumTest : public cdtest::CdDir {
 protected:
     void SetUp() override {
         CdDir::SetUp();
-        use_ = std::make_unique<FileUse>(std::initializer_list<rt::DataFile*>{
-            &Tunedeck, &Album, &Categories, &PlaylistDetails});
+        use_ = std::make_unique<FileUse>(
+            std::initializer_list<rt::DataFile*>{&Tunedeck, &Album, &Categories, &PlaylistDetails});
         use_->Open();
     }
     void TearDown() override {
@@ -105,9 +104,7 @@ TEST_F(WizardAlbumTest, KindOfAlbumSetsTheSongFormModeAndVariousForACompilation)
         bool compilation;
         std::string artist, expected;
         rt::Byte mode;
-    } cases[] = {{true, "", "Various", 3},
-                 {true, "Mixed Bag", "Mixed Bag", 3},
-                 {false, "", "", 2}};
+    } cases[] = {{true, "", "Various", 3}, {true, "Mixed Bag", "Mixed Bag", 3}, {false, "", "", 2}};
     for (const auto& c : cases) {
         WizardAlbum w;
         w.Start();
@@ -142,8 +139,8 @@ TEST_F(WizardAlbumTest, FinishRefusesBlanksAndDuplicatesThenSavesTheCorrection) 
 
     Type(w, "Band", "Second");
     EXPECT_EQ(w.Finish(), FinishOutcome::Saved);
-    EXPECT_EQ((AlbumsById()), (std::map<rt::Long, std::string>{{1, "Band/First"},
-                                                                 {2, "Band/Second"}}));
+    EXPECT_EQ((AlbumsById()),
+              (std::map<rt::Long, std::string>{{1, "Band/First"}, {2, "Band/Second"}}));
     // Saved albums are not touched by a later close.
     w.CloseDown();
     EXPECT_EQ(AlbumsById().size(), 2u);
