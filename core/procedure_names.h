@@ -92,14 +92,15 @@ inline constexpr std::string_view kProcedureNames[] = {
     "AddCompilation",
     "UpdateAddWizardNoArtist",
     "UpdateAddWizard",
+    // album entry: the album wizards
+    "AlbumWizard",
+    "CDDBWizard",
 };
 
 // The placeholders: called by name, not part of the program yet.
 inline constexpr std::string_view kNotAvailableNames[] = {
     // CD entry and the album wizards
     "IntegratedCDPlayer",
-    "AlbumWizard",
-    "CDDBWizard",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
     "ImportAlbumsSelection",

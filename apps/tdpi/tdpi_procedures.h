@@ -12,6 +12,7 @@
 #include "entry/quick_entry_procedures.h"
 #include "exchange/exchange_procedures.h"
 #include "labels/label_procedures.h"
+#include "entry/album_wizards/album_wizard_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 
@@ -28,6 +29,7 @@ inline void RegisterTdpiProcedures() {
     RegisterQuickEntryProcedures();
     RegisterExchangeProcedures();
     RegisterLabelProcedures();
+    RegisterAlbumWizardProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
 }

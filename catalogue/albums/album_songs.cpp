@@ -315,11 +315,14 @@ int CountAlbumSongs(rt::Long albumId) {
     return count;
 }
 
-bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
+namespace {
+
+// How the songs of a cancelled new album go: 0 ask, 1 delete, 2 keep without an album.
+bool ReleaseSongs(rt::Long albumId, int how) {
     const int count = albumId == 0 ? 0 : CountAlbumSongs(albumId);
     if (count == 0)
         return true;
-    const bool askUser = ask;
+    const bool askUser = how == 0;
     rt::MessageRequest question;
     question.caption = "Cancel New Album";
     question.icon = rt::Icon::Question;
@@ -327,7 +330,7 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     question.defaultButton = 3;
     question.text = std::to_string(count) + (count == 1 ? " song was" : " songs were") +
                     " added to this album. Delete them, or keep them without an album?";
-    const int answer = askUser ? rt::Message(question) : 2;
+    const int answer = askUser ? rt::Message(question) : how;
     if (answer != 1 && answer != 2)
         return false;
     // A song some playlist names is never deleted here: it is kept without an album.
@@ -372,12 +375,27 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
     });
 }
 
+} // namespace
+
+bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask) {
+    return ReleaseSongs(albumId, ask ? 0 : 2);
+}
+
+bool DeleteSongsOfCancelledAlbum(rt::Long albumId) {
+    return ReleaseSongs(albumId, 1);
+}
+
 void EditAllAlbumSongs() {
+    EditAllAlbumSongsFrom(0, 1);
+}
+
+void EditAllAlbumSongsFrom(rt::Byte firstSide, rt::Byte songFormMode) {
     const rt::Long albumId = ALB.AlbumID;
     std::vector<rt::Long> ids;
     Tunedeck.Clear();
     TUN.AlbumID = albumId;
-    Tunedeck.SetAt(TUN_KeyAlbumID, 1);
+    TUN.Side = firstSide;
+    Tunedeck.SetAt(TUN_KeyAlbumID, firstSide == 0 ? 1 : 2);
     while (Tunedeck.Next() == 0 && TUN.AlbumID == albumId)
         ids.push_back(TUN.ID);
     const rt::RecordCopy album(Album);
@@ -388,7 +406,7 @@ void EditAllAlbumSongs() {
             continue; // gone or moved meanwhile
         // The form's album context: the album, whatever the form before it read.
         album.Restore(Album);
-        SongFormMode = 1;
+        SongFormMode = songFormMode;
         CallRequest = ChangeRequest;
         FormAnswer = "";
         CallProcedure(kUpdateSong);

@@ -56,6 +56,9 @@ int CountAlbumSongs(rt::Long albumId);
 // when the program closes down). False when the user chose to stay in the form (or the
 // change failed, shown); true when the album may go.
 bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask = true);
+// The same without a question: the songs are deleted (a song some playlist names is kept
+// without an album), as a wizard's Cancel does.
+bool DeleteSongsOfCancelledAlbum(rt::Long albumId);
 
 // The song form over every song of the album in the `ALB` buffer, in side and track order,
 // while the user leaves each form with OK. The songs are listed first and each is read again
@@ -64,5 +67,8 @@ bool ReleaseSongsOfCancelledAlbum(rt::Long albumId, bool ask = true);
 // the form's context, whatever the form before it left. The buffer holds the album again
 // afterwards (the album form's unsaved changes are in it).
 void EditAllAlbumSongs();
+// The same from `firstSide` on (0: every side), each form called in `songFormMode`, as the
+// album wizards edit a side and the sides after it.
+void EditAllAlbumSongsFrom(rt::Byte firstSide, rt::Byte songFormMode);
 
 } // namespace tdp

@@ -1,0 +1,592 @@
+// The album wizards' window: three steps on a wizard sheet, over the album a WizardAlbum
+// keeps. "CDDB Wizard" is the same window with the disc lookup in place of the kind of album
+// and the side, and "&Finish" going on to the next disc.
+#include "entry/album_wizards/album_wizard.h"
+
+#include "catalogue/albums/album_songs.h"
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/procedures.h"
+#include "core/report_globals.h"
+#include "core/settings.h"
+#include "core/song_globals.h"
+#include "core/start.h"
+#include "core/text_helpers.h"
+#include "core/warnings.h"
+#include "entry/album_wizards/wizard_album.h"
+#include "entry/staged_tracks.h"
+#include "runtime/base/message.h"
+#include "runtime/base/text.h"
+#include "runtime/ui/default_events.h"
+#include "runtime/ui/listmodel.h"
+#include "runtime/ui/window.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tdp {
+
+namespace {
+
+constexpr int kSteps = 3;
+constexpr int kIdColumn = 8; // the song's number, after the shown columns
+
+constexpr const char* kSongFormat =
+    "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@s30@23L(1)|M~"
+    "Time~L(2)@s8@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L(0)@"
+    "s20@";
+
+struct Run {
+    bool cddb = false;
+    WizardAlbum album;
+    rt::FixedText<19> artists;
+    rt::FixedText<20> discs;
+    rt::FixedText<30> category;
+    rt::Long side = 1;
+    int step = 1;
+    bool savedAny = false;
+    std::vector<std::pair<std::string, rt::Long>> categories;
+};
+
+void Controls(rt::Window& w, Run& r) {
+    w.SetFont("MS Sans Serif", 8);
+    w.SetWindowIcon("WIZARD.ICO");
+    w.Sheet(kAwSheet, {4, 4, 400, 190}, true);
+    w.Tab(kAwStep1, kAwSheet, "Step 1");
+    w.Tab(kAwStep2, kAwSheet, "Step 2");
+    w.Tab(kAwStep3, kAwSheet, "Step 3");
+
+    if (r.cddb) {
+        w.String(kAwStep1Text, "Step 1:  Insert the CD and press Next.", {12, 10, 300, 10})
+            .Font("MS Sans Serif", 8, true)
+            .In(kAwStep1);
+        int n = kAwExplainFirst;
+        int y = 28;
+        for (const char* line :
+             {"This wizard will examine your CD, and try to get artist/title information",
+              "from the CD database. The database is reached over the internet, so a",
+              "connection is needed. The login name and server can be given after",
+              "pressing Next; the speed depends on the server chosen.",
+              "A CD the database does not know can still be filled in by hand.", "",
+              "Press Cancel if you are done adding CDs."}) {
+            w.String(n++, line, {12, y, 380, 10}).In(kAwStep1);
+            y += 10;
+        }
+    } else {
+        w.String(kAwStep1Text, "Step 1:  Select the kind of album you are adding.",
+                 {12, 10, 300, 10})
+            .Font("MS Sans Serif", 8, true)
+            .In(kAwStep1);
+        w.Option(kAwArtists, "Number of Artists", r.artists, {12, 26, 180, 40}).In(kAwStep1);
+        w.Radio(kAwSingle, kAwArtists, "Single Artist Album", {20, 38, 150, 10})
+            .Value("Single Artist Album");
+        w.Radio(kAwCompilation, kAwArtists, "Compilation", {20, 50, 150, 10}).Value("Compilation");
+        w.Option(kAwDiscs, "Number of Discs/Sides", r.discs, {12, 72, 180, 52}).In(kAwStep1);
+        w.Radio(kAwOneDisc, kAwDiscs, "One Disc or Side", {20, 84, 150, 10})
+            .Value("One Disc or Side");
+        w.Radio(kAwMultiDisc, kAwDiscs, "Multi-Disc CD", {20, 96, 150, 10}).Value("Multi-Disc CD");
+        w.Radio(kAwCassette, kAwDiscs, "Cassette", {20, 108, 150, 10}).Value("Cassette");
+    }
+
+    const int s2 = kAwStep2;
+    w.String(kAwStep2Text, "Step 2:  Enter the basic album information.", {12, 10, 300, 10})
+        .Font("MS Sans Serif", 8, true)
+        .In(s2);
+    w.Prompt(kAwArtistPrompt, "&Artist*:", {12, 28, 60, 10}).In(s2);
+    w.Entry(kAwArtist, ALB.Artist, "@s50", {76, 28, 200, 10}).In(s2);
+    w.Prompt(kAwAlbumPrompt, "A&lbum*:", {12, 42, 60, 10}).In(s2);
+    w.Entry(kAwAlbum, ALB.Album, "@s50", {76, 42, 200, 10}).In(s2);
+    if (r.cddb) {
+        w.Button(kAwSwapName, "", {280, 27, 14, 12})
+            .Icon("RORURE.ICO")
+            .Tip("Swap order of artist name")
+            .In(s2);
+        w.Button(kAwSwapArtistAlbum, "", {280, 41, 14, 12})
+            .Icon("VCRUP.ICO")
+            .Tip("Swap artist and title")
+            .In(s2);
+    }
+    w.Prompt(kAwMediaPrompt, "&Media:", {12, 57, 60, 10}).In(s2);
+    w.DropCombo(kAwMedia, rt::Bind(ALB.Media), {76, 56, 100, 12}).In(s2);
+    w.Prompt(kAwCategoryPrompt, "&Category:", {12, 72, 60, 10}).In(s2);
+    w.DropCombo(kAwCategory, rt::Bind(r.category), {76, 71, 130, 12}).In(s2);
+    w.Prompt(kAwFileNumberPrompt, "&File Number:", {12, 87, 60, 10}).In(s2);
+    w.Entry(kAwFileNumber, ALB.FileNumber, "@s20", {76, 87, 100, 10}).In(s2);
+    w.Prompt(kAwReleasePrompt, "&Release Date:", {12, 101, 60, 10}).In(s2);
+    w.Entry(kAwRelease, ALB.ReleaseDate, "@n4", {76, 101, 60, 10}).In(s2);
+    if (!r.cddb) {
+        w.Prompt(kAwSidePrompt, "Side/Disc:", {12, 116, 60, 10}).In(s2);
+        w.Spin(kAwSide, r.side, 1, 99, {76, 115, 40, 12}).Picture("@n2b").In(s2);
+    }
+    w.String(kAwRequired, "* - Required Field", {12, 134, 100, 10}).In(s2);
+
+    const int s3 = kAwStep3;
+    w.String(kAwStep3Text, "Step 3:  Enter the song details.", {12, 6, 300, 10})
+        .Font("MS Sans Serif", 8, true)
+        .In(s3);
+    if (!r.cddb)
+        w.Button(kAwNextSide, "Next &Disc or Side", {300, 4, 90, 14}).In(s3);
+    w.List(kAwSongs, {12, 22, 380, 120}, kSongFormat)
+        .Alert(rt::key::Insert)
+        .Alert(rt::key::Delete)
+        .Alert(rt::key::CtrlEnter)
+        .Alert(rt::key::MouseLeft2)
+        .In(s3);
+    w.Button(kAwReadCd, "Read CD Information", {12, 146, 80, 14}).In(s3);
+    w.Button(kAwAdd, "Add", {96, 146, 36, 14}).In(s3);
+    w.Button(kAwCopy, "Copy", {134, 146, 36, 14}).In(s3);
+    w.Button(kAwEdit, "Edit", {172, 146, 36, 14}).In(s3);
+    w.Button(kAwDelete, "Delete", {210, 146, 36, 14}).In(s3);
+    w.Button(kAwEditAll, "Edit All Son&gs", {248, 146, 60, 14}).Tip("Edit All Songs").In(s3);
+    w.Button(kAwMoveUp, "", {312, 146, 16, 14})
+        .Icon("vsmoveup.ico")
+        .Tip("Move record up one")
+        .In(s3);
+    w.Button(kAwMoveTop, "", {330, 146, 16, 14})
+        .Icon("vsmoveBg.ico")
+        .Tip("Move record to the top")
+        .In(s3);
+    w.Button(kAwMoveDown, "", {348, 146, 16, 14})
+        .Icon("vsmovedn.ico")
+        .Tip("Move record down one")
+        .In(s3);
+    w.Button(kAwMoveBottom, "", {366, 146, 16, 14})
+        .Icon("vsmovEnd.ico")
+        .Tip("Move record to the bottom")
+        .In(s3);
+    if (r.cddb)
+        w.Button(kAwSwapAll, "Swap artist and title information for all songs", {12, 164, 180, 14})
+            .In(s3);
+    else
+        w.Button(kAwPrintCover, "Print Quick CD Cover", {12, 164, 90, 14}).In(s3);
+
+    w.Button(kAwCancel, "Cancel", {194, 198, 50, 14}).Icon("CANCEL.ICO");
+    w.Button(kAwBack, "&Back", {248, 198, 50, 14});
+    w.Button(kAwNext, "&Next", {300, 198, 50, 14});
+    w.Button(kAwFinish, "&Finish", {352, 198, 50, 14}).Icon("OK.ICO");
+}
+
+void ShowButtons(rt::Window& w, int step) {
+    const bool last = step >= kSteps;
+    w.Hide(kAwFinish, !last);
+    w.SetDefault(last ? kAwFinish : kAwNext);
+    w.Enable(kAwNext, !last);
+    w.Enable(kAwBack, step > 1);
+}
+
+// The songs of the album's side, in track order; the song's number after the shown columns.
+void LoadSongs(rt::Window& w, Run& r) {
+    auto rows = std::make_shared<rt::QueueRows>();
+    const rt::Long id = r.album.Id();
+    const rt::Byte side = r.album.side;
+    Tunedeck.Clear();
+    TUN.AlbumID = id;
+    TUN.Side = side;
+    Tunedeck.SetAt(TUN_KeyAlbumID, 2);
+    while (Tunedeck.Next() == 0 && TUN.AlbumID == id && TUN.Side == side) {
+        rt::Byte skips = TUN.Skips;
+        const std::string title(
+            rt::CutChars(SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips), 50));
+        ReportTimeText(TUN.Time);
+        rows->rows.push_back(
+            {rt::Value(std::int64_t{TUN.Side}), rt::Value(std::int64_t{TUN.TrackNumber}),
+             rt::Value(TUN.Artist.str()), rt::Value(title), rt::Value(FormattedTime.str()),
+             rt::Value(std::int64_t{TUN.ReleaseDate}), rt::Value(std::int64_t{TUN.BeatsPerMinute}),
+             rt::Value(TUN.InOut.str()), rt::Value(std::int64_t{TUN.ID})});
+    }
+    const bool empty = rows->rows.empty();
+    const int keep = w.Choice(kAwSongs);
+    const int count = static_cast<int>(rows->rows.size());
+    w.SetRows(kAwSongs, rows);
+    if (!empty)
+        w.SetChoice(kAwSongs, keep < 1 ? 1 : (keep > count ? count : keep));
+    w.Enable(kAwCopy, !empty);
+    w.Enable(kAwEdit, !empty);
+    w.Enable(kAwDelete, !empty);
+}
+
+// The highlighted song read again from the file; false when there is none.
+bool ReadHighlighted(rt::Window& w) {
+    const int row = w.Choice(kAwSongs);
+    const rt::ListModel* model = w.Model(kAwSongs);
+    if (row < 1 || !model || !model->Rows() || row > model->Rows()->RowCount())
+        return false;
+    Tunedeck.Clear();
+    TUN.ID = static_cast<rt::Long>(model->Rows()->Field(row - 1, kIdColumn).ToInt());
+    return Tunedeck.Get(TUN_KEYID) == 0;
+}
+
+void LoadChoices(rt::Window& w, Run& r) {
+    std::vector<std::string> media;
+    Media.Set(MED_KeyMedia);
+    while (Media.Next() == 0)
+        media.push_back(MED.Media.str());
+    w.SetItems(kAwMedia, media);
+    r.categories.clear();
+    std::vector<std::string> names;
+    Categories.Set(CAT_KeyCategory);
+    while (Categories.Next() == 0) {
+        r.categories.emplace_back(CAT.Category.str(),
+                                  static_cast<rt::Long>(CAT.CategoryID.Scaled()));
+        names.push_back(CAT.Category.str());
+    }
+    w.SetItems(kAwCategory, names);
+}
+
+// The category typed: blank is none, a listed name its id; other text is refused.
+bool TakeCategory(rt::Window& w, Run& r) {
+    const std::string typed(rt::RTrim(r.category.str()));
+    if (typed.empty()) {
+        ALB.CategoryID = rt::Decimal<11>(0);
+        return true;
+    }
+    for (const auto& [name, id] : r.categories)
+        if (rt::Upper(name) == rt::Upper(typed)) {
+            ALB.CategoryID = rt::Decimal<11>(id);
+            return true;
+        }
+    w.Select(kAwCategory);
+    return false;
+}
+
+// A song form call with the wizard's album, side and mode as its context.
+void SongForm(rt::Window& w, Run& r, rt::Long request) {
+    const bool add = request == InsertRequest;
+    rt::Long kept = 0;
+    bool have = ReadHighlighted(w);
+    if (have)
+        kept = TUN.TrackNumber;
+    if (!add && !have)
+        return;
+    if (add) {
+        Tunedeck.Clear();
+        TUN.Recording.clear();
+        TUN.PerformanceNotes.clear();
+        TUN.Notes.clear();
+    }
+    r.album.Enter();
+    TUN.AlbumID = r.album.Id();
+    CallRequest = request;
+    CallProcedure(kUpdateSong);
+    if (CallResponse == ResponseCompleted) {
+        r.album.Enter();
+        if (add && TUN.TrackNumber != kept + 1)
+            MoveTrack(SequenceMove::AfterInsert, kept);
+        else if (request == DeleteRequest && kept > 0)
+            CloseTrackGap(kept, r.album.side);
+    }
+    r.album.Enter();
+    LoadSongs(w, r);
+}
+
+void CopySong(rt::Window& w, Run& r) {
+    if (!ReadHighlighted(w))
+        return;
+    const rt::Long kept = TUN.TrackNumber;
+    r.album.Enter();
+    TUN.AlbumID = r.album.Id();
+    CallRequest = InsertRequest;
+    CallProcedure(kUpdateSong);
+    if (CallResponse == ResponseCompleted && TUN.TrackNumber != kept + 1) {
+        r.album.Enter();
+        MoveTrack(SequenceMove::AfterInsert, kept);
+    }
+    r.album.Enter();
+    LoadSongs(w, r);
+}
+
+void Move(rt::Window& w, Run& r, SequenceMove direction) {
+    if (!ReadHighlighted(w))
+        return;
+    r.album.Enter();
+    MoveTrack(direction);
+    LoadSongs(w, r);
+}
+
+// Songs of this side and the sides after it, each through the song form while OK.
+void EditAll(rt::Window& w, Run& r) {
+    r.album.Enter();
+    EditAllAlbumSongsFrom(r.album.side, r.album.songFormMode);
+    r.album.Enter();
+    LoadSongs(w, r);
+}
+
+void ReadDisc(rt::Window& w, Run& r) {
+    r.album.Keep();
+    if (r.cddb)
+        r.album.Lookup();
+    else
+        r.album.ReadCd();
+    r.album.Enter();
+    w.Display();
+    LoadSongs(w, r);
+}
+
+void ShowSideControls(rt::Window& w, bool shown) {
+    w.Hide(kAwSidePrompt, !shown);
+    w.Hide(kAwSide, !shown);
+    w.Hide(kAwNextSide, !shown);
+}
+
+bool MediaIsCd() {
+    return rt::Upper(ALB.Media.str()).find("CD") != std::string::npos;
+}
+
+void GoTo(rt::Window& w, Run& r, int step) {
+    r.step = step < 1 ? 1 : (step > kSteps ? kSteps : step);
+    w.SetChoice(kAwSheet, r.step);
+    ShowButtons(w, r.step);
+    w.Display();
+}
+
+void Next(rt::Window& w, Run& r) {
+    w.Update();
+    if (r.step == 2 && !TakeCategory(w, r))
+        return;
+    r.album.Keep();
+    if (r.cddb) {
+        r.album.songFormMode = 2;
+        if (r.step == 1)
+            ReadDisc(w, r);
+        else if (r.step == 2) {
+            r.album.CopyToSongs();
+            r.album.songFormMode = 3;
+        }
+    } else if (r.step == 1) {
+        r.album.ChooseArtists(rt::RTrim(r.artists.str()) != "Single Artist Album");
+        ShowSideControls(w, rt::RTrim(r.discs.str()) != "One Disc or Side");
+    } else if (r.step == 2 && MediaIsCd()) {
+        ReadDisc(w, r);
+    }
+    r.album.Enter();
+    GoTo(w, r, r.step + 1);
+    LoadSongs(w, r);
+}
+
+void Finish(rt::Window& w, Run& r) {
+    w.Update();
+    if (!TakeCategory(w, r))
+        return;
+    r.album.Keep();
+    switch (r.album.Finish()) {
+    case FinishOutcome::Saved:
+        r.savedAny = true;
+        if (!r.cddb) {
+            w.Post(rt::Event::CloseWindow);
+            return;
+        }
+        w.SetText(kAwStep1Text, "Step 1:  Insert another CD and press Next.");
+        if (!r.album.Reserve()) {
+            w.Post(rt::Event::CloseWindow);
+            return;
+        }
+        GoTo(w, r, 1);
+        LoadSongs(w, r);
+        w.Select(kAwNext);
+        return;
+    case FinishOutcome::BlankArtist:
+        GoTo(w, r, 2);
+        w.Select(kAwArtist);
+        return;
+    case FinishOutcome::BlankAlbum:
+        GoTo(w, r, 2);
+        w.Select(kAwAlbum);
+        return;
+    default:
+        w.Display();
+        w.Select(kAwNext);
+        return;
+    }
+}
+
+void RunWizard(bool cddb) {
+    ProcedureScope scope;
+    Run r;
+    r.cddb = cddb;
+    r.artists = DefaultWizardCompilation == 1 ? "Compilation" : "Single Artist Album";
+    r.discs = "One Disc or Side";
+    FileUse use{&Album, &Categories, &Media, &Tunedeck};
+    use.Open();
+    r.album.Start();
+    if (cddb)
+        TUN.Notes.clear();
+    if (!r.album.Reserve()) {
+        scope.Respond(ResponseCancelled);
+        return;
+    }
+    AddDefaultCategories();
+    r.album.side = 1;
+    r.album.songFormMode = 1;
+    r.album.Enter();
+
+    rt::Window w(cddb ? "CDDB Wizard" : "Album Wizard", 406, 216);
+    w.Resizable();
+    w.SetHelp("UpdateAlbums");
+    Controls(w, r);
+    GoTo(w, r, 1);
+    w.Open();
+    const bool fromPlayer = cddb && StartedFromCDPlayer == 1;
+    if (cddb)
+        StartedFromCDPlayer = 0;
+    bool closing = false;
+    while (auto ev = w.Accept()) {
+        r.album.Enter();
+        switch (ev->event) {
+        case rt::Event::OpenWindow:
+            LoadChoices(w, r);
+            LoadSongs(w, r);
+            w.Select(kAwNext);
+            if (fromPlayer)
+                w.Post(rt::Event::Accepted, kAwNext);
+            break;
+        case rt::Event::CloseDown:
+            if (!closing)
+                r.album.CloseDown();
+            closing = true;
+            rt::DefaultEvent(w, *ev);
+            break;
+        case rt::Event::CloseWindow:
+            if (!closing)
+                r.album.CloseDown();
+            closing = true;
+            rt::DefaultEvent(w, *ev);
+            break;
+        case rt::Event::NewSelection:
+            if (ev->control == kAwSide) {
+                w.Update(kAwSide);
+                r.album.side = static_cast<rt::Byte>(r.side);
+                r.album.Enter();
+                LoadSongs(w, r);
+            }
+            break;
+        case rt::Event::AlertKey:
+            if (ev->control == kAwSongs && r.step == kSteps) {
+                const bool have = w.Choice(kAwSongs) > 0;
+                if (ev->keyCode == rt::key::Insert)
+                    SongForm(w, r, InsertRequest);
+                else if (have && ev->keyCode == rt::key::Delete)
+                    SongForm(w, r, DeleteRequest);
+                else if (have)
+                    SongForm(w, r, ChangeRequest);
+            }
+            break;
+        case rt::Event::Accepted:
+            switch (ev->control) {
+            case kAwNext:
+                Next(w, r);
+                break;
+            case kAwBack:
+                GoTo(w, r, r.step - 1);
+                break;
+            case kAwFinish:
+                Finish(w, r);
+                break;
+            case kAwCancel:
+                if (r.album.Cancel()) {
+                    closing = true;
+                    w.Post(rt::Event::CloseWindow);
+                }
+                break;
+            case kAwAdd:
+                SongForm(w, r, InsertRequest);
+                break;
+            case kAwCopy:
+                CopySong(w, r);
+                break;
+            case kAwEdit:
+                SongForm(w, r, ChangeRequest);
+                break;
+            case kAwDelete:
+                SongForm(w, r, DeleteRequest);
+                break;
+            case kAwEditAll:
+                EditAll(w, r);
+                break;
+            case kAwMoveUp:
+                Move(w, r, SequenceMove::Up);
+                break;
+            case kAwMoveDown:
+                Move(w, r, SequenceMove::Down);
+                break;
+            case kAwMoveTop:
+                Move(w, r, SequenceMove::Top);
+                break;
+            case kAwMoveBottom:
+                Move(w, r, SequenceMove::Bottom);
+                break;
+            case kAwReadCd:
+                ReadDisc(w, r);
+                break;
+            case kAwNextSide:
+                r.album.side = static_cast<rt::Byte>(r.album.side + 1);
+                r.side = r.album.side;
+                r.album.Enter();
+                if (MediaIsCd())
+                    ReadDisc(w, r);
+                LoadSongs(w, r);
+                EditAll(w, r);
+                break;
+            case kAwPrintCover:
+                StartingFileNumber = ALB.FileNumber.str();
+                EndingFileNumber = ALB.FileNumber.str();
+                PageStyle = "Flap";
+                CallProcedure(kReportCDFlapPages);
+                break;
+            case kAwSwapName:
+                w.Update();
+                ALB.Artist = SwapArtistNameOrder(ALB.Artist.str());
+                r.album.Keep();
+                w.Display();
+                break;
+            case kAwSwapArtistAlbum: {
+                w.Update();
+                const std::string artist = ALB.Artist.str();
+                ALB.Artist = ALB.Album.str();
+                ALB.Album = artist;
+                r.album.Keep();
+                w.Display();
+                break;
+            }
+            case kAwSwapAll: {
+                const rt::Byte side = r.album.side;
+                r.album.side = 1;
+                r.album.Enter();
+                SwapAlbumSongsArtistTitle();
+                r.album.side = side;
+                LoadSongs(w, r);
+                break;
+            }
+            default:
+                break;
+            }
+            break;
+        default:
+            rt::DefaultEvent(w, *ev);
+            break;
+        }
+        if (!closing && ev->event != rt::Event::CloseWindow) {
+            w.Update();
+            r.album.Keep();
+        }
+    }
+    if (cddb && r.savedAny && r.album.LastSaved() != 0) {
+        Album.GetPointer(r.album.LastSaved());
+        scope.Respond(ResponseCompleted);
+    } else {
+        scope.Respond(r.savedAny ? ResponseCompleted : ResponseCancelled);
+    }
+}
+
+} // namespace
+
+void AlbumWizard() {
+    RunWizard(false);
+}
+
+void CDDBWizard() {
+    RunWizard(true);
+}
+
+} // namespace tdp

@@ -1,0 +1,8 @@
+// The album wizards' registration.
+#pragma once
+
+namespace tdp {
+
+void RegisterAlbumWizardProcedures();
+
+} // namespace tdp
