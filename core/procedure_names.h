@@ -81,12 +81,13 @@ inline constexpr std::string_view kProcedureNames[] = {
     "AddCompilation",
     "UpdateAddWizardNoArtist",
     "UpdateAddWizard",
+    // the CD player
+    "IntegratedCDPlayer",
 };
 
 // The placeholders: called by name, not part of the program yet.
 inline constexpr std::string_view kNotAvailableNames[] = {
     // CD entry and the album wizards
-    "IntegratedCDPlayer",
     "AlbumWizard",
     "CDDBWizard",
     "ToolMultiCompilationWizard",

@@ -8,6 +8,7 @@
 #include "catalogue/playlists/playlist_procedures.h"
 #include "catalogue/songs/song_procedures.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
+#include "entry/cd_player_procedures.h"
 #include "entry/submission_procedures.h"
 #include "entry/quick_entry_procedures.h"
 #include "shell/shell_procedures.h"
@@ -26,6 +27,7 @@ inline void RegisterTdpiProcedures() {
     RegisterQuickEntryProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
+    RegisterCdPlayerProcedures();
 }
 
 } // namespace tdp
