@@ -15,6 +15,8 @@
 
 #include <QAbstractButton>
 
+#include <chrono>
+
 namespace {
 
 using cdtest::Disc;
@@ -435,11 +437,18 @@ TEST_F(CdPlayer, WindowFindsTheDiscAddedByTheWizard) {
             EXPECT_EQ(w->TimerInterval(), 11);
             EXPECT_EQ(uitest::RowCount(w, kCdSongs), 0) << "no album until the disc is known";
             EXPECT_TRUE(w->Disabled(kCdEditAlbum));
-            ASSERT_NE(uitest::WaitWindow("CD Player - Wizard Album"), nullptr);
+            // The polls run on the window's timer: wait in real time.
+            auto waitFor = [](const std::function<bool()>& ready) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!ready() && std::chrono::steady_clock::now() < until)
+                    rt::Yield();
+                return ready();
+            };
+            EXPECT_TRUE(waitFor([&] { return w->Title() == "CD Player - Wizard Album"; }));
             EXPECT_EQ(uitest::RowCount(w, kCdSongs), 2);
             EXPECT_FALSE(w->Disabled(kCdEditAlbum));
             uitest::Click(w, kCdPlay);
-            uitest::WaitFor([&] { return w->GetText(kCdMode) == "playing"; }, "playing");
+            EXPECT_TRUE(waitFor([&] { return w->GetText(kCdMode) == "playing"; }));
             uitest::Click(w, kCdClose);
         });
         IntegratedCDPlayer();
