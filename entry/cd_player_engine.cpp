@@ -186,9 +186,9 @@ void CdPlayerEngine::Identify() {
     SendMCICommand("set cdaudio time format tmsf");
     rt::Time t[4] = {};
     for (int i = 0; i < 4 && i <= tracks; ++i)
-        t[i] = rt::cd::MSFToTime(SendMCICommand(
-            i == 0 ? std::string("status cdaudio length")
-                   : "status cdaudio length track " + std::to_string(i)));
+        t[i] = rt::cd::MSFToTime(
+            SendMCICommand(i == 0 ? std::string("status cdaudio length")
+                                  : "status cdaudio length track " + std::to_string(i)));
     const std::string id = CDIdentifierText(static_cast<int>(tracks), t[0], t[1], t[2], t[3]);
 
     AlbumRecord found;

@@ -55,8 +55,8 @@ public:
     std::string trackPositionText, trackLengthText, discPositionText, discLengthText;
     bool identify = false, deviceOpen = false, paused = false, noDetection = false;
     rt::Long lastTrack = 0;
-    std::string identifier; // of the album found last
-    AlbumRecord album;      // the disc's album; AlbumID 0 until one is found
+    std::string identifier;            // of the album found last
+    AlbumRecord album;                 // the disc's album; AlbumID 0 until one is found
     std::vector<TunedeckRecord> songs; // its songs in side and track order
     int selected = 0;                  // 0-based row; meaningful when songs is not empty
 

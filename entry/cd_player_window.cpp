@@ -17,7 +17,6 @@
 
 #include <QCursor>
 #include <QWidget>
-
 #include <memory>
 
 namespace tdp {
@@ -94,9 +93,9 @@ private:
         w_.Progress(kCdProgress, {4, 60, 252, 10});
         w_.String(kCdProgressText, "click here to locate within the track", {60, 71, 150, 8});
         w_.Region(kCdRegion, {4, 60, 252, 10});
-        const char* buttons[] = {"Pre&vious", "&Next", "Bac&k", "Fo&rward",
+        const char* buttons[] = {"Pre&vious", "&Next", "Bac&k",  "Fo&rward",
                                  "&Play",     "&Stop", "Pa&use", "Cl&ose"};
-        const int numbers[] = {kCdPrevious, kCdNext, kCdBack, kCdForward,
+        const int numbers[] = {kCdPrevious, kCdNext, kCdBack,  kCdForward,
                                kCdPlay,     kCdStop, kCdPause, kCdClose};
         for (int i = 0; i < 8; ++i)
             w_.Button(numbers[i], buttons[i], {4 + (i % 4) * 64, 82 + (i / 4) * 16, 60, 14});
@@ -192,16 +191,36 @@ private:
         if (ev.control != kCdRegion && w_.Choice(kCdSongs) > 0)
             p_.selected = w_.Choice(kCdSongs) - 1;
         switch (ev.control) {
-        case kCdPrevious: p_.Previous(); break;
-        case kCdNext: p_.Next(); break;
-        case kCdBack: p_.Back(); break;
-        case kCdForward: p_.Forward(); break;
-        case kCdPlay: p_.Play(); break;
-        case kCdStop: p_.Stop(); break;
-        case kCdPause: p_.Pause(); break;
-        case kCdClose: w_.Post(rt::Event::CloseWindow); break;
-        case kCdEditSong: Edit(false); break;
-        case kCdEditAlbum: Edit(true); break;
+        case kCdPrevious:
+            p_.Previous();
+            break;
+        case kCdNext:
+            p_.Next();
+            break;
+        case kCdBack:
+            p_.Back();
+            break;
+        case kCdForward:
+            p_.Forward();
+            break;
+        case kCdPlay:
+            p_.Play();
+            break;
+        case kCdStop:
+            p_.Stop();
+            break;
+        case kCdPause:
+            p_.Pause();
+            break;
+        case kCdClose:
+            w_.Post(rt::Event::CloseWindow);
+            break;
+        case kCdEditSong:
+            Edit(false);
+            break;
+        case kCdEditAlbum:
+            Edit(true);
+            break;
         case kCdSet:
             CDSetup();
             Refresh();
@@ -214,7 +233,8 @@ private:
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
         Show();
     }

@@ -14,7 +14,6 @@
 #include "runtime/ui/thread.h"
 
 #include <QAbstractButton>
-
 #include <chrono>
 
 namespace {
@@ -27,8 +26,7 @@ TEST(ShortTimeText, Texts) {
         rt::Time t;
         const char* text;
     } cases[] = {
-        {0, ""},          {18501, "3:05"},   {72001, "12:00"},
-        {372301, "1:02:03"}, {701, "0:07"},  {1, "0:00"},
+        {0, ""}, {18501, "3:05"}, {72001, "12:00"}, {372301, "1:02:03"}, {701, "0:07"}, {1, "0:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortTimeText(c.t), c.text) << c.t;
@@ -57,12 +55,13 @@ protected:
     static std::string DiscIdentifier() {
         SendMCICommand("open cdaudio");
         SendMCICommand("set cdaudio time format tmsf");
-        const int n = static_cast<int>(rt::TextToInt(SendMCICommand("status cdaudio number of tracks")));
+        const int n =
+            static_cast<int>(rt::TextToInt(SendMCICommand("status cdaudio number of tracks")));
         rt::Time t[4] = {};
         for (int i = 0; i <= 3 && i <= n; ++i)
-            t[i] = rt::cd::MSFToTime(SendMCICommand(
-                i == 0 ? std::string("status cdaudio length")
-                       : "status cdaudio length track " + std::to_string(i)));
+            t[i] = rt::cd::MSFToTime(
+                SendMCICommand(i == 0 ? std::string("status cdaudio length")
+                                      : "status cdaudio length track " + std::to_string(i)));
         SendMCICommand("close cdaudio");
         return CDIdentifierText(n, t[0], t[1], t[2], t[3]);
     }
@@ -197,7 +196,8 @@ TEST_F(CdPlayer, SongListRowsAndSideDigits) {
         const struct {
             char typed;
             int row;
-        } steps[] = {{'1', 1}, {'1', 2}, {'1', 0}, {'2', 3}, {'2', 4}, {'2', 3}, {'1', 0}, {'7', 0}};
+        } steps[] = {{'1', 1}, {'1', 2}, {'1', 0}, {'2', 3},
+                     {'2', 4}, {'2', 3}, {'1', 0}, {'7', 0}};
         for (const auto& s : steps) {
             p.TypeSide(s.typed);
             EXPECT_EQ(p.selected, s.row) << s.typed;
