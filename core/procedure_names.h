@@ -95,12 +95,13 @@ inline constexpr std::string_view kProcedureNames[] = {
     // album entry: the album wizards
     "AlbumWizard",
     "CDDBWizard",
+    // the CD player
+    "IntegratedCDPlayer",
 };
 
 // The placeholders: called by name, not part of the program yet.
 inline constexpr std::string_view kNotAvailableNames[] = {
     // CD entry and the album wizards
-    "IntegratedCDPlayer",
     "ToolMultiCompilationWizard",
     // exchange: CSV files, other catalogues, the clipboard, audio files
     "ImportAlbumsSelection",

@@ -8,6 +8,7 @@
 #include "catalogue/playlists/playlist_procedures.h"
 #include "catalogue/songs/song_procedures.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
+#include "entry/cd_player_procedures.h"
 #include "entry/submission_procedures.h"
 #include "entry/quick_entry_procedures.h"
 #include "exchange/exchange_procedures.h"
@@ -32,6 +33,7 @@ inline void RegisterTdpiProcedures() {
     RegisterAlbumWizardProcedures();
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
+    RegisterCdPlayerProcedures();
 }
 
 } // namespace tdp
