@@ -339,6 +339,10 @@ void GoTo(rt::Window& w, Run& r, int step) {
     w.SetChoice(kAwSheet, r.step);
     ShowButtons(w, r.step);
     w.Display();
+    // A step shown takes the typing at its first field, not at the button that showed it
+    // (a blank typed there would press it).
+    static constexpr int kFirstField[] = {kAwSingle, kAwArtist, kAwSongs};
+    w.Select(kFirstField[r.step - 1]);
 }
 
 void Next(rt::Window& w, Run& r) {
