@@ -33,7 +33,20 @@ int DefaultAnswer(const MessageRequest& r) {
     return ButtonOk;
 }
 
+namespace {
+std::vector<std::function<void()>>& BeforeUserWait() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+} // namespace
+
+void AddBeforeUserWait(std::function<void()> hook) {
+    BeforeUserWait().push_back(std::move(hook));
+}
+
 int Message(const MessageRequest& request) {
+    for (const auto& hook : BeforeUserWait())
+        hook();
     const MessageHandler& h = Handler();
     return h ? h(request) : DefaultAnswer(request);
 }

@@ -46,6 +46,11 @@ int Message(std::string text, std::string caption = {}, Icon icon = Icon::None,
 // message is answered with its default button (or the first button).
 MessageHandler SetMessageHandler(MessageHandler handler);
 
+// Adds what runs before any message waits for the user: what must not stay held while a
+// person reads a box (a data file's read lock, which keeps other programs from writing) is
+// given back there.
+void AddBeforeUserWait(std::function<void()> hook);
+
 // The default answer of a request: its default button, else its first one.
 int DefaultAnswer(const MessageRequest& request);
 

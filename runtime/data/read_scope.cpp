@@ -1,6 +1,7 @@
 // Read scopes: the read transactions a thread's open scopes hold, and what ends them.
 #include "runtime/data/read_scope.h"
 
+#include "runtime/base/message.h"
 #include "runtime/data/db.h"
 
 #include <algorithm>
@@ -42,6 +43,9 @@ void EndHeld() {
 } // namespace
 
 ReadScope::ReadScope(int batchRows) {
+    // A message box inside a scope waits for a person: the read lock goes back first.
+    static const bool hooked = (AddBeforeUserWait([] { EndReads(); }), true);
+    (void)hooked;
     auto& s = State();
     savedBatch_ = s.batchRows;
     if (batchRows > 0)

@@ -1,9 +1,11 @@
 // Read scopes: walks that read ahead inside one read transaction must give exactly the rows
 // a walk of single reads gives, whatever is written between their steps.
 #include "fixture.h"
+#include "runtime/base/message.h"
 #include "runtime/data/read_scope.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -111,6 +113,30 @@ TEST_F(ReadScopeTest, WritesInsideAScopeCommitAtOnceAndOthersWriteBetweenScopes)
     other.Artist = "FF";
     EXPECT_EQ(second.Put(), 0);
     EXPECT_EQ(Step(true), "FF");
+}
+
+TEST_F(ReadScopeTest, AMessageBoxGivesTheReadLockBackWhileItWaits) {
+    // Another program writes while the person reads the box: its own connection, outside
+    // the data layer, waiting at most 200 ms for the lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((fixture::SongsName() + ".tps").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 200);
+    int written = -1;
+    rt::MessageHandler previous = rt::SetMessageHandler([&](const rt::MessageRequest&) {
+        written = sqlite3_exec(other, "UPDATE records SET _version = _version + 1", nullptr,
+                               nullptr, nullptr);
+        return rt::ButtonOk;
+    });
+    {
+        rt::ReadScope scope(2);
+        Songs.Set(ByArtist());
+        ASSERT_EQ(Step(true), "A");
+        rt::Message("Waits for the user");
+        EXPECT_EQ(written, SQLITE_OK);
+        EXPECT_EQ(Step(true), "B");
+    }
+    rt::SetMessageHandler(previous);
+    sqlite3_close(other);
 }
 
 TEST_F(ReadScopeTest, ScopesInsideABatchAndAroundAClosingFile) {
