@@ -5,6 +5,7 @@
 #include "core/procedures.h"
 #include "core/start.h"
 #include "core/warnings.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -201,6 +202,9 @@ void ProgressRun::Tick() {
             return; // gone meanwhile: go on with the next one
     }
     const Clock::time_point deadline = Clock::now() + g_slice;
+    // A tick's records are read in one read transaction, a batch per statement; a write or a
+    // box for the user gives the lock back.
+    rt::ReadScope reads;
     for (;;) {
         if (m_.rule && m_.rule() && file_ && file_->Put() != 0) {
             ShowWarning(31, "Process:View", "Put");
