@@ -281,7 +281,6 @@ int BrowseEngine::LeadComponents() const {
 }
 
 void BrowseEngine::ReadFailed() {
-    rt::ReadScope::EndReads(); // the warning waits for the user
     ShowWarningFor(35, m_.readErrorSubject.empty() ? file_.Label() : m_.readErrorSubject);
     if (!closing_) {
         closing_ = true;
@@ -292,10 +291,8 @@ void BrowseEngine::ReadFailed() {
 void BrowseEngine::ResetView() {
     auto& v = *sorts_[sort_]->view;
     v.Close();
-    if (v.Open() != 0) {
-        rt::ReadScope::EndReads();
+    if (v.Open() != 0)
         ShowWarningPlain(36);
-    }
 }
 
 BrowseRow BrowseEngine::MakeRow() {
