@@ -203,10 +203,7 @@ void ArchiveContents() {
         case 2: NotAvailable("Delete"); break;
         case 3: NotAvailable("Extract"); break;
         case 4: NotAvailable("Test"); break;
-        case 5:
-            if (a.LSZQ && !a.LSZQ->empty())
-                NotAvailable("ZIP Information");
-            break;
+        case 5: a.ArchiveInformation(); break;
         case 6: case 7: case 8: case 9: case 10: case 11: sort(choice - 5, false); break;
         case 12:
             a.SelectAll();

@@ -3,7 +3,7 @@
 #include "backup/archive_selection.h"
 
 #include "backup/lszip_archive.h"
-#include "runtime/ui/event.h"
+#include "runtime/ui/mark_display.h"
 
 #include <QKeyCombination>
 #include <algorithm>

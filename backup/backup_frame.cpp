@@ -188,8 +188,7 @@ void Command(rt::Window& w, int control) {
         break;
     case kBfInformation:
     case kBfToolInformation:
-        if (a.LSZQ && !a.LSZQ->empty())
-            NotAvailable("ZIP Information");
+        a.ArchiveInformation();
         break;
     case kBfToolComment:
         if (!a.ZIPARCHIVENAME.empty())

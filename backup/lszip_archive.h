@@ -131,6 +131,13 @@ public:
     // Cancel the current one.
     std::string NewArchiveDialog();
     std::string OpenArchiveDialog();
+    // "ZIP Information", only while the directory lists members; its texts.
+    void ArchiveInformation();
+    struct Information {
+        std::string files, archiveSize, compression, compressedSize, comment;
+    };
+    Information InformationTexts() const;
+    enum InformationControls { kInfoPrompt = 1, kInfoValue = 2, kInfoOk = 20 };
 
     // The method, level and flags a backup passes to the kit.
     struct ZipOptions {

@@ -43,11 +43,6 @@ constexpr int MouseLeft = 0x7f000001;
 constexpr int MouseLeft2 = 0x7f000002; // double click
 constexpr int MouseRight = 0x7f000003;
 constexpr int MouseRight2 = 0x7f000004;
-// A left click or double click with Shift or Ctrl held (the mouse codes leave no room for
-// the modifier bits); lists with a mark display report these.
-constexpr int ShiftMouseLeft = 0x7f000021;
-constexpr int CtrlMouseLeft = 0x7f000022;
-constexpr int CtrlMouseLeft2 = 0x7f000023;
 // Alerting this reports every typed character (no Ctrl or Alt) as AlertKey
 // with the character's code point in keyCode and its text in `text`
 // (the locator of a browse).

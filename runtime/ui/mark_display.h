@@ -7,12 +7,22 @@
 // click stays the list's accept.
 #pragma once
 
+#include "runtime/ui/event.h"
+
 #include <QObject>
 #include <functional>
 
 namespace rt {
 
 class Window;
+
+namespace key {
+// A left click or double click with Shift or Ctrl held (the mouse codes of event.h leave no
+// room for the modifier bits).
+constexpr int ShiftMouseLeft = 0x7f000021;
+constexpr int CtrlMouseLeft = 0x7f000022;
+constexpr int CtrlMouseLeft2 = 0x7f000023;
+} // namespace key
 
 class MarkDisplay : public QObject {
 public:

@@ -86,7 +86,8 @@ Control Window::ToolImage(int n, const std::string& file) {
 
 namespace {
 
-// One entry of a popup text; a submenu ("&Sort{by &Name|by &Date}") holds its own entries.
+// One entry of a popup text; a submenu ("&Sort{by &Name|by &Date}") holds its own entries,
+// and Popup counts its items in line with the others (the submenu's caption is no choice).
 struct PopupEntry {
     std::string caption;
     bool separator = false, greyed = false;

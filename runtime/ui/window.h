@@ -390,9 +390,8 @@ void ArrangeIcons();
 // Drag; when it answers with SetDropValue the target gets Drop.
 void DragBetween(Window& from, int fromControl, Window& to, int toControl);
 
-// Popup menu from text: "&Insert|~&Change|-|&Select|&Sort{by &Name|by &Date}" ("~" greyed,
-// "-" a separator, "{...}" a submenu). Returns the chosen item counted without separators
-// and submenu captions, 0 for none.
+// Popup menu from text: "&Insert|~&Change|-|&Select" ("~" greyed, "-" a
+// separator). Returns the chosen item counted without separators, 0 for none.
 int Popup(const std::string& text);
 
 // The key code of the last key or mouse event any window reported (AlertKey,

@@ -291,6 +291,7 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
     std::vector<std::vector<int>> marks;
     std::vector<int> selected;
     std::string firstAfterPopup, firstAfterDescending;
+    std::vector<std::string> infoFiles;
     RunAssistant([&](rt::Window* frame) {
         Command(frame, tdp::kBfOpenArchive);
         rt::Window* w = WaitWindow("ten.zip");
@@ -341,6 +342,19 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
         // "&Select", "&All".
         rt::Post(rt::Event::Accepted, tdp::kAcSelectAll, w->OwnerThread());
         settle({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        // "Sta&tistics..." in the popup, and the toolbar's "Archive Information".
+        dialogs.Push(rt::DialogAnswer{true, {}, 5});
+        QApplication::sendEvent(view->viewport(), &right);
+        for (int i = 0; i < 2; ++i) {
+            rt::Window* info = WaitWindow("ZIP Information");
+            if (!info)
+                return;
+            infoFiles.push_back(info->GetText(tdp::LSZipArchive::kInfoValue));
+            uitest::Click(info, tdp::LSZipArchive::kInfoOk);
+            WaitFor([] { return uitest::Titled("ZIP Information") == nullptr; }, "OK");
+            if (i == 0)
+                Command(frame, tdp::kBfToolInformation);
+        }
         // A double click hands the row to the frame's extract command.
         press(4, Qt::NoModifier, QEvent::MouseButtonDblClick);
         WaitFor([&] { return !Messages().Asked().empty(); }, "the extract command");
@@ -350,6 +364,7 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
     EXPECT_EQ(marks, expectedMarks);
     // The marks show only while there is more than the highlighted row.
     EXPECT_EQ(selected, (std::vector<int>{1, 4, 3, 1, 2, 1, 10}));
+    EXPECT_EQ(infoFiles, (std::vector<std::string>{"10", "10"}));
     EXPECT_EQ(firstAfterPopup, "a.txt");
     EXPECT_EQ(firstAfterDescending, "j.txt");
     ASSERT_GE(dialogs.Asked().size(), 2u);

@@ -205,3 +205,26 @@ TEST_F(BackupDir, NewArchiveReplacesOnlyAnOldZip) {
     EXPECT_EQ(none.Asked()[1].title, "Open ZIP archive");
     EXPECT_EQ(none.Asked()[1].filter, "ZIP archives|*.ZIP|SFX archives|*.EXE");
 }
+
+TEST_F(BackupDir, InformationAgreesWithZipinfo) {
+    MakeCommentedArchive("c.zip");
+    Write("a.txt", std::string(20000, 'a'));
+    ASSERT_EQ(Sh("zip -q plain.zip a.txt c.zip"), 0);
+    for (const char* name : {"c.zip", "plain.zip"}) {
+        ASSERT_EQ(Sh(std::string("zipinfo -t ") + name + " > totals.txt"), 0);
+        // "3 files, 6003 bytes uncompressed, 52 bytes compressed:  99.1%"
+        long files = 0, packed = 0;
+        std::sscanf(Bytes("totals.txt").c_str(), "%ld files, %*ld bytes uncompressed, %ld",
+                    &files, &packed);
+        tdp::LSZipArchive& a = Named(name);
+        ASSERT_EQ(a.ListDirectory(), 1) << name;
+        QLocale::setDefault(QLocale::c());
+        const tdp::LSZipArchive::Information info = a.InformationTexts();
+        EXPECT_EQ(info.files, std::to_string(files)) << name;
+        EXPECT_EQ(info.compressedSize, std::to_string(packed)) << name;
+        EXPECT_EQ(info.archiveSize, std::to_string(fs::file_size(name))) << name;
+        EXPECT_EQ(info.comment, std::string(name) == "c.zip" ? "YES" : "NO") << name;
+        EXPECT_EQ(info.compression, std::to_string(a.S_CRATIO) + "%") << name;
+    }
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+}

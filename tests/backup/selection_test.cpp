@@ -1,7 +1,7 @@
 // The contents window's selection rules over the directory list, as one table of gestures.
 #include "backup/archive_selection.h"
 #include "backup/lszip_archive.h"
-#include "runtime/ui/event.h"
+#include "runtime/ui/mark_display.h"
 
 #include <QKeyCombination>
 #include <gtest/gtest.h>
