@@ -181,14 +181,13 @@ void ArchiveContents() {
     const rt::Long self = rt::Thread();
 
     auto current = [&marks] { return marks.CurrentRow() + 1; };
-    auto show = [&] {
-        if (rt::ListModel* m = w.Model(kAcList); m && m->rowCount() > 0)
-            m->RowsChanged(0, m->rowCount() - 1);
-        marks.SetShown(a.MARKSSHOWN);
-    };
+    // The marks as the archive object left them; after a sort the rows' texts too.
+    auto show = [&] { marks.SetShown(a.MARKSSHOWN); };
     auto sort = [&](int key, bool down) {
         a.SortDirectory(key, down, current());
         w.Select(kAcList);
+        if (rt::ListModel* m = w.Model(kAcList); m && m->rowCount() > 0)
+            m->RowsChanged(0, m->rowCount() - 1);
         show();
     };
     auto deselectAll = [&] {

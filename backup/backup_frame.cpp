@@ -190,10 +190,7 @@ void Command(rt::Window& w, int control) {
     case kBfToolInformation:
         a.ArchiveInformation();
         break;
-    case kBfToolComment:
-        if (!a.ZIPARCHIVENAME.empty())
-            NotAvailable("Archive Comment");
-        break;
+    case kBfToolComment: a.ArchiveComment(); break;
     case kBfPreferences: NotAvailable("Zip Preferences"); break;
     case kBfPrintSetup: rt::PrinterSetupDialog(); break;
     case kBfExit: w.Post(rt::Event::CloseWindow); break;

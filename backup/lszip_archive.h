@@ -138,6 +138,10 @@ public:
     };
     Information InformationTexts() const;
     enum InformationControls { kInfoPrompt = 1, kInfoValue = 2, kInfoOk = 20 };
+    // "Archive Comment" (only while an archive is named): the comment written now, or by the
+    // next add run.
+    void ArchiveComment();
+    enum CommentControls { kCommentText = 1, kCommentCancel = 2, kCommentNow = 3, kCommentLater = 4 };
 
     // The method, level and flags a backup passes to the kit.
     struct ZipOptions {

@@ -118,7 +118,8 @@ int RunArchiveBench(const std::vector<std::string>& args) {
                 return Ms(s);
             };
             byName = timed(tdp::kAcSortName, [&] {
-                return (*a.LSZQ)[0].name.rfind("d00/", 0) == 0 && a.MULTISELECT == 0;
+                return (*a.LSZQ)[0].name.rfind("d00/", 0) == 0 &&
+                       (*a.LSZQ)[1].name.rfind("d00/", 0) == 0;
             });
             bySize = timed(tdp::kAcSortSize, [&] {
                 return (*a.LSZQ)[0].size == 0 && (*a.LSZQ)[members - 1].size >= 150;

@@ -15,10 +15,12 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 using namespace bkfix;
@@ -407,5 +409,56 @@ TEST_F(BackupDir, AdvancedStartsTheBuiltAssistantInTheCatalogueFolder) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     EXPECT_EQ(cmdline, std::string(QORBACKA_PROGRAM) + '\0' + list + '\0' + "second" + '\0');
     EXPECT_EQ(cwd, fs::current_path());
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+}
+
+TEST_F(BackupDir, ArchiveCommentSavedNowLaterOrNot) {
+    Zip("ten.zip", {"a.txt", "b.txt"});
+    rt::ScriptedDialogs dialogs({rt::DialogAnswer{true, "ten.zip"}});
+    std::vector<std::string> shownComments;
+    std::string afterNow, afterCancel;
+    int laterFlag = -1;
+    auto unzipComment = [] {
+        std::system("unzip -z ten.zip > comment.txt 2>&1");
+        std::ifstream in("comment.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    RunAssistant([&](rt::Window* frame) {
+        Command(frame, tdp::kBfOpenArchive);
+        if (!WaitWindow("ten.zip"))
+            return;
+        const struct {
+            const char* typed;
+            int button;
+        } steps[] = {{"Kept for the winter", tdp::LSZipArchive::kCommentNow},
+                     {"Thrown away", tdp::LSZipArchive::kCommentCancel},
+                     {"For the next add", tdp::LSZipArchive::kCommentLater}};
+        for (const auto& step : steps) {
+            Command(frame, tdp::kBfToolComment);
+            rt::Window* w = WaitWindow("Archive Comment");
+            if (!w)
+                return;
+            auto* text = qobject_cast<QPlainTextEdit*>(w->Widget(tdp::LSZipArchive::kCommentText));
+            ASSERT_NE(text, nullptr);
+            shownComments.push_back(text->toPlainText().toStdString());
+            text->setPlainText(QString::fromUtf8(step.typed));
+            uitest::Click(w, step.button);
+            WaitFor([] { return uitest::Titled("Archive Comment") == nullptr; }, "the close");
+            if (step.button == tdp::LSZipArchive::kCommentNow)
+                afterNow = unzipComment();
+            if (step.button == tdp::LSZipArchive::kCommentCancel)
+                afterCancel = unzipComment();
+        }
+        laterFlag = tdp::Archive().ADDARCHIVECOMMENT;
+    });
+    EXPECT_EQ(shownComments,
+              (std::vector<std::string>{"", "Kept for the winter", "Kept for the winter"}));
+    EXPECT_NE(afterNow.find("Kept for the winter"), std::string::npos) << afterNow;
+    EXPECT_EQ(afterCancel, afterNow);
+    EXPECT_NE(unzipComment().find("Kept for the winter"), std::string::npos);
+    EXPECT_EQ(laterFlag, 1);
+    EXPECT_EQ(std::system("unzip -tq ten.zip >/dev/null"), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
