@@ -1,7 +1,6 @@
 // The archive object's "Archive Comment" window: the comment of the open archive, written at
 // once ("Save &Now") or handed to the next add run ("Save &Later").
 #include "backup/lszip_archive.h"
-
 #include "runtime/base/text.h"
 #include "runtime/ui/window.h"
 #include "runtime/zip/kit.h"
@@ -28,7 +27,9 @@ void LSZipArchive::ArchiveComment() {
         if (ev->event != rt::Event::Accepted)
             continue;
         switch (ev->control) {
-        case kCommentCancel: w.Post(rt::Event::CloseWindow); break;
+        case kCommentCancel:
+            w.Post(rt::Event::CloseWindow);
+            break;
         case kCommentNow: {
             w.Update();
             rt::LSZIP_SETARCHIVECMT(comment.str());
@@ -51,7 +52,8 @@ void LSZipArchive::ArchiveComment() {
             ADDARCHIVECOMMENT = 1;
             w.Post(rt::Event::CloseWindow);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

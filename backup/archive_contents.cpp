@@ -64,17 +64,28 @@ QString SizeText(std::uint64_t size) {
 
 std::string MethodText(int method) {
     switch (method) {
-    case 0: return "Stored";
-    case 1: return "Shrunk";
-    case 6: return "Imploded";
-    case 8: return "Deflated";
-    case 9: return "Deflat64";
-    case 12: return "BZip2";
-    case 14: return "LZMA";
-    case 93: return "Zstd";
-    case 95: return "XZ";
-    case 99: return "AES";
-    default: return "Unknown";
+    case 0:
+        return "Stored";
+    case 1:
+        return "Shrunk";
+    case 6:
+        return "Imploded";
+    case 8:
+        return "Deflated";
+    case 9:
+        return "Deflat64";
+    case 12:
+        return "BZip2";
+    case 14:
+        return "LZMA";
+    case 93:
+        return "Zstd";
+    case 95:
+        return "XZ";
+    case 99:
+        return "AES";
+    default:
+        return "Unknown";
     }
 }
 
@@ -106,22 +117,33 @@ rt::Value DirectoryRows::Field(int row, int field) const {
     const LSZEntry& e = (*a_.LSZQ)[static_cast<size_t>(row)];
     auto q = [](const QString& s) { return rt::Value(s.toStdString()); };
     switch (field) {
-    case 1: return rt::Value(static_cast<std::int64_t>(e.index) + 1);
-    case 2: return rt::Value(e.name);
-    case 3: return q(DateText(e));
-    case 4: return q(TimeText(e));
-    case 5: return q(SizeText(e.size));
-    case 6: return rt::Value(std::to_string(static_cast<std::int16_t>(e.ratio)) + "%");
-    case 7: return q(SizeText(e.packedSize));
-    case 8: return rt::Value(MethodText(e.method));
+    case 1:
+        return rt::Value(static_cast<std::int64_t>(e.index) + 1);
+    case 2:
+        return rt::Value(e.name);
+    case 3:
+        return q(DateText(e));
+    case 4:
+        return q(TimeText(e));
+    case 5:
+        return q(SizeText(e.size));
+    case 6:
+        return rt::Value(std::to_string(static_cast<std::int16_t>(e.ratio)) + "%");
+    case 7:
+        return q(SizeText(e.packedSize));
+    case 8:
+        return rt::Value(MethodText(e.method));
     case 9: {
         char crc[9];
         std::snprintf(crc, sizeof crc, "%08X", e.crc);
         return rt::Value(std::string(crc));
     }
-    case 10: return rt::Value(AttributeText(e.attributes, e.name));
-    case 11: return rt::Value(e.comment);
-    default: return {};
+    case 10:
+        return rt::Value(AttributeText(e.attributes, e.name));
+    case 11:
+        return rt::Value(e.comment);
+    default:
+        return {};
     }
 }
 
@@ -134,14 +156,22 @@ void NotAvailable(const std::string& operation) {
 // The window's menu items 5 to 12, as orders of the directory.
 int SortKeyOf(int item) {
     switch (item) {
-    case kAcSortName: return kByName;
-    case kAcSortPath: return kByPath;
-    case kAcSortType: return kByType;
-    case kAcSortSize: return kByOriginalSize;
-    case kAcSortPacked: return kByPackedSize;
-    case kAcSortRatio: return kByRatio;
-    case kAcSortDate: return kByDate;
-    default: return kByIndex;
+    case kAcSortName:
+        return kByName;
+    case kAcSortPath:
+        return kByPath;
+    case kAcSortType:
+        return kByType;
+    case kAcSortSize:
+        return kByOriginalSize;
+    case kAcSortPacked:
+        return kByPackedSize;
+    case kAcSortRatio:
+        return kByRatio;
+    case kAcSortDate:
+        return kByDate;
+    default:
+        return kByIndex;
     }
 }
 
@@ -157,9 +187,8 @@ void ArchiveContents() {
     w.Item(kAcSelectAll, "&All", kAcSelectMenu);
     w.Item(kAcClearAll, "&Clear All", kAcSelectMenu);
     w.Menu(kAcSortMenu, "S&ort");
-    const char* sortItems[] = {"&Index", "&Name",        "&Path",
-                               "&Type",  "&Size",        "Packed Size",
-                               "Compression &Ratio",     "&Date"};
+    const char* sortItems[] = {
+        "&Index", "&Name", "&Path", "&Type", "&Size", "Packed Size", "Compression &Ratio", "&Date"};
     for (int i = 0; i < 8; ++i)
         w.Item(kAcSortIndex + i, sortItems[i], kAcSortMenu);
     w.MenuSeparator(kAcSortMenu);
@@ -198,18 +227,38 @@ void ArchiveContents() {
     auto popup = [&] {
         const int choice = rt::Popup(kContentsPopup);
         switch (choice) {
-        case 1: NotAvailable("Add"); break;
-        case 2: NotAvailable("Delete"); break;
-        case 3: NotAvailable("Extract"); break;
-        case 4: NotAvailable("Test"); break;
-        case 5: a.ArchiveInformation(); break;
-        case 6: case 7: case 8: case 9: case 10: case 11: sort(choice - 5, false); break;
+        case 1:
+            NotAvailable("Add");
+            break;
+        case 2:
+            NotAvailable("Delete");
+            break;
+        case 3:
+            NotAvailable("Extract");
+            break;
+        case 4:
+            NotAvailable("Test");
+            break;
+        case 5:
+            a.ArchiveInformation();
+            break;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            sort(choice - 5, false);
+            break;
         case 12:
             a.SelectAll();
             show();
             break;
-        case 13: deselectAll(); break;
-        default: break;
+        case 13:
+            deselectAll();
+            break;
+        default:
+            break;
         }
     };
 
@@ -242,7 +291,9 @@ void ArchiveContents() {
                 a.SelectAll();
                 show();
                 break;
-            case kAcClearAll: deselectAll(); break;
+            case kAcClearAll:
+                deselectAll();
+                break;
             case kAcAscending:
             case kAcDescending:
                 descending = ev->control == kAcDescending;
@@ -260,8 +311,11 @@ void ArchiveContents() {
                 break;
             }
             break;
-        case rt::Event::Sized: rt::ResizeControls(resizer, w); break;
-        default: break;
+        case rt::Event::Sized:
+            rt::ResizeControls(resizer, w);
+            break;
+        default:
+            break;
         }
     }
     // Only the window of the archive still open gives up the list.

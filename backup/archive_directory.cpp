@@ -1,7 +1,6 @@
 // The archive object's directory list as the backup assistant works on it: listing, marking
 // all or none, sorting, closing, and the dialogs that name a new or an existing archive.
 #include "backup/lszip_archive.h"
-
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/dialogs.h"
@@ -104,8 +103,8 @@ int LSZipArchive::ListDirectory() {
     }
     rt::LSUZ_RESET();
     S_ZIPMEMBERS = static_cast<rt::Long>(LSZQ->size());
-    S_CRATIO = static_cast<std::int16_t>(
-        S_OSIZE && S_CSIZE < S_OSIZE ? 100 - S_CSIZE * 100 / S_OSIZE : 0);
+    S_CRATIO =
+        static_cast<std::int16_t>(S_OSIZE && S_CSIZE < S_OSIZE ? 100 - S_CSIZE * 100 / S_OSIZE : 0);
     return 1;
 }
 
@@ -131,11 +130,16 @@ void LSZipArchive::SortDirectory(int key, bool descending, int current) {
     auto dateTime = [](const LSZEntry& e) { return (std::uint32_t(e.date) << 16) | e.time; };
     auto less = [key, &dateTime](const LSZEntry& a, const LSZEntry& b) {
         switch (key) {
-        case kByName: return Folded(a.name) < Folded(b.name);
-        case kByOriginalSize: return a.size < b.size;
-        case kByRatio: return a.ratio < b.ratio;
-        case kByPackedSize: return a.packedSize < b.packedSize;
-        case kByDate: return dateTime(a) < dateTime(b);
+        case kByName:
+            return Folded(a.name) < Folded(b.name);
+        case kByOriginalSize:
+            return a.size < b.size;
+        case kByRatio:
+            return a.ratio < b.ratio;
+        case kByPackedSize:
+            return a.packedSize < b.packedSize;
+        case kByDate:
+            return dateTime(a) < dateTime(b);
         case kByPath: {
             const std::string pa = Folded(PathOf(a.name)), pb = Folded(PathOf(b.name));
             return pa != pb ? pa < pb : Folded(a.name) < Folded(b.name);
@@ -144,7 +148,8 @@ void LSZipArchive::SortDirectory(int key, bool descending, int current) {
             const std::string ta = Folded(TypeOf(a.name)), tb = Folded(TypeOf(b.name));
             return ta != tb ? ta < tb : Folded(a.name) < Folded(b.name);
         }
-        default: return a.index < b.index;
+        default:
+            return a.index < b.index;
         }
     };
     if (descending)

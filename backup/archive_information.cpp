@@ -1,7 +1,6 @@
 // The archive object's "ZIP Information" window: the open archive's member count, size on
 // disk, compression, compressed size and whether it has a comment.
 #include "backup/lszip_archive.h"
-
 #include "runtime/base/text.h"
 #include "runtime/ui/window.h"
 
@@ -37,8 +36,8 @@ void LSZipArchive::ArchiveInformation() {
     rt::Window w("ZIP Information", 160, 86);
     w.Dialog();
     w.SetFont("MS Sans Serif", 8);
-    const char* prompts[] = {"Files:", "Archive size:", "Compression:", "Compressed size:",
-                             "Comment:"};
+    const char* prompts[] = {
+        "Files:", "Archive size:", "Compression:", "Compressed size:", "Comment:"};
     const std::string values[] = {info.files, info.archiveSize, info.compression,
                                   info.compressedSize, info.comment};
     for (int i = 0; i < 5; ++i) {

@@ -12,13 +12,20 @@ namespace tdp {
 
 int SelectionKey(int keyCode) {
     switch (keyCode) {
-    case rt::key::MouseLeft: return selkey::MouseLeft;
-    case rt::key::MouseLeft2: return selkey::MouseLeft2;
-    case rt::key::MouseRight: return selkey::MouseRight;
-    case rt::key::ShiftMouseLeft: return selkey::ShiftMouseLeft;
-    case rt::key::CtrlMouseLeft: return selkey::CtrlMouseLeft;
-    case rt::key::CtrlMouseLeft2: return selkey::CtrlMouseLeft2;
-    default: break;
+    case rt::key::MouseLeft:
+        return selkey::MouseLeft;
+    case rt::key::MouseLeft2:
+        return selkey::MouseLeft2;
+    case rt::key::MouseRight:
+        return selkey::MouseRight;
+    case rt::key::ShiftMouseLeft:
+        return selkey::ShiftMouseLeft;
+    case rt::key::CtrlMouseLeft:
+        return selkey::CtrlMouseLeft;
+    case rt::key::CtrlMouseLeft2:
+        return selkey::CtrlMouseLeft2;
+    default:
+        break;
     }
     const int mods = keyCode & int(Qt::KeyboardModifierMask);
     const int bare = keyCode & ~int(Qt::KeyboardModifierMask);
@@ -26,23 +33,45 @@ int SelectionKey(int keyCode) {
     const int ctrl = (mods & Qt::ControlModifier) ? selkey::Ctrl : 0;
     int code = 0;
     switch (bare) {
-    case Qt::Key_PageUp: code = selkey::PageUp; break;
-    case Qt::Key_PageDown: code = selkey::PageDown; break;
-    case Qt::Key_End: code = selkey::End; break;
-    case Qt::Key_Home: code = selkey::Home; break;
-    case Qt::Key_Up: code = selkey::Up; break;
-    case Qt::Key_Down: code = selkey::Down; break;
+    case Qt::Key_PageUp:
+        code = selkey::PageUp;
+        break;
+    case Qt::Key_PageDown:
+        code = selkey::PageDown;
+        break;
+    case Qt::Key_End:
+        code = selkey::End;
+        break;
+    case Qt::Key_Home:
+        code = selkey::Home;
+        break;
+    case Qt::Key_Up:
+        code = selkey::Up;
+        break;
+    case Qt::Key_Down:
+        code = selkey::Down;
+        break;
     // The Shift or Ctrl key itself carries its own modifier.
-    case Qt::Key_Shift: return selkey::ShiftAlone;
-    case Qt::Key_Control: return selkey::CtrlAlone;
-    default: return 0;
+    case Qt::Key_Shift:
+        return selkey::ShiftAlone;
+    case Qt::Key_Control:
+        return selkey::CtrlAlone;
+    default:
+        return 0;
     }
     return code + shift + ctrl;
 }
 
 bool IsShiftRange(int key) {
     switch (key) {
-    case 257: case 272: case 289: case 290: case 291: case 292: case 294: case 296:
+    case 257:
+    case 272:
+    case 289:
+    case 290:
+    case 291:
+    case 292:
+    case 294:
+    case 296:
         return true;
     default:
         return false;

@@ -30,7 +30,8 @@ void AboutBackup() {
     w.String(kAbNotice2, "It creates and opens standard zip archives and lists", {70, 56, 200, 10});
     w.String(kAbNotice3, "their members, for any files you want to keep safe.", {70, 66, 200, 10});
     w.Box(kAbPanel, {70, 122, 201, 25});
-    w.String(kAbPanelText1, "Archives are written to a temporary file and renamed", {74, 125, 194, 9});
+    w.String(kAbPanelText1, "Archives are written to a temporary file and renamed",
+             {74, 125, 194, 9});
     w.String(kAbPanelText2, "into place, so a failed run leaves the old one as it was.",
              {74, 135, 194, 9});
     w.Line(kAbLine, {3, 151, 269, 1});
@@ -38,7 +39,9 @@ void AboutBackup() {
     w.Open();
     while (auto ev = w.Accept()) {
         switch (ev->event) {
-        case rt::Event::OpenWindow: w.Select(kAbClose); break;
+        case rt::Event::OpenWindow:
+            w.Select(kAbClose);
+            break;
         case rt::Event::Accepted:
             if (ev->control == kAbClose) {
                 w.Post(rt::Event::CloseWindow);
@@ -48,7 +51,8 @@ void AboutBackup() {
                 w.Display();
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -91,7 +95,8 @@ void SystemInfo() {
             if (ev->control == kSiOk)
                 w.Post(rt::Event::CloseWindow);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -161,11 +161,21 @@ void FrameOpening(rt::Window& w) {
 void Command(rt::Window& w, int control) {
     LSZipArchive& a = Archive();
     switch (control) {
-    case kBfToolNew: NewOrOpen(w, true, false); break;
-    case kBfToolOpen: NewOrOpen(w, false, false); break;
-    case kBfNewArchive: NewOrOpen(w, true, true); break;
-    case kBfOpenArchive: NewOrOpen(w, false, true); break;
-    case kBfCloseArchive: CloseArchiveCommand(w); break;
+    case kBfToolNew:
+        NewOrOpen(w, true, false);
+        break;
+    case kBfToolOpen:
+        NewOrOpen(w, false, false);
+        break;
+    case kBfNewArchive:
+        NewOrOpen(w, true, true);
+        break;
+    case kBfOpenArchive:
+        NewOrOpen(w, false, true);
+        break;
+    case kBfCloseArchive:
+        CloseArchiveCommand(w);
+        break;
     case kBfAdd:
     case kBfToolAdd:
         if (!a.ZIPARCHIVENAME.empty())
@@ -190,19 +200,38 @@ void Command(rt::Window& w, int control) {
     case kBfToolInformation:
         a.ArchiveInformation();
         break;
-    case kBfToolComment: a.ArchiveComment(); break;
-    case kBfPreferences: NotAvailable("Zip Preferences"); break;
-    case kBfPrintSetup: rt::PrinterSetupDialog(); break;
-    case kBfExit: w.Post(rt::Event::CloseWindow); break;
-    case kBfCut: rt::EditCut(); break;
-    case kBfCopy: rt::EditCopy(); break;
-    case kBfPaste: rt::EditPaste(); break;
+    case kBfToolComment:
+        a.ArchiveComment();
+        break;
+    case kBfPreferences:
+        NotAvailable("Zip Preferences");
+        break;
+    case kBfPrintSetup:
+        rt::PrinterSetupDialog();
+        break;
+    case kBfExit:
+        w.Post(rt::Event::CloseWindow);
+        break;
+    case kBfCut:
+        rt::EditCut();
+        break;
+    case kBfCopy:
+        rt::EditCopy();
+        break;
+    case kBfPaste:
+        rt::EditPaste();
+        break;
     case kBfHelpContents:
     case kBfHelpSearch:
-    case kBfHelpHowTo: ShowHelp(); break;
+    case kBfHelpHowTo:
+        ShowHelp();
+        break;
     case kBfAbout:
-    case kBfToolAbout: AboutBackup(); break;
-    default: break;
+    case kBfToolAbout:
+        AboutBackup();
+        break;
+    default:
+        break;
     }
 }
 
@@ -229,8 +258,8 @@ void BackupFrame() {
             w.MenuSeparator(e.parent);
             continue;
         }
-        rt::Control c = e.menu ? w.Menu(e.number, e.caption, e.parent)
-                               : w.Item(e.number, e.caption, e.parent);
+        rt::Control c =
+            e.menu ? w.Menu(e.number, e.caption, e.parent) : w.Item(e.number, e.caption, e.parent);
         if (*e.hint)
             c.Hint(e.hint);
     }
@@ -245,9 +274,14 @@ void BackupFrame() {
     w.Open();
     while (auto ev = w.Accept()) {
         switch (ev->event) {
-        case rt::Event::OpenWindow: FrameOpening(w); break;
-        case rt::Event::Accepted: Command(w, ev->control); break;
-        default: break;
+        case rt::Event::OpenWindow:
+            FrameOpening(w);
+            break;
+        case rt::Event::Accepted:
+            Command(w, ev->control);
+            break;
+        default:
+            break;
         }
     }
     QBA.frameWindow = nullptr;

@@ -64,8 +64,8 @@ enum BackupFrameControls {
 
 // The controls switched on and off together: they need an archive.
 inline constexpr int kArchiveCommands[] = {kBfActionsMenu, kBfInformation, kBfToolAdd,
-                                           kBfToolExtract, kBfToolTest, kBfToolInformation,
-                                           kBfToolDelete, kBfToolComment};
+                                           kBfToolExtract, kBfToolTest,    kBfToolInformation,
+                                           kBfToolDelete,  kBfToolComment};
 
 // Binds the zip kit's progress to the assistant once per process, from whichever of its
 // windows opens first.

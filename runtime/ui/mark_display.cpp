@@ -131,8 +131,8 @@ bool MarkDisplay::eventFilter(QObject* o, QEvent* e) {
             return false;
         view->setFocus(Qt::MouseFocusReason);
         Report(row, (mods & Qt::ControlModifier) ? key::CtrlMouseLeft
-                    : (mods & Qt::ShiftModifier)  ? key::ShiftMouseLeft
-                                                  : key::MouseLeft);
+                    : (mods & Qt::ShiftModifier) ? key::ShiftMouseLeft
+                                                 : key::MouseLeft);
         return true;
     }
     if (o == view && e->type() == QEvent::KeyPress) {
@@ -148,13 +148,26 @@ bool MarkDisplay::eventFilter(QObject* o, QEvent* e) {
         const int page = std::max(1, w_.VisibleRows(control_) - 1);
         int to = 0;
         switch (k->key()) {
-        case Qt::Key_Up: to = current - 1; break;
-        case Qt::Key_Down: to = current + 1; break;
-        case Qt::Key_PageUp: to = current - page; break;
-        case Qt::Key_PageDown: to = current + page; break;
-        case Qt::Key_Home: to = 0; break;
-        case Qt::Key_End: to = rows - 1; break;
-        default: return false;
+        case Qt::Key_Up:
+            to = current - 1;
+            break;
+        case Qt::Key_Down:
+            to = current + 1;
+            break;
+        case Qt::Key_PageUp:
+            to = current - page;
+            break;
+        case Qt::Key_PageDown:
+            to = current + page;
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = rows - 1;
+            break;
+        default:
+            return false;
         }
         if (rows == 0)
             return true;

@@ -116,9 +116,9 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
             menus.push_back(MenuTitles(frame));
         };
         seen.push_back({frame->Title(), CommandsOn(frame), a.PATHINFORMATIONSWITCH, 0, -1});
-        step(tdp::kBfToolOpen, {false, {}}, "");            // 1: cancelled, nothing open
-        step(tdp::kBfToolOpen, {true, "one.zip"}, "one.zip"); // 2: toolbar: commands stay off
-        step(tdp::kBfNewArchive, {false, {}}, "one.zip");     // 3: cancelled: window again
+        step(tdp::kBfToolOpen, {false, {}}, "");                 // 1: cancelled, nothing open
+        step(tdp::kBfToolOpen, {true, "one.zip"}, "one.zip");    // 2: toolbar: commands stay off
+        step(tdp::kBfNewArchive, {false, {}}, "one.zip");        // 3: cancelled: window again
         step(tdp::kBfOpenArchive, {true, "two.zip"}, "two.zip"); // 4
         // Close Archive: back to no archive.
         Command(frame, tdp::kBfCloseArchive);
@@ -137,7 +137,7 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
         seen.push_back({frame->Title(), CommandsOn(frame), a.PATHINFORMATIONSWITCH, 0, -1});
         frame->SetTitle(tdp::kFrameTitle);
         a.PATHINFORMATIONSWITCH = 3;
-        step(tdp::kBfNewArchive, {false, {}}, ""); // 7: cancelled with none open
+        step(tdp::kBfNewArchive, {false, {}}, "");            // 7: cancelled with none open
         step(tdp::kBfNewArchive, {true, "made"}, "made.ZIP"); // 8
         Command(frame, tdp::kBfAdd);
         WaitFor([&] { return !Messages().Asked().empty(); }, "the answer to Add");
@@ -170,7 +170,7 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
     EXPECT_EQ(seen[5].contents, 0);
     EXPECT_EQ(seen[8].rows, 0);
     // The contents window's menus join the frame's while it is open, before Help.
-    const std::vector<std::string> joined = {"&File",   "&Edit",  "&Actions", "&Options",
+    const std::vector<std::string> joined = {"&File",   "&Edit", "&Actions", "&Options",
                                              "&Select", "S&ort", "&Help"};
     const std::vector<std::string> plain = {"&File", "&Edit", "&Actions", "&Options", "&Help"};
     EXPECT_EQ(menus[1], joined);
@@ -195,14 +195,18 @@ TEST_F(BackupDir, ReminderOncePerList) {
         {{""}, false, {}},
         {{list}, false, {box}},
         {{list}, false, {}},
-        {{"other.tps"}, false, {"QOR Backup Assistant: We recommend that you back up the "
-                                "following file(s):\rother.tps\r\rTIP:  Create a new archive "
-                                "(File->New Archive) and then add the above file(s) "
-                                "(Actions->Add)."}},
-        {{"other.tps"}, true, {"QOR Backup Assistant: We recommend that you back up the "
-                               "following file(s):\rother.tps\r\rTIP:  Create a new archive "
-                               "(File->New Archive) and then add the above file(s) "
-                               "(Actions->Add)."}},
+        {{"other.tps"},
+         false,
+         {"QOR Backup Assistant: We recommend that you back up the "
+          "following file(s):\rother.tps\r\rTIP:  Create a new archive "
+          "(File->New Archive) and then add the above file(s) "
+          "(Actions->Add)."}},
+        {{"other.tps"},
+         true,
+         {"QOR Backup Assistant: We recommend that you back up the "
+          "following file(s):\rother.tps\r\rTIP:  Create a new archive "
+          "(File->New Archive) and then add the above file(s) "
+          "(Actions->Add)."}},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -215,8 +219,7 @@ TEST_F(BackupDir, ReminderOncePerList) {
         if (i < 2)
             EXPECT_FALSE(fs::exists("QORBACK.INI")) << i;
         else
-            EXPECT_EQ(rt::GetIni(".\\QORBACK.INI", "QORBackup", "LastWarning"),
-                      c.args.front())
+            EXPECT_EQ(rt::GetIni(".\\QORBACK.INI", "QORBackup", "LastWarning"), c.args.front())
                 << i;
         ++i;
     }
@@ -328,8 +331,8 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
         settle({2, 8});
         // The popup: "by &Name" (6th choice counted without separators and the submenu).
         dialogs.Push(rt::DialogAnswer{true, {}, 7});
-        QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &right);
         WaitFor([&] { return (*tdp::Archive().LSZQ)[0].name == "a.txt"; }, "the sort");
         firstAfterPopup = (*tdp::Archive().LSZQ)[0].name;
@@ -337,9 +340,12 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
         selected.push_back(static_cast<int>(view->selectionModel()->selectedRows().size()));
         // "S&ort", "&Descending": by index, the last member first.
         rt::Post(rt::Event::Accepted, tdp::kAcDescending, w->OwnerThread());
-        WaitFor([&] { return (*tdp::Archive().LSZQ)[0].name == "a.txt" &&
-                             (*tdp::Archive().LSZQ)[0].index == 9; },
-                "the descending order");
+        WaitFor(
+            [&] {
+                return (*tdp::Archive().LSZQ)[0].name == "a.txt" &&
+                       (*tdp::Archive().LSZQ)[0].index == 9;
+            },
+            "the descending order");
         firstAfterDescending = (*tdp::Archive().LSZQ)[9].name;
         // "&Select", "&All".
         rt::Post(rt::Event::Accepted, tdp::kAcSelectAll, w->OwnerThread());
@@ -378,16 +384,15 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
 TEST_F(BackupDir, AdvancedStartsTheBuiltAssistantInTheCatalogueFolder) {
     const std::string list = "tdpdata.tps, tdpalbum.tps";
     qint64 pid = 0;
-    tdp::SetAssistantStarter(
-        [&](const std::filesystem::path& program, const std::vector<std::string>& args) {
-            EXPECT_EQ(program.filename(), "qorbacka");
-            QStringList qargs;
-            for (const std::string& x : args)
-                qargs << QString::fromStdString(x);
-            return QProcess::startDetached(QStringLiteral(QORBACKA_PROGRAM), qargs,
-                                           QString::fromStdString(fs::current_path().string()),
-                                           &pid);
-        });
+    tdp::SetAssistantStarter([&](const std::filesystem::path& program,
+                                 const std::vector<std::string>& args) {
+        EXPECT_EQ(program.filename(), "qorbacka");
+        QStringList qargs;
+        for (const std::string& x : args)
+            qargs << QString::fromStdString(x);
+        return QProcess::startDetached(QStringLiteral(QORBACKA_PROGRAM), qargs,
+                                       QString::fromStdString(fs::current_path().string()), &pid);
+    });
     tdp::SetCommandArguments({list, "second"});
     uitest::RunProgram([] {
         rt::Start([] {

@@ -35,7 +35,9 @@ void Write(const std::string& path, const std::string& text) {
 void MakeCommentedArchive(const std::string& path) {
     ASSERT_EQ(Sh("python3 - <<'EOF'\n"
                  "import zipfile\n"
-                 "z = zipfile.ZipFile('" + path + "', 'w')\n"
+                 "z = zipfile.ZipFile('" +
+                 path +
+                 "', 'w')\n"
                  "i = zipfile.ZipInfo('a.txt', (2024, 1, 2, 13, 4, 6))\n"
                  "i.compress_type = zipfile.ZIP_DEFLATED\n"
                  "z.writestr(i, 'hello ' * 1000)\n"
@@ -172,12 +174,9 @@ TEST_F(BackupDir, NewArchiveReplacesOnlyAnOldZip) {
         bool refused;
     };
     const Case cases[] = {
-        {"tdpdata.tps", "current.zip", true},
-        {"folder.zip", "current.zip", true},
-        {"link.zip", "current.zip", true},
-        {"old.zip", "old.zip", false},
-        {"fresh", "fresh.ZIP", false},
-        {"fresh.", "fresh.", false},
+        {"tdpdata.tps", "current.zip", true}, {"folder.zip", "current.zip", true},
+        {"link.zip", "current.zip", true},    {"old.zip", "old.zip", false},
+        {"fresh", "fresh.ZIP", false},        {"fresh.", "fresh.", false},
     };
     for (const Case& c : cases) {
         tdp::LSZipArchive& a = Named("current.zip");
@@ -214,8 +213,8 @@ TEST_F(BackupDir, InformationAgreesWithZipinfo) {
         ASSERT_EQ(Sh(std::string("zipinfo -t ") + name + " > totals.txt"), 0);
         // "3 files, 6003 bytes uncompressed, 52 bytes compressed:  99.1%"
         long files = 0, packed = 0;
-        std::sscanf(Bytes("totals.txt").c_str(), "%ld files, %*ld bytes uncompressed, %ld",
-                    &files, &packed);
+        std::sscanf(Bytes("totals.txt").c_str(), "%ld files, %*ld bytes uncompressed, %ld", &files,
+                    &packed);
         tdp::LSZipArchive& a = Named(name);
         ASSERT_EQ(a.ListDirectory(), 1) << name;
         QLocale::setDefault(QLocale::c());
