@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         {"data", RunDataBench},
         {"browse", RunBrowseBench},
         {"backup", RunBackupBench},
+        {"archive", RunArchiveBench},
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
         {"albums", RunAlbumsBench},
