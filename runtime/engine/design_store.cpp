@@ -3,6 +3,7 @@
 
 #include "runtime/base/text.h"
 
+#include <chrono>
 #include <map>
 
 namespace rt::engine {
@@ -82,13 +83,13 @@ rt::Long TypeNumber(std::string_view typeName) {
     return number;
 }
 
-void AddRow(rt::Long design, rt::Long& seq) {
+bool AddRow(rt::Long design, rt::Long& seq) {
     R_L.DesignNumber = design;
     R_L.Seq = ++seq;
-    R_Layout.Add();
+    return R_Layout.Add() == 0;
 }
 
-void PutControl(const DesignSection& s, const DesignControl& c, rt::Long design, rt::Long& seq) {
+bool PutControl(const DesignSection& s, const DesignControl& c, rt::Long design, rt::Long& seq) {
     R_Layout.Clear();
     R_L.Kind = static_cast<rt::Byte>(RowKindOf(c.kind));
     R_L.Section = static_cast<rt::Byte>(s.section);
@@ -108,7 +109,7 @@ void PutControl(const DesignSection& s, const DesignControl& c, rt::Long design,
                                               (c.font->underline ? 4 : 0));
         R_L.FontColor = static_cast<rt::Long>(c.font->color);
     }
-    AddRow(design, seq);
+    return AddRow(design, seq);
 }
 
 // A control row as read; nullopt for a damaged one.
@@ -162,6 +163,9 @@ rt::Long SaveDesign(const Design& design) {
         return 0;
     const R_DesignRecord keptDesign = R_D;
     const R_LayoutRecord keptLayout = R_L;
+    // A design is saved whole or not at all, in one commit.
+    if (rt::BeginTransaction(std::chrono::seconds(10), {&R_Design, &R_Layout}) != 0)
+        return 0;
 
     R_Design.Clear();
     R_D.TypeNumber = type;
@@ -195,19 +199,26 @@ rt::Long SaveDesign(const Design& design) {
         R_L.H = design.marginBottom;
         R_L.PaperW = design.paper.width;
         R_L.PaperH = design.paper.height;
-        AddRow(number, seq);
+        if (!AddRow(number, seq))
+            number = 0;
         for (const DesignSection& s : design.sections) {
             R_Layout.Clear();
             R_L.Kind = static_cast<rt::Byte>(LayoutRowKind::Section);
             R_L.Section = static_cast<rt::Byte>(s.section);
             R_L.Level = static_cast<rt::Byte>(s.level);
             R_L.H = s.height;
-            AddRow(number, seq);
+            if (!AddRow(number, seq))
+                number = 0;
         }
         for (const DesignSection& s : design.sections)
             for (const DesignControl& c : s.controls)
-                PutControl(s, c, number, seq);
+                if (!PutControl(s, c, number, seq))
+                    number = 0;
     }
+    if (number != 0 && rt::CommitTransaction() != 0)
+        number = 0;
+    if (number == 0)
+        rt::RollbackTransaction();
     R_D = keptDesign;
     R_L = keptLayout;
     return number;

@@ -159,6 +159,17 @@ TEST_F(SelectDesignTest, DoubleClickChoosesTheLineAndDesignerLeavesTheWindowOpen
     EXPECT_EQ(chosen, "Plain");
 }
 
+TEST_F(SelectDesignTest, TheFramesToolbarButtonsMoveInTheListAndSelect) {
+    const auto [response, chosen] = Select("Songs", [&](rt::Window* w) {
+        WaitFor([&] { return uitest::RowCount(w, tdp::kSelectDesignList) == 3; }, "rows");
+        for (int button : {2004, 2009, 2009, 2008}) // last, up, up, down: the second line
+            rt::Post(rt::Event::Accepted, button, w->OwnerThread());
+        rt::Post(rt::Event::Accepted, 2003, w->OwnerThread()); // select
+    });
+    EXPECT_EQ(response, tdp::ResponseCompleted);
+    EXPECT_EQ(chosen, "Plain");
+}
+
 TEST_F(SelectDesignTest, KeepsItsTypeWhenAnotherWindowReadsTypesAndShowsNewDesigns) {
     std::vector<std::string> afterSave;
     rt::ScriptedMessages messages;
