@@ -32,10 +32,12 @@ rt::engine::Design Design200() {
         rt::engine::DesignSection s{section, level, 1000, {}};
         for (int i = 0; i < 40; ++i) {
             const ControlKind kind = i % 4 == 0 ? ControlKind::Text : ControlKind::Field;
-            s.controls.push_back({kind, {(i % 8) * 900, (i / 8) * 190, 850, 180},
+            s.controls.push_back({kind,
+                                  {(i % 8) * 900, (i / 8) * 190, 850, 180},
                                   "Caption " + std::to_string(i),
                                   kind == ControlKind::Field ? "TUN:Field" + std::to_string(i) : "",
-                                  "@s30", rt::print::Align::Left,
+                                  "@s30",
+                                  rt::print::Align::Left,
                                   rt::print::FontSpec{"Arial", 9}});
         }
         d.sections.push_back(std::move(s));

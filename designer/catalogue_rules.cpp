@@ -14,7 +14,8 @@ namespace tdp {
 namespace {
 
 constexpr std::string_view kContentsTitle = "Field contents error";
-constexpr std::string_view kContentsText = "The value of %Field must be found in the %Message file.";
+constexpr std::string_view kContentsText =
+    "The value of %Field must be found in the %Message file.";
 constexpr std::string_view kRangeTitle = "Range Error";
 constexpr std::string_view kRangeText = "The value of %Field must be between %Message.";
 
@@ -135,9 +136,12 @@ std::vector<CatalogueKeyRule> CatalogueKeys(const rt::DataFile& file) {
                 {&TUN_KEYFILENUMBER, "File Number", 0},
                 {&TUN_KEYMIX, "Mix", 0}};
     if (&file == &Album)
-        return {{&ALB_KEYALBUMID, "Album ID", 1},       {&ALB_KEYALBUM, "Album", 0},
-                {&ALB_KEYARTIST, "Artist", 0},          {&ALB_KEYCDIDENTIFIER, "CD Serial Number", 0},
-                {&ALB_KEYFILENUMBER, "File Number", 0}, {&ALB_KEYCATEGORY, "Category", 0},
+        return {{&ALB_KEYALBUMID, "Album ID", 1},
+                {&ALB_KEYALBUM, "Album", 0},
+                {&ALB_KEYARTIST, "Artist", 0},
+                {&ALB_KEYCDIDENTIFIER, "CD Serial Number", 0},
+                {&ALB_KEYFILENUMBER, "File Number", 0},
+                {&ALB_KEYCATEGORY, "Category", 0},
                 {&ALB_KEYCATEGORYARTIST, "Category/Artist", 0}};
     if (&file == &Categories)
         return {{&CAT_KeyCategoryID, "CAT:KeyCategoryID", 1},
@@ -165,14 +169,12 @@ const std::vector<CatalogueRelation>& CatalogueRelations() {
          R::Cascade, R::Restrict},
         {&Album, &Categories, "", "", R::None, R::None},
         {&Album, &Media, "MED:KeyMedia", "ALB:Media to MED:Media", R::None, R::None},
-        {&Album, &Tunedeck, "TUN:KeyAlbumID", "ALB:AlbumID to TUN:AlbumID", R::Cascade,
-         R::Cascade},
-        {&PlaylistMaster, &PlaylistDetails, "PLA:KeyPlaylistID",
-         "PLD:PlaylistID to PLA:PlaylistID", R::None, R::Cascade},
+        {&Album, &Tunedeck, "TUN:KeyAlbumID", "ALB:AlbumID to TUN:AlbumID", R::Cascade, R::Cascade},
+        {&PlaylistMaster, &PlaylistDetails, "PLA:KeyPlaylistID", "PLD:PlaylistID to PLA:PlaylistID",
+         R::None, R::Cascade},
         {&PlaylistDetails, &Tunedeck, "", "", R::None, R::None},
         {&PlaylistDetails, &PlaylistMaster, "", "", R::None, R::None},
-        {&Media, &Tunedeck, "TUN:SongsByMedia", "MED:Media to TUN:Media", R::Cascade,
-         R::Restrict},
+        {&Media, &Tunedeck, "TUN:SongsByMedia", "MED:Media to TUN:Media", R::Cascade, R::Restrict},
         {&Media, &Album, "", "", R::None, R::None},
     };
     return relations;
@@ -183,8 +185,7 @@ void BindCatalogueFields(rt::Bindings& names, rt::DataFile& file) {
     for (int i = 0; i < static_cast<int>(d.fields.size()); ++i) {
         const rt::FieldDesc& f = d.fields[static_cast<std::size_t>(i)];
         // Memos are bound with their sizes in characters, the fields with their widths.
-        const rt::NameKind kind =
-            f.IsText() ? rt::NameKind::Text(f.width) : rt::NameKind::Number();
+        const rt::NameKind kind = f.IsText() ? rt::NameKind::Text(f.width) : rt::NameKind::Number();
         names.Bind(
             d.BoundName(i), kind, [&file, i] { return file.GetField(i); },
             [&file, i](const rt::Value& v) { file.SetField(i, v); });

@@ -21,8 +21,15 @@ namespace tdp::designer {
 
 namespace {
 
-enum : int { kFileMenu = -101, kEditMenu = -102, kReportsMenu = -103, kSongsMenu = -104,
-             kAlbumsMenu = -105, kWindowMenu = -106, kHelpMenu = -107 };
+enum : int {
+    kFileMenu = -101,
+    kEditMenu = -102,
+    kReportsMenu = -103,
+    kSongsMenu = -104,
+    kAlbumsMenu = -105,
+    kWindowMenu = -106,
+    kHelpMenu = -107
+};
 
 struct MenuEntry {
     int number;
@@ -174,19 +181,40 @@ void RunCommand(rt::Window& w, int number) {
         StartProgram("qorback", {std::string(kDesignerBackupList)});
         w.Display();
         return;
-    case MenuPrintSetup: rt::PrinterSetupDialog(); return;
-    case MenuExit: w.Post(rt::Event::CloseWindow); return;
-    case MenuCut: rt::EditCut(); return;
-    case MenuCopy: rt::EditCopy(); return;
-    case MenuPaste: rt::EditPaste(); return;
-    case MenuTile: rt::TileWindows(); return;
-    case MenuCascade: rt::CascadeWindows(); return;
-    case MenuArrangeIcons: rt::ArrangeIcons(); return;
+    case MenuPrintSetup:
+        rt::PrinterSetupDialog();
+        return;
+    case MenuExit:
+        w.Post(rt::Event::CloseWindow);
+        return;
+    case MenuCut:
+        rt::EditCut();
+        return;
+    case MenuCopy:
+        rt::EditCopy();
+        return;
+    case MenuPaste:
+        rt::EditPaste();
+        return;
+    case MenuTile:
+        rt::TileWindows();
+        return;
+    case MenuCascade:
+        rt::CascadeWindows();
+        return;
+    case MenuArrangeIcons:
+        rt::ArrangeIcons();
+        return;
     case MenuHelpContents:
     case MenuHelpSearch:
-    case MenuHelpHowTo: ShowHelp(); return;
-    case MenuAbout: rt::Start(About, kSmallStack); return;
-    default: break;
+    case MenuHelpHowTo:
+        ShowHelp();
+        return;
+    case MenuAbout:
+        rt::Start(About, kSmallStack);
+        return;
+    default:
+        break;
     }
     for (const ReportItem& r : kReports)
         if (r.number == number)

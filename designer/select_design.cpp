@@ -70,15 +70,32 @@ bool DesignChosen(rt::Window& w, rt::Long typeNumber) {
 // `control` is one of them.
 bool ToolbarKey(BrowseEngine& engine, rt::Window& w, int control) {
     switch (control) {
-    case 2005: engine.Scroll(BrowseScroll::Top); break;
-    case 2007: engine.Scroll(BrowseScroll::PageUp); break;
-    case 2006: engine.Scroll(BrowseScroll::PageDown); break;
-    case 2004: engine.Scroll(BrowseScroll::Bottom); break;
-    case 2009: engine.Scroll(BrowseScroll::LineUp); break;
-    case 2008: engine.Scroll(BrowseScroll::LineDown); break;
-    case 2010: w.Select(kSelectDesignList); return true;
-    case 2003: w.Post(rt::Event::Accepted, kSelectDesignOk); return true;
-    default: return control >= 2000 && control <= 2012; // nothing to insert, change or delete
+    case 2005:
+        engine.Scroll(BrowseScroll::Top);
+        break;
+    case 2007:
+        engine.Scroll(BrowseScroll::PageUp);
+        break;
+    case 2006:
+        engine.Scroll(BrowseScroll::PageDown);
+        break;
+    case 2004:
+        engine.Scroll(BrowseScroll::Bottom);
+        break;
+    case 2009:
+        engine.Scroll(BrowseScroll::LineUp);
+        break;
+    case 2008:
+        engine.Scroll(BrowseScroll::LineDown);
+        break;
+    case 2010:
+        w.Select(kSelectDesignList);
+        return true;
+    case 2003:
+        w.Post(rt::Event::Accepted, kSelectDesignOk);
+        return true;
+    default:
+        return control >= 2000 && control <= 2012; // nothing to insert, change or delete
     }
     engine.ReadCurrent();
     w.Display(kSelectDesignName);

@@ -46,12 +46,12 @@ struct R_LayoutRecord {
     rt::Long DesignNumber = 0;
     rt::Long Seq = 0;
     rt::Byte Kind = 0;
-    rt::Byte Section = 0; // 5 page header, 6 page footer, 7 detail
-    rt::Byte Level = 0;   // detail level 1..3
+    rt::Byte Section = 0;                // 5 page header, 6 page footer, 7 detail
+    rt::Byte Level = 0;                  // detail level 1..3
     rt::Long X = 0, Y = 0, W = 0, H = 0; // 1/1000 inch
     rt::Long PaperW = 0, PaperH = 0;
-    rt::FixedText<255> Text;      // literal text, fixed image file
-    rt::FixedText<64> FieldName;  // the bound name; more than 32 characters is a damaged row
+    rt::FixedText<255> Text;     // literal text, fixed image file
+    rt::FixedText<64> FieldName; // the bound name; more than 32 characters is a damaged row
     rt::FixedText<32> Picture;
     rt::Byte Align = 0; // 0 left, 1 centre, 2 right
     rt::FixedText<32> FontFace;
@@ -100,8 +100,8 @@ extern rt::FixedText<255> Glo_R_Types_Name;
 namespace rt::engine {
 
 struct ReportType {
-    std::string name;     // "Songs"
-    int details = 1;      // detail sections the type has (1..3)
+    std::string name;                       // "Songs"
+    int details = 1;                        // detail sections the type has (1..3)
     std::vector<std::string> bindableNames; // offered to the layout editor
 };
 

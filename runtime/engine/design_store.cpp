@@ -41,27 +41,42 @@ std::string Trimmed(std::string_view s) {
 
 LayoutRowKind RowKindOf(ControlKind k) {
     switch (k) {
-    case ControlKind::Text: return LayoutRowKind::Text;
-    case ControlKind::Field: return LayoutRowKind::Field;
-    case ControlKind::Image: return LayoutRowKind::Image;
-    case ControlKind::Line: return LayoutRowKind::Line;
-    case ControlKind::Box: return LayoutRowKind::Box;
-    case ControlKind::PageNumber: return LayoutRowKind::PageNumber;
-    case ControlKind::RunDate: return LayoutRowKind::RunDate;
+    case ControlKind::Text:
+        return LayoutRowKind::Text;
+    case ControlKind::Field:
+        return LayoutRowKind::Field;
+    case ControlKind::Image:
+        return LayoutRowKind::Image;
+    case ControlKind::Line:
+        return LayoutRowKind::Line;
+    case ControlKind::Box:
+        return LayoutRowKind::Box;
+    case ControlKind::PageNumber:
+        return LayoutRowKind::PageNumber;
+    case ControlKind::RunDate:
+        return LayoutRowKind::RunDate;
     }
     return LayoutRowKind::Text;
 }
 
 std::optional<ControlKind> ControlKindOf(rt::Byte row) {
     switch (static_cast<LayoutRowKind>(row)) {
-    case LayoutRowKind::Text: return ControlKind::Text;
-    case LayoutRowKind::Field: return ControlKind::Field;
-    case LayoutRowKind::Image: return ControlKind::Image;
-    case LayoutRowKind::Line: return ControlKind::Line;
-    case LayoutRowKind::Box: return ControlKind::Box;
-    case LayoutRowKind::PageNumber: return ControlKind::PageNumber;
-    case LayoutRowKind::RunDate: return ControlKind::RunDate;
-    default: return std::nullopt;
+    case LayoutRowKind::Text:
+        return ControlKind::Text;
+    case LayoutRowKind::Field:
+        return ControlKind::Field;
+    case LayoutRowKind::Image:
+        return ControlKind::Image;
+    case LayoutRowKind::Line:
+        return ControlKind::Line;
+    case LayoutRowKind::Box:
+        return ControlKind::Box;
+    case LayoutRowKind::PageNumber:
+        return ControlKind::PageNumber;
+    case LayoutRowKind::RunDate:
+        return ControlKind::RunDate;
+    default:
+        return std::nullopt;
     }
 }
 

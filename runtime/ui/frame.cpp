@@ -61,7 +61,8 @@ Long ActiveChildThread() {
     if (!frame || !frame->impl()->mdi)
         return 0;
     QMdiArea* mdi = frame->impl()->mdi;
-    QMdiSubWindow* active = mdi->activeSubWindow() ? mdi->activeSubWindow() : mdi->currentSubWindow();
+    QMdiSubWindow* active =
+        mdi->activeSubWindow() ? mdi->activeSubWindow() : mdi->currentSubWindow();
     if (!active)
         return 0;
     for (const WindowInfo& info : OpenWindows())

@@ -13,8 +13,8 @@ protected:
     void SetUp() override {
         fixture::CatalogueDir::SetUp();
         // Held as a window holds them: the rules' own opens only count uses.
-        for (rt::DataFile* f : {&Tunedeck, &Album, &Categories, &Media, &PlaylistMaster,
-                                &PlaylistDetails})
+        for (rt::DataFile* f :
+             {&Tunedeck, &Album, &Categories, &Media, &PlaylistMaster, &PlaylistDetails})
             held_.Add(*f);
         held_.Open();
         Media.Clear();

@@ -96,14 +96,12 @@ TEST_F(DesignerStartTest, StartsOnAnEmptyFolderWithoutMakingACatalogueFile) {
     EXPECT_EQ(types, (std::vector<std::string>{"Songs", "Covers", "Albums", "Categories", "Media",
                                                "Playlist"}));
     EXPECT_EQ(told, (std::vector<std::string>{"driver Tps", "ignore AllFiles", "Album ALB 4",
-                                              "Categories CAT 1", "Media MED 1",
-                                              "Tunedeck TUN 8", "PlaylistDetails PLA 2",
-                                              "PlaylistMaster PLD 1"}));
+                                              "Categories CAT 1", "Media MED 1", "Tunedeck TUN 8",
+                                              "PlaylistDetails PLA 2", "PlaylistMaster PLD 1"}));
     EXPECT_EQ(tdp::DesignerStartSteps(),
               (std::vector<std::string>{"catalogue files set up", "design files set up",
-                                        "upgrader told", "design files named",
-                                        "query wizard texts", "design files torn down",
-                                        "catalogue files torn down"}));
+                                        "upgrader told", "design files named", "query wizard texts",
+                                        "design files torn down", "catalogue files torn down"}));
     EXPECT_EQ(tdp::QueryWizardFileName.str(), "tdpquery.tps");
     EXPECT_FALSE(R_Design.IsOpen()) << "the frame gives the design files back";
 
@@ -166,7 +164,8 @@ TEST_F(DesignerStartTest, ToolbarButtonsGoToTheActiveChildAndMenuItemsStartTheir
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, tdp::ProgramFolder() / "qorback");
     EXPECT_EQ(started[0].args, std::vector<std::string>{std::string(kDesignerBackupList)});
-    EXPECT_EQ(11 + 1 + 2 + kDesignerBackupList.size(), 78u); // "qorback.exe", a blank, the quoted list
+    EXPECT_EQ(11 + 1 + 2 + kDesignerBackupList.size(),
+              78u); // "qorback.exe", a blank, the quoted list
     EXPECT_TRUE(messages.Asked().empty());
     for (const char* name : {"DesignedSongsByArtist", "DesignedCDCovers"})
         tdp::RegisterProcedure(name, [n = std::string(name)] { tdp::NotAvailableYet(n); });

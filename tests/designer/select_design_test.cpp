@@ -99,13 +99,19 @@ TEST_F(SelectDesignTest, OkAcceptsOnlyADesignOfTheWindowsOwnType) {
         const char* chosen;
         std::vector<std::string> said; // caption: text of each box
     } cases[] = {
-        {"", tdp::ResponseCancelled, "",
+        {"",
+         tdp::ResponseCancelled,
+         "",
          {"Open Existing Design: Please select an existing design"}},
-        {"Albums Only", tdp::ResponseCancelled, "",
+        {"Albums Only",
+         tdp::ResponseCancelled,
+         "",
          {"Open Existing Design: Albums Only|This design does not exist.  Please select an "
           "existing design"}},
         {"wide", tdp::ResponseCompleted, "Wide", {}},
-        {"Nothing Like It", tdp::ResponseCancelled, "",
+        {"Nothing Like It",
+         tdp::ResponseCancelled,
+         "",
          {"Open Existing Design: Nothing Like It|This design does not exist.  Please select an "
           "existing design"}},
     };
@@ -119,8 +125,12 @@ TEST_F(SelectDesignTest, OkAcceptsOnlyADesignOfTheWindowsOwnType) {
             listed = Listed(w);
             Type(w, tdp::kSelectDesignName, c.typed);
             Click(w, tdp::kSelectDesignOk);
-            WaitFor([&] { return !Titled(std::string(tdp::kSelectDesignTitle)) ||
-                                 !messages.Asked().empty(); }, "an answer");
+            WaitFor(
+                [&] {
+                    return !Titled(std::string(tdp::kSelectDesignTitle)) ||
+                           !messages.Asked().empty();
+                },
+                "an answer");
             if (Titled(std::string(tdp::kSelectDesignTitle))) {
                 for (int i = 0; i < 20; ++i)
                     rt::Yield();

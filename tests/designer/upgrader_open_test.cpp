@@ -53,31 +53,60 @@ TEST_F(UpgraderOpenTest, EveryBranchOfTheOpen) {
         std::int64_t records;
         std::vector<std::string> captions;
     } cases[] = {
-        {"healthy (0)", [](UpgraderOpenTest& t) { t.MakeMedia({"CD", "LP"}); }, {}, {}, nullptr,
-         2, {}},
+        {"healthy (0)",
+         [](UpgraderOpenTest& t) {
+             t.MakeMedia({"CD", "LP"});
+         },
+         {},
+         {},
+         nullptr,
+         2,
+         {}},
         {"already open (52)",
          [](UpgraderOpenTest& t) {
              t.MakeMedia({"CD"});
              ASSERT_EQ(Media.Open(rt::OpenReadOnly), 0);
          },
-         {}, {}, nullptr, 1, {}},
-        {"missing (2), creation allowed by default", [](UpgraderOpenTest&) {}, {}, {}, nullptr, 0,
+         {},
+         {},
+         nullptr,
+         1,
+         {}},
+        {"missing (2), creation allowed by default",
+         [](UpgraderOpenTest&) {},
+         {},
+         {},
+         nullptr,
+         0,
          {}},
         {"missing (2), creation allowed", [](UpgraderOpenTest&) {}, 1, {}, nullptr, 0, {}},
-        {"missing (2), creation refused", [](UpgraderOpenTest&) {}, 0, {}, "File Creation Error!",
-         0, {"File Creation Error"}},
+        {"missing (2), creation refused",
+         [](UpgraderOpenTest&) {},
+         0,
+         {},
+         "File Creation Error!",
+         0,
+         {"File Creation Error"}},
         {"damaged keys (46), rebuilt on Yes",
          [](UpgraderOpenTest& t) {
              t.MakeMedia({"CD", "LP", "EP"});
              ExecSql("tdpmedia.tps", "DROP INDEX k_KeyMedia");
          },
-         {}, {rt::ButtonYes}, nullptr, 3, {"Invalid Key"}},
+         {},
+         {rt::ButtonYes},
+         nullptr,
+         3,
+         {"Invalid Key"}},
         {"damaged keys (46), No stops",
          [](UpgraderOpenTest& t) {
              t.MakeMedia({"CD"});
              ExecSql("tdpmedia.tps", "DROP INDEX k_KeyMedia");
          },
-         {}, {rt::ButtonNo}, "Invalid Key!", 0, {"Invalid Key"}},
+         {},
+         {rt::ButtonNo},
+         "Invalid Key!",
+         0,
+         {"Invalid Key"}},
         {"damaged keys (46), the rebuild fails",
          [](UpgraderOpenTest& t) {
              t.MakeMedia({"CD"});
@@ -85,16 +114,28 @@ TEST_F(UpgraderOpenTest, EveryBranchOfTheOpen) {
              ExecSql("tdpmedia.tps", "DROP INDEX k_KeyMedia; INSERT INTO records (_version, Media, "
                                      "_f_Media) SELECT 1, Media, _f_Media FROM records");
          },
-         {}, {rt::ButtonYes}, "Error Rebuilding Key!", 0, {"Invalid Key", "Key Rebuild Error"}},
+         {},
+         {rt::ButtonYes},
+         "Error Rebuilding Key!",
+         0,
+         {"Invalid Key", "Key Rebuild Error"}},
         {"older layout (47)",
          [](UpgraderOpenTest& t) {
              t.MakeMedia({"CD"});
              ExecSql("tdpmedia.tps", "PRAGMA user_version = 0");
          },
-         {}, {}, "Invalid File!", 0, {"Invalid File"}},
+         {},
+         {},
+         "Invalid File!",
+         0,
+         {"Invalid File"}},
         {"another error (no data file)",
          [](UpgraderOpenTest&) { std::ofstream("tdpmedia.tps") << std::string(3000, 'x'); },
-         {}, {}, "Disk Error", 0, {"File Access Error"}},
+         {},
+         {},
+         "Disk Error",
+         0,
+         {"File Access Error"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +146,8 @@ TEST_F(UpgraderOpenTest, EveryBranchOfTheOpen) {
             Messages().Push(a);
         Messages().ClearAsked();
         const int modeBefore = Media.IsOpen() ? Media.Mode() : -1;
-        EXPECT_EQ(Open(Media, c.create), c.stop ? std::optional<std::string>(c.stop) : std::nullopt);
+        EXPECT_EQ(Open(Media, c.create),
+                  c.stop ? std::optional<std::string>(c.stop) : std::nullopt);
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Media.IsOpen(), c.stop == nullptr);
         if (!c.stop) {

@@ -32,8 +32,7 @@ TEST_F(DesignFilesTest, NamesMakesTheMissingFilesAndSeedsEachTypeOnce) {
     // Again, with one type more: the file keeps its types and gains the new one.
     rt::engine::SetReportTypes({{"Songs", 3, {}}, {"Categories", 1, {}}, {"Media", 1, {}}});
     SETRPTDESFILENAMES();
-    EXPECT_EQ(TypeNames(),
-              (std::vector<std::string>{"1 Songs 3", "2 Categories 1", "3 Media 1"}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"1 Songs 3", "2 Categories 1", "3 Media 1"}));
 }
 
 TEST_F(DesignFilesTest, SavingANameAgainReplacesTheLayoutAndKeepsTheNumber) {

@@ -35,12 +35,16 @@ protected:
         d.marginBottom = 700;
         FontSpec bold{"Arial", 14, true, false, false, false, 0x112233};
         d.sections = {
-            {5, 0, 600,
+            {5,
+             0,
+             600,
              {{ControlKind::Text, {0, 0, 3000, 300}, "Songs", "", "", Align::Center, bold},
               {ControlKind::RunDate, {5000, 0, 2000, 300}, "", "", "@d17", Align::Right, {}},
               {ControlKind::Line, {0, 500, 7000, 0}}}},
             {6, 0, 300, {{ControlKind::PageNumber, {6000, 0, 1000, 250}, "", "", "@n3"}}},
-            {7, 1, 250,
+            {7,
+             1,
+             250,
              {{ControlKind::Field, {0, 0, 3000, 250}, "", "TUN:Title", "@s50"},
               {ControlKind::Field, {3100, 0, 2500, 250}, "", "tun:artist", "@s50"},
               {ControlKind::Image, {5700, 0, 500, 250}, "", "ALB:AssociatedImage"}}},
@@ -53,8 +57,11 @@ protected:
     // A model with one band per section read, in the order P, F, D1, D2, D3.
     static ReportModel Skeleton() {
         ReportModel m;
-        m.bands = {{BandKind::PageHeader}, {BandKind::PageFooter}, {BandKind::Detail, "d1"},
-                   {BandKind::Detail, "d2"}, {BandKind::Detail, "d3"}};
+        m.bands = {{BandKind::PageHeader},
+                   {BandKind::PageFooter},
+                   {BandKind::Detail, "d1"},
+                   {BandKind::Detail, "d2"},
+                   {BandKind::Detail, "d3"}};
         return m;
     }
 
@@ -113,8 +120,7 @@ TEST_F(DesignReaderTest, ADesignWrittenInCodeComesBackIntoTheModelControlByContr
     ASSERT_TRUE(head[0].font);
     EXPECT_EQ(*head[0].font, (FontSpec{"Arial", 14, true, false, false, false, 0x112233}));
     EXPECT_EQ(head[1].kind, rt::print::ControlKind::Text);
-    EXPECT_EQ(head[1].text,
-              rt::Format(rt::Value(static_cast<std::int64_t>(rt::Today())), "@d17"));
+    EXPECT_EQ(head[1].text, rt::Format(rt::Value(static_cast<std::int64_t>(rt::Today())), "@d17"));
     EXPECT_EQ(head[1].align, Align::Right);
     EXPECT_FALSE(head[1].font);
     EXPECT_EQ(head[2].kind, rt::print::ControlKind::Line);
@@ -181,7 +187,8 @@ TEST_F(DesignReaderTest, TwoReportsStartedOneAfterTheOtherReadTheirOwnDesigns) {
     Design b;
     b.typeName = "Categories";
     b.name = "Short";
-    b.sections = {{7, 1, 180, {{ControlKind::Field, {0, 0, 2000, 180}, "", "CAT:CATEGORY", "@s30"}}}};
+    b.sections = {
+        {7, 1, 180, {{ControlKind::Field, {0, 0, 2000, 180}, "", "CAT:CATEGORY", "@s30"}}}};
     ASSERT_NE(rt::engine::SaveDesign(a), 0);
     ASSERT_NE(rt::engine::SaveDesign(b), 0);
     int control;
