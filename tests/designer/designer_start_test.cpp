@@ -7,6 +7,7 @@
 #include "designer/designer_start.h"
 #include "runtime/base/message.h"
 #include "runtime/engine/design_files.h"
+#include "runtime/ini/ini.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QAbstractButton>
@@ -169,6 +170,26 @@ TEST_F(DesignerStartTest, ToolbarButtonsGoToTheActiveChildAndMenuItemsStartTheir
     EXPECT_TRUE(messages.Asked().empty());
     for (const char* name : {"DesignedSongsByArtist", "DesignedCDCovers"})
         tdp::RegisterProcedure(name, [n = std::string(name)] { tdp::NotAvailableYet(n); });
+}
+
+TEST_F(DesignerStartTest, TheSessionsEndClosesTheReportsThenTheFrameAndKeepsItsPlace) {
+    std::vector<std::string> log;
+    tdp::RegisterProcedure("DesignedCategories", [&log] {
+        rt::Window w("DesignedCategories", 120, 60);
+        w.Open();
+        while (w.Accept()) {
+        }
+        log.push_back(rt::FrameWindow() ? "report closed, frame open" : "report closed late");
+    });
+    RunDesigner([] {
+        rt::Post(rt::Event::Accepted, MenuCategories, Frame());
+        WaitFor([] { return Titled("DesignedCategories") != nullptr; }, "the report");
+        rt::SessionEnds();
+    });
+    EXPECT_EQ(log, std::vector<std::string>{"report closed, frame open"});
+    EXPECT_FALSE(rt::GetIni("RD4TD.INI", "Main", "Width").empty());
+    tdp::RegisterProcedure("DesignedCategories",
+                           [] { tdp::NotAvailableYet("DesignedCategories"); });
 }
 
 } // namespace
