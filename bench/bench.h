@@ -19,3 +19,4 @@ int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);
 int RunExchangeBench(const std::vector<std::string>& args);
+int RunDesignerBench(const std::vector<std::string>& args);

@@ -129,6 +129,27 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "ReportPlaylist",
     "ReportTop40",
     "ReportWizardPlaylist",
+    // the report designer: its layout editor and designed reports
+    "THEREPORTDESIGNER",
+    "DesignedSongsByArtist",
+    "DesignedSongsByTitle",
+    "DesignedSongsByAlbum",
+    "DesignedSongsByMedia",
+    "DesignedSongsByCategory",
+    "DesignedSongsByChartNumber",
+    "DesignedSongsByUDK",
+    "DesignedSongsByBPM",
+    "DesignedSongsByMix",
+    "DesignedAlbumsByAlbum",
+    "DesignedAlbumsByArtist",
+    "DesignedAlbumsByFileNumber",
+    "DesignedAlbumsByCategory",
+    "DesignedAlbumsByCategoryArtist",
+    "DesignedCDCovers",
+    "DesignedPlaylistDetails",
+    "DesignedPlaylists",
+    "DesignedCategories",
+    "DesignedMediaTypes",
 };
 
 // True when `name` stands on either list.

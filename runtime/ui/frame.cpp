@@ -86,6 +86,21 @@ bool SessionEnds() {
     return true;
 }
 
+Long ActiveChildThread() {
+    Window* frame = FrameWindow();
+    if (!frame || !frame->impl()->mdi)
+        return 0;
+    QMdiArea* mdi = frame->impl()->mdi;
+    QMdiSubWindow* active =
+        mdi->activeSubWindow() ? mdi->activeSubWindow() : mdi->currentSubWindow();
+    if (!active)
+        return 0;
+    for (const WindowInfo& info : OpenWindows())
+        if (info.window && info.window->impl()->sub == active)
+            return info.thread;
+    return 0;
+}
+
 namespace {
 
 // The session manager's order to quit arrives as the application's Quit
