@@ -80,6 +80,8 @@ inline constexpr std::string_view kProcedureNames[] = {
     // labels
     "BrowseLabels",
     "LabelWizard",
+    "PrintCDLabel",
+    "PreviewCDLabel",
     // the shell: the frame's own windows
     "AboutBox",
     "SplashWindow",
@@ -109,9 +111,6 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DeleteAlbumsSelection",
     "RenameWAVMP3Files",
     "DeleteWAVMP3Files",
-    // labels: the prints and the preview
-    "PrintCDLabel",
-    "PreviewCDLabel",
     // reports
     "ReportWizardSongs",
     "ReportAlbumsByArtist",

@@ -2,6 +2,7 @@
 #include "labels/label_procedures.h"
 
 #include "core/procedures.h"
+#include "labels/label_prints.h"
 #include "labels/label_windows.h"
 #include "labels/label_wizard.h"
 
@@ -11,6 +12,8 @@ void RegisterLabelProcedures() {
     RegisterProcedures({
         {kBrowseLabels, BrowseLabels},
         {kLabelWizard, LabelWizard},
+        {kPrintCDLabel, PrintCDLabel},
+        {kPreviewCDLabel, PreviewCDLabel},
     });
 }
 
