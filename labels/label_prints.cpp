@@ -62,8 +62,7 @@ rt::Long PrintLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRe
     ReportJob job;
     job.model = std::move(page);
     job.model.copies = 1;
-    // TODO: the report frame's preview question, once ReportJob asks it.
-    job.preview = ReportPreviewFlag != 0;
+    job.previewFrom = PreviewSource::Ask;
     const rt::Decimal<11> id = LAB.LabelID;
     job.open = [id, quickScan]() -> std::unique_ptr<RecordSource> {
         if (quickScan)

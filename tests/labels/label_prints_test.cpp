@@ -17,6 +17,7 @@
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -417,14 +418,17 @@ TEST_F(LabelPrints, PrintInThePreviewPrintsTheUnsavedDesignOnce) {
 TEST_F(LabelPrints, ThePrintReadsTheStoredDesign) {
     Store();
     LAB.CDTITLE = "Unsaved Title";
-    ReportPreviewFlag = 1;
+    Messages().Push(rt::ButtonYes); // preview
     EXPECT_EQ(Run(PrintCDLabel), ResponseCancelled);
+    ASSERT_FALSE(Messages().Asked().empty());
+    EXPECT_EQ(Messages().Asked()[0].buttons, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
     ASSERT_EQ(titles_.size(), 1u);
     EXPECT_EQ(titles_[0], "Tunedeck Pro Compact Disc Label");
     EXPECT_EQ(Items(shown_[0], ItemKind::Text, "Title Line").size(), 2u);
     EXPECT_TRUE(Items(shown_[0], ItemKind::Text, "Unsaved Title").empty());
     // A design that is not in the file: nothing to show.
     LAB.LabelID = 8;
+    Messages().Push(rt::ButtonYes);
     EXPECT_EQ(Run(PrintCDLabel), ResponseCancelled);
     EXPECT_EQ(titles_.size(), 1u);
     ASSERT_FALSE(Messages().Asked().empty());
@@ -434,7 +438,7 @@ TEST_F(LabelPrints, ThePrintReadsTheStoredDesign) {
 TEST_F(LabelPrints, ACassettePrintWritesTheStandardCardToPdf) {
     LAB.LABELTYPE = "Cassette";
     Store();
-    ReportPreviewFlag = 0;
+    Messages().Push(rt::ButtonNo); // straight to the printer
     EXPECT_EQ(Run(PrintCDLabel), ResponseCancelled);
     const QString words = PdfText(pdf_.filePath("label.pdf"), {"pdftotext", "-bbox"});
     static const QRegularExpression re(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>Side<)re");
@@ -442,7 +446,11 @@ TEST_F(LabelPrints, ACassettePrintWritesTheStandardCardToPdf) {
     ASSERT_TRUE(m.hasMatch()) << words.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble() * 1000 / 72, 219 + kArea, 10);
     EXPECT_NEAR(m.captured(2).toDouble() * 1000 / 72, 3313 + kArea, 60);
-    ReportPreviewFlag = 1;
+    // Cancel at the question: nothing is printed.
+    QFile::remove(pdf_.filePath("label.pdf"));
+    Messages().Push(rt::ButtonCancel);
+    EXPECT_EQ(Run(PrintCDLabel), ResponseCancelled);
+    EXPECT_FALSE(QFile::exists(pdf_.filePath("label.pdf")));
 }
 
 } // namespace
