@@ -2,6 +2,7 @@
 #include "labels/label_procedures.h"
 
 #include "core/procedures.h"
+#include "labels/album_page_runs.h"
 #include "labels/label_prints.h"
 #include "labels/label_windows.h"
 #include "labels/label_wizard.h"
@@ -14,6 +15,8 @@ void RegisterLabelProcedures() {
         {kLabelWizard, LabelWizard},
         {kPrintCDLabel, PrintCDLabel},
         {kPreviewCDLabel, PreviewCDLabel},
+        {kCDBinderPages, CDBinderPages},
+        {kReportCDFlapPages, ReportCDFlapPages},
     });
 }
 

@@ -15,18 +15,20 @@ rt::print::Pages DrawBufferPage(const rt::print::ReportModel& page, const rt::Bi
     return writer.TakePages();
 }
 
-rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title) {
-    const PrintAction print = [&](int) { return PrintReportPages(pages, title, 1, false); };
+rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title,
+                          bool copiesField) {
+    const PrintAction print = [&](int copies) {
+        return PrintReportPages(pages, title, copiesField ? copies : 1, false);
+    };
     // The frame's stand-in for the preview window (a test's), read without changing it.
     PreviewHook hook = SetPreviewHook({});
     SetPreviewHook(hook);
     int answer = 0;
-    if (hook) {
-        int copies = 1;
+    int copies = 1;
+    if (hook)
         answer = hook(pages, title, copies, print);
-    } else {
-        answer = rt::print::ReportPreview(pages, nullptr, print);
-    }
+    else
+        answer = rt::print::ReportPreview(pages, copiesField ? &copies : nullptr, print);
     return answer == ResponseCompleted ? ResponseCompleted : ResponseCancelled;
 }
 

@@ -13,8 +13,10 @@ namespace tdp {
 rt::print::Pages DrawBufferPage(const rt::print::ReportModel& page, const rt::Bindings& names);
 
 // Shows `pages` in the preview window (or the report frame's stand-in for
-// it); Print sends them once to the printer, without a printer dialog.
+// it); Print sends them to the printer, without a printer dialog: once, or
+// in the copies the user sets when the window shows a copies field.
 // 1 when they were printed, else 2.
-rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title);
+rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title,
+                          bool copiesField = false);
 
 } // namespace tdp
