@@ -189,11 +189,19 @@ void PaintPage(QPainter& painter, const Page& page, double scale, PageFonts& fon
             painter.drawLine(it.rect.x, it.rect.y, it.rect.x + it.rect.w, it.rect.y + it.rect.h);
             break;
         case ItemKind::Image: {
-            const QImage img = ReadPicture(it.text);
-            if (img.isNull())
+            const QSizeF own = PictureSize(it.text);
+            if (own.isEmpty())
                 break;
-            painter.drawImage(
-                PicturePlace(img, it.rect.x, it.rect.y, it.rect.w, it.rect.h, it.ownSize), img);
+            QRectF place(it.rect.x, it.rect.y, it.rect.w, it.rect.h);
+            if (it.ownSize)
+                place.setSize({it.rect.w > 0 ? it.rect.w : own.width(),
+                               it.rect.h > 0 ? it.rect.h : own.height()});
+            // Decoded only as large as it is drawn: a photo on a preview's
+            // thumbnail needs a fraction of its pixels.
+            const QSize pixels = painter.worldTransform().mapRect(place).size().toSize();
+            const QImage img = ReadPicture(it.text, pixels);
+            if (!img.isNull())
+                painter.drawImage(place, img);
             break;
         }
         }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRectF>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,7 @@ QImage ReadMetafile(QByteArray bytes) {
 
 struct Cached {
     std::string path;
+    QSize scaled; // the size decoded at; empty: in full
     QDateTime modified;
     qint64 size = 0;
     QImage image;
@@ -115,6 +117,32 @@ struct Cache {
     std::mutex lock;
     std::list<Cached> entries;
 };
+
+// A JPEG decoded at a fraction of its size (the decoder scales by 1/2, 1/4
+// or 1/8 for almost nothing): at least `pixels` large.
+QImage ReadScaledJpeg(const QString& file, QSize pixels) {
+    QImageReader reader(file);
+    const QSize full = reader.size();
+    if (QByteArray(reader.format()) != "jpeg" || !full.isValid())
+        return {};
+    int shrink = 1;
+    while (shrink < 8 && full.width() / (shrink * 2) >= pixels.width() &&
+           full.height() / (shrink * 2) >= pixels.height())
+        shrink *= 2;
+    if (shrink == 1)
+        return {};
+    reader.setScaledSize(
+        QSize((full.width() + shrink - 1) / shrink, (full.height() + shrink - 1) / shrink));
+    QImage image = reader.read();
+    if (!image.isNull()) {
+        // Its resolution follows, so that its own size stays the picture's.
+        const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 96 / 0.0254;
+        const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 96 / 0.0254;
+        image.setDotsPerMeterX(int(dpmX * image.width() / full.width() + 0.5));
+        image.setDotsPerMeterY(int(dpmY * image.height() / full.height() + 0.5));
+    }
+    return image;
+}
 
 QImage ReadUncached(const QString& file) {
     QFile f(file);
@@ -128,9 +156,7 @@ QImage ReadUncached(const QString& file) {
     return image;
 }
 
-} // namespace
-
-QImage ReadPicture(const std::string& path) {
+QImage Read(const std::string& path, QSize pixels) {
     if (path.empty())
         return {};
     const QString file = QString::fromStdString(path);
@@ -138,23 +164,43 @@ QImage ReadPicture(const std::string& path) {
     if (!info.isFile())
         return {};
     static Cache cache;
-    constexpr size_t kKept = 4;
+    constexpr size_t kKept = 6;
     {
         std::lock_guard guard(cache.lock);
         for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
-            if (it->path == path && it->modified == info.lastModified() &&
+            if (it->path == path && it->scaled == pixels && it->modified == info.lastModified() &&
                 it->size == info.size()) {
                 cache.entries.splice(cache.entries.begin(), cache.entries, it);
                 return it->image;
             }
         }
     }
-    QImage image = ReadUncached(file);
+    QImage image = pixels.isEmpty() ? QImage() : ReadScaledJpeg(file, pixels);
+    if (image.isNull() && !pixels.isEmpty())
+        return Read(path, {}); // in full, kept once
+    if (image.isNull())
+        image = ReadUncached(file);
     std::lock_guard guard(cache.lock);
-    cache.entries.push_front({path, info.lastModified(), info.size(), image});
+    cache.entries.push_front({path, pixels, info.lastModified(), info.size(), image});
     if (cache.entries.size() > kKept)
         cache.entries.pop_back();
     return image;
+}
+
+} // namespace
+
+QImage ReadPicture(const std::string& path) {
+    return Read(path, {});
+}
+
+QImage ReadPicture(const std::string& path, QSize pixels) {
+    return Read(path, pixels.isValid() ? pixels.expandedTo({1, 1}) : QSize());
+}
+
+QSizeF PictureSize(const std::string& path) {
+    // The smallest decode tells the size as well as the largest.
+    const QImage image = Read(path, QSize(1, 1));
+    return image.isNull() ? QSizeF() : PictureSize(image);
 }
 
 QSizeF PictureSize(const QImage& image) {

@@ -13,6 +13,15 @@ namespace rt::print {
 
 QImage ReadPicture(const std::string& path);
 
+// The same for drawing at most `pixels` large (the size on the device): a
+// JPEG much larger than that is decoded at a fraction of its size, which a
+// screen preview needs and a printer does not.
+QImage ReadPicture(const std::string& path, QSize pixels);
+
+// A picture's own size in 1/1000 inch, without drawing it (empty for a
+// picture that cannot be read).
+QSizeF PictureSize(const std::string& path);
+
 // A picture's own size in 1/1000 inch (from its resolution; 96 dots per
 // inch when it states none).
 QSizeF PictureSize(const QImage& image);

@@ -203,6 +203,26 @@ TEST_F(PagePictures, PicturesTakeTheGivenSidesAndKeepTheirOwnForTheRest) {
     }
 }
 
+TEST_F(PagePictures, ABigPhotoDrawnSmallIsDecodedSmallAndKeepsItsSize) {
+    QImage photo(1600, 800, QImage::Format_RGB32); // 8 x 4 inches at 200 dots an inch
+    photo.fill(QColor(255, 0, 0));
+    photo.setDotsPerMeterX(int(200 / 0.0254 + 0.5));
+    photo.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
+    const QString file = dir_.filePath("photo.jpg");
+    ASSERT_TRUE(photo.save(file, "JPG"));
+    const QImage small = ReadPicture(file.toStdString(), QSize(150, 75));
+    EXPECT_LE(small.width(), 400);
+    EXPECT_GE(small.width(), 150);
+    EXPECT_NEAR(PictureSize(small).width(), 8000, 20);
+    EXPECT_NEAR(PictureSize(file.toStdString()).height(), 4000, 20);
+    EXPECT_EQ(ReadPicture(file.toStdString()).width(), 1600) << "the printer's is whole";
+    // Drawn on a preview at a tenth, it stands where and as large as designed.
+    const Page page = Letter({Picture(file, {500, 500, 0, 0})});
+    const QRect red = RedBox(Paint(page));
+    EXPECT_NEAR(red.width(), 800, 2);
+    EXPECT_NEAR(red.height(), 400, 2);
+}
+
 TEST_F(PagePictures, AMissingOrBrokenPictureLeavesAnEmptyPlace) {
     NeedPoppler();
     const QString broken = File("broken.jpg", "not a picture at all");
