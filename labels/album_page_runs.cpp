@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "labels/preview_pages.h"
+#include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
@@ -136,6 +137,8 @@ rt::Long RunAlbumPages(const AlbumPageRequest& request) {
                     rt::ButtonOk);
         return ResponseCancelled;
     }
+    // The report texts only for the printer's warnings: the run's own are fixed.
+    PrepareReportTexts();
     FileUse files{&Tunedeck, &Album};
     files.Open();
     Album.Send("QUICKSCAN=on");

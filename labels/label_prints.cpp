@@ -11,6 +11,7 @@
 #include "labels/label_pages.h"
 #include "labels/label_type.h"
 #include "labels/preview_pages.h"
+#include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
@@ -57,6 +58,7 @@ private:
 
 rt::Long PrintLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRecord&),
                     bool quickScan) {
+    PrepareReportTexts();
     FileUse files{&Fonts, &Labels};
     files.Open();
     ReportJob job;

@@ -322,7 +322,8 @@ class LabelPrints : public LabelPages {
 protected:
     void SetUp() override {
         LabelPages::SetUp();
-        PrepareReportTexts();
+        // A fresh program: the report texts are loaded by the print itself.
+        ReportTexts = {};
         previous_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string& title,
                                           int& copies, const PrintAction& print) {
             titles_.push_back(title);
@@ -422,6 +423,7 @@ TEST_F(LabelPrints, ThePrintReadsTheStoredDesign) {
     EXPECT_EQ(Run(PrintCDLabel), ResponseCancelled);
     ASSERT_FALSE(Messages().Asked().empty());
     EXPECT_EQ(Messages().Asked()[0].buttons, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
+    EXPECT_FALSE(Messages().Asked()[0].text.empty()) << "the question is asked in words";
     ASSERT_EQ(titles_.size(), 1u);
     EXPECT_EQ(titles_[0], "Tunedeck Pro Compact Disc Label");
     EXPECT_EQ(Items(shown_[0], ItemKind::Text, "Title Line").size(), 2u);
