@@ -15,6 +15,7 @@ int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);
 int RunHousekeepingBench(const std::vector<std::string>& args);
 int RunLabelsBench(const std::vector<std::string>& args);
+int RunLabelPrintsBench(const std::vector<std::string>& args);
 int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);

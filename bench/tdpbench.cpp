@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
         {"designer", RunDesignerBench},
+        {"labelprints", RunLabelPrintsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -80,6 +80,10 @@ inline constexpr std::string_view kProcedureNames[] = {
     // labels
     "BrowseLabels",
     "LabelWizard",
+    "PrintCDLabel",
+    "PreviewCDLabel",
+    "CDBinderPages",
+    "ReportCDFlapPages",
     // the shell: the frame's own windows
     "AboutBox",
     "SplashWindow",
@@ -109,9 +113,6 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DeleteAlbumsSelection",
     "RenameWAVMP3Files",
     "DeleteWAVMP3Files",
-    // labels: the prints and the preview
-    "PrintCDLabel",
-    "PreviewCDLabel",
     // reports
     "ReportWizardSongs",
     "ReportAlbumsByArtist",
@@ -119,13 +120,11 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "ReportAlbumsByFileNumber",
     "ReportAlbumsByCategory",
     "ReportAlbumsWithSongs",
-    "CDBinderPages",
     "ReportWizardAlbums",
     "ReportPaperSaverByArtist",
     "ReportPaperSaverByTitle",
     "ReportDJLog",
     "ReportSongsOfAlbum",
-    "ReportCDFlapPages",
     "ReportPlaylist",
     "ReportTop40",
     "ReportWizardPlaylist",

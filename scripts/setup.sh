@@ -11,6 +11,8 @@ PACKAGES=(
   libzip-dev
   libcdio-dev
   libicu-dev
+  # WMF pictures on labels
+  libwmf-dev
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core

@@ -28,6 +28,7 @@ struct Item {
     Mils penWidth = 0;
     Rgb penColor = kBlack;
     bool ownSize = false;
+    bool wrap = false; // Text: wrapped in its rectangle
 };
 
 struct Page {

@@ -4,6 +4,7 @@
 #include "runtime/print/pdf_writer.h"
 
 #include <QFile>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,9 +16,19 @@ namespace rt::print {
 
 namespace {
 
-QPageSize PageSizeOf(const Paper& paper) {
-    return QPageSize(QSizeF(paper.width / 1000.0, paper.height / 1000.0), QPageSize::Inch,
-                     QString(), QPageSize::FuzzyMatch);
+// A paper wider than high is a portrait size turned: the printer is told
+// so, rather than asked for a paper it does not have.
+QPageLayout LayoutOf(const Paper& paper) {
+    const bool landscape = paper.width > paper.height;
+    const double shortSide = std::min(paper.width, paper.height) / 1000.0;
+    const double longSide = std::max(paper.width, paper.height) / 1000.0;
+    return QPageLayout(
+        QPageSize(QSizeF(shortSide, longSide), QPageSize::Inch, QString(), QPageSize::FuzzyMatch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+bool SameLayout(const QPageLayout& a, const QPageLayout& b) {
+    return a.orientation() == b.orientation() && a.pageSize().isEquivalentTo(b.pageSize());
 }
 
 } // namespace
@@ -133,8 +144,7 @@ bool PageJob::Begin() {
         return false;
     }
     const Page& first = pages_[static_cast<size_t>(order_.front())];
-    device_->setPageMargins(QMarginsF(0, 0, 0, 0));
-    device_->setPageSize(PageSizeOf(first.paper));
+    device_->setPageLayout(LayoutOf(first.paper));
     if (!painter_->painter.begin(device_)) {
         failed_ = true;
         if (pdfFile_) {
@@ -171,9 +181,9 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
             continue;
         }
         if (next_ > 0) {
-            const QPageSize size = PageSizeOf(page.paper);
-            if (!device_->pageLayout().pageSize().isEquivalentTo(size))
-                device_->setPageSize(size);
+            const QPageLayout layout = LayoutOf(page.paper);
+            if (!SameLayout(device_->pageLayout(), layout))
+                device_->setPageLayout(layout);
             if (!device_->newPage()) {
                 failed_ = true;
                 Finish();

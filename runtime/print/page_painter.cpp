@@ -1,6 +1,8 @@
 #include "runtime/print/page_painter.h"
 
 #include "runtime/print/fonts.h"
+#include "runtime/print/pictures.h"
+#include "runtime/print/text_measure.h"
 #include "runtime/print/text_shaping.h"
 
 #include <QFontMetrics>
@@ -43,7 +45,29 @@ qreal AlignedX(Align align, qreal left, qreal width, qreal advance) {
     return left;
 }
 
+void PaintText(QPainter& p, const Item& it, PageFonts& fonts);
+
+// A wrapped text: its lines, each drawn as a text of its own.
+void PaintWrapped(QPainter& p, const Item& it, PageFonts& fonts) {
+    static const FontSpec kDefault{"Arial", 10};
+    const FontSpec& spec = it.font ? *it.font : kDefault;
+    if (it.filled)
+        p.fillRect(ToRect(it.rect), ToColor(it.fill));
+    Item line = it;
+    line.wrap = false;
+    line.filled = false;
+    for (WrappedLine& l : LayOutWrapped(spec, it.text, it.rect)) {
+        line.text = std::move(l.text);
+        line.rect = l.rect;
+        PaintText(p, line, fonts);
+    }
+}
+
 void PaintText(QPainter& p, const Item& it, PageFonts& fonts) {
+    if (it.wrap && it.rotation == 0) {
+        PaintWrapped(p, it, fonts);
+        return;
+    }
     const PageFonts::Entry& f = fonts.Use(p, it.font.get());
     const FontSpec& spec = f.spec;
     const QString text = QString::fromUtf8(it.text.data(), static_cast<qsizetype>(it.text.size()));
@@ -165,16 +189,19 @@ void PaintPage(QPainter& painter, const Page& page, double scale, PageFonts& fon
             painter.drawLine(it.rect.x, it.rect.y, it.rect.x + it.rect.w, it.rect.y + it.rect.h);
             break;
         case ItemKind::Image: {
-            const QImage img(QString::fromStdString(it.text));
-            if (img.isNull())
+            const QSizeF own = PictureSize(it.text);
+            if (own.isEmpty())
                 break;
-            if (it.ownSize && img.dotsPerMeterX() > 0 && img.dotsPerMeterY() > 0) {
-                const double w = img.width() * 1000.0 / (img.dotsPerMeterX() * 0.0254);
-                const double h = img.height() * 1000.0 / (img.dotsPerMeterY() * 0.0254);
-                painter.drawImage(QRectF(it.rect.x, it.rect.y, w, h), img);
-            } else {
-                painter.drawImage(ToRect(it.rect), img);
-            }
+            QRectF place(it.rect.x, it.rect.y, it.rect.w, it.rect.h);
+            if (it.ownSize)
+                place.setSize({it.rect.w > 0 ? it.rect.w : own.width(),
+                               it.rect.h > 0 ? it.rect.h : own.height()});
+            // Decoded only as large as it is drawn: a photo on a preview's
+            // thumbnail needs a fraction of its pixels.
+            const QSize pixels = painter.worldTransform().mapRect(place).size().toSize();
+            const QImage img = ReadPicture(it.text, pixels);
+            if (!img.isNull())
+                painter.drawImage(place, img);
             break;
         }
         }

@@ -242,7 +242,7 @@ std::string Pages::Encode(const Page& page) {
         Put(out, FontIndex(it.font));
         Put(out, static_cast<std::uint8_t>(it.align));
         Put(out, it.rotation);
-        Put(out, static_cast<std::uint8_t>(it.filled | (it.ownSize << 1)));
+        Put(out, static_cast<std::uint8_t>(it.filled | (it.ownSize << 1) | (it.wrap << 2)));
         Put(out, it.fill);
         Put(out, it.penWidth);
         Put(out, it.penColor);
@@ -273,6 +273,7 @@ std::unique_ptr<Page> Pages::Decode(const std::string& bytes) const {
         const auto flags = in.Get<std::uint8_t>();
         it.filled = flags & 1;
         it.ownSize = flags & 2;
+        it.wrap = flags & 4;
         it.fill = in.Get<Rgb>();
         it.penWidth = in.Get<Mils>();
         it.penColor = in.Get<Rgb>();

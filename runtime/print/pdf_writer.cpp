@@ -2,6 +2,8 @@
 
 #include "runtime/print/fonts.h"
 #include "runtime/print/pdf_font.h"
+#include "runtime/print/pictures.h"
+#include "runtime/print/text_measure.h"
 #include "runtime/print/text_shaping.h"
 
 #include <QDateTime>
@@ -385,6 +387,23 @@ void PdfWriter::Decorate(const Face& face, double x, double baseline, double adv
 }
 
 void PdfWriter::Text(const Item& it) {
+    if (it.wrap && it.rotation == 0) {
+        // Broken into lines as the painter breaks it, each line a text.
+        if (it.filled) {
+            Fill(it.fill);
+            AppendRect(content_, it.rect.x, it.rect.y, it.rect.w, it.rect.h);
+            content_ += " f\n";
+        }
+        Item line = it;
+        line.wrap = false;
+        line.filled = false;
+        for (WrappedLine& l : LayOutWrapped(it.font ? *it.font : kDefaultFont, it.text, it.rect)) {
+            line.text = std::move(l.text);
+            line.rect = l.rect;
+            Text(line);
+        }
+        return;
+    }
     Face& face = FaceOf(it.font.get());
     const double advance =
         NeedsShaping(it.text) ? LayoutShaped(face, it.text) : Layout(face, it.text);
@@ -432,7 +451,7 @@ void PdfWriter::Text(const Item& it) {
 void PdfWriter::ImageItem(const Item& it) {
     auto [slot, added] = images_.try_emplace(it.text);
     if (added) {
-        QImage img(QString::fromStdString(it.text));
+        QImage img = ReadPicture(it.text);
         if (!img.isNull()) {
             auto image = std::make_unique<Image>();
             image->width = img.width();
@@ -474,9 +493,13 @@ void PdfWriter::ImageItem(const Item& it) {
     if (!image)
         return;
     double w = it.rect.w, h = it.rect.h;
-    if (it.ownSize && image->dpmX > 0 && image->dpmY > 0) {
-        w = image->width * 1000.0 / (image->dpmX * 0.0254);
-        h = image->height * 1000.0 / (image->dpmY * 0.0254);
+    if (it.ownSize) {
+        const double dpmX = image->dpmX > 0 ? image->dpmX : 96 / 0.0254;
+        const double dpmY = image->dpmY > 0 ? image->dpmY : 96 / 0.0254;
+        if (w <= 0)
+            w = image->width * 1000.0 / (dpmX * 0.0254);
+        if (h <= 0)
+            h = image->height * 1000.0 / (dpmY * 0.0254);
     }
     if (std::find(pageImages_.begin(), pageImages_.end(), image) == pageImages_.end())
         pageImages_.push_back(image);

@@ -37,6 +37,7 @@ struct Paper {
 
     static Paper Letter() { return {8500, 11000}; }
     static Paper A4() { return {8268, 11693}; } // 210 x 297 mm
+    static Paper LetterLandscape() { return {11000, 8500}; }
 };
 
 // A colour as 0xRRGGBB.
@@ -79,7 +80,11 @@ struct Control {
     bool filled = false;     // Box
     Mils penWidth = 10;      // Box and Line; 0 = no outline
     Rgb penColor = kBlack;
-    bool ownSize = false; // Image: drawn in its own size at the rectangle's corner
+    // Image: drawn at the rectangle's corner in its own size, except for a
+    // side the rectangle gives (above 0).
+    bool ownSize = false;
+    // Text and Field: words wrap inside the rectangle (see text_measure.h).
+    bool wrap = false;
 };
 
 enum class BandKind { PageHeader, PageFooter, Detail, GroupHeader, GroupFooter, Closing };

@@ -100,6 +100,7 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
             it.font = font;
             it.filled = !c.transparent;
             it.fill = c.fill;
+            it.wrap = c.wrap;
             break;
         }
         case ControlKind::Box:
