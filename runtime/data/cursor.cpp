@@ -201,8 +201,9 @@ using Param = std::variant<SqlValue, Value>;
 enum class Shape {
     Rows,     // whole rows that pass the filter, in walk order
     Examine,  // whole rows in walk order, each with whether it passes
-    Pointers, // the pointers of passing rows within a range of pointers, in stored order
+    Pointers, // the pointers of the first passing rows in walk order within a range of pointers
     FromSet,  // whole rows that pass among a list of pointers, in walk order
+    Prune,    // the pointers of the first passing rows in walk order among a list of them
 };
 
 struct WalkSql {
@@ -219,11 +220,12 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
         for (const auto& v : c.filterParams)
             out.params.emplace_back(v);
     };
+    const bool pointers = shape == Shape::Pointers || shape == Shape::Prune;
     // A pass needs the joined files only when the filter tests their fields.
-    const bool joined = !c.joinedFiles.empty() &&
-                        (shape != Shape::Pointers || c.filter.find("\".\"j") != std::string::npos);
+    const bool joined =
+        !c.joinedFiles.empty() && (!pointers || c.filter.find("\".\"j") != std::string::npos);
     std::string& sql = out.text;
-    if (shape == Shape::Pointers) {
+    if (pointers) {
         sql = "SELECT \"_pointer\"";
     } else {
         sql = "SELECT " + FileInternals::SelectList(f);
@@ -239,7 +241,7 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
     sql += " FROM " + FileInternals::Table(f);
     if (joined)
         sql += " AS \"t0\"";
-    if (scan || shape == Shape::Pointers || shape == Shape::FromSet)
+    if (scan || (shape != Shape::Rows && shape != Shape::Examine))
         sql += " NOT INDEXED";
     if (joined)
         sql += c.joinFrom;
@@ -267,12 +269,10 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
     }
     if (shape == Shape::Pointers)
         also("\"_pointer\" > ? AND \"_pointer\" <= ?");
-    if (shape == Shape::FromSet)
+    if (shape == Shape::FromSet || shape == Shape::Prune)
         also("\"_pointer\" IN (SELECT value FROM json_each(?))");
     if (!cond.empty())
         sql += " WHERE " + cond;
-    if (shape == Shape::Pointers)
-        return out;
     sql += " ORDER BY ";
     for (const auto& p : c.parts)
         sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
@@ -324,6 +324,13 @@ int DriverFailure(Db* db, int rc, const DataFile& f) {
     return code;
 }
 
+// One clock for every filtered read: a page of reads that each find their rows within a
+// slice still pauses once the slice is over.
+SliceClock& WalkClock() {
+    static SliceClock clock;
+    return clock;
+}
+
 double Elapsed(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
         .count();
@@ -333,8 +340,8 @@ double Elapsed(std::chrono::steady_clock::time_point since) {
 // never runs one statement over the whole file: each examines a bounded number of rows and
 // says which pass, and between them the program's windows get their pause (slices.h). When
 // the walk through the order's key finds nothing for a while, a pass over the table in
-// stored order, a range of pointers at a time, collects the passing rows instead, which then
-// are read in walk order; a pass that finds more than a few thousand goes back to the walk.
+// stored order, a range of pointers at a time, collects the first passing rows of each range
+// instead; the first of those in walk order are the rows.
 class FilteredRead {
 public:
     FilteredRead(DataFile& f, Cursor& c, bool forward, Db* db, ReadToken& token, int limit)
@@ -343,18 +350,19 @@ public:
 
     // 0 with the rows in the cursor's read-ahead (none when nothing passes), or an error.
     int Run() {
+        // Nothing is read yet: the best moment for a pause that is due.
+        if (const int rc = PauseIfDue())
+            return Finish(rc);
         const auto start = std::chrono::steady_clock::now();
-        int examine = std::max(filteredLimits.examineRows, 1);
-        bool passTried = c_.parts.empty(); // in stored order the walk is the pass
+        // A first statement over few rows: the pages it reads may not be cached yet.
+        const int most = std::max(filteredLimits.examineRows, 1);
+        int examine = std::min(most, 256);
+        // In stored order the walk is the pass.
+        const bool passTried = c_.parts.empty() || !filteredLimits.pass;
         for (;;) {
             if (!passTried && c_.ahead.count == 0 && Elapsed(start) * 1000 >= walkBudget.count()) {
-                passTried = true;
-                const Place walkAt = PlaceOf(c_);
                 GoTo(c_, entry_);
-                const int rc = Pass();
-                if (rc != kTooMany)
-                    return Finish(rc);
-                GoTo(c_, walkAt);
+                return Finish(Pass());
             }
             const auto t0 = std::chrono::steady_clock::now();
             bool ranOut = false;
@@ -370,8 +378,11 @@ public:
                 return Finish(0);
             GoTo(c_, resume_);
             // Statements sized to leave room in a slice.
-            if (Elapsed(t0) > static_cast<double>(kSliceTime.count()) / 2 && examine > 64)
+            const double took = Elapsed(t0);
+            if (took > static_cast<double>(kSliceTime.count()) / 2 && examine > 64)
                 examine /= 2;
+            else if (took < static_cast<double>(kSliceTime.count()) / 4 && examine < most)
+                examine = std::min(examine * 2, most);
             if (c_.ahead.count == 0)
                 if (const int rc = PauseIfDue())
                     return Finish(rc);
@@ -379,8 +390,6 @@ public:
     }
 
 private:
-    static constexpr int kTooMany = -1;
-
     // One statement over the next `rows` rows of the walk: those that pass are kept; the
     // walk resumes after the last one examined.
     int Examine(int rows, bool& ranOut) {
@@ -417,7 +426,9 @@ private:
         return 0;
     }
 
-    // The pass in stored order from the walk's start; kTooMany when it finds too many.
+    // The pass in stored order from the walk's start: each range of pointers gives its first
+    // passing rows in walk order, as many as the read wants, so that their union holds the
+    // first rows of all.
     int Pass() {
         std::int64_t top = 0;
         {
@@ -433,46 +444,30 @@ private:
                 return DriverFailure(db_, rc, f_);
             top = sqlite3_column_int64(st, 0);
         }
-        std::string found = "[";
-        std::size_t count = 0;
-        std::int64_t from = 0, width = 16384;
+        std::vector<std::int64_t> found;
+        std::int64_t from = 0, width = 4096;
         while (from < top) {
             const auto t0 = std::chrono::steady_clock::now();
-            {
-                // Prepared for each range: a pause may close the file with its connection.
-                WalkSql q = Statement(f_, c_, forward_, Shape::Pointers, true);
-                sqlite3_stmt* st = db_->Prepare(q.text);
-                if (!st) {
-                    SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
-                    return ErrDriver;
-                }
-                StmtGuard g(st);
-                const int n = BindAll(st, q.params);
-                sqlite3_bind_int64(st, n, from);
-                sqlite3_bind_int64(st, n + 1, from + width);
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                    if (++count > filteredLimits.passRows)
-                        return kTooMany;
-                    found += (count > 1 ? "," : "") + std::to_string(sqlite3_column_int64(st, 0));
-                }
-                if (rc != SQLITE_DONE)
-                    return DriverFailure(db_, rc, f_);
-            }
+            if (const int rc = Pointers(Shape::Pointers, from, from + width, found))
+                return rc;
+            // The first rows of those found so far are all that can count.
+            if (found.size() > 4 * static_cast<std::size_t>(limit_))
+                if (const int rc = Pointers(Shape::Prune, 0, 0, found))
+                    return rc;
             from += width;
             const double took = Elapsed(t0);
             const double slice = static_cast<double>(kSliceTime.count());
             if (took < slice / 8 && width < 65536)
                 width *= 2;
-            else if (took > slice / 2 && width > 1024)
+            else if (took > slice / 3 && width > 1024)
                 width /= 2;
             if (const int rc = PauseIfDue())
                 return rc;
         }
-        if (count == 0)
+        if (found.empty())
             return 0;
         WalkSql q = Statement(f_, c_, forward_, Shape::FromSet, false);
-        q.params.emplace_back(SqlValue(found + "]"));
+        q.params.emplace_back(SqlValue(JsonList(found)));
         sqlite3_stmt* st = db_->Prepare(q.text);
         if (!st) {
             SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
@@ -490,6 +485,41 @@ private:
         c_.ahead.complete = c_.ahead.count < static_cast<std::size_t>(limit_);
         hasResume_ = false;
         return 0;
+    }
+
+    static std::string JsonList(const std::vector<std::int64_t>& pointers) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < pointers.size(); ++i)
+            out += (i ? "," : "") + std::to_string(pointers[i]);
+        return out + "]";
+    }
+
+    // The first passing rows' pointers of a range (added to `found`), or of `found` itself
+    // (which they replace). Prepared each time: a pause may close the file.
+    int Pointers(Shape shape, std::int64_t from, std::int64_t to,
+                 std::vector<std::int64_t>& found) {
+        WalkSql q = Statement(f_, c_, forward_, shape, true);
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = BindAll(st, q.params);
+        if (shape == Shape::Prune) {
+            const std::string list = JsonList(found);
+            sqlite3_bind_text(st, n++, list.c_str(), static_cast<int>(list.size()),
+                              SQLITE_TRANSIENT);
+            found.clear();
+        } else {
+            sqlite3_bind_int64(st, n++, from);
+            sqlite3_bind_int64(st, n++, to);
+        }
+        sqlite3_bind_int(st, n, limit_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            found.push_back(sqlite3_column_int64(st, 0));
+        return rc == SQLITE_DONE ? 0 : DriverFailure(db_, rc, f_);
     }
 
     // Between statements the windows may run: the read lock goes back first, since they may
@@ -530,7 +560,7 @@ private:
     Place entry_;
     Place resume_{};
     bool hasResume_ = false;
-    SliceClock clock_;
+    SliceClock& clock_ = WalkClock();
 };
 
 } // namespace

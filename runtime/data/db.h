@@ -121,12 +121,12 @@ int Step(DataFile& f, Cursor& c, bool forward);
 // How long a filtered walk through a key may go without a passing row before one pass in
 // stored order takes over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
 void SetWalkBudget(std::chrono::microseconds budget);
-// A filtered walk's statements: how many rows each examines through the order's key, and
-// how many passing rows a pass in stored order may collect before it leaves the rest to the
-// walk. Tests make them small.
+// A filtered walk's statements: how many rows each examines through the order's key (tests
+// make it small), and whether a pass in stored order may take over (tests look at the walk
+// alone without it).
 struct FilteredWalkLimits {
     int examineRows = 1024;
-    std::size_t passRows = 8192;
+    bool pass = true;
 };
 void SetFilteredWalkLimits(const FilteredWalkLimits& limits);
 // The order of a key (-1 = stored order).

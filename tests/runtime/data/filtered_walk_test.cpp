@@ -108,14 +108,12 @@ TEST_F(FilteredWalkTest, BoundedStatementsAndThePassGiveThePlainWalk) {
         std::chrono::microseconds budget;
         rt::detail::FilteredWalkLimits limits;
     } modes[] = {
-        {"walk", std::chrono::milliseconds(30), {1, 8192}},
-        {"walk by 4", std::chrono::milliseconds(30), {4, 8192}},
-        {"pass", std::chrono::microseconds(0), {4, 8192}},
-        // The pass finds more than it may keep and gives the rest back to the walk.
-        {"pass too full", std::chrono::microseconds(0), {4, 2}},
+        {"walk", std::chrono::milliseconds(30), {1, true}},
+        {"walk by 4", std::chrono::milliseconds(30), {4, true}},
+        {"pass", std::chrono::microseconds(0), {4, true}},
         // Each read stops at its first passing rows: the next goes on after the last row it
         // examined.
-        {"resume", std::chrono::microseconds(1), {4, 0}},
+        {"resume", std::chrono::microseconds(1), {4, false}},
     };
     for (const char* filter : filters)
         for (bool keyed : {true, false}) {
@@ -157,7 +155,7 @@ TEST_F(FilteredWalkTest, AWriteBetweenStepsShowsInTheRestOfTheWalk) {
             SCOPED_TRACE(std::to_string(examine) + " rows, budget " +
                          std::to_string(budget.count()));
             rt::detail::SetWalkBudget(budget);
-            rt::detail::SetFilteredWalkLimits({examine, budget.count() == 1 ? 0u : 8192u});
+            rt::detail::SetFilteredWalkLimits({examine, budget.count() != 1});
             rt::ReadScope scope;
             rt::View v(Songs);
             Arrange(v, true);
@@ -203,7 +201,7 @@ TEST_F(FilteredWalkTest, ALongWalkPausesWithoutItsReadLockAndStopsWhenTheFileClo
         ASSERT_EQ(Songs.Add(), 0);
     }
     ASSERT_EQ(Songs.Flush(), 0);
-    rt::detail::SetFilteredWalkLimits({1, 8192});
+    rt::detail::SetFilteredWalkLimits({1, true});
     rt::detail::SetWalkBudget(std::chrono::seconds(10)); // the walk alone, no pass
     for (bool close : {false, true}) {
         SCOPED_TRACE(close ? "closed in a pause" : "open");
