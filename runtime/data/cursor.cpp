@@ -324,6 +324,31 @@ int DriverFailure(Db* db, int rc, const DataFile& f) {
     return code;
 }
 
+// While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
+// for half a slice, provided it has got somewhere (`progress` above 0): a read the cache
+// does not hold yet may take far longer a row than the statement was sized for.
+class StatementTime {
+public:
+    StatementTime(sqlite3* db, const int& progress)
+        : db_(db), progress_(progress), start_(std::chrono::steady_clock::now()) {
+        sqlite3_progress_handler(db_, 1000, &StatementTime::Check, this);
+    }
+    ~StatementTime() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    StatementTime(const StatementTime&) = delete;
+    StatementTime& operator=(const StatementTime&) = delete;
+    static bool CutShort(int rc) { return (rc & 0xff) == SQLITE_INTERRUPT; }
+
+private:
+    static int Check(void* p) {
+        const auto* self = static_cast<StatementTime*>(p);
+        return self->progress_ > 0 &&
+               std::chrono::steady_clock::now() - self->start_ >= kSliceTime / 2;
+    }
+    sqlite3* db_;
+    const int& progress_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 // One clock for every filtered read: a page of reads that each find their rows within a
 // slice still pauses once the slice is over.
 SliceClock& WalkClock() {
@@ -407,6 +432,7 @@ private:
             passColumn += FileInternals::ColumnsPerRow(*child);
         int examined = 0, rc;
         std::vector<SqlValue> last;
+        const StatementTime time(db_->handle(), examined);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ++examined;
             last.clear();
@@ -420,6 +446,8 @@ private:
                     return 0;
             }
         }
+        if (StatementTime::CutShort(rc))
+            return 0; // the walk goes on after the last row it got to
         if (rc != SQLITE_DONE)
             return DriverFailure(db_, rc, f_);
         ranOut = examined < rows;
@@ -448,11 +476,16 @@ private:
         std::int64_t from = 0, width = 4096;
         while (from < top) {
             const auto t0 = std::chrono::steady_clock::now();
-            if (const int rc = Pointers(Shape::Pointers, from, from + width, found))
-                return rc;
+            const int got = Pointers(Shape::Pointers, from, from + width, found);
+            if (got == kCutShort) {
+                width /= 4; // the same range again in smaller parts
+                continue;
+            }
+            if (got)
+                return got;
             // The first rows of those found so far are all that can count.
             if (found.size() > 4 * static_cast<std::size_t>(limit_))
-                if (const int rc = Pointers(Shape::Prune, 0, 0, found))
+                if (const int rc = Pointers(Shape::Prune, 0, 0, found); rc > 0)
                     return rc;
             from += width;
             const double took = Elapsed(t0);
@@ -516,11 +549,22 @@ private:
             sqlite3_bind_int64(st, n++, to);
         }
         sqlite3_bind_int(st, n, limit_);
+        // A range too wide for the time may be cut short (nothing of it kept) and taken again
+        // in parts.
+        const std::size_t before = found.size();
+        const int divisible = shape == Shape::Pointers && to - from > 256 ? 1 : 0;
+        const StatementTime time(db_->handle(), divisible);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             found.push_back(sqlite3_column_int64(st, 0));
+        if (StatementTime::CutShort(rc) && divisible) {
+            found.resize(before);
+            return kCutShort;
+        }
         return rc == SQLITE_DONE ? 0 : DriverFailure(db_, rc, f_);
     }
+
+    static constexpr int kCutShort = -1;
 
     // Between statements the windows may run: the read lock goes back first, since they may
     // write or wait, and the file may be closed meanwhile.
