@@ -349,12 +349,27 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// One clock for every filtered read: a page of reads that each find their rows within a
-// slice still pauses once the slice is over.
-SliceClock& WalkClock() {
-    static SliceClock clock;
-    return clock;
-}
+// One clock for the filtered reads that follow each other closely (a page of them, each
+// finding its rows within a slice): they still pause once their slice is over. A read that
+// comes after a while starts a slice of its own.
+class WalkClock {
+public:
+    static SliceClock& Begin() {
+        auto& w = Get();
+        if (std::chrono::steady_clock::now() - w.lastEnd_ > kSliceTime)
+            w.clock_ = SliceClock();
+        return w.clock_;
+    }
+    static void End() { Get().lastEnd_ = std::chrono::steady_clock::now(); }
+
+private:
+    static WalkClock& Get() {
+        static WalkClock w;
+        return w;
+    }
+    SliceClock clock_;
+    std::chrono::steady_clock::time_point lastEnd_;
+};
 
 double Elapsed(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
@@ -583,6 +598,7 @@ private:
     }
 
     int Finish(int rc) {
+        WalkClock::End();
         auto& ahead = c_.ahead;
         if (rc != 0 || ahead.count == 0) {
             ahead.Drop();
@@ -604,7 +620,7 @@ private:
     Place entry_;
     Place resume_{};
     bool hasResume_ = false;
-    SliceClock& clock_ = WalkClock();
+    SliceClock& clock_ = WalkClock::Begin();
 };
 
 } // namespace
