@@ -398,9 +398,9 @@ public:
         const int most = std::max(filteredLimits.examineRows, 1);
         int examine = std::min(most, 256);
         // In stored order the walk is the pass.
-        const bool passTried = c_.parts.empty() || !filteredLimits.pass;
+        const bool walkOnly = c_.parts.empty() || !filteredLimits.pass;
         for (;;) {
-            if (!passTried && c_.ahead.count == 0 && Elapsed(start) * 1000 >= walkBudget.count()) {
+            if (!walkOnly && c_.ahead.count == 0 && Elapsed(start) * 1000 >= walkBudget.count()) {
                 GoTo(c_, entry_);
                 return Finish(Pass());
             }
