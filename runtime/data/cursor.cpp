@@ -491,16 +491,11 @@ private:
         std::int64_t from = 0, width = 4096;
         while (from < top) {
             const auto t0 = std::chrono::steady_clock::now();
-            const int got = Pointers(Shape::Pointers, from, from + width, found);
-            if (got == kCutShort) {
-                width /= 4; // the same range again in smaller parts
-                continue;
-            }
-            if (got)
-                return got;
+            if (const int rc = Pointers(Shape::Pointers, from, from + width, found))
+                return rc;
             // The first rows of those found so far are all that can count.
             if (found.size() > 4 * static_cast<std::size_t>(limit_))
-                if (const int rc = Pointers(Shape::Prune, 0, 0, found); rc > 0)
+                if (const int rc = Pointers(Shape::Prune, 0, 0, found))
                     return rc;
             from += width;
             const double took = Elapsed(t0);
@@ -564,22 +559,11 @@ private:
             sqlite3_bind_int64(st, n++, to);
         }
         sqlite3_bind_int(st, n, limit_);
-        // A range too wide for the time may be cut short (nothing of it kept) and taken again
-        // in parts.
-        const std::size_t before = found.size();
-        const int divisible = shape == Shape::Pointers && to - from > 256 ? 1 : 0;
-        const StatementTime time(db_->handle(), divisible);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             found.push_back(sqlite3_column_int64(st, 0));
-        if (StatementTime::CutShort(rc) && divisible) {
-            found.resize(before);
-            return kCutShort;
-        }
         return rc == SQLITE_DONE ? 0 : DriverFailure(db_, rc, f_);
     }
-
-    static constexpr int kCutShort = -1;
 
     // Between statements the windows may run: the read lock goes back first, since they may
     // write or wait, and the file may be closed meanwhile.
