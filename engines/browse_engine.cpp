@@ -7,10 +7,13 @@
 #include "engines/thumb_steps.h"
 #include "runtime/base/text.h"
 #include "runtime/data/read_scope.h"
+#include "runtime/data/slices.h"
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
+#include "runtime/ui/thread.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace tdp {
@@ -18,6 +21,19 @@ namespace tdp {
 using namespace browse_detail;
 
 namespace {
+
+// A read that runs long (a filter few records pass) lets the windows run between its
+// statements; a pause installed already stays as it is.
+class LiveReads {
+public:
+    LiveReads() {
+        if (!rt::SliceClock::Active())
+            pause_.emplace([] { rt::Yield(); });
+    }
+
+private:
+    std::optional<rt::SlicePause> pause_;
+};
 
 // The header of the column whose picture starts at `at`: the last "~...~" before it.
 std::string HeaderBefore(std::string_view format, std::size_t at) {
@@ -320,6 +336,7 @@ int BrowseEngine::Load(int count, bool forward) {
         quickScanOn_ = true;
     }
     auto& view = *sorts_[sort_]->view;
+    const LiveReads live;
     // The rows come from one read transaction, a statement or two for the whole page.
     rt::ReadScope reads(count + 1);
     std::string edge;
@@ -420,6 +437,7 @@ void BrowseEngine::Locate(bool exactRecord, int components) {
     dirty_ = true;
     loadEnabled_ = false; // the probe adds nothing to the page
     {
+        const LiveReads live;
         rt::ReadScope reads(1); // the probe, then the page in the same read transaction
         int rc = ReadView(true);
         loadEnabled_ = true;
@@ -472,6 +490,7 @@ void BrowseEngine::BuildThumbTable() {
     std::int64_t pointer = file_.Pointer();
     if (m_.quickScan)
         file_.Send("QUICKSCAN=on");
+    const LiveReads live;
     rt::ReadScope reads(1); // the first record and the last
     rt::DataFile& fields = *s.fieldFile;
     const auto& fd = fields.Decl().fields[s.thumbField];

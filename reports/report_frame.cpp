@@ -5,9 +5,11 @@
 #include "reports/display_strings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
+#include "runtime/data/slices.h"
 #include "runtime/print/page_job.h"
 #include "runtime/print/report_preview.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
 
 #include <QPrinter>
@@ -15,6 +17,13 @@
 namespace tdp {
 
 namespace {
+
+// A tick whose read runs long (criteria few songs pass) lets the windows run between its
+// statements.
+bool TickLive(ReportRun& run) {
+    const rt::SlicePause pause([] { rt::Yield(); });
+    return run.Tick(kTickSlice);
+}
 
 PreviewHook& Preview() {
     static PreviewHook hook;
@@ -72,7 +81,7 @@ void ReadWithProgress(ReportRun& run) {
             w.SetTimer(1);
             break;
         case rt::Event::Timer:
-            if (run.Tick(kTickSlice)) {
+            if (TickLive(run)) {
                 w.SetTimer(0);
                 closing = true;
                 w.Post(rt::Event::CloseWindow);

@@ -1,11 +1,15 @@
-// Walks over one file in key order: the order of a key, the keyset query of each step, and
-// the positions a walk leaves and restarts from.
+// Walks over one file in key order: the order of a key, the keyset query of each step (a
+// filtered walk's bounded statements among them), and the positions a walk leaves and
+// restarts from.
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
+#include "runtime/data/read_scope.h"
+#include "runtime/data/slices.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <variant>
 
 namespace rt::detail {
 
@@ -188,56 +192,429 @@ int BatchSize(Cursor& c, const ReadToken& token) {
 }
 
 std::chrono::microseconds walkBudget = std::chrono::milliseconds(30);
+FilteredWalkLimits filteredLimits;
+
+// A bound parameter: a value of the walk's own (a condition, a key) or of a translated filter.
+using Param = std::variant<SqlValue, Value>;
+
+// What a statement of a walk reads.
+enum class Shape {
+    Rows,     // whole rows that pass the filter, in walk order
+    Examine,  // whole rows in walk order, each with whether it passes
+    Pointers, // the pointers of the first passing rows in walk order within a range of pointers
+    FromSet,  // whole rows that pass among a list of pointers, in walk order
+    Prune,    // the pointers of the first passing rows in walk order among a list of them
+};
+
+struct WalkSql {
+    std::string text;
+    std::vector<Param> params;
+};
+
+// The statement of one read of the walk from where the cursor stands. `scan`: the rows from
+// one pass over the table in stored order, sorted on the way, instead of a walk through the
+// order's key.
+WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape, bool scan) {
+    WalkSql out;
+    auto addFilterParams = [&] {
+        for (const auto& v : c.filterParams)
+            out.params.emplace_back(v);
+    };
+    const bool pointers = shape == Shape::Pointers || shape == Shape::Prune;
+    // A pass needs the joined files only when the filter tests their fields.
+    const bool joined =
+        !c.joinedFiles.empty() && (!pointers || c.filter.find("\".\"j") != std::string::npos);
+    std::string& sql = out.text;
+    if (pointers) {
+        sql = "SELECT \"_pointer\"";
+    } else {
+        sql = "SELECT " + FileInternals::SelectList(f);
+        for (const auto& p : c.parts)
+            sql += ", " + p.expr;
+        sql += c.joinSelect;
+    }
+    if (shape == Shape::Examine) {
+        // As WHERE takes it: NULL and anything false fail.
+        sql += ", CASE WHEN (" + c.filter + ") THEN 1 ELSE 0 END";
+        addFilterParams();
+    }
+    sql += " FROM " + FileInternals::Table(f);
+    if (joined)
+        sql += " AS \"t0\"";
+    if (scan || (shape != Shape::Rows && shape != Shape::Examine))
+        sql += " NOT INDEXED";
+    if (joined)
+        sql += c.joinFrom;
+    std::string cond;
+    auto also = [&cond](const std::string& more) {
+        cond = cond.empty() ? more : "(" + cond + ") AND " + more;
+    };
+    if (!c.where.empty()) {
+        cond = c.where;
+        for (const auto& v : c.whereParams)
+            out.params.emplace_back(v);
+    }
+    if (!c.filter.empty() && shape != Shape::Examine) {
+        also("(" + c.filter + ")");
+        addFilterParams();
+    }
+    if (c.state != Cursor::State::Start) {
+        std::string ks;
+        std::vector<SqlValue> keyset;
+        KeysetCondition(c, forward, ks, keyset);
+        if (!ks.empty())
+            also(ks);
+        for (auto& v : keyset)
+            out.params.emplace_back(std::move(v));
+    }
+    if (shape == Shape::Pointers)
+        also("\"_pointer\" > ? AND \"_pointer\" <= ?");
+    if (shape == Shape::FromSet || shape == Shape::Prune)
+        also("\"_pointer\" IN (SELECT value FROM json_each(?))");
+    if (!cond.empty())
+        sql += " WHERE " + cond;
+    sql += " ORDER BY ";
+    for (const auto& p : c.parts)
+        sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
+    sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
+    return out;
+}
+
+// Binds the statement's parameters from the first; returns the number of the next one.
+int BindAll(sqlite3_stmt* st, const std::vector<Param>& params) {
+    int n = 1;
+    for (const auto& p : params) {
+        if (const auto* v = std::get_if<SqlValue>(&p))
+            Bind(st, n++, *v);
+        else
+            BindValue(st, n++, std::get<Value>(p));
+    }
+    return n;
+}
+
+// Where a walk stands, to go back to.
+struct Place {
+    Cursor::State state;
+    std::vector<SqlValue> anchor;
+    bool withRowid;
+    std::int64_t rowid;
+    bool inclusive;
+};
+
+Place PlaceOf(const Cursor& c) {
+    return {c.state, c.anchor, c.withRowid, c.rowid, c.inclusive};
+}
+
+void GoTo(Cursor& c, const Place& p) {
+    c.state = p.state;
+    c.anchor = p.anchor;
+    c.withRowid = p.withRowid;
+    c.rowid = p.rowid;
+    c.inclusive = p.inclusive;
+}
+
+// The walk stands after a row it examined: its order values and pointer.
+Place After(std::vector<SqlValue> values, std::int64_t rowid) {
+    return {Cursor::State::After, std::move(values), true, rowid, false};
+}
+
+int DriverFailure(Db* db, int rc, const DataFile& f) {
+    const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+    SetError(code, db->Code(), db->Message(), f.Label());
+    return code;
+}
 
 // While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
-// for the walk budget, unless the rows it found so far promise the rest sooner than a pass
-// over the whole file (`passMs`) would take.
-class WalkBudget {
+// for half a slice, provided it has got somewhere (`progress` above 0): a read the cache
+// does not hold yet may take far longer a row than the statement was sized for.
+class StatementTime {
 public:
-    WalkBudget(sqlite3* db, bool on, const std::size_t& found, int wanted, double passMs)
-        : db_(on ? db : nullptr), found_(found), wanted_(wanted), passMs_(passMs) {
-        if (!db_)
-            return;
-        start_ = std::chrono::steady_clock::now();
-        sqlite3_progress_handler(db_, walkBudget.count() > 0 ? 2000 : 1, &WalkBudget::Check, this);
+    StatementTime(sqlite3* db, const int& progress)
+        : db_(db), progress_(progress), start_(std::chrono::steady_clock::now()) {
+        sqlite3_progress_handler(db_, 1000, &StatementTime::Check, this);
     }
-    ~WalkBudget() {
-        if (db_)
-            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
-    }
-    WalkBudget(const WalkBudget&) = delete;
-    WalkBudget& operator=(const WalkBudget&) = delete;
+    ~StatementTime() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    StatementTime(const StatementTime&) = delete;
+    StatementTime& operator=(const StatementTime&) = delete;
+    static bool CutShort(int rc) { return (rc & 0xff) == SQLITE_INTERRUPT; }
 
 private:
     static int Check(void* p) {
-        const auto* self = static_cast<WalkBudget*>(p);
-        const auto spent = std::chrono::steady_clock::now() - self->start_;
-        if (spent < walkBudget)
-            return 0;
-        if (walkBudget.count() == 0 || self->found_ == 0)
-            return 1;
-        const double ms = std::chrono::duration<double, std::milli>(spent).count();
-        const double rest = ms *
-                            static_cast<double>(self->wanted_ - static_cast<int>(self->found_)) /
-                            static_cast<double>(self->found_);
-        return rest > self->passMs_;
+        const auto* self = static_cast<StatementTime*>(p);
+        return self->progress_ > 0 &&
+               std::chrono::steady_clock::now() - self->start_ >= kSliceTime / 2;
     }
     sqlite3* db_;
-    const std::size_t& found_;
-    int wanted_;
-    double passMs_;
+    const int& progress_;
     std::chrono::steady_clock::time_point start_;
 };
 
-// What one pass over the file costs, roughly: a microsecond a record.
-double PassMs(DataFile& f) {
-    return static_cast<double>(f.Records()) / 1000.0;
+// One clock for the filtered reads that follow each other closely (a page of them, each
+// finding its rows within a slice): they still pause once their slice is over. A read that
+// comes after a while starts a slice of its own.
+class WalkClock {
+public:
+    static SliceClock& Begin() {
+        auto& w = Get();
+        if (std::chrono::steady_clock::now() - w.lastEnd_ > kSliceTime)
+            w.clock_ = SliceClock();
+        return w.clock_;
+    }
+    static void End() { Get().lastEnd_ = std::chrono::steady_clock::now(); }
+
+private:
+    static WalkClock& Get() {
+        static WalkClock w;
+        return w;
+    }
+    SliceClock clock_;
+    std::chrono::steady_clock::time_point lastEnd_;
+};
+
+double Elapsed(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
 }
+
+// A filtered walk's read: the rows that pass after where the cursor stands, read ahead. It
+// never runs one statement over the whole file: each examines a bounded number of rows and
+// says which pass, and between them the program's windows get their pause (slices.h). When
+// the walk through the order's key finds nothing for a while, a pass over the table in
+// stored order, a range of pointers at a time, collects the first passing rows of each range
+// instead; the first of those in walk order are the rows.
+class FilteredRead {
+public:
+    FilteredRead(DataFile& f, Cursor& c, bool forward, Db* db, ReadToken& token, int limit)
+        : f_(f), c_(c), forward_(forward), db_(db), token_(token), limit_(limit),
+          entry_(PlaceOf(c)) {}
+
+    // 0 with the rows in the cursor's read-ahead (none when nothing passes), or an error.
+    int Run() {
+        // Nothing is read yet: the best moment for a pause that is due.
+        if (const int rc = PauseIfDue())
+            return Finish(rc);
+        const auto start = std::chrono::steady_clock::now();
+        // A first statement over few rows: the pages it reads may not be cached yet.
+        const int most = std::max(filteredLimits.examineRows, 1);
+        int examine = std::min(most, 256);
+        // In stored order the walk is the pass.
+        const bool walkOnly = c_.parts.empty() || !filteredLimits.pass;
+        for (;;) {
+            if (!walkOnly && c_.ahead.count == 0 && Elapsed(start) * 1000 >= walkBudget.count()) {
+                GoTo(c_, entry_);
+                return Finish(Pass());
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            bool ranOut = false;
+            if (const int rc = Examine(examine, ranOut))
+                return Finish(rc);
+            if (ranOut) {
+                c_.ahead.complete = true;
+                return Finish(0);
+            }
+            if (c_.ahead.count >= static_cast<std::size_t>(limit_))
+                return Finish(0);
+            if (c_.ahead.count > 0 && (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))
+                return Finish(0);
+            GoTo(c_, resume_);
+            // Statements sized to leave room in a slice.
+            const double took = Elapsed(t0);
+            if (took > static_cast<double>(kSliceTime.count()) / 2 && examine > 64)
+                examine /= 2;
+            else if (took < static_cast<double>(kSliceTime.count()) / 4 && examine < most)
+                examine = std::min(examine * 2, most);
+            if (c_.ahead.count == 0)
+                if (const int rc = PauseIfDue())
+                    return Finish(rc);
+        }
+    }
+
+private:
+    // One statement over the next `rows` rows of the walk: those that pass are kept; the
+    // walk resumes after the last one examined.
+    int Examine(int rows, bool& ranOut) {
+        WalkSql q = Statement(f_, c_, forward_, Shape::Examine, false);
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        sqlite3_bind_int(st, BindAll(st, q.params), rows);
+        const int first = FileInternals::ColumnsPerRow(f_);
+        int passColumn = first + static_cast<int>(c_.parts.size());
+        for (const DataFile* child : c_.joinedFiles)
+            passColumn += FileInternals::ColumnsPerRow(*child);
+        int examined = 0, rc;
+        std::vector<SqlValue> last;
+        const StatementTime time(db_->handle(), examined);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++examined;
+            last.clear();
+            for (std::size_t i = 0; i < c_.parts.size(); ++i)
+                last.push_back(Column(st, first + static_cast<int>(i)));
+            resume_ = After(std::move(last), sqlite3_column_int64(st, 0));
+            hasResume_ = true;
+            if (sqlite3_column_int(st, passColumn) != 0) {
+                Keep(f_, st, c_);
+                if (++c_.ahead.count >= static_cast<std::size_t>(limit_))
+                    return 0;
+            }
+        }
+        if (StatementTime::CutShort(rc))
+            return 0; // the walk goes on after the last row it got to
+        if (rc != SQLITE_DONE)
+            return DriverFailure(db_, rc, f_);
+        ranOut = examined < rows;
+        return 0;
+    }
+
+    // The pass in stored order from the walk's start: each range of pointers gives its first
+    // passing rows in walk order, as many as the read wants, so that their union holds the
+    // first rows of all.
+    int Pass() {
+        std::int64_t top = 0;
+        {
+            sqlite3_stmt* st =
+                db_->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f_));
+            if (!st) {
+                SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+                return ErrDriver;
+            }
+            StmtGuard g(st);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW)
+                return DriverFailure(db_, rc, f_);
+            top = sqlite3_column_int64(st, 0);
+        }
+        std::vector<std::int64_t> found;
+        std::int64_t from = 0, width = 4096;
+        while (from < top) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (const int rc = Pointers(Shape::Pointers, from, from + width, found))
+                return rc;
+            // The first rows of those found so far are all that can count.
+            if (found.size() > 4 * static_cast<std::size_t>(limit_))
+                if (const int rc = Pointers(Shape::Prune, 0, 0, found))
+                    return rc;
+            from += width;
+            const double took = Elapsed(t0);
+            const double slice = static_cast<double>(kSliceTime.count());
+            if (took < slice / 8 && width < 65536)
+                width *= 2;
+            else if (took > slice / 3 && width > 1024)
+                width /= 2;
+            if (const int rc = PauseIfDue())
+                return rc;
+        }
+        if (found.empty())
+            return 0;
+        WalkSql q = Statement(f_, c_, forward_, Shape::FromSet, false);
+        q.params.emplace_back(SqlValue(JsonList(found)));
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        sqlite3_bind_int(st, BindAll(st, q.params), limit_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Keep(f_, st, c_);
+            ++c_.ahead.count;
+        }
+        if (rc != SQLITE_DONE)
+            return DriverFailure(db_, rc, f_);
+        c_.ahead.complete = c_.ahead.count < static_cast<std::size_t>(limit_);
+        hasResume_ = false;
+        return 0;
+    }
+
+    static std::string JsonList(const std::vector<std::int64_t>& pointers) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < pointers.size(); ++i)
+            out += (i ? "," : "") + std::to_string(pointers[i]);
+        return out + "]";
+    }
+
+    // The first passing rows' pointers of a range (added to `found`), or of `found` itself
+    // (which they replace). Prepared each time: a pause may close the file.
+    int Pointers(Shape shape, std::int64_t from, std::int64_t to,
+                 std::vector<std::int64_t>& found) {
+        WalkSql q = Statement(f_, c_, forward_, shape, true);
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        int n = BindAll(st, q.params);
+        if (shape == Shape::Prune) {
+            const std::string list = JsonList(found);
+            sqlite3_bind_text(st, n++, list.c_str(), static_cast<int>(list.size()),
+                              SQLITE_TRANSIENT);
+            found.clear();
+        } else {
+            sqlite3_bind_int64(st, n++, from);
+            sqlite3_bind_int64(st, n++, to);
+        }
+        sqlite3_bind_int(st, n, limit_);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            found.push_back(sqlite3_column_int64(st, 0));
+        return rc == SQLITE_DONE ? 0 : DriverFailure(db_, rc, f_);
+    }
+
+    // Between statements the windows may run: the read lock goes back first, since they may
+    // write or wait, and the file may be closed meanwhile.
+    int PauseIfDue() {
+        if (!clock_.Due() || token_.inWrite)
+            return 0;
+        if (ReadScope::Active())
+            ReadScope::EndReads();
+        clock_.Pause();
+        if (!f_.IsOpen() || FileInternals::Conn(f_) != db_) {
+            SetError(ErrNotOpen, 0, {}, f_.Label());
+            return ErrNotOpen;
+        }
+        token_ = EnterRead(db_);
+        return 0;
+    }
+
+    int Finish(int rc) {
+        WalkClock::End();
+        auto& ahead = c_.ahead;
+        if (rc != 0 || ahead.count == 0) {
+            ahead.Drop();
+            GoTo(c_, entry_); // as a walk that found nothing, it stays where it was
+            return rc;
+        }
+        ahead.resume = hasResume_ && !ahead.complete;
+        if (ahead.resume)
+            ahead.resumeAt = EncodePosition(0, resume_.anchor, resume_.rowid);
+        return 0;
+    }
+
+    DataFile& f_;
+    Cursor& c_;
+    bool forward_;
+    Db* db_;
+    ReadToken& token_;
+    int limit_;
+    Place entry_;
+    Place resume_{};
+    bool hasResume_ = false;
+    SliceClock& clock_ = WalkClock::Begin();
+};
 
 } // namespace
 
 void SetWalkBudget(std::chrono::microseconds budget) {
     walkBudget = budget;
+}
+
+void SetFilteredWalkLimits(const FilteredWalkLimits& limits) {
+    filteredLimits = limits;
 }
 
 int Step(DataFile& f, Cursor& c, bool forward) {
@@ -246,7 +623,7 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         SetError(ErrNotOpen, 0, {}, f.Label());
         return ErrNotOpen;
     }
-    const ReadToken token = EnterRead(db);
+    ReadToken token = EnterRead(db);
     auto& ahead = c.ahead;
     if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
         ahead.token.generation == token.generation && StillValid(ahead.token)) {
@@ -259,101 +636,52 @@ int Step(DataFile& f, Cursor& c, bool forward) {
             SetError(ErrNoRecord, 0, {}, f.Label());
             return ErrNoRecord;
         }
+        // Nothing between the last row served and the last one examined passes.
+        int key;
+        std::vector<SqlValue> values;
+        std::int64_t rowid;
+        if (ahead.resume && DecodePosition(ahead.resumeAt, key, values, rowid))
+            GoTo(c, After(std::move(values), rowid));
     }
     ahead.Drop();
 
-    // Parameters in the order of their `?`: fixed condition, filter, keyset.
-    std::vector<SqlValue> params;
-    std::string cond;
-    auto also = [&cond](const std::string& more) {
-        cond = cond.empty() ? more : "(" + cond + ") AND " + more;
-    };
-    if (!c.where.empty()) {
-        cond = c.where;
-        params = c.whereParams;
-    }
-    if (!c.filter.empty())
-        also("(" + c.filter + ")");
-    std::vector<SqlValue> keyset;
-    if (c.state != Cursor::State::Start) {
-        std::string ks;
-        KeysetCondition(c, forward, ks, keyset);
-        if (!ks.empty())
-            also(ks);
-    }
-    // `scan`: the same rows from one pass over the table in stored order, sorted on the way
-    // (what a filter that few records pass needs), instead of a walk through the order's key.
-    auto statement = [&](bool scan) {
-        std::string sql = "SELECT " + FileInternals::SelectList(f);
-        for (const auto& p : c.parts)
-            sql += ", " + p.expr;
-        sql += c.joinSelect + " FROM " + FileInternals::Table(f);
-        if (!c.joinedFiles.empty())
-            sql += " AS \"t0\"";
-        if (scan)
-            sql += " NOT INDEXED";
-        sql += c.joinFrom;
-        if (!cond.empty())
-            sql += " WHERE " + cond;
-        sql += " ORDER BY ";
-        for (const auto& p : c.parts)
-            sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-        sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
-        return sql;
-    };
     const int limit = BatchSize(c, token);
     c.batchSize = limit;
     ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());
     for (const DataFile* child : c.joinedFiles)
         ahead.width += FileInternals::ColumnsPerRow(*child);
     ahead.forward = forward;
-    // A filtered walk through a key reads every record that fails on the way, each from
-    // its own page: with few passing that is far slower than one pass in stored order.
-    // The walk gets a short budget and gives way to the pass when it runs out; both give
-    // the same rows. Interrupting a read is only safe outside a write transaction.
-    const bool budgeted = !c.filter.empty() && !c.parts.empty() && !token.inWrite &&
-                          (token.generation != 0 || sqlite3_get_autocommit(db->handle()));
-    const double passMs = budgeted ? PassMs(f) : 0;
-    int rc = SQLITE_OK;
-    for (bool scan : {false, true}) {
-        if (scan && !(budgeted && (rc & 0xff) == SQLITE_INTERRUPT))
-            break;
-        sqlite3_stmt* st = db->Prepare(statement(scan));
+    // A filter few records pass would make one statement run over much of the file; inside
+    // a write transaction nothing may pause, so the statement runs whole there.
+    if (!c.filter.empty() && !token.inWrite) {
+        FilteredRead read(f, c, forward, db, token, limit);
+        if (const int rc = read.Run())
+            return rc;
+    } else {
+        WalkSql q = Statement(f, c, forward, Shape::Rows, false);
+        sqlite3_stmt* st = db->Prepare(q.text);
         if (!st) {
             SetError(ErrDriver, db->Code(), db->Message(), f.Label());
             return ErrDriver;
         }
         StmtGuard g(st);
-        int n = 1;
-        for (const auto& p : params)
-            Bind(st, n++, p);
-        if (!c.filter.empty())
-            for (const auto& v : c.filterParams)
-                BindValue(st, n++, v);
-        for (const auto& p : keyset)
-            Bind(st, n++, p);
-        sqlite3_bind_int(st, n, limit);
-        ahead.values.clear();
-        ahead.texts.clear();
-        ahead.count = 0;
-        WalkBudget budget(db->handle(), budgeted && !scan, ahead.count, limit, passMs);
+        sqlite3_bind_int(st, BindAll(st, q.params), limit);
+        int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             Keep(f, st, c);
             ++ahead.count;
         }
-    }
-    if (rc != SQLITE_DONE) {
-        ahead.Drop();
-        int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
+        if (rc != SQLITE_DONE) {
+            ahead.Drop();
+            return DriverFailure(db, rc, f);
+        }
+        ahead.complete = ahead.count < static_cast<std::size_t>(limit);
     }
     if (ahead.count == 0) {
         ahead.Drop();
         SetError(ErrNoRecord, 0, {}, f.Label());
         return ErrNoRecord;
     }
-    ahead.complete = ahead.count < static_cast<std::size_t>(limit);
     ahead.token = token;
     Serve(f, c);
     ClearError();

@@ -74,11 +74,16 @@ struct ReadAhead {
     std::size_t count = 0, next = 0;
     bool forward = true;
     bool complete = false; // the statement ran out: nothing lies beyond its last row
+    // A filtered read examined rows past its last passing one: the walk goes on after the
+    // last examined (a position) once the rows are served.
+    bool resume = false;
+    std::string resumeAt;
     ReadToken token;
     void Drop() {
         values.clear();
         texts.clear();
         count = next = 0;
+        resume = false;
         token = {};
     }
 };
@@ -113,9 +118,17 @@ struct Cursor {
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);
-// How long a filtered walk through a key may run before one pass in stored order takes
-// over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
+// How long a filtered walk through a key may go without a passing row before one pass in
+// stored order takes over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
 void SetWalkBudget(std::chrono::microseconds budget);
+// A filtered walk's statements: how many rows each examines through the order's key (tests
+// make it small), and whether a pass in stored order may take over (tests look at the walk
+// alone without it).
+struct FilteredWalkLimits {
+    int examineRows = 1024;
+    bool pass = true;
+};
+void SetFilteredWalkLimits(const FilteredWalkLimits& limits);
 // The order of a key (-1 = stored order).
 Cursor KeyCursor(const DataFile& f, int key);
 // Values of the first n components of a key from the file's buffer, as the index holds them.

@@ -5,6 +5,7 @@
 #include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
 #include "runtime/data/read_scope.h"
+#include "runtime/data/slices.h"
 #include "runtime/expr/sql.h"
 
 namespace rt {
@@ -299,7 +300,24 @@ struct View::Impl {
         sqlFilter = true;
     }
 
+    // A filter tested row by row may pass few: the windows get their pause between primary
+    // records (inside a one-to-many group the walk needs the primary's buffer as it is),
+    // though never inside a write transaction.
+    int PauseIfDue(SliceClock& clock) {
+        auto* conn = detail::FileInternals::Conn(primary);
+        if (!clock.Due() || !conn || !sqlite3_get_autocommit(conn->handle()))
+            return 0;
+        for (const auto& j : joins)
+            if (j.many && j.inside)
+                return 0;
+        if (ReadScope::Active())
+            ReadScope::EndReads();
+        clock.Pause();
+        return CheckFiles();
+    }
+
     int Step(bool forward) {
+        SliceClock clock;
         for (;;) {
             // Within a one-to-many group: the next child of the same primary record.
             JoinSpec* many = nullptr;
@@ -350,6 +368,8 @@ struct View::Impl {
             // An empty one-to-many group still shows its primary record once.
             if (Passes())
                 return Done();
+            if (int e = PauseIfDue(clock))
+                return e;
         }
     }
     int Walk(bool forward) {
