@@ -77,6 +77,20 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportSongsByChartNumberBrief",
     "ReportSongsByCategory",
     "ReportSongsByCategoryBrief",
+    // reports: the album lists and the query reports
+    "ReportAlbumsByArtist",
+    "ReportAlbumsByArtistBrief",
+    "ReportAlbumsByAlbum",
+    "ReportAlbumsByAlbumBrief",
+    "ReportAlbumsByFileNumber",
+    "ReportAlbumsByFileNumberBrief",
+    "ReportAlbumsByCategory",
+    "ReportAlbumsByCategoryBrief",
+    "ReportAlbumsWithSongs",
+    "ReportPaperSaverByArtist",
+    "ReportPaperSaverByTitle",
+    "ReportDJLog",
+    "ReportSongsOfAlbum",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -114,17 +128,8 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "PreviewCDLabel",
     // reports
     "ReportWizardSongs",
-    "ReportAlbumsByArtist",
-    "ReportAlbumsByAlbum",
-    "ReportAlbumsByFileNumber",
-    "ReportAlbumsByCategory",
-    "ReportAlbumsWithSongs",
     "CDBinderPages",
     "ReportWizardAlbums",
-    "ReportPaperSaverByArtist",
-    "ReportPaperSaverByTitle",
-    "ReportDJLog",
-    "ReportSongsOfAlbum",
     "ReportCDFlapPages",
     "ReportPlaylist",
     "ReportTop40",
@@ -221,6 +226,11 @@ inline constexpr ProcName kReportSongsByChartNumber{"ReportSongsByChartNumber"};
 inline constexpr ProcName kReportSongsByChartNumberBrief{"ReportSongsByChartNumberBrief"};
 inline constexpr ProcName kReportSongsByCategory{"ReportSongsByCategory"};
 inline constexpr ProcName kReportSongsByCategoryBrief{"ReportSongsByCategoryBrief"};
+// reports: the album briefs
+inline constexpr ProcName kReportAlbumsByArtistBrief{"ReportAlbumsByArtistBrief"};
+inline constexpr ProcName kReportAlbumsByAlbumBrief{"ReportAlbumsByAlbumBrief"};
+inline constexpr ProcName kReportAlbumsByFileNumberBrief{"ReportAlbumsByFileNumberBrief"};
+inline constexpr ProcName kReportAlbumsByCategoryBrief{"ReportAlbumsByCategoryBrief"};
 // the shell
 inline constexpr ProcName kAboutBox{"AboutBox"};
 inline constexpr ProcName kSplashWindow{"SplashWindow"};
