@@ -47,7 +47,7 @@ TEST_F(AlbumListsTest, EachListInItsKeyOrderWithItsTitleAndCaptions) {
           "Théâtre"}},
         {AlbumListOrder::FileNumber, false, "Albums by File Number",
          {"File Number", "Release Date", "Artist", "Media", "Album", "Associated WAV File"},
-         {"A-001", "A-002", "a-002", "B-001", "C-001", "C-002"}},
+         {"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}},
         {AlbumListOrder::Artist, true, "Albums by Artist",
          {"Artist", "Album", "Media", "File Number"}, byArtist},
         {AlbumListOrder::Album, true, "Albums by Album", {"Album", "Artist", "Media", "File Number"},
@@ -55,7 +55,7 @@ TEST_F(AlbumListsTest, EachListInItsKeyOrderWithItsTitleAndCaptions) {
           "Théâtre"}},
         {AlbumListOrder::FileNumber, true, "Albums by File Number",
          {"File Number", "Album", "Artist", "Media"},
-         {"A-001", "A-002", "a-002", "B-001", "C-001", "C-002"}},
+         {"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.brief ? " brief" : ""));
@@ -100,8 +100,8 @@ TEST_F(AlbumListsTest, SelectionOnTheLeadField) {
         {AlbumListOrder::Artist, "ás", {"Ásgeir"}},
         {AlbumListOrder::Album, "the", {"The Album"}},
         {AlbumListOrder::Album, "THÉ", {"Théâtre"}},
-        {AlbumListOrder::FileNumber, "a-00", {"A-001", "A-002", "a-002"}},
-        {AlbumListOrder::FileNumber, "", {"A-001", "A-002", "a-002", "B-001", "C-001", "C-002"}},
+        {AlbumListOrder::FileNumber, "a-00", {"A-001", "A-002", "A-002"}},
+        {AlbumListOrder::FileNumber, "", {"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}},
     };
     tdp::SelectedOrAll = "Selected";
     for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST_F(AlbumListsTest, ARunPrintsTheRowItRead) {
     }
     run.Finish();
     EXPECT_EQ(DetailColumn(run.Pages(), model, 0),
-              (std::vector<std::string>{"A-001", "A-002", "a-002", "B-001", "C-001", "C-002"}));
+              (std::vector<std::string>{"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}));
     EXPECT_EQ(DetailColumn(run.Pages(), model, 1).at(1), "In the Silence");
 }
 

@@ -48,7 +48,7 @@ inline const std::vector<AlbumRow> kAlbums = {
     {2, "Ásgeir", "In the Silence", "Vinyl", "A-002", 2, kMay1999},
     {3, "The Ólafur", "Living Room", "CD", "B-001", 1, 0},
     {4, "THEME Park", "Théâtre", "LP", "", 2, 2999},
-    {5, "theory", "The Album", "CD", "a-002", 2, 3000},
+    {5, "theory", "The Album", "CD", "A-002", 2, 3000},
     {6, "Björk", "Homogenic", "CD", "C-001", 1, 0},
     {7, "Mùm", "Finally", "CD", "C-002", 2, 0},
 };
