@@ -9,6 +9,7 @@ int RunBrowseBench(const std::vector<std::string>& args);
 int RunBackupBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
+int RunAlbumSongsBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         {"backup", RunBackupBench},
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
+        {"albumsongs", RunAlbumSongsBench},
         {"albums", RunAlbumsBench},
         {"playlists", RunPlaylistsBench},
         {"explore", RunExploreBench},
