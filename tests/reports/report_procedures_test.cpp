@@ -8,6 +8,8 @@
 #include "reports/report_frame.h"
 #include "reports/report_procedures.h"
 #include "runtime/base/picture.h"
+#include "runtime/ini/ini.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/querywiz/wizard.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
@@ -19,6 +21,10 @@ class ReportProceduresTest : public reporttest::ReportsFixture {
 protected:
     void SetUp() override {
         reporttest::ReportsFixture::SetUp();
+        // The custom fonts, the criteria's position: kept in the test's own folder.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         AddCatalogue();
         // The procedures take their files themselves.
         for (rt::DataFile* f : {&Categories, &Album, &Tunedeck})
@@ -54,6 +60,10 @@ protected:
     void TearDown() override {
         rt::querywiz::SetWizardRunner({});
         SetPreviewHook(previous_);
+        if (savedConfig_)
+            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         reporttest::ReportsFixture::TearDown();
     }
 
@@ -96,6 +106,7 @@ protected:
     size_t wizardFields_ = 0;
     std::string prompt_;
     PreviewHook previous_;
+    std::optional<std::string> savedConfig_;
 };
 
 // Each album list: its noun, whether it asks, what it previews; Brief hands over to the
@@ -246,6 +257,40 @@ TEST_F(ReportProceduresTest, SongsOfTheHighlightedAlbum) {
         EXPECT_EQ(previewed_, c.previewed);
         EXPECT_EQ(Asked("NOTE..."), c.notes);
         EXPECT_EQ(ALB.AlbumID, c.album) << "the album buffer is left as it was";
+    }
+}
+
+// The reports with a custom font ask for it when the criteria's "Use Custom Font" is set,
+// each under its own keys; the DJ log and the album lists never ask.
+TEST_F(ReportProceduresTest, CustomFontsUnderTheirOwnKeys) {
+    struct Case {
+        ProcName name;
+        std::vector<int> answers;
+        const char* key; // "" when no font is asked for
+    };
+    const Case cases[] = {
+        {kReportAlbumsWithSongs, {}, "PrintByFileNumber"},
+        {kReportPaperSaverByArtist, {rt::ButtonYes}, "PrintPaperSaver"},
+        {kReportPaperSaverByTitle, {rt::ButtonYes}, "PrintPaperSaverTitle"},
+        {kReportDJLog, {rt::ButtonYes}, ""},
+        {kReportAlbumsByArtist, {}, ""},
+    };
+    ReportCustomFont = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.Text());
+        rt::ScriptedDialogs dialogs;
+        dialogs.Push({true, "DejaVu Serif", 11});
+        for (int a : c.answers)
+            Messages().Push(a);
+        Run(c.name);
+        EXPECT_EQ(dialogs.Asked().size(), *c.key ? 1u : 0u);
+        if (*c.key) {
+            EXPECT_EQ(rt::GetIni("DIDod98.INI", "Fonts", std::string("FontName") + c.key),
+                      "DejaVu Serif");
+            ASSERT_TRUE(firstPage_);
+            for (const rt::print::Item* it : firstPage_->Texts())
+                EXPECT_EQ(it->font->face, "DejaVu Serif") << it->text;
+        }
     }
 }
 
