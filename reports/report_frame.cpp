@@ -5,6 +5,7 @@
 #include "reports/display_strings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/print/page_job.h"
 #include "runtime/print/report_preview.h"
 #include "runtime/ui/dialogs.h"
@@ -29,6 +30,13 @@ std::string PercentLine(int percent) {
 
 void Note(const std::string& text, const std::string& caption) {
     rt::Message(text, caption, rt::Icon::Exclamation, rt::ButtonOk);
+}
+
+// One tick of reading inside one read transaction, a batch of records per statement (a
+// box for the user gives the lock back).
+bool TickReading(ReportRun& run) {
+    rt::ReadScope reads;
+    return run.Tick(kTickSlice);
 }
 
 // The progress window: reads while it is open; Cancel (or Esc, or its close
@@ -72,7 +80,7 @@ void ReadWithProgress(ReportRun& run) {
             w.SetTimer(1);
             break;
         case rt::Event::Timer:
-            if (run.Tick(kTickSlice)) {
+            if (TickReading(run)) {
                 w.SetTimer(0);
                 closing = true;
                 w.Post(rt::Event::CloseWindow);

@@ -138,6 +138,20 @@ TEST_F(AlbumListsTest, ReleaseDatesUnderTheDateSetting) {
     }
 }
 
+// The date setting is for the release dates: the briefs' run date stays "d4" under it.
+TEST_F(AlbumListsTest, RunDateKeepsItsPicture) {
+    AddCatalogue();
+    tdp::DateFormat = "n4b";
+    for (AlbumListOrder order : {AlbumListOrder::FileNumber, AlbumListOrder::Artist}) {
+        auto model = BriefAlbumList(order);
+        const Outcome out = Run(order, true, model);
+        ASSERT_FALSE(out.pages.empty());
+        const rt::print::Item* date = out.pages[0].FindText(rt::Format(rt::Value(58000), "d4"));
+        ASSERT_TRUE(date);
+        EXPECT_GE(date->rect.y, 9000) << "in the footer";
+    }
+}
+
 TEST_F(AlbumListsTest, CategoryListsHoldTheChosenCategoryOnly) {
     AddCatalogue();
     CAT.CategoryID = rt::Decimal<11>(2);
