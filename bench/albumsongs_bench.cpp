@@ -67,6 +67,7 @@ struct RunFigures {
     double ms = 0;
     double gap = 0;
     std::size_t pages = 0;
+    double openMs = 0; // the view opened, before the progress window
 };
 
 // One whole run through the procedure's job, as the menu item runs it without its wizard.
@@ -80,10 +81,14 @@ RunFigures RunOnce(bool preview, const QString& pdf) {
     job.model = model;
     job.preview = preview;
     const rt::print::ReportModel& m = job.model;
-    job.open = [&] {
-        return tdp::OpenQueryReport(tdp::QueryReport::AlbumsWithSongs, "", offered, rt::Today(), m);
-    };
     RunFigures f;
+    job.open = [&] {
+        const auto t = Clock::now();
+        auto source =
+            tdp::OpenQueryReport(tdp::QueryReport::AlbumsWithSongs, "", offered, rt::Today(), m);
+        f.openMs = Ms(Clock::now() - t);
+        return source;
+    };
     bench::GapProbe gaps;
     const auto previous = tdp::SetPreviewHook(
         [&](const rt::print::Pages& p, const std::string&, int&, const tdp::PrintAction&) {
@@ -139,6 +144,7 @@ int RunAlbumSongsBench(const std::vector<std::string>& args) {
     std::printf("preview_run: %.0f ms\n", shown.ms);
     std::printf("preview_pages_per_second: %.0f\n", shown.pages / (shown.ms / 1000));
     std::printf("preview_longest_gap: %.1f ms\n", shown.gap);
+    std::printf("view_open: %.1f ms\n", shown.openMs);
     const RunFigures printed = RunOnce(false, pdf);
     std::printf("pdf_run: %.0f ms\n", printed.ms);
     std::printf("pdf_pages_per_second: %.0f\n", shown.pages / (printed.ms / 1000));
