@@ -44,7 +44,8 @@ ReportModel Standard(const std::string& title, Mils detailHeight, std::span<cons
     for (const Cell& c : cells) {
         const Mils h = c.captionW == 1900 ? 170 : 167;
         header.controls.push_back(Text(kX + c.captionX, c.captionY, c.captionW, h, c.caption));
-        detail.controls.push_back(Field(c.x, c.y, c.w, c.w == 1900 ? 170 : 167, c.field, c.picture));
+        detail.controls.push_back(
+            Field(c.x, c.y, c.w, c.w == 1900 ? 170 : 167, c.field, c.picture));
     }
     // The rule closes each album at the bottom of its two lines.
     detail.controls.push_back(Rule(50, detailHeight - 10, 5900));
@@ -130,8 +131,7 @@ ReportModel StandardAlbumList(AlbumListOrder order) {
         {"Media", 4050, 310, 1900, "ALB:Media", 4050, 50, 1900, "s20"},
         {"File Number", 2052, 490, 823, "ALB:FileNumber", 2052, 229, 1010, "s20"},
         {"Release Date", 3135, 490, 823, "ALB:ReleaseDate", 3135, 229, 729, "d2"},
-        {"Associated WAV File", 4050, 490, 1900, "ALB:AssociatedWAVFile", 4050, 230, 1900,
-         "s128"},
+        {"Associated WAV File", 4050, 490, 1900, "ALB:AssociatedWAVFile", 4050, 230, 1900, "s128"},
     };
     return Standard(title, 448, cells);
 }

@@ -21,8 +21,7 @@ Control Text(Mils x, Mils y, Mils w, Mils h, std::string text, Align align) {
     return c;
 }
 
-Control Field(Mils x, Mils y, Mils w, Mils h, std::string field, std::string picture,
-              Align align) {
+Control Field(Mils x, Mils y, Mils w, Mils h, std::string field, std::string picture, Align align) {
     Control c;
     c.kind = ControlKind::Field;
     c.rect = {x, y, w, h};
@@ -65,8 +64,8 @@ Band FlowBand(BandKind kind, Mils height) {
 }
 
 Control PageNumber(Mils x, Mils y, Mils w, Mils h) {
-    Control page = Field(x, y, w, h, std::string(rt::print::kPageField), "pPage <<<#p",
-                         Align::Right);
+    Control page =
+        Field(x, y, w, h, std::string(rt::print::kPageField), "pPage <<<#p", Align::Right);
     page.font = rt::print::FontSpec{"Arial", 8};
     return page;
 }

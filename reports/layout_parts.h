@@ -12,11 +12,10 @@ namespace tdp::layout {
 // The light grey of the heading boxes.
 inline constexpr rt::print::Rgb kSilver = 0xC0C0C0;
 
-rt::print::Control Text(rt::print::Mils x, rt::print::Mils y, rt::print::Mils w,
-                        rt::print::Mils h, std::string text,
-                        rt::print::Align align = rt::print::Align::Left);
-rt::print::Control Field(rt::print::Mils x, rt::print::Mils y, rt::print::Mils w,
-                         rt::print::Mils h, std::string field, std::string picture,
+rt::print::Control Text(rt::print::Mils x, rt::print::Mils y, rt::print::Mils w, rt::print::Mils h,
+                        std::string text, rt::print::Align align = rt::print::Align::Left);
+rt::print::Control Field(rt::print::Mils x, rt::print::Mils y, rt::print::Mils w, rt::print::Mils h,
+                         std::string field, std::string picture,
                          rt::print::Align align = rt::print::Align::Left);
 // A box filled silver, without an outline: the captions over it are transparent.
 rt::print::Control Shade(rt::print::Mils x, rt::print::Mils y, rt::print::Mils w,

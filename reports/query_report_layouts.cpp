@@ -24,14 +24,13 @@ std::string Cut(const std::string& text, std::size_t n) {
 
 // The header of the small-type reports: title in Arial 12, run date and page number, the
 // shaded box for the column headings.
-Band SmallHeader(Mils x, const std::string& title, Mils titleX, Mils titleY, Mils dateX,
-                 Mils dateY, Mils pageX, Mils pageY) {
+Band SmallHeader(Mils x, const std::string& title, Mils titleX, Mils titleY, Mils dateX, Mils dateY,
+                 Mils pageX, Mils pageY) {
     Band header = PageBand(BandKind::PageHeader, 385, 438);
     auto t = Text(x + titleX, titleY, 7479, 219, title, Align::Center);
     t.font = FontSpec{"Arial", 12};
     header.controls = {t, Field(x + dateX, dateY, 1500, 115, std::string(kRunDateField), "d4"),
-                       PageNumber(x + pageX, pageY, 7479 - pageX, 135),
-                       Shade(x, 260, 7479, 156)};
+                       PageNumber(x + pageX, pageY, 7479 - pageX, 135), Shade(x, 260, 7479, 156)};
     return header;
 }
 

@@ -24,10 +24,12 @@ namespace {
 std::vector<ViewSpec::Computed> SongTexts(QueryReport report) {
     std::vector<ViewSpec::Computed> out;
     if (report == QueryReport::DJLog) {
-        out.push_back({std::string(kYearTextField), [] { return rt::Value(YearText(TUN.ReleaseDate)); }});
+        out.push_back(
+            {std::string(kYearTextField), [] { return rt::Value(YearText(TUN.ReleaseDate)); }});
         return out;
     }
-    out.push_back({std::string(kTimeTextField), [] { return rt::Value(MinutesText(TUN.Time) + "   "); }});
+    out.push_back(
+        {std::string(kTimeTextField), [] { return rt::Value(MinutesText(TUN.Time) + "   "); }});
     if (report == QueryReport::PaperSaverByArtist)
         out.push_back({std::string(kTitleTextField), [] {
                            // The display title works on a copy: the song's own skips flag is

@@ -147,10 +147,9 @@ bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, i
 }
 
 std::optional<bool> AskPreview() {
-    const int answer =
-        rt::Message(ReportTexts.AskPrvwDialogText.str(), ReportTexts.AskPrvwDialogTitle.str(),
-                    rt::Icon::Question, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel,
-                    rt::ButtonYes);
+    const int answer = rt::Message(ReportTexts.AskPrvwDialogText.str(),
+                                   ReportTexts.AskPrvwDialogTitle.str(), rt::Icon::Question,
+                                   rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel, rt::ButtonYes);
     if (answer == rt::ButtonCancel)
         return std::nullopt;
     return answer == rt::ButtonYes;

@@ -121,7 +121,7 @@ public:
         int rc = 0;
         if (Selecting()) {
             rc = Use(BothFilters(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
-                                       "), UPPER(ReportSelection))"));
+                                              "), UPPER(ReportSelection))"));
             selectionInView_ = rc == 0 && view_.FilterRunsInSql();
         }
         if (!selectionInView_)

@@ -38,8 +38,7 @@ std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Va
     return std::nullopt;
 }
 
-ViewSource::ViewSource(ViewSpec spec)
-    : spec_(std::move(spec)), view_(*spec_.file), row_(names_) {
+ViewSource::ViewSource(ViewSpec spec) : spec_(std::move(spec)), view_(*spec_.file), row_(names_) {
     for (rt::DataFile* f : spec_.bound)
         rt::BindFields(names_, *f);
     names_.Bind("ReportSelection", ReportSelection);

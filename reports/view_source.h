@@ -51,9 +51,9 @@ struct ViewSpec {
     // Files whose fields the filters may name: those of the view, and records in memory
     // (the chosen category) that the member's filter compares against.
     std::vector<rt::DataFile*> bound;
-    std::string filter;  // the member's own condition
+    std::string filter; // the member's own condition
     bool skipRule = false;
-    std::string query;   // the query wizard's filter; blank: none
+    std::string query; // the query wizard's filter; blank: none
     // The names a query may use; null: no query is offered.
     const rt::querywiz::FieldsQueue* offered = nullptr;
     std::string selectField; // tested by "Selected"; blank: none
@@ -73,8 +73,7 @@ public:
     rt::Value Field(std::string_view name) override;
     // A release date below 3000 holds a year alone: it prints as that year whatever the
     // date picture (as a day number it would be a day in 1806).
-    std::optional<std::string> Formatted(const rt::print::Control& c,
-                                         const rt::Value& v) override;
+    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override;
 
     // Keeps these names from the first row on (the fields a layout prints).
     void Keep(const rt::print::ReportModel& model);

@@ -35,25 +35,39 @@ TEST_F(AlbumListsTest, EachListInItsKeyOrderWithItsTitleAndCaptions) {
     };
     // Keys fold letter case; accented capitals sort after the plain letters. An album
     // without a file number is in no file-number list.
-    const std::vector<std::string> byArtist = {"Björk",      "Mùm",    "The Ólafur", "THEME Park",
-                                               "theory",     "Zoë Keating", "Ásgeir"};
+    const std::vector<std::string> byArtist = {"Björk",  "Mùm",         "The Ólafur", "THEME Park",
+                                               "theory", "Zoë Keating", "Ásgeir"};
     const Case cases[] = {
-        {AlbumListOrder::Artist, false, "Albums by Artist",
+        {AlbumListOrder::Artist,
+         false,
+         "Albums by Artist",
          {"Artist", "Album", "Media", "File Number", "Release Date", "Associated WAV File"},
          byArtist},
-        {AlbumListOrder::Album, false, "Albums",
+        {AlbumListOrder::Album,
+         false,
+         "Albums",
          {"Album", "Artist", "Media", "File Number", "Release Date", "Associated WAV File"},
          {"Finally", "Homogenic", "In the Silence", "Living Room", "One Cello x 16", "The Album",
           "Théâtre"}},
-        {AlbumListOrder::FileNumber, false, "Albums by File Number",
+        {AlbumListOrder::FileNumber,
+         false,
+         "Albums by File Number",
          {"File Number", "Release Date", "Artist", "Media", "Album", "Associated WAV File"},
          {"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}},
-        {AlbumListOrder::Artist, true, "Albums by Artist",
-         {"Artist", "Album", "Media", "File Number"}, byArtist},
-        {AlbumListOrder::Album, true, "Albums by Album", {"Album", "Artist", "Media", "File Number"},
+        {AlbumListOrder::Artist,
+         true,
+         "Albums by Artist",
+         {"Artist", "Album", "Media", "File Number"},
+         byArtist},
+        {AlbumListOrder::Album,
+         true,
+         "Albums by Album",
+         {"Album", "Artist", "Media", "File Number"},
          {"Finally", "Homogenic", "In the Silence", "Living Room", "One Cello x 16", "The Album",
           "Théâtre"}},
-        {AlbumListOrder::FileNumber, true, "Albums by File Number",
+        {AlbumListOrder::FileNumber,
+         true,
+         "Albums by File Number",
          {"File Number", "Album", "Artist", "Media"},
          {"A-001", "A-002", "A-002", "B-001", "C-001", "C-002"}},
     };
@@ -123,8 +137,9 @@ TEST_F(AlbumListsTest, ReleaseDatesUnderTheDateSetting) {
         {"", {"1997", "05/04/1999", rt::Format(rt::Value(3000), "d2"), "", "", ""}},
         {"d2", {"1997", "05/04/1999", rt::Format(rt::Value(3000), "d2"), "", "", ""}},
         {"d4", {"1997", "May 4, 1999", rt::Format(rt::Value(3000), "d4"), "", "", ""}},
-        {"n4b", {"1997", std::string(rt::Trim(rt::Format(rt::Value(kMay1999), "n4b"))), "3000",
-                 "", "", ""}},
+        {"n4b",
+         {"1997", std::string(rt::Trim(rt::Format(rt::Value(kMay1999), "n4b"))), "3000", "", "",
+          ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

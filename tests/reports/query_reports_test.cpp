@@ -52,8 +52,9 @@ TEST_F(QueryReportsTest, DJLogYearColumn) {
     EXPECT_EQ(DetailColumn(out.pages, model, 6),
               (std::vector<std::string>{" --", "1987", "1999", "2999",
                                         std::to_string(rt::YearOf(3000)), " --"}));
-    EXPECT_EQ(DetailColumn(out.pages, model, 2),
-              (std::vector<std::string>{"Électro", "Électro", "Électro", "Électro", "Électro", ""}));
+    EXPECT_EQ(
+        DetailColumn(out.pages, model, 2),
+        (std::vector<std::string>{"Électro", "Électro", "Électro", "Électro", "Électro", ""}));
     ASSERT_EQ(out.pages.size(), 1u);
     EXPECT_TRUE(out.pages[0].FindText("DJ LOG"));
     EXPECT_TRUE(out.pages[0].FindText("Notes"));
@@ -83,16 +84,20 @@ TEST_F(QueryReportsTest, PaperSavers) {
     // Keys fold letter case; an accented capital sorts after the plain letters.
     const Case cases[] = {
         // The display title with its mix, cut at 60.
-        {QueryReport::PaperSaverByArtist, "", {"zoë", "Zoë", "Ýr"},
+        {QueryReport::PaperSaverByArtist,
+         "",
+         {"zoë", "Zoë", "Ýr"},
          {longTitle.substr(0, 50) + " (and a mi", "Ábc (Radio Edit)", "Zebra"}},
-        {QueryReport::PaperSaverByTitle, "", {longTitle.substr(0, 50), "Zebra", "Ábc"},
+        {QueryReport::PaperSaverByTitle,
+         "",
+         {longTitle.substr(0, 50), "Zebra", "Ábc"},
          {"zoë", "Ýr", "Zoë"}},
         {QueryReport::PaperSaverByTitle, "ZO", {longTitle.substr(0, 50), "Ábc"}, {"zoë", "Zoë"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.report == QueryReport::PaperSaverByArtist ? "by artist "
-                                                                              : "by title ") +
-                     c.selection);
+        SCOPED_TRACE(
+            std::string(c.report == QueryReport::PaperSaverByArtist ? "by artist " : "by title ") +
+            c.selection);
         tdp::SelectedOrAll = *c.selection ? "Selected" : "All";
         ReportSelection = c.selection;
         auto model = Layout(c.report);
@@ -129,16 +134,24 @@ TEST_F(QueryReportsTest, AlbumsWithSongs) {
         // Album 4 (no file number) never prints; 5 shares 2's file number and heading; every
         // song of 6 is skipped, so it prints nothing; 7 has no songs: its heading and an
         // empty line.
-        {"all", "", "",
+        {"all",
+         "",
+         "",
          {"A-001", "A-002", "B-001", "C-002"},
-         {"Zoë Keating", "One Cello x 16", "Ásgeir", "In the Silence", "The Ólafur",
-          "Living Room", "Mùm", "Finally"},
+         {"Zoë Keating", "One Cello x 16", "Ásgeir", "In the Silence", "The Ólafur", "Living Room",
+          "Mùm", "Finally"},
          {"Legions", "Optimist", "King and Cross", "Théorème", "Near Light", ""}},
-        {"selection A", "a", "",
+        {"selection A",
+         "a",
+         "",
          {"A-001", "A-002"},
          {"Zoë Keating", "One Cello x 16", "Ásgeir", "In the Silence"},
          {"Legions", "Optimist", "King and Cross", "Théorème"}},
-        {"a query on the album", "", "UPPER(ALB:Artist) = 'MÙM'", {"C-002"}, {"Mùm", "Finally"},
+        {"a query on the album",
+         "",
+         "UPPER(ALB:Artist) = 'MÙM'",
+         {"C-002"},
+         {"Mùm", "Finally"},
          {""}},
     };
     for (const Case& c : cases) {
@@ -182,10 +195,10 @@ TEST_F(QueryReportsTest, RefusedQueriesPrintNothing) {
     };
     const Case cases[] = {
         {QueryReport::DJLog, "TUN:Artist = "},
-        {QueryReport::DJLog, "CAT:CategoryID = 1"},          // bound, not offered
+        {QueryReport::DJLog, "CAT:CategoryID = 1"},           // bound, not offered
         {QueryReport::PaperSaverByTitle, "ALB:Artist = 'x'"}, // another report's field
         {QueryReport::AlbumsWithSongs,
-         "TUN:Artist <> '" + std::string(1100, 'x') + "'"},   // longer than 1,024
+         "TUN:Artist <> '" + std::string(1100, 'x') + "'"}, // longer than 1,024
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.substr(0, 40));
@@ -198,8 +211,7 @@ TEST_F(QueryReportsTest, RefusedQueriesPrintNothing) {
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_NE(shown[0].find("attempting to open the current VIEW"), std::string::npos)
             << shown[0];
-        EXPECT_NE(shown[1].find("attempting to access a record"), std::string::npos)
-            << shown[1];
+        EXPECT_NE(shown[1].find("attempting to access a record"), std::string::npos) << shown[1];
     }
     // The same query within the offered fields is taken.
     auto model = Layout(QueryReport::DJLog);

@@ -71,8 +71,8 @@ protected:
         fixture::CatalogueDir::SetUp();
         for (rt::DataFile* f : {&Categories, &Album, &Tunedeck})
             tdp::OpenDataFile(*f);
-        for (auto [id, name] : {std::pair{1L, "Électro"}, std::pair{2L, "Folk"},
-                                std::pair{3L, "Empty"}}) {
+        for (auto [id, name] :
+             {std::pair{1L, "Électro"}, std::pair{2L, "Folk"}, std::pair{3L, "Empty"}}) {
             Categories.Clear();
             CAT.CategoryID = rt::Decimal<11>(id);
             CAT.Category = name;
@@ -160,9 +160,8 @@ protected:
         return out;
     }
     // The column of the detail control `index` of the model.
-    static std::vector<std::string> DetailColumn(const rt::print::Pages& pages,
-                                                 const rt::print::ReportModel& model,
-                                                 size_t index) {
+    static std::vector<std::string>
+    DetailColumn(const rt::print::Pages& pages, const rt::print::ReportModel& model, size_t index) {
         const rt::print::Band* d = model.Find(rt::print::BandKind::Detail);
         return Column(pages, model.body.x + d->controls.at(index).rect.x, model.body.y,
                       model.body.y + model.body.h);

@@ -9,8 +9,8 @@
 #include "reports/report_procedures.h"
 #include "runtime/base/picture.h"
 #include "runtime/ini/ini.h"
-#include "runtime/ui/dialogs.h"
 #include "runtime/querywiz/wizard.h"
+#include "runtime/ui/dialogs.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
@@ -40,15 +40,14 @@ protected:
             CAT.Category = "Folk";
             scope.Respond(tdp::ResponseCompleted);
         });
-        previous_ = SetPreviewHook(
-            [this](const rt::print::Pages& pages, const std::string& title, int&,
-                   const PrintAction&) {
-                previewed_.push_back(title);
-                firstPage_.reset();
-                if (!pages.empty())
-                    firstPage_ = pages[0];
-                return 2;
-            });
+        previous_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string& title,
+                                          int&, const PrintAction&) {
+            previewed_.push_back(title);
+            firstPage_.reset();
+            if (!pages.empty())
+                firstPage_ = pages[0];
+            return 2;
+        });
         rt::querywiz::SetWizardRunner([this](rt::querywiz::WizardModel& m, std::string& f) {
             wizardFields_ = m.Queue().fields.size();
             f = query_;
@@ -122,22 +121,62 @@ TEST_F(ReportProceduresTest, AlbumListsFromTheMenu) {
         bool briefLayout;
     };
     const Case cases[] = {
-        {kReportAlbumsByArtist, "Standard", {}, "Select artists that start with:", false,
-         {"Albums by Artist"}, false},
-        {kReportAlbumsByArtist, "Brief", {rt::ButtonYes}, "Select artists that start with:",
-         true, {"Albums by Artist"}, true},
-        {kReportAlbumsByArtist, "Brief", {rt::ButtonCancel}, "Select artists that start with:",
-         true, {}, false},
-        {kReportAlbumsByAlbum, "Brief", {}, "Select albums that start with:", false,
-         {"Albums by Album"}, true},
-        {kReportAlbumsByFileNumber, "Brief", {}, "Select file numbers that start with:", false,
-         {"Albums by File Number"}, true},
-        {kReportAlbumsByFileNumber, "Standard", {}, "Select file numbers that start with:",
-         false, {"Albums by File Number"}, false},
-        {kReportAlbumsByCategory, "Standard", {}, "Select artists that start with:", false,
-         {"Folk Albums"}, false},
-        {kReportAlbumsByCategory, "Brief", {rt::ButtonYes}, "Select artists that start with:",
-         true, {"Folk Albums"}, true},
+        {kReportAlbumsByArtist,
+         "Standard",
+         {},
+         "Select artists that start with:",
+         false,
+         {"Albums by Artist"},
+         false},
+        {kReportAlbumsByArtist,
+         "Brief",
+         {rt::ButtonYes},
+         "Select artists that start with:",
+         true,
+         {"Albums by Artist"},
+         true},
+        {kReportAlbumsByArtist,
+         "Brief",
+         {rt::ButtonCancel},
+         "Select artists that start with:",
+         true,
+         {},
+         false},
+        {kReportAlbumsByAlbum,
+         "Brief",
+         {},
+         "Select albums that start with:",
+         false,
+         {"Albums by Album"},
+         true},
+        {kReportAlbumsByFileNumber,
+         "Brief",
+         {},
+         "Select file numbers that start with:",
+         false,
+         {"Albums by File Number"},
+         true},
+        {kReportAlbumsByFileNumber,
+         "Standard",
+         {},
+         "Select file numbers that start with:",
+         false,
+         {"Albums by File Number"},
+         false},
+        {kReportAlbumsByCategory,
+         "Standard",
+         {},
+         "Select artists that start with:",
+         false,
+         {"Folk Albums"},
+         false},
+        {kReportAlbumsByCategory,
+         "Brief",
+         {rt::ButtonYes},
+         "Select artists that start with:",
+         true,
+         {"Folk Albums"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.Text()) + " " + c.style);
@@ -213,13 +252,16 @@ TEST_F(ReportProceduresTest, QueryReportsFromTheMenu) {
     const Case cases[] = {
         {kReportDJLog, {rt::ButtonYes}, 0, "", 31, {"DJ LOG"}, {}},
         {kReportPaperSaverByArtist, {rt::ButtonYes}, 0, "", 30, {"Songs by Artist"}, {}},
-        {kReportPaperSaverByTitle, {rt::ButtonYes}, 0, "TUN:Title = 'Optimist'", 30,
-         {"Songs by Title"}, {}},
+        {kReportPaperSaverByTitle,
+         {rt::ButtonYes},
+         0,
+         "TUN:Title = 'Optimist'",
+         30,
+         {"Songs by Title"},
+         {}},
         {kReportAlbumsWithSongs, {}, 1, "", 45, {"Albums and Songs by File Number"}, {}},
-        {kReportAlbumsWithSongs, {}, 1, "TUN:Title = 'None such'", 45, {},
-         {"Nothing to Preview."}},
-        {kReportAlbumsWithSongs, {}, 0, "TUN:Title = 'None such'", 45, {},
-         {"Nothing to Print."}},
+        {kReportAlbumsWithSongs, {}, 1, "TUN:Title = 'None such'", 45, {}, {"Nothing to Preview."}},
+        {kReportAlbumsWithSongs, {}, 0, "TUN:Title = 'None such'", 45, {}, {"Nothing to Print."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.Text()) + " " + c.query);
