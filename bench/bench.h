@@ -10,6 +10,7 @@ int RunBackupBench(const std::vector<std::string>& args);
 int RunArchiveBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
+int RunAlbumSongsBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
 int RunPlaylistsBench(const std::vector<std::string>& args);
 int RunExploreBench(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         {"archive", RunArchiveBench},
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
+        {"albumsongs", RunAlbumSongsBench},
         {"albums", RunAlbumsBench},
         {"playlists", RunPlaylistsBench},
         {"explore", RunExploreBench},

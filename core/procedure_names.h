@@ -77,6 +77,20 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportSongsByChartNumberBrief",
     "ReportSongsByCategory",
     "ReportSongsByCategoryBrief",
+    // reports: the album lists and the query reports
+    "ReportAlbumsByArtist",
+    "ReportAlbumsByArtistBrief",
+    "ReportAlbumsByAlbum",
+    "ReportAlbumsByAlbumBrief",
+    "ReportAlbumsByFileNumber",
+    "ReportAlbumsByFileNumberBrief",
+    "ReportAlbumsByCategory",
+    "ReportAlbumsByCategoryBrief",
+    "ReportAlbumsWithSongs",
+    "ReportPaperSaverByArtist",
+    "ReportPaperSaverByTitle",
+    "ReportDJLog",
+    "ReportSongsOfAlbum",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -115,16 +129,7 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DeleteWAVMP3Files",
     // reports
     "ReportWizardSongs",
-    "ReportAlbumsByArtist",
-    "ReportAlbumsByAlbum",
-    "ReportAlbumsByFileNumber",
-    "ReportAlbumsByCategory",
-    "ReportAlbumsWithSongs",
     "ReportWizardAlbums",
-    "ReportPaperSaverByArtist",
-    "ReportPaperSaverByTitle",
-    "ReportDJLog",
-    "ReportSongsOfAlbum",
     "ReportPlaylist",
     "ReportTop40",
     "ReportWizardPlaylist",
@@ -241,6 +246,11 @@ inline constexpr ProcName kReportSongsByChartNumber{"ReportSongsByChartNumber"};
 inline constexpr ProcName kReportSongsByChartNumberBrief{"ReportSongsByChartNumberBrief"};
 inline constexpr ProcName kReportSongsByCategory{"ReportSongsByCategory"};
 inline constexpr ProcName kReportSongsByCategoryBrief{"ReportSongsByCategoryBrief"};
+// reports: the album briefs
+inline constexpr ProcName kReportAlbumsByArtistBrief{"ReportAlbumsByArtistBrief"};
+inline constexpr ProcName kReportAlbumsByAlbumBrief{"ReportAlbumsByAlbumBrief"};
+inline constexpr ProcName kReportAlbumsByFileNumberBrief{"ReportAlbumsByFileNumberBrief"};
+inline constexpr ProcName kReportAlbumsByCategoryBrief{"ReportAlbumsByCategoryBrief"};
 // the shell
 inline constexpr ProcName kAboutBox{"AboutBox"};
 inline constexpr ProcName kSplashWindow{"SplashWindow"};

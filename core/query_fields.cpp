@@ -71,8 +71,8 @@ constexpr QueryRow kCategoryRow[] = {{"Category", "CAT:Category", "@s30", 30, T}
 std::string Descriptor(std::span<const QueryRow> rows) {
     std::string out;
     for (const QueryRow& r : rows)
-        out += rt::querywiz::DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind,
-                                           r.control, r.extra);
+        out += rt::querywiz::DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind, r.control,
+                                           r.extra);
     return out;
 }
 

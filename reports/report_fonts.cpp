@@ -1,6 +1,7 @@
 #include "reports/report_fonts.h"
 
 #include "runtime/base/text.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/ini/ini.h"
 #include "runtime/ui/dialogs.h"
 
@@ -33,6 +34,9 @@ bool ChooseCustomFont(rt::print::ReportModel& model, const std::string& key) {
     ApplyStyleNumber(spec, style);
     choice.bold = spec.bold;
     choice.italic = spec.italic;
+    // The dialog opens as the report opens, inside its reading tick: the data files' read
+    // lock is given back while the user chooses, so that other programs can write.
+    rt::ReadScope::EndReads();
     if (!rt::FontDialog("Select Custom Font for Report", choice))
         return false;
     spec.face = choice.family;

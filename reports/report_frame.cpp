@@ -5,6 +5,7 @@
 #include "reports/display_strings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
 #include "runtime/print/page_job.h"
 #include "runtime/print/report_preview.h"
@@ -20,11 +21,6 @@ namespace {
 
 // A tick whose read runs long (criteria few songs pass) lets the windows run between its
 // statements.
-bool TickLive(ReportRun& run) {
-    const rt::SlicePause pause([] { rt::Yield(); });
-    return run.Tick(kTickSlice);
-}
-
 PreviewHook& Preview() {
     static PreviewHook hook;
     return hook;
@@ -38,6 +34,15 @@ std::string PercentLine(int percent) {
 
 void Note(const std::string& text, const std::string& caption) {
     rt::Message(text, caption, rt::Icon::Exclamation, rt::ButtonOk);
+}
+
+// One tick of reading inside one read transaction, a batch of records per statement (a
+// box for the user gives the lock back). A long search for the next selected record lets
+// the windows run between its statements.
+bool TickReading(ReportRun& run) {
+    rt::ReadScope reads;
+    const rt::SlicePause pause([] { rt::Yield(); });
+    return run.Tick(kTickSlice);
 }
 
 // The progress window: reads while it is open; Cancel (or Esc, or its close
@@ -81,7 +86,7 @@ void ReadWithProgress(ReportRun& run) {
             w.SetTimer(1);
             break;
         case rt::Event::Timer:
-            if (TickLive(run)) {
+            if (TickReading(run)) {
                 w.SetTimer(0);
                 closing = true;
                 w.Post(rt::Event::CloseWindow);
@@ -148,10 +153,9 @@ bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, i
 }
 
 std::optional<bool> AskPreview() {
-    const int answer =
-        rt::Message(ReportTexts.AskPrvwDialogText.str(), ReportTexts.AskPrvwDialogTitle.str(),
-                    rt::Icon::Question, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel,
-                    rt::ButtonYes);
+    const int answer = rt::Message(ReportTexts.AskPrvwDialogText.str(),
+                                   ReportTexts.AskPrvwDialogTitle.str(), rt::Icon::Question,
+                                   rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel, rt::ButtonYes);
     if (answer == rt::ButtonCancel)
         return std::nullopt;
     return answer == rt::ButtonYes;

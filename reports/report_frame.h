@@ -1,8 +1,10 @@
 // The report frame: what every report of the suite does around its pages.
-// A member gives its layout, its records and how it opens; the frame shows
-// the progress window, reads in time slices while the window stays live,
-// handles Cancel and its questions, and at the end shows the preview, sends
-// the pages to the printer, or says that there is nothing to show.
+// A member gives its layout, its records, how it opens and where its choice
+// between preview and printer comes from (the criteria, the setting, or the
+// preview question); the frame shows the progress window, reads in time
+// slices while the window stays live, handles Cancel and its questions, and
+// at the end shows the preview, sends the pages to the printer, or says that
+// there is nothing to show.
 //
 // The preview window is reached through a hook so that a later window (or a
 // test) can stand in for it; the pages print to the program's printer as
@@ -43,9 +45,9 @@ std::optional<bool> AskPreview();
 // False when the user cancelled: nothing is opened or printed.
 bool DecidePreview(ReportJob& job);
 
-// Settles the preview (DecidePreview), then runs the job with its progress window; returns the response the report
-// leaves for its caller (ResponseCompleted, ResponseCancelled, or the
-// preview's answer).
+// Settles the preview (DecidePreview), then runs the job with its progress
+// window; returns the response the report leaves for its caller
+// (ResponseCompleted, ResponseCancelled, or the preview's answer).
 rt::Long RunReportJob(ReportJob& job);
 
 // Prints the pages in `copies` copies; false when nothing was printed (the

@@ -1,7 +1,10 @@
-// The reports' registration: each song list, standard and brief, under its name.
+// The reports' registration: the song and album lists, standard and brief, and the query
+// reports, each under its name.
 #include "reports/report_procedures.h"
 
 #include "core/procedures.h"
+#include "reports/album_lists.h"
+#include "reports/query_reports.h"
 #include "reports/song_lists.h"
 
 namespace tdp {
@@ -10,6 +13,14 @@ namespace {
 
 tdp::Procedure SongList(SongListOrder order, bool brief) {
     return [order, brief] { ReportSongList(order, brief); };
+}
+
+tdp::Procedure AlbumList(AlbumListOrder order, bool brief) {
+    return [order, brief] { ReportAlbumList(order, brief); };
+}
+
+tdp::Procedure Query(QueryReport report) {
+    return [report] { RunQueryReport(report); };
 }
 
 } // namespace
@@ -33,6 +44,22 @@ void RegisterReportProcedures() {
         {tdp::kReportSongsByChartNumberBrief, SongList(O::ChartNumber, true)},
         {tdp::kReportSongsByCategory, SongList(O::Category, false)},
         {tdp::kReportSongsByCategoryBrief, SongList(O::Category, true)},
+    });
+    using A = AlbumListOrder;
+    tdp::RegisterProcedures({
+        {tdp::kReportAlbumsByArtist, AlbumList(A::Artist, false)},
+        {tdp::kReportAlbumsByArtistBrief, AlbumList(A::Artist, true)},
+        {tdp::kReportAlbumsByAlbum, AlbumList(A::Album, false)},
+        {tdp::kReportAlbumsByAlbumBrief, AlbumList(A::Album, true)},
+        {tdp::kReportAlbumsByFileNumber, AlbumList(A::FileNumber, false)},
+        {tdp::kReportAlbumsByFileNumberBrief, AlbumList(A::FileNumber, true)},
+        {tdp::kReportAlbumsByCategory, AlbumList(A::Category, false)},
+        {tdp::kReportAlbumsByCategoryBrief, AlbumList(A::Category, true)},
+        {tdp::kReportAlbumsWithSongs, Query(QueryReport::AlbumsWithSongs)},
+        {tdp::kReportPaperSaverByArtist, Query(QueryReport::PaperSaverByArtist)},
+        {tdp::kReportPaperSaverByTitle, Query(QueryReport::PaperSaverByTitle)},
+        {tdp::kReportDJLog, Query(QueryReport::DJLog)},
+        {tdp::kReportSongsOfAlbum, [] { ReportSongsOfAlbum(); }},
     });
 }
 

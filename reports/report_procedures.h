@@ -1,4 +1,5 @@
-// The reports' procedures by name: the standard and brief song lists.
+// The reports' procedures by name: the standard and brief song and album lists, the
+// query reports and the songs of one album.
 #pragma once
 
 namespace tdp {

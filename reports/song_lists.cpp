@@ -11,6 +11,7 @@
 #include "reports/display_strings.h"
 #include "reports/report_fonts.h"
 #include "reports/report_frame.h"
+#include "reports/view_source.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/text.h"
 #include "runtime/data/view.h"
@@ -86,19 +87,6 @@ std::string Noun(SongListOrder order) {
     return "media";
 }
 
-// Songs marked as not to be played stay out of the lists by artist, title and BPM: an
-// artist holding "(*)" or a title holding "(Skips)" (letter case as written), or either
-// flag set.
-constexpr const char* kSkipRule = "NOT CONTAINS(TUN:Artist, '(*)') AND "
-                                  "NOT CONTAINS(TUN:Title, '(Skips)') AND TUN:Skips = 0 AND "
-                                  "TUN:DoNotPlay = 0";
-
-std::string Both(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty())
-        return a.empty() ? b : a;
-    return "(" + a + ") AND (" + b + ")";
-}
-
 // Whether the criteria leave songs out: "Selected" with a start text.
 bool Selecting() {
     return tdp::SelectedOrAll == std::string_view("Selected") &&
@@ -112,7 +100,7 @@ bool Selecting() {
 class SongListSource : public RecordSource {
 public:
     SongListSource(SongListOrder order, bool brief, rt::Date runDate)
-        : order_(order), view_(Tunedeck), runDate_(runDate) {
+        : order_(order), view_(Tunedeck), row_(names_), runDate_(runDate) {
         rt::BindFields(names_, Tunedeck);
         names_.Bind("ReportSelection", ReportSelection);
         view_.Order(KeyOf(order));
@@ -127,13 +115,13 @@ public:
         }
         if (order == SongListOrder::Artist || order == SongListOrder::Title ||
             order == SongListOrder::BPM)
-            accepted_ = Both(accepted_, kSkipRule);
+            accepted_ = BothFilters(accepted_, kSkipRule); // songs not to be played stay out
         const std::string printed =
-            Both(accepted_, order == SongListOrder::BPM ? "TUN:BeatsPerMinute > 0" : "");
+            BothFilters(accepted_, order == SongListOrder::BPM ? "TUN:BeatsPerMinute > 0" : "");
         int rc = 0;
         if (Selecting()) {
-            rc = Use(Both(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
-                                       "), UPPER(ReportSelection))"));
+            rc = Use(BothFilters(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
+                                              "), UPPER(ReportSelection))"));
             selectionInView_ = rc == 0 && view_.FilterRunsInSql();
         }
         if (!selectionInView_)
@@ -156,6 +144,14 @@ public:
             tdp::ShowWarningFor(35, "Tunedeck");
             return false;
         }
+        row_.Take();
+        if (order_ == SongListOrder::ChartNumber) {
+            // The display title works on a copy: the song's own skips flag
+            // is not the report's to change.
+            rt::Byte skips = TUN.Skips;
+            row_.Put(kDisplayTitleField,
+                     rt::Value(tdp::SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips)));
+        }
         return true;
     }
 
@@ -168,34 +164,20 @@ public:
         return probe.Filter(accepted_, names_) == 0 && probe.Open() == 0 && probe.Next() == 0;
     }
 
-    RecordStatus Classify() override {
-        if (order_ == SongListOrder::ChartNumber) {
-            // The display title works on a copy: the song's own skips flag
-            // is not the report's to change.
-            rt::Byte skips = TUN.Skips;
-            displayTitle_ = tdp::SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips);
-        }
-        return RecordStatus::Ok;
-    }
-
     bool PrintTest() override {
-        return selectionInView_ || SelectedTest(names_.Get(LeadField(order_)).ToText());
+        return selectionInView_ || SelectedTest(row_.Get(LeadField(order_)).ToText());
     }
 
     rt::Value Field(std::string_view name) override {
         if (name == kRunDateField)
             return rt::Value(static_cast<std::int64_t>(runDate_));
-        if (name == kDisplayTitleField)
-            return rt::Value(displayTitle_);
-        return names_.Get(name);
+        return row_.Get(name);
     }
 
     // A release date below 3000 holds a year alone: it prints as that year
     // whatever the date picture (as a day number it would be a day in 1806).
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        if (c.field == "TUN:ReleaseDate" && v.ToInt() > 0 && v.ToInt() < 3000)
-            return std::to_string(v.ToInt());
-        return std::nullopt;
+        return ReleaseYear(c, v);
     }
 
 private:
@@ -209,11 +191,13 @@ private:
     SongListOrder order_;
     rt::Bindings names_;
     rt::View view_;
+    // The song as it was read: it prints in the next tick, when other windows may have read
+    // other songs into the shared buffer.
+    KeptRow row_;
     rt::Date runDate_;
     std::string accepted_;
     bool filtered_ = false;        // the view leaves out more than the list accepts
     bool selectionInView_ = false; // the database tests the selection
-    std::string displayTitle_;
     bool failed_ = false;
 };
 

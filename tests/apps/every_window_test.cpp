@@ -7,6 +7,7 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "runtime/base/message.h"
+#include "runtime/querywiz/texts.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
@@ -35,6 +36,8 @@ protected:
         tdp::SettingsFileName = tdp::kSettingsFile;
         tdp::LoadSettings();
         tdp::SetupWizardComplete = 1;
+        // What the program hands the query wizard at start: its captions.
+        rt::querywiz::SetQueryWizardTexts();
         const char* source = std::getenv("TDP_TEST_SOURCE_DIR");
         rt::AddImageFolder(std::string(source ? source : ".") + "/art");
         bench::UserCatalogue catalogue(27);

@@ -374,5 +374,23 @@ TEST_F(SongListsTest, SelectionWithTheChosenCategoryAndACategoryWithoutSongs) {
     EXPECT_TRUE(run.pages.empty());
 }
 
+// Another window reads another song into the shared buffer between two ticks: the page
+// still shows the song the list read.
+TEST_F(SongListsTest, ARunPrintsTheRowItRead) {
+    AddSongs(kSongs);
+    auto model = BriefSongList(SongListOrder::Title, "Key");
+    auto source = OpenSongList(SongListOrder::Title, true, 58000);
+    ReportRun run(model, *source, true);
+    while (!run.Tick(std::chrono::nanoseconds(0))) {
+        // What a form on another thread does meanwhile.
+        Tunedeck.Clear();
+        TUN.Title = "Intruder";
+        TUN.Artist = "Nobody";
+    }
+    run.Finish();
+    EXPECT_EQ(Column(run.Pages(), 490 + 42, 906),
+              (std::vector<std::string>{"Going Home", "King and Cross", "Near Light", "Optimist"}));
+}
+
 } // namespace
 } // namespace tdp
