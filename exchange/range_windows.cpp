@@ -58,13 +58,13 @@ void RunRangeTool(const RangeTool& tool) {
     const bool transfer = tool.text[0] != '\0';
     rt::FixedText<255> path;
     const int top = transfer ? 36 : 6;
-    rt::Window w(tool.caption, 260, top + 52);
+    rt::Window w(tool.caption, 310, top + 52);
     w.SetFont("MS Sans Serif", 8);
     if (transfer) {
-        w.String(kText, tool.text, {6, 6, 250, 10});
+        w.String(kText, tool.text, {6, 6, 300, 10});
         w.Prompt(kPathPrompt, "Path to files:", {6, 21, 70, 10});
-        w.Entry(kPathEntry, path, "@s255", {80, 20, 154, 11});
-        w.Button(kPathButton, "...", {238, 19, 16, 13}).Tip("Choose the folder");
+        w.Entry(kPathEntry, path, "@s255", {80, 20, 204, 11});
+        w.Button(kPathButton, "...", {288, 19, 16, 13}).Tip("Choose the folder");
     }
     w.Prompt(kStartPrompt, "&Starting File Number:", {6, top + 1, 72, 10});
     w.Entry(kStartEntry, StartingFileNumber, "@s30", {80, top, 130, 11});
@@ -72,8 +72,8 @@ void RunRangeTool(const RangeTool& tool) {
     w.Prompt(kEndPrompt, "&Ending File Number:", {6, top + 17, 72, 10});
     w.Entry(kEndEntry, EndingFileNumber, "@s30", {80, top + 16, 130, 11});
     w.Button(kEndButton, "...", {214, top + 15, 16, 13}).Tip("Select an album");
-    w.Button(kOkButton, "&OK", {150, top + 34, 50, 14}).Icon("OK.ICO").Default();
-    w.Button(kCancelButton, "Cancel", {204, top + 34, 50, 14}).Icon("CANCEL.ICO");
+    w.Button(kOkButton, "&OK", {200, top + 34, 50, 14}).Icon("OK.ICO").Default();
+    w.Button(kCancelButton, "Cancel", {254, top + 34, 50, 14}).Icon("CANCEL.ICO");
     const std::string positions = PositionFileName.str();
     w.Open();
     rt::RestoreWindowPosition(w, positions, tool.name);
