@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -209,6 +210,15 @@ TEST_F(AlbumRange, TheOtherFolderIsChecked) {
     }
     // The refused import created nothing.
     EXPECT_FALSE(fs::exists(Other() + "/half/tdpalbum.tps"));
+}
+
+TEST_F(AlbumRange, OneTransferAtATime) {
+    // The other catalogue's files are shared by the whole program: a second transfer waits.
+    auto first = std::make_unique<TransferLock>();
+    EXPECT_TRUE(first->held());
+    EXPECT_FALSE(TransferLock().held());
+    first.reset();
+    EXPECT_TRUE(TransferLock().held());
 }
 
 TEST_F(AlbumRange, ADeleteAsksAndKeepsAlbumsAPlaylistNames) {
