@@ -1,13 +1,12 @@
 // The album range delete: the range's albums with their songs, in one transaction for the
 // run. An album one of whose songs a playlist names stays whole, as the album form's own
 // delete refuses it: deleting it would leave playlist entries naming no song.
-#include "exchange/album_transfer.h"
-
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
 #include "core/warnings.h"
 #include "engines/progress_process.h"
+#include "exchange/album_transfer.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 
@@ -101,7 +100,8 @@ private:
                 ++songs;
             pace.Step();
         }
-        return rt::Message("Delete " + std::to_string(ids_.size()) + " album(s) with file numbers from " +
+        return rt::Message("Delete " + std::to_string(ids_.size()) +
+                               " album(s) with file numbers from " +
                                std::string(rt::RTrim(range.start)) + " to " +
                                std::string(rt::RTrim(range.end)) + " and their " +
                                std::to_string(songs) + " song(s)?",

@@ -33,8 +33,9 @@ int AlbumsInRange(rt::DataFile& albums, AlbumRecord& buffer, const rt::Key& byFi
     names.Bind("StartingFileNumber", start);
     names.Bind("EndingFileNumber", end);
     const std::string prefix = albums.Decl().prefix;
-    const std::string filter = "UPPER(" + prefix + ":FileNumber) >= UPPER(StartingFileNumber) AND UPPER(" +
-                               prefix + ":FileNumber) <= UPPER(EndingFileNumber)";
+    const std::string filter = "UPPER(" + prefix +
+                               ":FileNumber) >= UPPER(StartingFileNumber) AND UPPER(" + prefix +
+                               ":FileNumber) <= UPPER(EndingFileNumber)";
     rt::View view(albums);
     view.Order(byFileNumber);
     int rc = view.Filter(filter, names);

@@ -25,13 +25,13 @@ struct CatalogueFiles {
 };
 
 CatalogueFiles Ours() {
-    return {&Album, &Tunedeck, &ALB, &TUN, &ALB_KEYALBUMID, &ALB_KEYFILENUMBER, &TUN_KEYID,
-            &TUN_KeyAlbumID};
+    return {&Album,          &Tunedeck,          &ALB,       &TUN,
+            &ALB_KEYALBUMID, &ALB_KEYFILENUMBER, &TUN_KEYID, &TUN_KeyAlbumID};
 }
 
 CatalogueFiles Other() {
-    return {&ImportAlbums, &ImportSongs, &IA, &IS, &IA_KEYALBUMID, &IA_KEYFILENUMBER, &IS_KEYID,
-            &IS_KeyAlbumID};
+    return {&ImportAlbums,  &ImportSongs,      &IA,       &IS,
+            &IA_KEYALBUMID, &IA_KEYFILENUMBER, &IS_KEYID, &IS_KeyAlbumID};
 }
 
 void AddFailed(const char* what, rt::Long id) {
@@ -41,7 +41,8 @@ void AddFailed(const char* what, rt::Long id) {
 }
 
 // The id after the highest of the key, 1 when the file is empty; false on a read error.
-template <class Id> bool NextId(rt::DataFile& file, const rt::Key& key, const Id& field, rt::Long& next) {
+template <class Id>
+bool NextId(rt::DataFile& file, const rt::Key& key, const Id& field, rt::Long& next) {
     file.Set(key);
     const int rc = file.Previous();
     if (rc == rt::ErrNoRecord) {
@@ -70,7 +71,8 @@ public:
         m.amount = [] { return std::int64_t{1000}; };
         m.begin = [&] {
             from_.albums->Send("QUICKSCAN=on");
-            if (AlbumsInRange(*from_.albums, *from_.album, *from_.albumByFileNumber, range, ids_) != 0) {
+            if (AlbumsInRange(*from_.albums, *from_.album, *from_.albumByFileNumber, range, ids_) !=
+                0) {
                 ShowWarningPlain(36);
                 ids_.clear();
             }

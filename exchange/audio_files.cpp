@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string_view>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace tdp {
 

@@ -189,7 +189,8 @@ void RunAudioTool(const AudioTool& tool) {
                 w.Select(kPathEntry);
                 break;
             }
-            rt::PutIni(settings, "Global Settings", "LastDirectory", std::string(rt::Trim(path.str())));
+            rt::PutIni(settings, "Global Settings", "LastDirectory",
+                       std::string(rt::Trim(path.str())));
             const int count = tool.run(folder);
             rt::Message("Process complete.\r" + std::to_string(count) + tool.done, "Status",
                         rt::Icon::None, rt::ButtonOk);
@@ -212,13 +213,14 @@ void RunAudioTool(const AudioTool& tool) {
 } // namespace
 
 void RenameWAVMP3Files() {
-    RunAudioTool({"RenameWAVMP3Files",
-                  "Rename WAV/MP3 Files",
-                  {"This function will rename files in the format:", "\"FILE NUMBER-TRACK NUMBER.WAV\"",
-                   "or \"FILE NUMBER-TRACK NUMBER.MP3\"", "to use the artist and title name."},
-                  false,
-                  RenameFolder,
-                  " file(s) renamed."});
+    RunAudioTool(
+        {"RenameWAVMP3Files",
+         "Rename WAV/MP3 Files",
+         {"This function will rename files in the format:", "\"FILE NUMBER-TRACK NUMBER.WAV\"",
+          "or \"FILE NUMBER-TRACK NUMBER.MP3\"", "to use the artist and title name."},
+         false,
+         RenameFolder,
+         " file(s) renamed."});
 }
 
 void DeleteWAVMP3Files() {

@@ -34,9 +34,9 @@ enum : int {
 };
 
 struct RangeTool {
-    const char* name;     // the procedure's name, also its position key
+    const char* name; // the procedure's name, also its position key
     const char* caption;
-    const char* text;     // empty: the tool asks for no folder
+    const char* text; // empty: the tool asks for no folder
     bool importing;
     rt::Long (*process)(const FileNumberRange&);
 };
@@ -113,8 +113,9 @@ void RunRangeTool(const RangeTool& tool) {
             }
             TransferLock lock;
             if (!lock.held()) {
-                rt::Message("Another transfer between catalogues is running; please wait until it ends.",
-                            "Error", rt::Icon::Exclamation, rt::ButtonOk);
+                rt::Message(
+                    "Another transfer between catalogues is running; please wait until it ends.",
+                    "Error", rt::Icon::Exclamation, rt::ButtonOk);
                 break;
             }
             const OtherCatalogue other{path.str()};
@@ -142,15 +143,17 @@ void RunRangeTool(const RangeTool& tool) {
 } // namespace
 
 void ExportAlbumsSelection() {
-    RunRangeTool({"ExportAlbumsSelection", "Export Albums and Related Songs",
-                  "This function will export album and song information to another Tunedeck Pro database.",
-                  false, ExportAlbumsProcess});
+    RunRangeTool(
+        {"ExportAlbumsSelection", "Export Albums and Related Songs",
+         "This function will export album and song information to another Tunedeck Pro database.",
+         false, ExportAlbumsProcess});
 }
 
 void ImportAlbumsSelection() {
-    RunRangeTool({"ImportAlbumsSelection", "Import Albums and Related Songs",
-                  "This function will import album and song information from another Tunedeck Pro database.",
-                  true, ImportAlbumsProcess});
+    RunRangeTool(
+        {"ImportAlbumsSelection", "Import Albums and Related Songs",
+         "This function will import album and song information from another Tunedeck Pro database.",
+         true, ImportAlbumsProcess});
 }
 
 void DeleteAlbumsSelection() {

@@ -22,7 +22,8 @@ using namespace tdp;
 namespace fs = std::filesystem;
 
 std::string Tool(const std::string& file, const std::string& query) {
-    const std::string command = "sqlite3 -batch -noheader -separator '|' '" + file + "' \"" + query + "\" 2>&1";
+    const std::string command =
+        "sqlite3 -batch -noheader -separator '|' '" + file + "' \"" + query + "\" 2>&1";
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buf[4096];
@@ -76,7 +77,8 @@ protected:
         Fill(Album, ALB, Tunedeck, TUN, rows, firstSong);
     }
     // The other catalogue in `folder`, filled through the import files.
-    void FillOther(const std::string& folder, const std::vector<AlbumRow>& rows, rt::Long firstSong = 1) {
+    void FillOther(const std::string& folder, const std::vector<AlbumRow>& rows,
+                   rt::Long firstSong = 1) {
         fs::create_directories(folder);
         OtherCatalogue{folder}.Use();
         Fill(ImportAlbums, IA, ImportSongs, IS, rows, firstSong);
@@ -105,10 +107,10 @@ TEST_F(AlbumRange, TheRangeHoldsFileNumbersInTextOrderWithoutLetterCase) {
     const Case cases[] = {
         {{"0010", "0020"}, {5, 1, 2, 6}}, // '001A' lies inside, '0021' and '15' outside
         {{"A1", "a9"}, {7}},
-        {{"0010", ""}, {}},        // a blank end holds nothing
-        {{"", "0015"}, {5, 1}},    // a blank file number never belongs
-        {{"9", "10"}, {}},         // '10' lies before '9'
-        {{"1", "2"}, {4}},         // '15' lies between '1' and '2'
+        {{"0010", ""}, {}},     // a blank end holds nothing
+        {{"", "0015"}, {5, 1}}, // a blank file number never belongs
+        {{"9", "10"}, {}},      // '10' lies before '9'
+        {{"1", "2"}, {4}},      // '15' lies between '1' and '2'
     };
     FileUse use{&Album};
     use.Open();
@@ -126,10 +128,11 @@ TEST_F(AlbumRange, AnExportIntoAnEmptyFolderCreatesACatalogueOfTheRange) {
     EXPECT_EQ(Run(ExportAlbumsProcess, {"0010", "0020"}), ResponseCompleted);
     EXPECT_TRUE(Shown().empty());
     // New ids in file-number order; songs relinked; memos and category travel unchanged.
-    EXPECT_EQ(Tool(Other() + "/tdpalbum.tps",
-                   "SELECT AlbumID, FileNumber, Album, CategoryID, Notes FROM records ORDER BY AlbumID"),
-              "1|0010|Ten|7|note of Ten\n2|0015|Fifteen|7|note of Fifteen\n"
-              "3|001A|One A|7|note of One A\n4|0020|Twenty|7|note of Twenty\n");
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps",
+             "SELECT AlbumID, FileNumber, Album, CategoryID, Notes FROM records ORDER BY AlbumID"),
+        "1|0010|Ten|7|note of Ten\n2|0015|Fifteen|7|note of Fifteen\n"
+        "3|001A|One A|7|note of One A\n4|0020|Twenty|7|note of Twenty\n");
     EXPECT_EQ(Tool(Other() + "/tdpdata.tps",
                    "SELECT ID, AlbumID, TrackNumber, Title, Notes FROM records ORDER BY ID"),
               "1|2|1|Fifteen 1|song note\n2|2|2|Fifteen 2|song note\n3|3|1|One A 1|song note\n"
@@ -152,8 +155,9 @@ TEST_F(AlbumRange, AnExportNumbersAfterWhatTheOtherCatalogueHolds) {
     existing[0].songs = 3; // song ids 501-503
     FillOther(Other(), existing, 501);
     EXPECT_EQ(Run(ExportAlbumsProcess, {"X1", "X9"}), ResponseCompleted);
-    EXPECT_EQ(Tool(Other() + "/tdpalbum.tps", "SELECT AlbumID, Album FROM records WHERE AlbumID > 40"),
-              "41|New one\n42|New two\n");
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps", "SELECT AlbumID, Album FROM records WHERE AlbumID > 40"),
+        "41|New one\n42|New two\n");
     EXPECT_EQ(Tool(Other() + "/tdpdata.tps", "SELECT ID, AlbumID FROM records WHERE ID > 503"),
               "504|41\n505|41\n506|42\n");
 }
@@ -162,13 +166,16 @@ TEST_F(AlbumRange, AnImportRefusesWhatTheCatalogueHasAndKeepsTheRest) {
     // The third album of the range has the name and artist of one of ours: it and its songs
     // stay out, the others come in; a second run refuses every album.
     FillOurs({{1, "Z", "Gamma", 1}}, 100);
-    FillOther(Other(), {{1, "B1", "Alpha", 2}, {2, "B2", "Beta", 1}, {3, "B3", "Gamma", 2},
+    FillOther(Other(), {{1, "B1", "Alpha", 2},
+                        {2, "B2", "Beta", 1},
+                        {3, "B3", "Gamma", 2},
                         {4, "B4", "Delta", 1}});
     OtherCatalogue{Other()}.Use();
     EXPECT_EQ(Run(ImportAlbumsProcess, {"B1", "B4"}), ResponseCompleted);
     const std::vector<std::string> first = Shown();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].rfind("Error: Error adding album, database record #4:\r", 0), 0u) << first[0];
+    EXPECT_EQ(first[0].rfind("Error: Error adding album, database record #4:\r", 0), 0u)
+        << first[0];
     EXPECT_EQ(Tool("tdpalbum.tps", "SELECT AlbumID, Album FROM records ORDER BY AlbumID"),
               "1|Gamma\n2|Alpha\n3|Beta\n4|Delta\n");
     EXPECT_EQ(Tool("tdpdata.tps", "SELECT ID, AlbumID, Title, Notes FROM records ORDER BY ID"),

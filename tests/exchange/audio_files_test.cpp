@@ -63,8 +63,13 @@ TEST(AudioNames, SongNamesMapWhatAFileNameCannotHoldAndRefuseTheRest) {
         bool refused;
     };
     const Case cases[] = {
-        {"ABBA - Waterloo.WAV", false}, {"", true}, {".", true}, {"..", true},
-        {"a/b", true}, {"tab\there.WAV", true}, {std::string(255, 'x'), false},
+        {"ABBA - Waterloo.WAV", false},
+        {"", true},
+        {".", true},
+        {"..", true},
+        {"a/b", true},
+        {"tab\there.WAV", true},
+        {std::string(255, 'x'), false},
         {std::string(256, 'x'), true},
     };
     for (const Case& c : cases)
@@ -110,7 +115,9 @@ protected:
             int track;
             const char* artist;
             const char* title;
-        } songs[] = {{7, "ABBA", "Waterloo"}, {8, "AC/DC", "Why?"}, {9, "Con\ttrol", "x"},
+        } songs[] = {{7, "ABBA", "Waterloo"},
+                     {8, "AC/DC", "Why?"},
+                     {9, "Con\ttrol", "x"},
                      {10, "Jay", "Z - Song"}};
         rt::Long id = 1;
         for (const auto& s : songs) {
@@ -153,7 +160,9 @@ protected:
             tool();
         });
     }
-    void Rename(const std::string& folder) { RunTool(RenameWAVMP3Files, "Rename WAV/MP3 Files", folder, true); }
+    void Rename(const std::string& folder) {
+        RunTool(RenameWAVMP3Files, "Rename WAV/MP3 Files", folder, true);
+    }
     void Delete() { RunTool(DeleteWAVMP3Files, "Delete WAV/MP3 Files", music_, false); }
     static constexpr int kOk = 9, kCancel = 10;
     std::string music_;
@@ -168,9 +177,10 @@ TEST_F(AudioFiles, RenameGivesTheSongsNamesAndNeverReplacesAFile) {
     Make("CD0101-11.WAV", "eleven"); // no such track
     Make("OTHER-01.WAV", "other");   // no such album: skipped silently
     Rename(music_);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"ABBA - Waterloo.WAV", "AC{Slash}DC - WhyQ.MP3",
-                                                "CD0101-09.WAV", "CD0101-10.WAV", "Jay - Z - Song.WAV",
-                                                "CD0101-11.WAV", "OTHER-01.WAV"}));
+    EXPECT_EQ(Listing(),
+              (std::set<std::string>{"ABBA - Waterloo.WAV", "AC{Slash}DC - WhyQ.MP3",
+                                     "CD0101-09.WAV", "CD0101-10.WAV", "Jay - Z - Song.WAV",
+                                     "CD0101-11.WAV", "OTHER-01.WAV"}));
     EXPECT_EQ(Read("ABBA - Waterloo.WAV"), "seven");
     EXPECT_EQ(Read("Jay - Z - Song.WAV"), "kept"); // unchanged
     EXPECT_EQ(Read("CD0101-10.WAV"), "ten");
@@ -229,7 +239,8 @@ TEST_F(AudioFiles, AReadOnlyFolderNamesWhatWasNotDoneAndKeepsTheFiles) {
     Make("CD0101-07.WAV", "seven");
     Make("Abba - Waterloo.wav", "1");
     fs::permissions(music_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     fixture::MakeReachable(music_);
     const std::string got = fixture::RunUnprivileged([&] {
         std::string out;
