@@ -252,9 +252,13 @@ void RangeTools(const fs::path& from) {
 int RunExchangeBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     fs::path from = "/tmp/m1";
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-        if (args[i] == "--from")
+    bool rangeOnly = false; // "--range-only": the album range tools alone
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--from" && i + 1 < args.size())
             from = args[i + 1];
+        if (args[i] == "--range-only")
+            rangeOnly = true;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -271,8 +275,10 @@ int RunExchangeBench(const std::vector<std::string>& args) {
         rows = static_cast<long>(Tunedeck.Records());
         Tunedeck.Close();
     }
-    Export(rows);
-    Import();
+    if (!rangeOnly) {
+        Export(rows);
+        Import();
+    }
     answers.Push(rt::ButtonYes); // the range delete's question
     RangeTools(from);
     for (const auto& m : answers.Asked())
