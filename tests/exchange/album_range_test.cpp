@@ -188,6 +188,21 @@ TEST_F(AlbumRange, AnImportRefusesWhatTheCatalogueHasAndKeepsTheRest) {
     EXPECT_EQ(Tool("tdpdata.tps", "SELECT count(*) FROM records"), "5\n");
 }
 
+TEST_F(AlbumRange, AnExportTellsARefusedAlbumAndLeavesItsSongsOut) {
+    FillOurs({{1, "E1", "Kept", 2}, {2, "E2", "Taken", 2}});
+    FillOther(Other(), {{7, "", "Taken", 0}}, 50);
+    EXPECT_EQ(Run(ExportAlbumsProcess, {"E1", "E2"}), ResponseCompleted);
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Error: Error adding album, database record #9:\r", 0), 0u)
+        << shown[0];
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps", "SELECT AlbumID, Album FROM records ORDER BY AlbumID"),
+        "7|Taken\n8|Kept\n");
+    EXPECT_EQ(Tool(Other() + "/tdpdata.tps", "SELECT ID, AlbumID, Title FROM records ORDER BY ID"),
+              "1|8|Kept 1\n2|8|Kept 2\n");
+}
+
 TEST_F(AlbumRange, TheOtherFolderIsChecked) {
     FillOurs({{1, "A", "Alpha", 1}});
     fs::create_directories(Other() + "/half");
