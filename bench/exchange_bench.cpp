@@ -5,6 +5,10 @@
 //    joined to categories, in artist, title, mix order);
 //  - import: our run against the tool's `.import` into a staging table and one insert-select
 //    into an empty song file of our schema (indexes and folded columns included).
+//  - the album range tools: the export of 10,000 albums (file numbers F000001 to F010000)
+//    with their songs into an empty folder, the import of them back into an empty
+//    catalogue, each against the tool's INSERT ... SELECT of the same rows between the
+//    attached files in one transaction, and the range delete of the same albums.
 // Both sides write with synchronous FULL. The songs come from a catalogue folder ("--from D",
 // default /tmp/m1), copied into the working folder first.
 #include "bench/bench.h"
@@ -13,6 +17,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
+#include "exchange/album_transfer.h"
 #include "exchange/export_csv.h"
 #include "exchange/import_csv.h"
 #include "runtime/base/message.h"
@@ -158,14 +163,102 @@ void Import() {
     std::printf("import_longest_gap: %.1f ms\n", longest);
 }
 
+std::string ToolOut(const std::string& db, const std::string& query) {
+    std::string out;
+    if (FILE* p = ::popen(("sqlite3 -batch " + db + " '" + query + "'").c_str(), "r")) {
+        char buf[256];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// One run of a range tool with the event loop live: seconds and the longest gap.
+double RangeRun(const char* name, const std::function<rt::Long()>& run) {
+    double seconds = 0, longest = 0;
+    rt::Long response = 0;
+    bench::GapProbe gaps;
+    rt::Run([&] {
+        gaps.Start();
+        const auto t0 = Clock::now();
+        response = run();
+        seconds = Seconds(Clock::now() - t0);
+        longest = gaps.StopMs();
+    });
+    std::printf("%s: %.1f s%s\n", name, seconds,
+                response == tdp::ResponseCompleted ? "" : " (the run did not complete)");
+    std::printf("%s_longest_gap: %.1f ms\n", name, longest);
+    for (rt::DataFile* f : {&Album, &Tunedeck, &ImportAlbums, &ImportSongs, &PlaylistDetails})
+        f->Close();
+    return seconds;
+}
+
+// The tool's copy of the range's albums and songs from `from` into empty files in `to`.
+double ToolCopy(const std::string& from, const std::string& to) {
+    return Tool(to + "/tdpdata.tps",
+                "PRAGMA synchronous=FULL;\nATTACH '" + to + "/tdpalbum.tps' AS alb;\n"
+                "ATTACH '" + from + "/tdpalbum.tps' AS salb;\nATTACH '" + from +
+                    "/tdpdata.tps' AS ssong;\nBEGIN;\n"
+                    "INSERT INTO alb.records SELECT * FROM salb.records WHERE _f_FileNumber "
+                    "BETWEEN 'f000001' AND 'f010000';\n"
+                    "INSERT INTO main.records SELECT s.* FROM ssong.records AS s WHERE s.AlbumID IN "
+                    "(SELECT AlbumID FROM salb.records WHERE _f_FileNumber BETWEEN 'f000001' AND "
+                    "'f010000');\nCOMMIT;\n");
+}
+
+// Empty catalogue files in a new folder.
+void EmptyCatalogue(const fs::path& folder) {
+    fs::create_directory(folder);
+    const fs::path old = fs::current_path();
+    fs::current_path(folder);
+    Tunedeck.Create();
+    Tunedeck.Close();
+    Album.Create();
+    Album.Close();
+    fs::current_path(old);
+}
+
+void RangeTools(const fs::path& from) {
+    fs::copy_file(from / "tdpalbum.tps", "tdpalbum.tps", fs::copy_options::overwrite_existing);
+    const fs::path here = fs::current_path();
+    const tdp::FileNumberRange range{"F000001", "F010000"};
+
+    fs::create_directory("xfer");
+    tdp::OtherCatalogue{(here / "xfer").string()}.Use();
+    const double ourExport = RangeRun("range_export", [&] { return tdp::ExportAlbumsProcess(range); });
+    EmptyCatalogue("sqlxfer");
+    const double toolExport = ToolCopy(here.string(), (here / "sqlxfer").string());
+    std::printf("sqlite3_range_copy: %.1f s\n", toolExport);
+    std::printf("range_export_ratio: %.2f x\n", ourExport / toolExport);
+
+    // Back into an empty catalogue.
+    EmptyCatalogue("back");
+    fs::current_path("back");
+    tdp::OtherCatalogue{(here / "xfer").string()}.Use();
+    const double ourImport = RangeRun("range_import", [&] { return tdp::ImportAlbumsProcess(range); });
+    fs::current_path(here);
+    EmptyCatalogue("sqlback");
+    const double toolImport = ToolCopy((here / "xfer").string(), (here / "sqlback").string());
+    std::printf("sqlite3_range_copy_back: %.1f s\n", toolImport);
+    std::printf("range_import_ratio: %.2f x\n", ourImport / toolImport);
+    std::printf("range_songs_copied: %s", ToolOut("back/tdpdata.tps", "SELECT count(*) FROM records;").c_str());
+
+    RangeRun("range_delete", [&] { return tdp::DeleteAlbumsProcess(range); });
+}
+
 } // namespace
 
 int RunExchangeBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
     fs::path from = "/tmp/m1";
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-        if (args[i] == "--from")
+    bool rangeOnly = false; // "--range-only": the album range tools alone
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--from" && i + 1 < args.size())
             from = args[i + 1];
+        if (args[i] == "--range-only")
+            rangeOnly = true;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -182,8 +275,12 @@ int RunExchangeBench(const std::vector<std::string>& args) {
         rows = static_cast<long>(Tunedeck.Records());
         Tunedeck.Close();
     }
-    Export(rows);
-    Import();
+    if (!rangeOnly) {
+        Export(rows);
+        Import();
+    }
+    answers.Push(rt::ButtonYes); // the range delete's question
+    RangeTools(from);
     for (const auto& m : answers.Asked())
         std::printf("message: %s: %s\n", m.caption.c_str(), m.text.c_str());
     return 0;

@@ -60,6 +60,12 @@ inline constexpr std::string_view kProcedureNames[] = {
     "LoadFromClipboard",
     "LoadFromDirectory",
     "PutSongsOnClipboard",
+    // exchange: other catalogues, the range delete, audio files
+    "ImportAlbumsSelection",
+    "ExportAlbumsSelection",
+    "DeleteAlbumsSelection",
+    "RenameWAVMP3Files",
+    "DeleteWAVMP3Files",
     // reports: the song lists
     "ReportSongsByArtist",
     "ReportSongsByArtistBrief",
@@ -121,12 +127,6 @@ inline constexpr std::string_view kProcedureNames[] = {
 inline constexpr std::string_view kNotAvailableNames[] = {
     // CD entry and the album wizards
     "ToolMultiCompilationWizard",
-    // exchange: CSV files, other catalogues, the clipboard, audio files
-    "ImportAlbumsSelection",
-    "ExportAlbumsSelection",
-    "DeleteAlbumsSelection",
-    "RenameWAVMP3Files",
-    "DeleteWAVMP3Files",
     // reports
     "ReportWizardSongs",
     "ReportWizardAlbums",

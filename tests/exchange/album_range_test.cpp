@@ -1,0 +1,283 @@
+// The album range tools over real catalogues in temporary folders: which albums a range
+// holds, the transfer both ways (new ids, relinked songs, memos, refused adds, the folder
+// checks) and the range delete (the question, playlist entries), checked with the sqlite3
+// tool.
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/start.h"
+#include "exchange/album_transfer.h"
+#include "runtime/base/message.h"
+#include "tests/core/start_fixture.h"
+#include "tests/runtime/ui/ui_harness.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace tdp;
+namespace fs = std::filesystem;
+
+std::string Tool(const std::string& file, const std::string& query) {
+    const std::string command =
+        "sqlite3 -batch -noheader -separator '|' '" + file + "' \"" + query + "\" 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+struct AlbumRow {
+    rt::Long id;
+    const char* fileNumber;
+    const char* album;
+    int songs;
+};
+
+class AlbumRange : public fixture::CatalogueDir {
+protected:
+    // Albums (artist "Artist") with `songs` songs each, titled "<album> <track>", song ids
+    // from `firstSong`; each album and song carries a note naming it.
+    static void Fill(rt::DataFile& albums, AlbumRecord& a, rt::DataFile& songs, TunedeckRecord& s,
+                     const std::vector<AlbumRow>& rows, rt::Long firstSong = 1) {
+        FileUse use{&albums, &songs};
+        use.Open();
+        rt::Long songId = firstSong;
+        for (const AlbumRow& r : rows) {
+            albums.Clear();
+            a.AlbumID = r.id;
+            a.FileNumber = r.fileNumber;
+            a.Album = r.album;
+            a.Artist = "Artist";
+            a.Media = "CD";
+            a.CategoryID = rt::Decimal<11>(7);
+            a.Notes = std::string("note of ") + r.album;
+            ASSERT_EQ(albums.Add(), 0) << r.album;
+            for (int t = 1; t <= r.songs; ++t) {
+                songs.Clear();
+                s.ID = songId++;
+                s.AlbumID = r.id;
+                s.Side = 1;
+                s.TrackNumber = static_cast<rt::Byte>(t);
+                s.Artist = "Artist";
+                s.Title = std::string(r.album) + " " + std::to_string(t);
+                s.Notes = "song note";
+                ASSERT_EQ(songs.Add(), 0);
+            }
+        }
+    }
+    void FillOurs(const std::vector<AlbumRow>& rows, rt::Long firstSong = 1) {
+        Fill(Album, ALB, Tunedeck, TUN, rows, firstSong);
+    }
+    // The other catalogue in `folder`, filled through the import files.
+    void FillOther(const std::string& folder, const std::vector<AlbumRow>& rows,
+                   rt::Long firstSong = 1) {
+        fs::create_directories(folder);
+        OtherCatalogue{folder}.Use();
+        Fill(ImportAlbums, IA, ImportSongs, IS, rows, firstSong);
+    }
+    rt::Long Run(rt::Long (*process)(const FileNumberRange&), const FileNumberRange& range) {
+        rt::Long r = 0;
+        uitest::RunProgram([&] { r = process(range); });
+        return r;
+    }
+    std::string Other() const { return dir_ + "/other"; }
+
+    // The catalogue's fixture: file numbers around the range '0010' to '0020'.
+    const std::vector<AlbumRow> kAlbums = {
+        {1, "0015", "Fifteen", 2}, {2, "001A", "One A", 1}, {3, "0021", "Twenty-one", 1},
+        {4, "15", "Short", 1},     {5, "0010", "Ten", 0},   {6, "0020", "Twenty", 3},
+        {7, "a5", "Lower", 1},     {8, "", "Blank", 1},
+    };
+};
+
+TEST_F(AlbumRange, TheRangeHoldsFileNumbersInTextOrderWithoutLetterCase) {
+    FillOurs(kAlbums);
+    struct Case {
+        FileNumberRange range;
+        std::vector<rt::Long> ids;
+    };
+    const Case cases[] = {
+        {{"0010", "0020"}, {5, 1, 2, 6}}, // '001A' lies inside, '0021' and '15' outside
+        {{"A1", "a9"}, {7}},
+        {{"0010", ""}, {}},     // a blank end holds nothing
+        {{"", "0015"}, {5, 1}}, // a blank file number never belongs
+        {{"9", "10"}, {}},      // '10' lies before '9'
+        {{"1", "2"}, {4}},      // '15' lies between '1' and '2'
+    };
+    FileUse use{&Album};
+    use.Open();
+    for (const Case& c : cases) {
+        std::vector<rt::Long> ids;
+        EXPECT_EQ(AlbumsInRange(Album, ALB, ALB_KEYFILENUMBER, c.range, ids), 0);
+        EXPECT_EQ(ids, c.ids) << c.range.start << " to " << c.range.end;
+    }
+}
+
+TEST_F(AlbumRange, AnExportIntoAnEmptyFolderCreatesACatalogueOfTheRange) {
+    FillOurs(kAlbums);
+    fs::create_directory(Other());
+    OtherCatalogue{Other()}.Use(); // no trailing separator: the files go inside the folder
+    EXPECT_EQ(Run(ExportAlbumsProcess, {"0010", "0020"}), ResponseCompleted);
+    EXPECT_TRUE(Shown().empty());
+    // New ids in file-number order; songs relinked; memos and category travel unchanged.
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps",
+             "SELECT AlbumID, FileNumber, Album, CategoryID, Notes FROM records ORDER BY AlbumID"),
+        "1|0010|Ten|7|note of Ten\n2|0015|Fifteen|7|note of Fifteen\n"
+        "3|001A|One A|7|note of One A\n4|0020|Twenty|7|note of Twenty\n");
+    EXPECT_EQ(Tool(Other() + "/tdpdata.tps",
+                   "SELECT ID, AlbumID, TrackNumber, Title, Notes FROM records ORDER BY ID"),
+              "1|2|1|Fifteen 1|song note\n2|2|2|Fifteen 2|song note\n3|3|1|One A 1|song note\n"
+              "4|4|1|Twenty 1|song note\n5|4|2|Twenty 2|song note\n6|4|3|Twenty 3|song note\n");
+    EXPECT_FALSE(fs::exists(dir_ + "/othertdpdata.tps"));
+    // Our own catalogue is untouched.
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "8\n");
+}
+
+TEST_F(AlbumRange, AnExportNumbersAfterWhatTheOtherCatalogueHolds) {
+    FillOurs({{1, "X1", "New one", 2}, {2, "X2", "New two", 1}});
+    std::vector<AlbumRow> existing;
+    for (int i = 1; i <= 40; ++i)
+        existing.push_back({i, "", nullptr, 0});
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i)
+        names.push_back("Old " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        existing[static_cast<std::size_t>(i)].album = names[static_cast<std::size_t>(i)].c_str();
+    existing[0].songs = 3; // song ids 501-503
+    FillOther(Other(), existing, 501);
+    EXPECT_EQ(Run(ExportAlbumsProcess, {"X1", "X9"}), ResponseCompleted);
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps", "SELECT AlbumID, Album FROM records WHERE AlbumID > 40"),
+        "41|New one\n42|New two\n");
+    EXPECT_EQ(Tool(Other() + "/tdpdata.tps", "SELECT ID, AlbumID FROM records WHERE ID > 503"),
+              "504|41\n505|41\n506|42\n");
+}
+
+TEST_F(AlbumRange, AnImportRefusesWhatTheCatalogueHasAndKeepsTheRest) {
+    // The third album of the range has the name and artist of one of ours: it and its songs
+    // stay out, the others come in; a second run refuses every album.
+    FillOurs({{1, "Z", "Gamma", 1}}, 100);
+    FillOther(Other(), {{1, "B1", "Alpha", 2},
+                        {2, "B2", "Beta", 1},
+                        {3, "B3", "Gamma", 2},
+                        {4, "B4", "Delta", 1}});
+    OtherCatalogue{Other()}.Use();
+    EXPECT_EQ(Run(ImportAlbumsProcess, {"B1", "B4"}), ResponseCompleted);
+    const std::vector<std::string> first = Shown();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("Error: Error adding album, database record #4:\r", 0), 0u)
+        << first[0];
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT AlbumID, Album FROM records ORDER BY AlbumID"),
+              "1|Gamma\n2|Alpha\n3|Beta\n4|Delta\n");
+    EXPECT_EQ(Tool("tdpdata.tps", "SELECT ID, AlbumID, Title, Notes FROM records ORDER BY ID"),
+              "100|1|Gamma 1|song note\n101|2|Alpha 1|song note\n102|2|Alpha 2|song note\n"
+              "103|3|Beta 1|song note\n104|4|Delta 1|song note\n");
+
+    Run(ImportAlbumsProcess, {"B1", "B4"});
+    EXPECT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "4\n");
+    EXPECT_EQ(Tool("tdpdata.tps", "SELECT count(*) FROM records"), "5\n");
+}
+
+TEST_F(AlbumRange, AnExportTellsARefusedAlbumAndLeavesItsSongsOut) {
+    FillOurs({{1, "E1", "Kept", 2}, {2, "E2", "Taken", 2}});
+    FillOther(Other(), {{7, "", "Taken", 0}}, 50);
+    EXPECT_EQ(Run(ExportAlbumsProcess, {"E1", "E2"}), ResponseCompleted);
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Error: Error adding album, database record #9:\r", 0), 0u)
+        << shown[0];
+    EXPECT_EQ(
+        Tool(Other() + "/tdpalbum.tps", "SELECT AlbumID, Album FROM records ORDER BY AlbumID"),
+        "7|Taken\n8|Kept\n");
+    EXPECT_EQ(Tool(Other() + "/tdpdata.tps", "SELECT ID, AlbumID, Title FROM records ORDER BY ID"),
+              "1|8|Kept 1\n2|8|Kept 2\n");
+}
+
+TEST_F(AlbumRange, TheOtherFolderIsChecked) {
+    FillOurs({{1, "A", "Alpha", 1}});
+    fs::create_directories(Other() + "/half");
+    fs::create_directories(Other() + "/ok");
+    { std::ofstream(Other() + "/half/tdpdata.tps"); }
+    struct Case {
+        std::string folder;
+        bool importing;
+        std::string refusal; // the start of the message; empty: accepted
+    };
+    const Case cases[] = {
+        {"", false, "Please enter"},
+        {Other() + "/missing", false, "The folder " + Other() + "/missing does not exist."},
+        {dir_, false, "The folder " + dir_ + " holds this catalogue"},
+        {dir_ + "/./", true, "The folder " + dir_ + "/./ holds this catalogue"},
+        {Other() + "/half", true, "The folder " + Other() + "/half holds no catalogue"},
+        {Other() + "/half", false, ""},
+        {Other() + "/ok/", false, ""},
+        {Other() + "/" + std::string(250, 'x'), false, "The folder name"},
+    };
+    for (const Case& c : cases) {
+        if (c.folder.find(std::string(250, 'x')) != std::string::npos)
+            fs::create_directories(c.folder);
+        const std::string got = OtherCatalogue{c.folder}.Check(c.importing);
+        EXPECT_EQ(got.substr(0, c.refusal.size()), c.refusal) << c.folder;
+        EXPECT_EQ(got.empty(), c.refusal.empty()) << c.folder << ": " << got;
+    }
+    // The refused import created nothing.
+    EXPECT_FALSE(fs::exists(Other() + "/half/tdpalbum.tps"));
+}
+
+TEST_F(AlbumRange, OneTransferAtATime) {
+    // The other catalogue's files are shared by the whole program: a second transfer waits.
+    auto first = std::make_unique<TransferLock>();
+    EXPECT_TRUE(first->held());
+    EXPECT_FALSE(TransferLock().held());
+    first.reset();
+    EXPECT_TRUE(TransferLock().held());
+}
+
+TEST_F(AlbumRange, ADeleteAsksAndKeepsAlbumsAPlaylistNames) {
+    FillOurs(kAlbums);
+    {
+        FileUse use{&PlaylistDetails};
+        use.Open();
+        PlaylistDetails.Clear();
+        PLA.PlaylistID = 1;
+        PLA.ID = rt::Decimal<11>(8); // a song of "Twenty" (album 6)
+        ASSERT_EQ(PlaylistDetails.Add(), 0);
+    }
+    // Answered No: nothing goes.
+    Messages().Push(rt::ButtonNo);
+    EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", "0020"}), ResponseCancelled);
+    const std::vector<std::string> asked = Shown();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Delete Albums and Related Songs: Delete 4 album(s) with file numbers from "
+                        "0010 to 0020 and their 6 song(s)?");
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "8\n");
+
+    Messages().Push(rt::ButtonYes);
+    EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", "0020"}), ResponseCompleted);
+    const std::vector<std::string> told = Shown();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("|0020  Twenty"), std::string::npos) << told[1];
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT FileNumber FROM records ORDER BY AlbumID"),
+              "0021\n15\n0020\na5\n\n");
+    EXPECT_EQ(Tool("tdpdata.tps", "SELECT AlbumID, count(*) FROM records GROUP BY AlbumID"),
+              "3|1\n4|1\n6|3\n7|1\n8|1\n");
+}
+
+TEST_F(AlbumRange, ADeleteOfAnEmptyRangeTellsAndDeletesNothing) {
+    FillOurs(kAlbums);
+    EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", ""}), ResponseCancelled);
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "8\n");
+}
+
+} // namespace
