@@ -18,3 +18,6 @@ int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);
 int RunExchangeBench(const std::vector<std::string>& args);
+int RunCdPlayerBench(const std::vector<std::string>& args);
+// The album wizards' figures, run by the entry set over its song file.
+int RunAlbumWizardFigures();

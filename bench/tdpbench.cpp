@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         {"tpsfix", RunTpsfixBench},
         {"submission", RunSubmissionBench},
         {"entry", RunEntryBench},
+        {"cdplayer", RunCdPlayerBench},
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
     };
