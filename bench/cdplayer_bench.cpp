@@ -1,11 +1,13 @@
 // The "cdplayer" set: one poll of the CD player with the disc's identification among 100,000
 // albums on the simulated drive; and, with a drive that takes 2 s over every reply, the
-// longest gap between the events the program handles while the player's polls wait for it.
+// longest gap between the events the program handles while the player's polls wait for it,
+// beside the longest gap of the same wait with no player.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
 #include "core/files.h"
 #include "core/settings.h"
+#include "core/start.h"
 #include "entry/cd_player_engine.h"
 #include "entry/read_cd_information.h"
 #include "runtime/base/message.h"
@@ -116,19 +118,32 @@ int RunCdPlayerBench(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tdpbench: the disc was not found (%s)\n", p.identifier.c_str());
         return 1;
     }
-    int performance = 100;
+    int full = 0;
     bench::Report("poll_with_identification", bench::Mean(200, [&](int) {
                       p.identify = true;
                       p.Tick();
-                      performance = std::min(performance, p.performance);
+                      full += p.performance == 100 ? 1 : 0;
                   }));
     bench::Report("poll", bench::Mean(200, [&](int) { p.Tick(); }));
-    std::printf("performance_shown: %d\n", performance);
+    // The clock counts hundredths: a poll that crosses a tick shows 99.
+    std::printf("polls_showing_performance_100: %d of 200\n", full);
     p.Close();
+
+    // The same wait with no player: the machine's own gaps, beside the figure.
+    bench::GapProbe gaps;
+    double idle = 0;
+    rt::Run([&] {
+        gaps.Start();
+        const auto until = Clock::now() + std::chrono::milliseconds(8000);
+        QTimer wake;
+        QObject::connect(&wake, &QTimer::timeout, [] { rt::detail::Wake(); });
+        wake.start(5);
+        rt::detail::WaitUntil([&] { return Clock::now() >= until; });
+        idle = gaps.StopMs();
+    });
 
     // A drive that answers every command after 2 s: the polls wait on a worker.
     sim.SetReplyDelayMs(2000);
-    bench::GapProbe gaps;
     double longest = 0;
     int polls = 0;
     bool stop = false;
@@ -155,5 +170,6 @@ int RunCdPlayerBench(const std::vector<std::string>& args) {
     });
     std::printf("slow_drive_polls_in_8s: %d\n", polls);
     std::printf("slow_drive_longest_gap: %.1f ms\n", longest);
+    std::printf("idle_longest_gap: %.1f ms\n", idle);
     return 0;
 }
