@@ -23,6 +23,7 @@ constexpr long kAlbums = 100000;
 constexpr int kSongs = 99;
 
 int FillAlbums() {
+    Album.Close();
     std::filesystem::remove("tdpalbum.tps");
     if (Album.Create() || Album.Open())
         return 1;
@@ -80,11 +81,13 @@ double Sql(const std::string& path, const std::string& sql, rt::Long albumId) {
     return failed ? -1 : ms;
 }
 
+// The album's songs by the song file's album key (a partial index: "AlbumID <> 0" lets the
+// query use it).
 constexpr const char* kSqlUpdate =
     "UPDATE records SET Album = 'Bench Album', _f_Album = lower('Bench Album'), FileNumber = "
     "'F1', _f_FileNumber = lower('F1'), CategoryID = 2, ReleaseDate = 2026, Artist = 'Bench "
-    "Artist', _f_Artist = lower('Bench Artist') WHERE AlbumID = ?1";
-constexpr const char* kSqlDelete = "DELETE FROM records WHERE AlbumID = ?1";
+    "Artist', _f_Artist = lower('Bench Artist') WHERE AlbumID = ?1 AND AlbumID <> 0";
+constexpr const char* kSqlDelete = "DELETE FROM records WHERE AlbumID = ?1 AND AlbumID <> 0";
 
 } // namespace
 
