@@ -35,8 +35,8 @@ rt::cd::TableOfContents Disc() {
     std::uint32_t at = 150;
     for (int t = 0; t < kTracks; ++t) {
         toc.starts.push_back(at);
-        at += static_cast<std::uint32_t>(rt::cd::MSFToFrames("03:" + std::to_string(10 + t) +
-                                                              ":00"));
+        at +=
+            static_cast<std::uint32_t>(rt::cd::MSFToFrames("03:" + std::to_string(10 + t) + ":00"));
     }
     toc.leadOut = at + 1;
     return toc;

@@ -31,7 +31,8 @@ rt::cd::MciResult Send(const std::string& command) {
         job->result = rt::cd::MciSend(command);
         job->done = true;
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { rt::detail::Wake(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { rt::detail::Wake(); }, Qt::QueuedConnection);
     }).detach();
     rt::detail::WaitUntil([job] { return job->done.load(); });
     return job->result;

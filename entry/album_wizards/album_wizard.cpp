@@ -482,8 +482,8 @@ void RunWizard(bool cddb) {
         w.SetAlert(d.control, rt::key::CtrlApostrophe);
     }
     r.songs = std::make_unique<WizardSongList>(
-        w, kAwSongs, std::vector<int>{kAwCopy, kAwEdit, kAwDelete},
-        [&r] { return r.album.Id(); }, [&r] { return r.album.side; }, section);
+        w, kAwSongs, std::vector<int>{kAwCopy, kAwEdit, kAwDelete}, [&r] { return r.album.Id(); },
+        [&r] { return r.album.side; }, section);
     const bool fromPlayer = cddb && StartedFromCDPlayer == 1;
     if (cddb)
         StartedFromCDPlayer = 0;

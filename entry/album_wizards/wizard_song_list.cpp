@@ -49,9 +49,9 @@ WizardSongList::WizardSongList(rt::Window& w, int list, std::vector<int> needRow
     m.keyedRanges = {{0, "TUN:AlbumID", "BRW2::Sort1:Reset:ALB:AlbumID"}};
     m.rowTest = [side] { return TUN.Side == side(); };
     SetAlbumSongColumns(m);
-    m.pageFields = {"TUN:Side",           "TUN:TrackNumber", "TUN:Artist", "SongDisplayTitle",
-                    "TimeText",           "TUN:ReleaseDate", "TUN:BeatsPerMinute",
-                    "TUN:InOut",          "TUN:ID",          "TUN:AlbumID"};
+    m.pageFields = {"TUN:Side", "TUN:TrackNumber", "TUN:Artist",         "SongDisplayTitle",
+                    "TimeText", "TUN:ReleaseDate", "TUN:BeatsPerMinute", "TUN:InOut",
+                    "TUN:ID",   "TUN:AlbumID"};
     m.listFormat = kSongFormat;
     m.buttons = {"", "", "", "", ""};
     m.popupUpdate.clear();
