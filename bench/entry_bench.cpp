@@ -1,6 +1,7 @@
 // The "entry" set: the quick-add window's OK of 99 staged tracks over a large song file
 // whose ids have gaps, beside a straight SQL insert of the same 99 songs in one transaction
-// made in the same run; and a move of the last of 99 staged tracks to the top.
+// made in the same run; a move of the last of 99 staged tracks to the top; then the album
+// wizards' figures (album_wizard_bench.cpp).
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "core/files.h"
@@ -203,5 +204,5 @@ int RunEntryBench(const std::vector<std::string>& args) {
                       AddWizard.Previous();
                       tdp::MoveStagedTrack(tdp::SequenceMove::Top);
                   }));
-    return 0;
+    return RunAlbumWizardFigures();
 }

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         {"tpsfix", RunTpsfixBench},
         {"submission", RunSubmissionBench},
         {"entry", RunEntryBench},
+        {"cdplayer", RunCdPlayerBench},
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
         {"designer", RunDesignerBench},

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/song_globals.h"
 #include "core/start.h"
+#include "core/warnings.h"
 #include "entry/cd_player_times.h"
 #include "entry/event_log.h"
 #include "entry/read_cd_information.h"
@@ -46,11 +47,25 @@ template <class Record, class Read> bool ReadAside(Record& shared, Record& into,
 
 } // namespace
 
+namespace {
+
+std::function<std::string()>& IncidentVersion() {
+    static std::function<std::string()> text;
+    return text;
+}
+
+} // namespace
+
+void SetIncidentVersion(std::function<std::string()> text) {
+    IncidentVersion() = std::move(text);
+}
+
 void WriteIncident() {
     CollectOpenWindowTitles();
     for (const WindowListEntry& w : WindowListQueue())
         WriteEventLog("Open Windows", w.LINE);
-    WriteEventLog("Version", CompileInfo.ApplicationName.str());
+    const auto& version = IncidentVersion();
+    WriteEventLog("Version", version ? version() : CompileInfo.ApplicationName.str());
     WriteEventLog("AppDate", rt::Format(rt::Value(CompileInfo.ChangeDate), "@d1"));
     WriteEventLog("AppTime", rt::Format(rt::Value(CompileInfo.ChangeTime), "@t1"));
     WriteEventLog("EndIncident", std::string(47, '-'));
@@ -168,9 +183,16 @@ void CdPlayerEngine::LoadSongs() {
     Tunedeck.Clear();
     TUN.AlbumID = album.AlbumID;
     Tunedeck.SetAt(TUN_KeyAlbumID, 1);
-    while (Tunedeck.Next() == 0 && TUN.AlbumID == album.AlbumID)
+    int error = 0;
+    while ((error = Tunedeck.Next()) == 0 && TUN.AlbumID == album.AlbumID)
         songs.push_back(TUN);
     TUN = kept;
+    // A song file that cannot be read leaves nothing to show: the player closes.
+    if (error != 0 && error != rt::ErrNoRecord) {
+        songs.clear();
+        ShowWarningFor(35, "Tunedeck");
+        closeRequested = true;
+    }
 }
 
 void CdPlayerEngine::Refresh() {

@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "runtime/base/value.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,8 @@ private:
 // The incident entries of the event log: this program's open windows, the version and the
 // build's date and time, and the closing line.
 void WriteIncident();
+// Where the incident's version comes from: the shell's version text, which the program hands
+// over at start (the entry areas sit below the shell). Without it, the application's name.
+void SetIncidentVersion(std::function<std::string()> text);
 
 } // namespace tdp

@@ -47,7 +47,7 @@ void CDSetup() {
         const rt::Long v = kCdTimerChoices[i];
         const std::string text = v == 0 ? "Do Not Check" : std::to_string(v);
         w.Radio(kCdSetupChoice + i, kCdSetupGroup, text,
-                {12 + (i % 3) * 50, 16 + (i / 3) * 13, v == 0 ? 60 : 40, 10})
+                {12 + (i % 3) * 46, 16 + (i / 3) * 13, v == 0 ? 56 : 40, 10})
             .Value(std::to_string(v));
     }
     w.Button(kCdSetupOk, "&OK", {62, 64, 48, 14}).Icon("ok.ico").Default();

@@ -16,6 +16,9 @@
 #include "entry/album_wizards/album_wizard_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
+#include "entry/cd_player_engine.h"
+#include "runtime/base/text.h"
+#include "shell/about.h"
 
 namespace tdp {
 
@@ -34,6 +37,7 @@ inline void RegisterTdpiProcedures() {
     tdp::RegisterReportProcedures();
     RegisterSubmissionProcedures();
     RegisterCdPlayerProcedures();
+    SetIncidentVersion([] { return std::string(rt::RTrim(VersionText.str())); });
 }
 
 } // namespace tdp

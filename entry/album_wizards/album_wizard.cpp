@@ -14,11 +14,12 @@
 #include "core/text_helpers.h"
 #include "core/warnings.h"
 #include "entry/album_wizards/wizard_album.h"
+#include "entry/album_wizards/wizard_song_list.h"
 #include "entry/staged_tracks.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/default_events.h"
-#include "runtime/ui/listmodel.h"
+#include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
 #include <memory>
@@ -31,12 +32,6 @@ namespace tdp {
 namespace {
 
 constexpr int kSteps = 3;
-constexpr int kIdColumn = 8; // the song's number, after the shown columns
-
-constexpr const char* kSongFormat =
-    "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@s30@23L(1)|M~"
-    "Time~L(2)@s8@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L(0)@"
-    "s20@";
 
 struct Run {
     bool cddb = false;
@@ -48,6 +43,21 @@ struct Run {
     int step = 1;
     bool savedAny = false;
     std::vector<std::pair<std::string, rt::Long>> categories;
+    std::vector<std::string> media;
+    std::unique_ptr<WizardSongList> songs;
+};
+
+// The entries the ditto key fills from the last saved album, with the field each takes.
+struct DittoEntry {
+    int control;
+    void (*put)(const AlbumRecord& from);
+};
+constexpr DittoEntry kDittoEntries[] = {
+    {kAwArtist, [](const AlbumRecord& a) { ALB.Artist = a.Artist; }},
+    {kAwAlbum, [](const AlbumRecord& a) { ALB.Album = a.Album; }},
+    {kAwMedia, [](const AlbumRecord& a) { ALB.Media = a.Media; }},
+    {kAwFileNumber, [](const AlbumRecord& a) { ALB.FileNumber = a.FileNumber; }},
+    {kAwRelease, [](const AlbumRecord& a) { ALB.ReleaseDate = a.ReleaseDate; }},
 };
 
 void Controls(rt::Window& w, Run& r) {
@@ -59,6 +69,7 @@ void Controls(rt::Window& w, Run& r) {
     w.Tab(kAwStep3, kAwSheet, "Step 3");
 
     if (r.cddb) {
+        w.Image(kAwStep1Picture, "cddbwiz1.gif", {340, 10, 48, 48}).In(kAwStep1);
         w.String(kAwStep1Text, "Step 1:  Insert the CD and press Next.", {12, 10, 300, 10})
             .Font("MS Sans Serif", 8, true)
             .In(kAwStep1);
@@ -128,7 +139,8 @@ void Controls(rt::Window& w, Run& r) {
         .In(s3);
     if (!r.cddb)
         w.Button(kAwNextSide, "Next &Disc or Side", {300, 4, 90, 14}).In(s3);
-    w.List(kAwSongs, {12, 22, 380, 120}, kSongFormat)
+    w.List(kAwSongs, {12, 22, 380, 120})
+        .Immediate()
         .Alert(rt::key::Insert)
         .Alert(rt::key::Delete)
         .Alert(rt::key::CtrlEnter)
@@ -159,8 +171,12 @@ void Controls(rt::Window& w, Run& r) {
     if (r.cddb)
         w.Button(kAwSwapAll, "Swap artist and title information for all songs", {12, 164, 180, 14})
             .In(s3);
-    else
+    else {
         w.Button(kAwPrintCover, "Print Quick CD Cover", {12, 164, 90, 14}).In(s3);
+        // The step's picture loads songs from the clipboard when clicked.
+        w.Image(kAwClipboardPicture, "NOTEPAGE.ICO", {370, 164, 16, 16}).In(s3);
+        w.Region(kAwClipboardRegion, {370, 164, 16, 16}).In(s3);
+    }
 
     w.Button(kAwCancel, "Cancel", {194, 198, 50, 14}).Icon("CANCEL.ICO");
     w.Button(kAwBack, "&Back", {248, 198, 50, 14});
@@ -176,54 +192,33 @@ void ShowButtons(rt::Window& w, int step) {
     w.Enable(kAwBack, step > 1);
 }
 
-// The songs of the album's side, in track order; the song's number after the shown columns.
+// The list read again around the highlighted song, and the buttons that need one.
 void LoadSongs(rt::Window& w, Run& r) {
-    auto rows = std::make_shared<rt::QueueRows>();
-    const rt::Long id = r.album.Id();
-    const rt::Byte side = r.album.side;
-    Tunedeck.Clear();
-    TUN.AlbumID = id;
-    TUN.Side = side;
-    Tunedeck.SetAt(TUN_KeyAlbumID, 2);
-    while (Tunedeck.Next() == 0 && TUN.AlbumID == id && TUN.Side == side) {
-        rt::Byte skips = TUN.Skips;
-        const std::string title(
-            rt::CutChars(SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips), 50));
-        ReportTimeText(TUN.Time);
-        rows->rows.push_back(
-            {rt::Value(std::int64_t{TUN.Side}), rt::Value(std::int64_t{TUN.TrackNumber}),
-             rt::Value(TUN.Artist.str()), rt::Value(title), rt::Value(FormattedTime.str()),
-             rt::Value(std::int64_t{TUN.ReleaseDate}), rt::Value(std::int64_t{TUN.BeatsPerMinute}),
-             rt::Value(TUN.InOut.str()), rt::Value(std::int64_t{TUN.ID})});
-    }
-    const bool empty = rows->rows.empty();
-    const int keep = w.Choice(kAwSongs);
-    const int count = static_cast<int>(rows->rows.size());
-    w.SetRows(kAwSongs, rows);
-    if (!empty)
-        w.SetChoice(kAwSongs, keep < 1 ? 1 : (keep > count ? count : keep));
+    if (!r.songs)
+        return;
+    r.album.Enter();
+    r.songs->Reload();
+    const bool empty = r.songs->Empty();
     w.Enable(kAwCopy, !empty);
     w.Enable(kAwEdit, !empty);
     w.Enable(kAwDelete, !empty);
 }
 
 // The highlighted song read again from the file; false when there is none.
-bool ReadHighlighted(rt::Window& w) {
-    const int row = w.Choice(kAwSongs);
-    const rt::ListModel* model = w.Model(kAwSongs);
-    if (row < 1 || !model || !model->Rows() || row > model->Rows()->RowCount())
-        return false;
-    Tunedeck.Clear();
-    TUN.ID = static_cast<rt::Long>(model->Rows()->Field(row - 1, kIdColumn).ToInt());
-    return Tunedeck.Get(TUN_KEYID) == 0;
+bool ReadHighlighted(Run& r) {
+    return r.songs && r.songs->ReadHighlighted();
 }
 
 void LoadChoices(rt::Window& w, Run& r) {
-    std::vector<std::string> media;
+    r.media.clear();
     Media.Set(MED_KeyMedia);
     while (Media.Next() == 0)
-        media.push_back(MED.Media.str());
-    w.SetItems(kAwMedia, media);
+        r.media.push_back(MED.Media.str());
+    w.SetItems(kAwMedia, r.media);
+    if (rt::RTrim(ALB.Media.str()).empty() && !r.media.empty()) {
+        ALB.Media = r.media.front();
+        r.album.Keep();
+    }
     r.categories.clear();
     std::vector<std::string> names;
     Categories.Set(CAT_KeyCategory);
@@ -251,11 +246,33 @@ bool TakeCategory(rt::Window& w, Run& r) {
     return false;
 }
 
+void GoToStep(rt::Window& w, Run& r, int step);
+
+// The media typed: a listed one takes the list's spelling; one the Media file does not hold
+// is refused with warning 11 and the typing goes back to it.
+bool TakeMedia(rt::Window& w, Run& r) {
+    for (const std::string& m : r.media)
+        if (rt::EqualFolded(m, rt::RTrim(ALB.Media.str())))
+            ALB.Media = m;
+    r.album.Keep();
+    MED.Media = ALB.Media;
+    if (Media.Get(MED_KeyMedia) == 0) {
+        w.Display(kAwMedia);
+        return true;
+    }
+    ShowWarning(11, "Media", "Media");
+    r.album.Enter();
+    if (r.step != 2)
+        GoToStep(w, r, 2);
+    w.Select(kAwMedia);
+    return false;
+}
+
 // A song form call with the wizard's album, side and mode as its context.
 void SongForm(rt::Window& w, Run& r, rt::Long request) {
     const bool add = request == InsertRequest;
     rt::Long kept = 0;
-    bool have = ReadHighlighted(w);
+    const bool have = ReadHighlighted(r);
     if (have)
         kept = TUN.TrackNumber;
     if (!add && !have)
@@ -270,39 +287,62 @@ void SongForm(rt::Window& w, Run& r, rt::Long request) {
     TUN.AlbumID = r.album.Id();
     CallRequest = request;
     CallProcedure(kUpdateSong);
-    if (CallResponse == ResponseCompleted) {
+    const bool done = CallResponse == ResponseCompleted;
+    if (done) {
         r.album.Enter();
         if (add && TUN.TrackNumber != kept + 1)
             MoveTrack(SequenceMove::AfterInsert, kept);
         else if (request == DeleteRequest && kept > 0)
             CloseTrackGap(kept, r.album.side);
     }
-    r.album.Enter();
     LoadSongs(w, r);
+    if (done && add)
+        r.songs->ShowSong();
 }
 
 void CopySong(rt::Window& w, Run& r) {
-    if (!ReadHighlighted(w))
+    if (!ReadHighlighted(r))
         return;
     const rt::Long kept = TUN.TrackNumber;
     r.album.Enter();
     TUN.AlbumID = r.album.Id();
     CallRequest = InsertRequest;
     CallProcedure(kUpdateSong);
-    if (CallResponse == ResponseCompleted && TUN.TrackNumber != kept + 1) {
+    const bool done = CallResponse == ResponseCompleted;
+    if (done && TUN.TrackNumber != kept + 1) {
         r.album.Enter();
         MoveTrack(SequenceMove::AfterInsert, kept);
     }
-    r.album.Enter();
     LoadSongs(w, r);
+    if (done)
+        r.songs->ShowSong();
 }
 
 void Move(rt::Window& w, Run& r, SequenceMove direction) {
-    if (!ReadHighlighted(w))
+    if (!ReadHighlighted(r))
         return;
     r.album.Enter();
     MoveTrack(direction);
     LoadSongs(w, r);
+    r.songs->ShowSong();
+}
+
+// The side shown changed: the list starts again at its first song.
+void NewSide(rt::Window& w, Run& r) {
+    r.album.Enter();
+    r.songs->FromTop();
+    LoadSongs(w, r);
+}
+
+// The last saved album's value of the entry into it.
+void Ditto(rt::Window& w, Run& r, int control) {
+    for (const DittoEntry& d : kDittoEntries)
+        if (d.control == control) {
+            w.Update();
+            d.put(WizardDittoStore());
+            r.album.Keep();
+            w.Display(control);
+        }
 }
 
 // Songs of this side and the sides after it, each through the song form while OK.
@@ -334,7 +374,7 @@ bool MediaIsCd() {
     return rt::Upper(ALB.Media.str()).find("CD") != std::string::npos;
 }
 
-void GoTo(rt::Window& w, Run& r, int step) {
+void GoToStep(rt::Window& w, Run& r, int step) {
     r.step = step < 1 ? 1 : (step > kSteps ? kSteps : step);
     w.SetChoice(kAwSheet, r.step);
     ShowButtons(w, r.step);
@@ -343,11 +383,14 @@ void GoTo(rt::Window& w, Run& r, int step) {
     // (a blank typed there would press it).
     static constexpr int kFirstField[] = {kAwSingle, kAwArtist, kAwSongs};
     w.Select(kFirstField[r.step - 1]);
+    // A list on a step not shown before had no height to fill.
+    if (r.step == kSteps && r.songs)
+        r.songs->Shown();
 }
 
 void Next(rt::Window& w, Run& r) {
     w.Update();
-    if (r.step == 2 && !TakeCategory(w, r))
+    if (r.step == 2 && (!TakeMedia(w, r) || !TakeCategory(w, r)))
         return;
     r.album.Keep();
     if (r.cddb) {
@@ -365,13 +408,13 @@ void Next(rt::Window& w, Run& r) {
         ReadDisc(w, r);
     }
     r.album.Enter();
-    GoTo(w, r, r.step + 1);
+    GoToStep(w, r, r.step + 1);
     LoadSongs(w, r);
 }
 
 void Finish(rt::Window& w, Run& r) {
     w.Update();
-    if (!TakeCategory(w, r))
+    if (!TakeMedia(w, r) || !TakeCategory(w, r))
         return;
     r.album.Keep();
     switch (r.album.Finish()) {
@@ -386,16 +429,17 @@ void Finish(rt::Window& w, Run& r) {
             w.Post(rt::Event::CloseWindow);
             return;
         }
-        GoTo(w, r, 1);
+        GoToStep(w, r, 1);
+        r.songs->FromTop();
         LoadSongs(w, r);
         w.Select(kAwNext);
         return;
     case FinishOutcome::BlankArtist:
-        GoTo(w, r, 2);
+        GoToStep(w, r, 2);
         w.Select(kAwArtist);
         return;
     case FinishOutcome::BlankAlbum:
-        GoTo(w, r, 2);
+        GoToStep(w, r, 2);
         w.Select(kAwAlbum);
         return;
     default:
@@ -429,45 +473,67 @@ void RunWizard(bool cddb) {
     w.Resizable();
     w.SetHelp("UpdateAlbums");
     Controls(w, r);
-    GoTo(w, r, 1);
+    GoToStep(w, r, 1);
     w.Open();
+    const std::string section = cddb ? "CDDBWizard" : "AlbumWizard";
+    rt::RestoreWindowPosition(w, PositionFileName.str(), section);
+    for (const DittoEntry& d : kDittoEntries) {
+        w.SetAlert(d.control, rt::key::CtrlQuoteLeft);
+        w.SetAlert(d.control, rt::key::CtrlApostrophe);
+    }
+    r.songs = std::make_unique<WizardSongList>(
+        w, kAwSongs, std::vector<int>{kAwCopy, kAwEdit, kAwDelete}, [&r] { return r.album.Id(); },
+        [&r] { return r.album.side; }, section);
     const bool fromPlayer = cddb && StartedFromCDPlayer == 1;
     if (cddb)
         StartedFromCDPlayer = 0;
     bool closing = false;
+    bool saved = false;
+    // The list's format and the window's place are kept once, while the window is there.
+    auto keepLayout = [&] {
+        if (saved)
+            return;
+        saved = true;
+        r.songs->SaveLayout();
+        rt::SaveWindowPosition(w, PositionFileName.str(), section);
+    };
     while (auto ev = w.Accept()) {
         r.album.Enter();
+        if (r.songs->Event(*ev)) {
+            if (ev->event == rt::Event::NewSelection)
+                w.Enable(kAwCopy, !r.songs->Empty());
+            continue;
+        }
         switch (ev->event) {
         case rt::Event::OpenWindow:
             LoadChoices(w, r);
+            r.album.Enter();
+            r.songs->Opened();
             LoadSongs(w, r);
             w.Select(kAwNext);
             if (fromPlayer)
                 w.Post(rt::Event::Accepted, kAwNext);
             break;
         case rt::Event::CloseDown:
-            if (!closing)
-                r.album.CloseDown();
-            closing = true;
-            rt::DefaultEvent(w, *ev);
-            break;
         case rt::Event::CloseWindow:
             if (!closing)
                 r.album.CloseDown();
             closing = true;
+            keepLayout();
             rt::DefaultEvent(w, *ev);
             break;
         case rt::Event::NewSelection:
             if (ev->control == kAwSide) {
                 w.Update(kAwSide);
                 r.album.side = static_cast<rt::Byte>(r.side);
-                r.album.Enter();
-                LoadSongs(w, r);
+                NewSide(w, r);
             }
             break;
         case rt::Event::AlertKey:
-            if (ev->control == kAwSongs && r.step == kSteps) {
-                const bool have = w.Choice(kAwSongs) > 0;
+            if (ev->keyCode == rt::key::CtrlQuoteLeft || ev->keyCode == rt::key::CtrlApostrophe) {
+                Ditto(w, r, ev->control);
+            } else if (ev->control == kAwSongs && r.step == kSteps) {
+                const bool have = !r.songs->Empty();
                 if (ev->keyCode == rt::key::Insert)
                     SongForm(w, r, InsertRequest);
                 else if (have && ev->keyCode == rt::key::Delete)
@@ -482,7 +548,7 @@ void RunWizard(bool cddb) {
                 Next(w, r);
                 break;
             case kAwBack:
-                GoTo(w, r, r.step - 1);
+                GoToStep(w, r, r.step - 1);
                 break;
             case kAwFinish:
                 Finish(w, r);
@@ -526,11 +592,17 @@ void RunWizard(bool cddb) {
             case kAwNextSide:
                 r.album.side = static_cast<rt::Byte>(r.album.side + 1);
                 r.side = r.album.side;
-                r.album.Enter();
+                w.Display(kAwSide);
+                NewSide(w, r);
                 if (MediaIsCd())
                     ReadDisc(w, r);
-                LoadSongs(w, r);
+                // Then the new side's songs are edited in turn, as Alt+G would.
                 EditAll(w, r);
+                break;
+            case kAwClipboardRegion:
+                r.album.Enter();
+                CallProcedure(kLoadSongsFromClipboard);
+                LoadSongs(w, r);
                 break;
             case kAwPrintCover:
                 StartingFileNumber = ALB.FileNumber.str();
@@ -575,6 +647,7 @@ void RunWizard(bool cddb) {
             r.album.Keep();
         }
     }
+    r.songs.reset();
     if (cddb && r.savedAny && r.album.LastSaved() != 0) {
         Album.GetPointer(r.album.LastSaved());
         scope.Respond(ResponseCompleted);

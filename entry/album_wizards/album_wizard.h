@@ -56,6 +56,9 @@ enum AlbumWizardControl {
     kAwNext,
     kAwFinish,
     kAwCancel,
+    kAwStep1Picture,
+    kAwClipboardPicture,
+    kAwClipboardRegion,
     kAwExplainFirst, // the lines of the lookup wizard's first step
 };
 

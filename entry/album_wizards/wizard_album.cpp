@@ -34,7 +34,16 @@ bool Duplicates(const rt::Key& key, std::int64_t self) {
     return found;
 }
 
+AlbumRecord& DittoStore() {
+    static AlbumRecord store;
+    return store;
+}
+
 } // namespace
+
+const AlbumRecord& WizardDittoStore() {
+    return DittoStore();
+}
 
 void WizardAlbum::Start() {
     Album.Clear();
@@ -97,6 +106,7 @@ FinishOutcome WizardAlbum::Finish() {
         return FinishOutcome::BlankArtist;
     if (Blank(ALB.Album.str()))
         return FinishOutcome::BlankAlbum;
+    DittoStore() = album_;
     int error = 0;
     if (reserved_ == 0) {
         error = Album.Add();

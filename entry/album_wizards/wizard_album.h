@@ -85,6 +85,10 @@ private:
 // name stays as it is.
 std::string SwapArtistNameOrder(std::string_view artist);
 
+// The album the wizards' last "&Finish" wrote (kept at each completion for the whole run of
+// the program): the ditto key takes its fields.
+const AlbumRecord& WizardDittoStore();
+
 // An empty Categories file gets Rock, Pop, Jazz, Classical and Country (ids 1 to 5).
 void AddDefaultCategories();
 

@@ -44,6 +44,12 @@ public:
     }
     ~CdioDrive() override { Close(); }
 
+    // An image answers from a file at once; a drive may take seconds.
+    bool AnswersSlowly() const override {
+        const std::string ext = Extension(name_);
+        return !(ext == "cue" || ext == "toc" || ext == "nrg");
+    }
+
     bool Open() override {
         Close();
         std::string name = name_;

@@ -32,6 +32,9 @@ public:
     virtual void StopAudio() {}
     // An error code the drive answers to this command instead of doing it (0: none).
     virtual int FailureFor(const std::string& /*command*/) { return 0; }
+    // A drive that can take seconds to answer (a real one): a caller that must stay live
+    // sends its commands from a worker thread.
+    virtual bool AnswersSlowly() const { return false; }
 };
 
 // A drive over libcdio: a device path ("/dev/sr0"), or a disc image (".cue", ".toc",

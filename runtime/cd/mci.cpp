@@ -3,6 +3,7 @@
 #include "runtime/cd/msf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 
@@ -259,24 +260,39 @@ std::unique_ptr<MciDevice>& Device() {
     return device;
 }
 
+// What a caller may ask while a slow command holds the device. The drive is replaced only
+// by SetDrive, on the thread that asks; workers never ask.
+std::atomic<Drive*> currentDrive{nullptr};
+
+void Noted(const std::unique_ptr<MciDevice>& device) {
+    currentDrive = device ? &device->drive() : nullptr;
+}
+
 } // namespace
 
 MciResult MciSend(std::string_view command) {
     std::lock_guard lock(DeviceMutex());
     auto& device = Device();
-    if (!device)
+    if (!device) {
         device = std::make_unique<MciDevice>(MakeCdioDrive({}));
+        Noted(device);
+    }
     return device->Send(command);
 }
 
 bool HasDrive() {
-    std::lock_guard lock(DeviceMutex());
-    return Device() != nullptr;
+    return currentDrive.load() != nullptr;
+}
+
+bool DriveAnswersSlowly() {
+    const Drive* d = currentDrive.load();
+    return d && d->AnswersSlowly();
 }
 
 void SetDrive(std::unique_ptr<Drive> drive) {
     std::lock_guard lock(DeviceMutex());
     Device() = std::make_unique<MciDevice>(std::move(drive));
+    Noted(Device());
 }
 
 } // namespace rt::cd

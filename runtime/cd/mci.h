@@ -74,6 +74,8 @@ private:
 // first command puts the system's CD device under it.
 MciResult MciSend(std::string_view command);
 void SetDrive(std::unique_ptr<Drive> drive);
+// Neither waits for a command in progress on another thread.
 bool HasDrive();
+bool DriveAnswersSlowly();
 
 } // namespace rt::cd

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace rt::cd {
 
@@ -74,7 +75,10 @@ std::optional<TableOfContents> SimDrive::Toc() {
     return toc_;
 }
 
+// Asked first for every command: the place where a slow drive spends its time.
 int SimDrive::FailureFor(const std::string& command) {
+    if (delayMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
     const auto it = failures_.find(command);
     return it == failures_.end() ? 0 : it->second;
 }

@@ -4,6 +4,7 @@
 
 #include "runtime/cd/drive.h"
 
+#include <atomic>
 #include <map>
 
 namespace rt::cd {
@@ -25,6 +26,8 @@ public:
     void AdvanceMs(std::int64_t ms) { now_ += ms; }
     // Makes one exact command string fail with code (0 removes it).
     void FailCommand(const std::string& command, int code) { failures_[command] = code; }
+    // Every command waits this long (real time) before it is answered, as a slow drive does.
+    void SetReplyDelayMs(int ms) { delayMs_ = ms; }
 
     bool Open() override { return available_; }
     void Close() override {}
@@ -32,6 +35,7 @@ public:
     std::optional<TableOfContents> Toc() override;
     std::int64_t NowMs() override { return now_; }
     int FailureFor(const std::string& command) override;
+    bool AnswersSlowly() const override { return delayMs_ > 0; }
 
 private:
     std::optional<TableOfContents> toc_;
@@ -39,6 +43,7 @@ private:
     bool available_ = true;
     std::int64_t now_ = 0;
     std::map<std::string, int> failures_;
+    std::atomic<int> delayMs_{0};
 };
 
 } // namespace rt::cd

@@ -1,6 +1,7 @@
 // The album wizards as parts of the program, with a user who clicks and types: from the
-// frame's key over a two-track disc to "&Finish" and the album browse, and Cancel after the
-// disc was read leaving neither the album nor its songs.
+// frame's key over a two-track disc to "&Finish" and the album browse, Cancel after the disc
+// was read leaving neither the album nor its songs, the kinds of album and media, a song added
+// between two others, the program closing down under a wizard, and the ditto key.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "engines/browse_window.h"
 #include "entry/album_wizards/album_wizard.h"
@@ -11,11 +12,14 @@
 #include "tests/support/sql.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -54,6 +58,40 @@ protected:
         Type(w, kAwAlbum, "Live");
         Click(w, kAwNext);
         WaitFor([&] { return RowCount(w, kAwSongs) == 2; }, "the disc's two songs");
+    }
+
+    static void TypeCombo(rt::Window* w, int control, const std::string& text) {
+        auto* cb = qobject_cast<QComboBox*>(w->Widget(control));
+        ASSERT_NE(cb, nullptr);
+        cb->lineEdit()->setText(QString::fromStdString(text));
+        cb->lineEdit()->setModified(true);
+        emit cb->lineEdit()->editingFinished();
+    }
+
+    // Presses "&Next" or "&Back" and waits for the step it leads to.
+    static bool Press(rt::Window* w, int button, int step) {
+        Click(w, button);
+        return WaitFor([&] { return w->Choice(kAwSheet) == step; }, "the step");
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 50; ++i)
+            rt::Yield();
+    }
+
+    static rt::Window* AwaitWizard(const std::string& title) {
+        rt::Window* w = uitest::WaitWindow(title);
+        if (w && !WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1"))
+            return nullptr;
+        return w;
+    }
+
+    static void AddMedia(const std::string& name) {
+        FileUse use{&Media};
+        use.Open();
+        Media.Clear();
+        MED.Media = name;
+        ASSERT_EQ(Media.Add(), 0);
     }
 };
 
@@ -189,6 +227,199 @@ TEST_F(AlbumWizardWindow, LookupWizardEntersThreeDiscsAndCancelsTheFourth) {
     for (const std::string& m : Shown())
         nothingFound = nothingFound || m.find("No information retrieved.") != std::string::npos;
     EXPECT_TRUE(nothingFound);
+}
+
+// The side controls follow the kind of album chosen on step 1, for the rest of the run.
+TEST_F(AlbumWizardWindow, OneDiscHidesTheSideControlsAndAnotherKindShowsThemAgain) {
+    std::vector<std::string> seen;
+    uitest::RunProgram([&] {
+        rt::Start([] { AlbumWizard(); });
+        rt::Window* w = AwaitWizard("Album Wizard");
+        if (!w)
+            return;
+        auto shown = [&](int control) { return w->Hidden(control) ? "hidden" : "shown"; };
+        // The spin box and its prompt on step 2, "Next &Disc or Side" on step 3.
+        auto note = [&] {
+            Press(w, kAwNext, 2);
+            std::string s = std::string(shown(kAwSide)) + "," + shown(kAwSidePrompt);
+            Press(w, kAwNext, 3);
+            seen.push_back(s + "," + shown(kAwNextSide));
+            Press(w, kAwBack, 2);
+            Press(w, kAwBack, 1);
+        };
+        note(); // "One Disc or Side"
+        for (int kind : {kAwMultiDisc, kAwCassette, kAwOneDisc}) {
+            Click(w, kind);
+            note();
+        }
+        Click(w, kAwCancel);
+        Gone(w);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"hidden,hidden,hidden", "shown,shown,shown",
+                                              "shown,shown,shown", "hidden,hidden,hidden"}));
+}
+
+// Leaving step 2 reads the disc when the media names a CD in any case; a media the Media file
+// does not hold is refused with warning 11 and the wizard stays on the step.
+TEST_F(AlbumWizardWindow, LeavingTheAlbumStepReadsTheDiscOnlyForACdMedia) {
+    AddMedia("CD Single");
+    AddMedia("Cassette (Dolby B)");
+    struct Case {
+        std::string media;
+        int step;
+        int rows;
+        bool warned;
+    };
+    const std::vector<Case> cases = {{"CD Single", 3, 2, false},
+                                     {"cd single", 3, 2, false},
+                                     {"Cassette (Dolby B)", 3, 0, false},
+                                     {"Reel To Reel", 2, -2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.media);
+        int step = 0, rows = -1;
+        std::string media;
+        uitest::RunProgram([&] {
+            rt::Start([] { AlbumWizard(); });
+            rt::Window* w = AwaitWizard("Album Wizard");
+            if (!w)
+                return;
+            Press(w, kAwNext, 2);
+            Settle();
+            Type(w, kAwArtist, "The Band");
+            Type(w, kAwAlbum, "Live " + c.media);
+            TypeCombo(w, kAwMedia, c.media);
+            Click(w, kAwNext);
+            Settle();
+            WaitFor([&] { return w->Choice(kAwSheet) == c.step; }, "the step");
+            // The read is done before the step shows; the list has had its turn then.
+            Settle();
+            step = w->Choice(kAwSheet);
+            rows = c.step == 3 ? RowCount(w, kAwSongs) : -2;
+            media = w->GetText(kAwMedia);
+            Click(w, kAwCancel);
+            Gone(w);
+        });
+        EXPECT_EQ(step, c.step);
+        EXPECT_EQ(rows, c.rows);
+        bool warned = false;
+        for (const std::string& m : Shown())
+            warned = warned || m.starts_with("Field Contents Error");
+        EXPECT_EQ(warned, c.warned);
+        if (!c.warned) {
+            EXPECT_TRUE(rt::EqualFolded(media, c.media)) << media;
+        }
+        EXPECT_EQ(SongText(), "");
+        EXPECT_EQ(AlbumText(), "");
+    }
+}
+
+// "Add" with track 2 of four highlighted: the new song becomes track 3 and the old 3 and 4
+// move up by one; Cancel afterwards leaves nothing of the album.
+TEST_F(AlbumWizardWindow, AddAfterTheSecondOfFourTracksPlacesTheNewSongThird) {
+    Drive().SetToc(cdtest::Disc({"04:00:00", "03:00:00", "02:00:00", "05:00:00"}));
+    // A song form that adds the song as the next track of the side, as the real one primes it.
+    RegisterProcedure("UpdateSong", [] {
+        const rt::Long request = CallRequest;
+        CallRequest = 0;
+        CallResponse = ResponseCancelled;
+        if (request != InsertRequest)
+            return;
+        const rt::Long album = TUN.AlbumID;
+        const rt::Byte side = GLO_Side;
+        rt::Long id = 1;
+        Tunedeck.Set(TUN_KEYID);
+        if (Tunedeck.Previous() == 0)
+            id = TUN.ID + 1;
+        Tunedeck.Clear();
+        TUN.ID = id;
+        TUN.AlbumID = album;
+        TUN.Side = side;
+        TUN.TrackNumber = 5;
+        TUN.Title = "Added";
+        if (Tunedeck.Add() == 0)
+            CallResponse = ResponseCompleted;
+    });
+    std::string during;
+    uitest::RunProgram([&] {
+        const rt::Long wizard = rt::Start([] { AlbumWizard(); });
+        rt::Window* w = AwaitWizard("Album Wizard");
+        if (!w)
+            return;
+        Press(w, kAwNext, 2);
+        Type(w, kAwArtist, "The Band");
+        Type(w, kAwAlbum, "Four");
+        Press(w, kAwNext, 3);
+        WaitFor([&] { return RowCount(w, kAwSongs) == 4; }, "the disc's four songs");
+        Settle();
+        w->SetChoice(kAwSongs, 2);
+        rt::Post(rt::Event::NewSelection, kAwSongs, wizard);
+        Settle();
+        EXPECT_EQ(w->Choice(kAwSongs), 2);
+        Click(w, kAwAdd);
+        WaitFor([&] { return RowCount(w, kAwSongs) == 5; }, "five songs");
+        during = fixture::SqlValue("tdpdata.tps",
+                                   "SELECT group_concat(t, ',') FROM (SELECT TrackNumber || ' ' "
+                                   "|| Title AS t FROM records ORDER BY TrackNumber)");
+        Click(w, kAwCancel);
+        Gone(w);
+    });
+    EXPECT_EQ(during, "1 Track 1,2 Track 2,3 Added,4 Track 3,5 Track 4");
+    EXPECT_EQ(SongText(), "");
+    EXPECT_EQ(AlbumText(), "");
+}
+
+// The program closing down under a wizard: nothing can be asked, so the songs already
+// written stay without an album, and the reserved album goes.
+TEST_F(AlbumWizardWindow, CloseDownKeepsTheSongsWithoutAnAlbum) {
+    uitest::RunProgram([&] {
+        const rt::Long wizard = rt::Start([] { AlbumWizard(); });
+        rt::Window* w = AwaitWizard("Album Wizard");
+        if (!w)
+            return;
+        ThroughTheSteps(w);
+        rt::Post(rt::Event::CloseDown, 0, wizard);
+        Gone(w);
+    });
+    EXPECT_EQ(AlbumText(), "");
+    EXPECT_EQ(SongText(), "0 1/1,0 1/2");
+}
+
+// The ditto key in an entry takes the last saved album's value; the list's format and the
+// window's place are kept under the wizard's section.
+TEST_F(AlbumWizardWindow, DittoKeyTakesTheLastSavedAlbumsValue) {
+    std::string artist;
+    uitest::RunProgram([&] {
+        for (int run = 1; run <= 2; ++run) {
+            rt::Start([] { AlbumWizard(); });
+            rt::Window* w = AwaitWizard("Album Wizard");
+            if (!w)
+                return;
+            Press(w, kAwNext, 2);
+            Settle();
+            if (run == 1) {
+                Type(w, kAwArtist, "First Artist");
+                Type(w, kAwAlbum, "First");
+                Press(w, kAwNext, 3);
+                WaitFor([&] { return RowCount(w, kAwSongs) == 2; }, "the songs");
+                Click(w, kAwFinish);
+                Gone(w);
+                continue;
+            }
+            QWidget* entry = w->Widget(kAwArtist);
+            entry->setFocus();
+            QTest::keyClick(entry, Qt::Key_QuoteLeft, Qt::ControlModifier);
+            WaitFor([&] { return !w->GetText(kAwArtist).empty(); }, "the ditto");
+            artist = w->GetText(kAwArtist);
+            Click(w, kAwCancel);
+            Gone(w);
+        }
+    });
+    EXPECT_EQ(artist, "First Artist");
+    std::ifstream in("POSITION.INI");
+    std::stringstream ini;
+    ini << in.rdbuf();
+    EXPECT_NE(ini.str().find("[AlbumWizard]"), std::string::npos) << ini.str();
+    EXPECT_NE(ini.str().find("?Browse:2"), std::string::npos) << ini.str();
 }
 
 } // namespace

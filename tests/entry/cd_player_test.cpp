@@ -321,6 +321,8 @@ TEST_F(CdPlayer, WizardsAddTheDiscTheNextPollFinds) {
 TEST_F(CdPlayer, DeviceFailures) {
     UseLog = 1;
     // No device at all: the log entries, the message, the incident; the player does not open.
+    // The incident names the version the program shows.
+    SetIncidentVersion([] { return std::string("Version 2.04 (Internet Edition)"); });
     Drive().SetAvailable(false);
     Run([&] {
         CdPlayerEngine p;
@@ -335,6 +337,9 @@ TEST_F(CdPlayer, DeviceFailures) {
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "CDPlayer"), 2);
     const std::vector<std::string> tail(labels.end() - 4, labels.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Version", "AppDate", "AppTime", "EndIncident"}));
+    const auto lines = cdtest::Lines("TDPEvent.LOG");
+    EXPECT_EQ(rt::RTrim(lines[lines.size() - 4].substr(52)), "Version 2.04 (Internet Edition)");
+    SetIncidentVersion({});
 
     // The wizard ran, but the device cannot be had again: the player must close.
     Drive().SetAvailable(true);
@@ -456,6 +461,42 @@ TEST_F(CdPlayer, WindowFindsTheDiscAddedByTheWizard) {
     EXPECT_EQ(Shown(), std::vector<std::string>{"New CD Found: Add this CD to the database?"});
     EXPECT_EQ(StartedFromCDPlayer, 0);
     EXPECT_FALSE(rt::cd::MciSend("close cdaudio").code == 0) << "the player closed the device";
+}
+
+// A drive that takes its time over every reply: the player's polls wait for it, the rest of
+// the program does not.
+TEST_F(CdPlayer, SlowDriveHoldsNoOtherWindow) {
+    CDTimer = 11;
+    Messages().Push(3); // not added: "&No"
+    Drive().SetReplyDelayMs(100);
+    double longestGapMs = 0;
+    std::string mode;
+    Run([&] {
+        rt::Start([&] {
+            using Clock = std::chrono::steady_clock;
+            // The device opens before the window does, at the drive's pace.
+            rt::Window* w = nullptr;
+            const auto opened = Clock::now() + std::chrono::seconds(10);
+            while (!(w = uitest::Titled("CD Player")) && Clock::now() < opened)
+                rt::Yield();
+            ASSERT_NE(w, nullptr);
+            const auto until = Clock::now() + std::chrono::milliseconds(4000);
+            auto last = Clock::now();
+            while (Clock::now() < until) {
+                rt::Yield();
+                const auto now = Clock::now();
+                longestGapMs = std::max(
+                    longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            mode = w->GetText(kCdMode);
+            Drive().SetReplyDelayMs(0);
+            uitest::Click(w, kCdClose);
+        });
+        IntegratedCDPlayer();
+    });
+    EXPECT_EQ(mode, "stopped") << "the polls went on";
+    EXPECT_LT(longestGapMs, 60.0);
 }
 
 } // namespace
