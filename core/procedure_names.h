@@ -77,6 +77,12 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportSongsByChartNumberBrief",
     "ReportSongsByCategory",
     "ReportSongsByCategoryBrief",
+    // reports: the playlist reports and the report wizard's
+    "ReportPlaylist",
+    "ReportTop40",
+    "ReportWizardAlbums",
+    "ReportWizardSongs",
+    "ReportWizardPlaylist",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -113,22 +119,17 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "PrintCDLabel",
     "PreviewCDLabel",
     // reports
-    "ReportWizardSongs",
     "ReportAlbumsByArtist",
     "ReportAlbumsByAlbum",
     "ReportAlbumsByFileNumber",
     "ReportAlbumsByCategory",
     "ReportAlbumsWithSongs",
     "CDBinderPages",
-    "ReportWizardAlbums",
     "ReportPaperSaverByArtist",
     "ReportPaperSaverByTitle",
     "ReportDJLog",
     "ReportSongsOfAlbum",
     "ReportCDFlapPages",
-    "ReportPlaylist",
-    "ReportTop40",
-    "ReportWizardPlaylist",
 };
 
 // True when `name` stands on either list.

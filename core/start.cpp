@@ -1,5 +1,7 @@
 #include "core/start.h"
 
+#include "runtime/repwiz/wizard.h"
+
 #include "core/files.h"
 #include "core/warnings.h"
 #include "runtime/upgrader/upgrader.h"
@@ -101,6 +103,7 @@ void CatalogueStart() {
     if (QueryWizardTextsHook())
         QueryWizardTextsHook()();
     ReportWizardFileName = "RptWiz.tps";
+    rt::repwiz::Init(ReportWizardFileName);
     if (MainHook())
         MainHook()();
 }

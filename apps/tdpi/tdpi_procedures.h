@@ -16,6 +16,7 @@
 #include "entry/album_wizards/album_wizard_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
+#include "reports/wizard_reports.h"
 
 namespace tdp {
 
@@ -32,6 +33,7 @@ inline void RegisterTdpiProcedures() {
     RegisterLabelProcedures();
     RegisterAlbumWizardProcedures();
     tdp::RegisterReportProcedures();
+    tdp::RegisterWizardReportProcedures();
     RegisterSubmissionProcedures();
     RegisterCdPlayerProcedures();
 }
