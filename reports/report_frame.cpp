@@ -1,6 +1,7 @@
 #include "reports/report_frame.h"
 
 #include "core/calling.h"
+#include "core/settings.h"
 #include "reports/display_strings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
@@ -137,7 +138,39 @@ bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, i
     return false;
 }
 
+std::optional<bool> AskPreview() {
+    const int answer =
+        rt::Message(ReportTexts.AskPrvwDialogText.str(), ReportTexts.AskPrvwDialogTitle.str(),
+                    rt::Icon::Question, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel,
+                    rt::ButtonYes);
+    if (answer == rt::ButtonCancel)
+        return std::nullopt;
+    return answer == rt::ButtonYes;
+}
+
+bool DecidePreview(ReportJob& job) {
+    switch (job.previewFrom) {
+    case PreviewSource::Given:
+        return true;
+    case PreviewSource::Flag:
+        job.preview = tdp::ReportPreviewFlag != 0;
+        break;
+    case PreviewSource::Ask: {
+        const std::optional<bool> answer = AskPreview();
+        if (!answer)
+            return false;
+        job.preview = *answer;
+        break;
+    }
+    }
+    // Asked once: a second call keeps the answer.
+    job.previewFrom = PreviewSource::Given;
+    return true;
+}
+
 rt::Long RunReportJob(ReportJob& job) {
+    if (!DecidePreview(job))
+        return tdp::ResponseCancelled;
     std::unique_ptr<RecordSource> source = job.open ? job.open() : nullptr;
     if (!source)
         return tdp::ResponseCancelled;

@@ -14,9 +14,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tdp {
+
+// Where a run takes its choice between the preview and the printer from: `preview` as the
+// member set it, the criteria window's `ReportPreviewFlag`, or the preview question.
+enum class PreviewSource { Given, Flag, Ask };
 
 struct ReportJob {
     rt::print::ReportModel model;
@@ -26,9 +31,19 @@ struct ReportJob {
     // At the first accepted record: title, date pictures, custom font.
     std::function<void(rt::print::ReportModel&)> onOpen;
     bool preview = true;
+    PreviewSource previewFrom = PreviewSource::Given;
 };
 
-// Runs the job with its progress window; returns the response the report
+// The preview question (Yes, No, Cancel; Yes the default): true for Yes, false for No or
+// when the box was closed any other way, nullopt for Cancel.
+std::optional<bool> AskPreview();
+
+// Settles `job.preview` from its source, asking the question at most once (a member that
+// must ask before it opens anything calls this first; the run then keeps the answer).
+// False when the user cancelled: nothing is opened or printed.
+bool DecidePreview(ReportJob& job);
+
+// Settles the preview (DecidePreview), then runs the job with its progress window; returns the response the report
 // leaves for its caller (ResponseCompleted, ResponseCancelled, or the
 // preview's answer).
 rt::Long RunReportJob(ReportJob& job);

@@ -2,6 +2,7 @@
 // questions and dialogs answered from a script, the preview stood in for or
 // driven as a user would, the pages printed to PDF files.
 #include "core/calling.h"
+#include "core/settings.h"
 #include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/base/message.h"
@@ -137,6 +138,77 @@ TEST_F(FrameTest, EmptyDataSaysSoInEitherMode) {
                   std::vector<std::string>{preview ? "Nothing to Preview." : "Nothing to Print."});
     }
     EXPECT_EQ(previewed_.calls, 0);
+}
+
+// Where the choice between preview and printer comes from: the question's
+// answers (Cancel opens nothing; a box closed any other way prints), or the
+// criteria's flag read when the run starts.
+TEST_F(FrameTest, PreviewSources) {
+    struct Case {
+        const char* what;
+        PreviewSource from;
+        int answer; // to the question; -1: none asked
+        rt::Byte flag;
+        bool opened;
+        bool previewed;
+    };
+    const Case cases[] = {
+        {"Yes previews", PreviewSource::Ask, rt::ButtonYes, 0, true, true},
+        {"No prints", PreviewSource::Ask, rt::ButtonNo, 1, true, false},
+        {"closed otherwise prints", PreviewSource::Ask, 0, 1, true, false},
+        {"Cancel opens nothing", PreviewSource::Ask, rt::ButtonCancel, 1, false, false},
+        {"flag set", PreviewSource::Flag, -1, 1, true, true},
+        {"flag clear", PreviewSource::Flag, -1, 0, true, false},
+    };
+    const rt::Byte saved = tdp::ReportPreviewFlag;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        previewed_ = {};
+        messages_.ClearAsked();
+        const QString pdf = dir_.filePath(QString("source%1.pdf").arg(&c - cases));
+        SetPrinterFile(pdf);
+        if (c.answer >= 0)
+            messages_.Push(c.answer);
+        tdp::ReportPreviewFlag = c.flag;
+        auto job = Job(5, !c.previewed);
+        job.previewFrom = c.from;
+        bool opened = false;
+        auto open = job.open;
+        job.open = [&] {
+            opened = true;
+            return open();
+        };
+        const rt::Long response = Run(job);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(previewed_.calls, c.previewed ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(pdf), c.opened && !c.previewed);
+        if (!c.opened)
+            EXPECT_EQ(response, tdp::ResponseCancelled);
+        if (c.answer < 0) {
+            EXPECT_TRUE(messages_.Asked().empty());
+            continue;
+        }
+        ASSERT_EQ(messages_.Asked().size(), 1u);
+        const rt::MessageRequest& asked = messages_.Asked()[0];
+        EXPECT_EQ(asked.text, "Do you wish to PREVIEW this Report?");
+        EXPECT_EQ(asked.caption, "Preview");
+        EXPECT_EQ(asked.icon, rt::Icon::Question);
+        EXPECT_EQ(asked.buttons, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
+        EXPECT_EQ(asked.defaultButton, rt::ButtonYes);
+    }
+    tdp::ReportPreviewFlag = saved;
+}
+
+// A member that asks before it opens its files keeps that answer for the run.
+TEST_F(FrameTest, TheQuestionIsAskedOnce) {
+    messages_.Push(rt::ButtonYes);
+    auto job = Job(5, false);
+    job.previewFrom = PreviewSource::Ask;
+    uitest::RunProgram([&] { EXPECT_TRUE(DecidePreview(job)); });
+    EXPECT_TRUE(job.preview);
+    Run(job);
+    EXPECT_EQ(messages_.Asked().size(), 1u);
+    EXPECT_EQ(previewed_.calls, 1);
 }
 
 TEST_F(FrameTest, CompleteRunPreviewsAndPrintsWhenAsked) {
