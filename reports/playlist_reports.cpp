@@ -128,8 +128,9 @@ private:
 void RunPlaylistReport(PlaylistReportKind kind) {
     tdp::ProcedureScope scope;
     PrepareReportTexts();
-    const int preview = AskToPreview();
-    if (preview < 0) {
+    ReportJob job;
+    job.previewFrom = PreviewSource::Ask;
+    if (!DecidePreview(job)) {
         scope.Respond(tdp::ResponseCancelled);
         return;
     }
@@ -143,10 +144,8 @@ void RunPlaylistReport(PlaylistReportKind kind) {
         files.Add(Categories);
     files.Open();
 
-    ReportJob job;
     job.model = kind == PlaylistReportKind::Basic ? PlaylistLayout(tdp::UDKPrompt.str())
                                                   : Top40Layout(tdp::Logo.str());
-    job.preview = preview == 1;
     const rt::Date today = rt::Today();
     job.open = [kind, today] { return OpenPlaylistEntries(kind, today); };
     job.onOpen = [](rt::print::ReportModel& m) {
@@ -160,17 +159,6 @@ void RunPlaylistReport(PlaylistReportKind kind) {
 std::unique_ptr<RecordSource> OpenPlaylistEntries(PlaylistReportKind kind, rt::Date runDate,
                                                   const std::string& order) {
     return std::make_unique<PlaylistEntries>(kind, runDate, order);
-}
-
-int AskToPreview() {
-    const DisplayStrings& t = ReportTexts;
-    const int answer = rt::Message(t.AskPrvwDialogText.str(), t.AskPrvwDialogTitle.str(),
-                                   rt::Icon::Question,
-                                   rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel, rt::ButtonYes);
-    if (answer == rt::ButtonCancel)
-        return -1;
-    // Closed any other way: straight to the printer.
-    return answer == rt::ButtonYes ? 1 : 0;
 }
 
 void ReportPlaylist() {

@@ -39,7 +39,4 @@ rt::print::ReportModel Top40Layout(const std::string& logo);
 void ReportPlaylist();
 void ReportTop40();
 
-// The preview question of the reports without criteria: 1 preview, 0 print, -1 Cancel.
-int AskToPreview();
-
 } // namespace tdp

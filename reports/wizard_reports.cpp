@@ -122,7 +122,9 @@ void RunListWizard(bool songs) {
         scope.Respond(tdp::ResponseCancelled);
         return;
     }
-    const bool preview = tdp::ReportPreviewFlag != 0;
+    ReportJob job;
+    job.previewFrom = PreviewSource::Flag;
+    DecidePreview(job);
     const std::string setId = songs ? "SONGS" : "ALBUMS";
     const rt::querywiz::FieldsQueue queue = QueryFields(design, setId);
     tdp::CallRequest = 0;
@@ -139,9 +141,7 @@ void RunListWizard(bool songs) {
     const std::string order = rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders)
                                   .value_or(std::string());
 
-    ReportJob job;
     job.model = design.model;
-    job.preview = preview;
     const rt::Date today = rt::Today();
     const rt::Key key = songs ? TUN_SongsByArtist : ALB_KEYALBUM;
     job.open = [&file, key, order, filter, songs, today]() -> std::unique_ptr<RecordSource> {
@@ -173,8 +173,9 @@ void ReportWizardPlaylist() {
         scope.Respond(tdp::ResponseCancelled);
         return;
     }
-    const int preview = AskToPreview();
-    if (preview < 0) {
+    ReportJob job;
+    job.previewFrom = PreviewSource::Ask;
+    if (!DecidePreview(job)) {
         scope.Respond(tdp::ResponseCancelled);
         return;
     }
@@ -184,9 +185,7 @@ void ReportWizardPlaylist() {
     files.Open();
     const std::string order = rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders)
                                   .value_or(std::string());
-    ReportJob job;
     job.model = design.model;
-    job.preview = preview == 1;
     const rt::Date today = rt::Today();
     job.open = [order, today] {
         return OpenPlaylistEntries(PlaylistReportKind::Wizard, today, order);

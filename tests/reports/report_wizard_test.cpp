@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/settings.h"
 #include "reports/display_strings.h"
+#include "reports/playlist_reports.h"
 #include "reports/report_frame.h"
 #include "reports/wizard_layouts.h"
 #include "reports/wizard_reports.h"
@@ -272,6 +273,39 @@ TEST_F(WizardReportsTest, ThePlaylistWizardShowsUncaptionedColumnsByNameAndRenum
     while (PlaylistDetails.Next() == 0)
         stored.push_back(static_cast<long>(PLA.PlaylistSeq.Scaled()));
     EXPECT_EQ(stored, (std::vector<long>{1, 2, 3}));
+}
+
+TEST_F(WizardReportsTest, TheChartAsksFirstAndCancelChangesNothing) {
+    AddSongs();
+    PlaylistMaster.Clear();
+    PLD.PlaylistID = 3;
+    PLD.PlaylistDescription = "Chart";
+    ASSERT_EQ(PlaylistMaster.Add(), 0);
+    for (int i = 0; i < 2; ++i) {
+        PlaylistDetails.Clear();
+        PLA.PlaylistID = 3;
+        PLA.PlaylistSeq = rt::Decimal<11>(4 + 2 * i);
+        PLA.ID = rt::Decimal<11>(i + 1);
+        ASSERT_EQ(PlaylistDetails.Add(), 0);
+    }
+    auto stored = [] {
+        tdp::OpenDataFile(PlaylistDetails); // the report gave the file back
+        std::vector<long> out;
+        PlaylistDetails.Set(PLA_KeyPlaylistID);
+        while (PlaylistDetails.Next() == 0)
+            out.push_back(static_cast<long>(PLA.PlaylistSeq.Scaled()));
+        return out;
+    };
+    Messages().Push(rt::ButtonCancel);
+    EXPECT_EQ(RunProcedure(&ReportTop40), tdp::ResponseCancelled);
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Do you wish to PREVIEW this Report?"});
+    EXPECT_EQ(stored(), (std::vector<long>{4, 6}));
+    EXPECT_EQ(previews_, 0);
+    Messages().Push(rt::ButtonYes);
+    RunProcedure(&ReportTop40);
+    EXPECT_EQ(previews_, 1);
+    EXPECT_TRUE(Printed("Chart"));
+    EXPECT_EQ(stored(), (std::vector<long>{1, 2}));
 }
 
 } // namespace
