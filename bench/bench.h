@@ -18,3 +18,4 @@ int RunTpsfixBench(const std::vector<std::string>& args);
 int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);
 int RunExchangeBench(const std::vector<std::string>& args);
+int RunWizardBench(const std::vector<std::string>& args);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         {"entry", RunEntryBench},
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
+        {"wizard", RunWizardBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

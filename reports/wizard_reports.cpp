@@ -143,9 +143,8 @@ void RunListWizard(bool songs) {
 
     job.model = design.model;
     const rt::Date today = rt::Today();
-    const rt::Key key = songs ? TUN_SongsByArtist : ALB_KEYALBUM;
-    job.open = [&file, key, order, filter, songs, today]() -> std::unique_ptr<RecordSource> {
-        return std::make_unique<WizardRecords>(file, key, order, filter, songs, today);
+    job.open = [order, filter, songs, today] {
+        return OpenWizardRecords(songs, order, filter, today);
     };
     job.onOpen = [&design, &choice](rt::print::ReportModel& m) {
         rt::print::ReplaceDatePictures(m, tdp::DateFormat.str());
@@ -155,6 +154,13 @@ void RunListWizard(bool songs) {
 }
 
 } // namespace
+
+std::unique_ptr<RecordSource> OpenWizardRecords(bool songs, const std::string& order,
+                                                const std::string& filter, rt::Date runDate) {
+    return std::make_unique<WizardRecords>(songs ? Tunedeck : Album,
+                                           songs ? TUN_SongsByArtist : ALB_KEYALBUM, order,
+                                           filter, songs, runDate);
+}
 
 void ReportWizardAlbums() {
     RunListWizard(false);
