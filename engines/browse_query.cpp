@@ -1,6 +1,7 @@
 // The query wizard, its buttons and Copy, as the song and album browses share them.
 #include "engines/browse_query.h"
 
+#include "core/query_fields.h"
 #include "core/start.h"
 #include "runtime/base/message.h"
 #include "runtime/querywiz/wizard.h"
@@ -10,20 +11,10 @@
 
 namespace tdp {
 
-void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
-                        std::string_view descriptor, std::string_view set) {
-    rt::querywiz::AddFieldsQueueData(fields, error, descriptor);
-    if (error != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(error), rt::Icon::Exclamation,
-                    rt::ButtonOk);
-    rt::querywiz::InitFieldsQueue(fields, set);
-}
-
 BrowseQuery::BrowseQuery(std::string_view descriptor, std::string_view set, int queryButton,
                          int resetButton)
     : set_(set), queryButton_(queryButton), resetButton_(resetButton) {
-    PrepareQueryFields(fields_, queryError_, descriptor, set);
+    QueryFieldSetUp(fields_, queryError_, descriptor, set);
 }
 
 BrowseQuery::~BrowseQuery() = default;

@@ -1,7 +1,7 @@
 // What the song and album browses share beside the browse engine: the query wizard over a
 // query set with its Query and Reset buttons enabled as the query allows, and Copy.
 //
-// The fields are prepared once, when the browse is made; an error there is shown once and
+// The fields are prepared once, when the browse is made (QueryFieldSetUp); an error there is shown once and
 // leaves the query buttons off for the window's life. Reset is on while a query is in force.
 // A browse says how a filter is put in force (ApplyQuery), which one is (QueryText), what a
 // cancelled wizard leaves behind and what its copy does; the engine's own query serves by
@@ -20,11 +20,6 @@ class Window;
 }
 
 namespace tdp {
-
-// Fills a window's query fields from `descriptor` under the query set `set`. A descriptor
-// the queue refuses is shown once and leaves `error` set: the window's query stays off.
-void PrepareQueryFields(rt::querywiz::FieldsQueue& fields, rt::Long& error,
-                        std::string_view descriptor, std::string_view set);
 
 class BrowseQuery {
 public:

@@ -149,7 +149,7 @@ const BrowseDesign& Design() {
 class SongView {
 public:
     SongView() : member_(BuildMember()) {
-        PrepareQueryFields(fields_, queryError_, QueryDescriptor(), kQuerySet);
+        QueryFieldSetUp(fields_, queryError_, QueryDescriptor(), kQuerySet);
         member_.popupText = [this](bool hasRows) { return PopupText(hasRows); };
         member_.popupChoice = [this](int item) { return PopupChoice(item); };
     }

@@ -13,15 +13,12 @@
 #include "runtime/data/view.h"
 #include "runtime/expr/binding.h"
 
-#include <span>
 #include <string>
 
 namespace tdp {
 
 namespace {
 
-using rt::querywiz::DescriptorRow;
-using rt::querywiz::FieldControl;
 using rt::querywiz::FieldKind;
 
 constexpr std::size_t kThreadStack = 25000;
@@ -33,24 +30,6 @@ constexpr std::string_view kListFormat =
     "120R(2)|M~User Defined Key Field~C(0)@s30@42R(2)|M~Last Played~C(0)@d17-@"
     "[10R|M@p(<)pb@12R|M@n3b@](21)|M~Track~120L(2)|M~Style~C(0)@s30@"
     "12R(2)|M~Chart Number~L(0)@n3@";
-
-// A row of a descriptor table.
-struct QueryRow {
-    const char* caption;
-    const char* name;
-    const char* picture;
-    int size;
-    FieldKind kind;
-    FieldControl control = FieldControl::Entry;
-    const char* extra = "";
-};
-
-std::string Descriptor(std::span<const QueryRow> rows) {
-    std::string out;
-    for (const QueryRow& r : rows)
-        out += DescriptorRow(r.caption, r.name, r.picture, r.size, r.kind, r.control, r.extra);
-    return out;
-}
 
 BrowseMember BuildMember() {
     BrowseMember m;
@@ -135,72 +114,14 @@ BrowseMember BuildMember() {
 
 } // namespace
 
-const std::string& SongFieldsDescriptor() {
-    static const std::string text = [] {
-        constexpr auto T = FieldKind::Text;
-        constexpr auto N = FieldKind::Number;
-        const QueryRow rows[] = {
-            {"Artist", "TUN:Artist", "@s50", 50, T},
-            {"Title", "TUN:Title", "@s50", 50, T},
-            {"Mix or Version Specific Information", "TUN:Mix", "@s30", 30, T},
-            {"Album", "TUN:Album", "@s50", 50, T},
-            {"Media", "TUN:Media", "@s20", 20, T},
-            {"File Number", "TUN:FileNumber", "@s20", 20, T},
-            {"Release", "TUN:ReleaseDate", "@n4", 4, N},
-            {"Category (Unique ID)", "TUN:CategoryID", "@n-13", 4, N},
-            {"Chart", "TUN:ChartNumber", "@n3", 1, N},
-            {"Track", "TUN:TrackNumber", "@n3", 1, N},
-            {"Side / Disc", "TUN:Side", "@n2b", 1, N},
-            {"Time", "TUN:Time", "@T4", 4, N},
-            {"User Defined Key Field", "TUN:UserDefinedKeyField", "@s30", 30, T},
-            {"Addition Information (1)", "TUN:AdditionalInformation1", "@s80", 80, T},
-            {"Addition Information (2)", "TUN:AdditionalInformation2", "@s80", 80, T},
-            {"Addition Information (3)", "TUN:AdditionalInformation3", "@s80", 80, T},
-            {"Beats Per Minute (BPM)", "TUN:BeatsPerMinute", "@n_4b", 4, N},
-            {"Style", "TUN:Style", "@s30", 30, T},
-            {"Recording Information", "TUN:Recording", "@s255", 256, T},
-            {"Composer", "TUN:Composer", "@s80", 80, T},
-            {"Performance Notes", "TUN:PerformanceNotes", "@s255", 256, T},
-            {"Date Last Played", "TUN:LastPlayed", "@d17-", 4, N},
-            {"Skips", "TUN:Skips", "@n3", 1, N, FieldControl::Check, "Skips"},
-            {"Type of ending", "TUN:EndType", "@s6", 6, T, FieldControl::DropList,
-             "Slow|Fast|Abrupt"},
-            {"In/Out Information", "TUN:InOut", "@s20", 20, T},
-            {"Notes", "TUN:Notes", "@s255", 2000, T},
-            {"Rating", "TUN:Rating", "@n2", 1, N},
-            {"Live", "TUN:Live", "@n3", 1, N, FieldControl::Check, "Live"},
-            {"DoNotPlay", "TUN:DoNotPlay", "@n3", 1, N, FieldControl::Check, "Do Not Play"},
-            {"WAV File", "TUN:AssociatedWAVFile", "@s128", 128, T},
-        };
-        return Descriptor(rows);
-    }();
-    return text;
-}
-
 const std::string& SongQueryDescriptor() {
     static const std::string text = [] {
         constexpr auto T = FieldKind::Text;
-        constexpr auto N = FieldKind::Number;
         const QueryRow rows[] = {
-            {"Artist", "ALB:Artist", "@s50", 50, T},
-            {"Album", "ALB:Album", "@s50", 50, T},
-            {"Media", "ALB:Media", "@s20", 20, T},
-            {"File Number", "ALB:FileNumber", "@s20", 20, T},
-            {"Release", "ALB:ReleaseDate", "@n_4", 4, N},
-            {"WAV File", "ALB:AssociatedWAVFile", "@s128", 128, T},
-            {"Image File", "ALB:AssociatedImage", "@s128", 128, T},
-            {"CD Serial Number", "ALB:CDIdentifier", "@s24", 24, T},
-            {"CDDB Number (Internet)", "ALB:XCCD", "@s32", 32, T},
-            {"Playlist", "ALB:Playlist", "@s70", 70, T},
-            {"Recording Information", "ALB:Recording", "@s255", 256, T},
-            {"Performance", "ALB:Performance", "@s255", 256, T},
-            {"Rating", "ALB:Rating", "@n2", 1, N},
-            {"Notes", "ALB:Notes", "@s255", 2000, T},
-            {"Album Time", "ALB:TotalTime", "@n-13", 4, N},
             {"Category", "CAT:Category", "@s30", 30, T},
             {"Media Format", "MED:Media", "@s20", 20, T},
         };
-        return Descriptor(rows) + SongFieldsDescriptor();
+        return AlbumFieldsDescriptor() + Descriptor(rows) + SongFieldsDescriptor();
     }();
     return text;
 }

@@ -10,6 +10,7 @@
 #include "engines/browse_engine.h"
 #include "engines/browse_query.h"
 #include "core/procedure_names.h"
+#include "core/query_fields.h"
 
 #include <array>
 #include <functional>
@@ -23,12 +24,9 @@ class Bindings;
 
 namespace tdp {
 
-// The query set of the song windows and the fields it offers (15 album fields, the
-// category, the media and 30 song fields).
-inline constexpr std::string_view kSongQuerySet = "SONGS";
+// The fields the song browse's query offers under kSongQuerySet (core/query_fields.h): 15
+// album fields, the category, the media and 30 song fields.
 const std::string& SongQueryDescriptor();
-// Its 30 song fields, the part every song window's query offers.
-const std::string& SongFieldsDescriptor();
 
 // The tabs, in the sheet's order (0-based), and the report each one prints.
 enum SongOrder : int {
