@@ -5,6 +5,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/query_fields.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
@@ -95,23 +96,6 @@ rt::repwiz::ChooserRequest RequestOf(const WizardReportDesign& d) {
     return {d.offered, d.chooserTitle, d.fields, d.sortOrders};
 }
 
-// The query wizard's fields: the report's fields as the chooser lists them.
-rt::querywiz::FieldsQueue QueryFields(const WizardReportDesign& d, const std::string& setId) {
-    std::string descriptor;
-    for (const auto& f : d.fields)
-        descriptor += rt::querywiz::DescriptorRow(
-            f.desc, f.name, f.isString ? "@s50" : "@n-14", f.isString ? 50 : 4,
-            f.isString ? rt::querywiz::FieldKind::Text : rt::querywiz::FieldKind::Number);
-    rt::querywiz::FieldsQueue queue;
-    rt::Long error = 0;
-    rt::querywiz::AddFieldsQueueData(queue, error, descriptor);
-    if (error != 0)
-        rt::Message("An error has prevented the Query Wizard from initializing.",
-                    "Query Wizard Error# " + std::to_string(error), rt::Icon::Exclamation);
-    rt::querywiz::InitFieldsQueue(queue, setId);
-    return queue;
-}
-
 // The albums and songs reports.
 void RunListWizard(bool songs) {
     tdp::ProcedureScope scope;
@@ -126,7 +110,10 @@ void RunListWizard(bool songs) {
     job.previewFrom = PreviewSource::Flag;
     DecidePreview(job);
     const std::string setId = songs ? "SONGS" : "ALBUMS";
-    const rt::querywiz::FieldsQueue queue = QueryFields(design, setId);
+    rt::querywiz::FieldsQueue queue;
+    rt::Long queryError = 0;
+    QueryFieldSetUp(queue, queryError, songs ? SongFieldsDescriptor() : AlbumFieldsDescriptor(),
+                    setId);
     tdp::CallRequest = 0;
     tdp::CallResponse = 0;
     rt::DataFile& file = songs ? Tunedeck : Album;
