@@ -3,6 +3,7 @@
 #include "reports/song_list_layouts.h"
 #include "runtime/base/text.h"
 #include "runtime/print/report_writer.h"
+#include "runtime/ui/window.h"
 
 namespace tdp {
 
@@ -122,7 +123,10 @@ rt::print::ReportModel Top40Layout(const std::string& logo) {
     picture.kind = ControlKind::Image;
     picture.rect = {hx + 125, -10, 0, 0};
     picture.ownSize = true;
-    picture.text = logo.find_first_not_of(' ') == std::string::npos ? "LOGO.GIF" : logo;
+    // The picture that travels with the program, or the user's own file.
+    const std::string file = logo.find_first_not_of(' ') == std::string::npos ? "LOGO.GIF" : logo;
+    const std::string found = rt::FindImage(file);
+    picture.text = found.empty() ? file : found;
     header.controls = {
         picture,
         Bold(Field(hx, 167, 7615, 302, "PLD:PlaylistDescription", "s30", Align::Right), 16),

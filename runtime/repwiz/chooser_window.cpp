@@ -40,11 +40,10 @@ public:
     bool Run() {
         Declare();
         w_.Open();
-        std::vector<std::string> orders{"(Key order)"};
+        orders_ = {"(Key order)"};
         for (const auto& o : m_.Request().sortOrders)
-            orders.push_back(o.desc);
-        w_.SetItems(kSort, orders);
-        w_.SetChoice(kSort, m_.SortIndex() + 1);
+            orders_.push_back(o.desc);
+        w_.SetItems(kSort, orders_);
         w_.SetItems(kGroup, {std::begin(kGroupTexts), std::end(kGroupTexts)});
         const auto f = m_.Flags();
         head_ = f.head, foot_ = f.foot, page_ = f.page, total_ = f.total, suppress_ = f.suppress;
@@ -112,14 +111,14 @@ private:
     void Declare() {
         w_.Dialog().Centered();
         w_.SetFont("MS Sans Serif", 8);
-        w_.Prompt(kAvailablePrompt, "A&vailable columns:", {6, 6, 110, 10});
-        w_.List(kAvailable, {6, 17, 110, 100}, "440L(2)@s40@");
+        w_.Prompt(kAvailablePrompt, "Available columns:", {6, 6, 110, 10});
+        w_.List(kAvailable, {6, 17, 110, 100}, "160L(1)@s40@");
         w_.Button(kAdd, "&Add >", {122, 30, 56, 14});
         w_.Button(kRemove, "< &Remove", {122, 48, 56, 14});
         w_.Button(kUp, "Move &Up", {122, 72, 56, 14});
         w_.Button(kDown, "Move &Down", {122, 90, 56, 14});
-        w_.Prompt(kChosenPrompt, "&Columns to print:", {184, 6, 110, 10});
-        w_.List(kChosen, {184, 17, 110, 100}, "440L(2)@s40@");
+        w_.Prompt(kChosenPrompt, "Columns to print:", {184, 6, 110, 10});
+        w_.List(kChosen, {184, 17, 110, 100}, "160L(1)@s40@");
         w_.Prompt(kSortPrompt, "&Sort order:", {6, 124, 60, 10});
         w_.DropList(kSort, Bind(sortText_), {70, 123, 120, 12});
         w_.Prompt(kGroupPrompt, "&Group on:", {6, 140, 60, 10});
@@ -152,6 +151,10 @@ private:
 
     // Groups need an order to break on; the group options need groups.
     void ShowGroups() {
+        // The drop lists show their bound texts.
+        sortText_ = orders_[static_cast<std::size_t>(m_.SortIndex())];
+        groupText_ = kGroupTexts[m_.GroupLevels()];
+        w_.SetChoice(kSort, m_.SortIndex() + 1);
         w_.SetChoice(kGroup, m_.GroupLevels() + 1);
         w_.Enable(kGroup, m_.SortIndex() > 0);
         for (int n : {kHead, kFoot, kPage, kTotal})
@@ -162,6 +165,7 @@ private:
     ChooserModel& m_;
     Window w_;
     std::vector<Column> available_;
+    std::vector<std::string> orders_;
     std::string sortText_, groupText_;
     Byte head_ = 0, foot_ = 0, page_ = 0, total_ = 0, suppress_ = 0;
 };
