@@ -33,7 +33,7 @@ namespace {
 using bench::Clock;
 using bench::Ms;
 
-const char* const kColumns[] = {"TUN:Artist", "TUN:Title", "TUN:Album",
+const char* const kColumns[] = {"TUN:Artist", "TUN:Title",      "TUN:Album",
                                 "TUN:Media",  "TUN:FileNumber", "TUN:Time"};
 
 struct Timed {
@@ -45,7 +45,8 @@ struct Timed {
 
 // Runs a source through the run in ticks, as the progress window does; stops at the first
 // page when `firstOnly`.
-Timed Drive(rt::print::ReportModel& model, const std::function<std::unique_ptr<tdp::RecordSource>()>& open,
+Timed Drive(rt::print::ReportModel& model,
+            const std::function<std::unique_ptr<tdp::RecordSource>()>& open,
             std::function<void(rt::print::ReportModel&)> onOpen, bool firstOnly) {
     Timed t;
     const auto t0 = Clock::now();
@@ -89,8 +90,9 @@ double SqlFirstRows(const std::string& sort, int rows) {
     }
     sqlite3* db = nullptr;
     sqlite3_open_v2("tdpdata.tps", &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string sql = "SELECT Artist,Title,Album,Media,FileNumber,Time FROM records ORDER BY " +
-                            order + ",_pointer LIMIT " + std::to_string(rows);
+    const std::string sql =
+        "SELECT Artist,Title,Album,Media,FileNumber,Time FROM records ORDER BY " + order +
+        ",_pointer LIMIT " + std::to_string(rows);
     const auto t0 = Clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -133,9 +135,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
         for (const auto& o : design.offered)
             if (o.name == c)
                 choice.columns.push_back(o);
-    auto layOut = [&](rt::print::ReportModel& m) {
-        rt::repwiz::LayOut(m, choice, design.spec);
-    };
+    auto layOut = [&](rt::print::ReportModel& m) { rt::repwiz::LayOut(m, choice, design.spec); };
     const rt::Date today = rt::Today();
     double longest = 0;
     for (const auto& order : design.sortOrders) {
@@ -143,7 +143,8 @@ int RunWizardBench(const std::vector<std::string>& args) {
         const std::string viewOrder = rt::repwiz::ViewOrder(order.sort, design.sortOrders).value();
         auto model = design.model;
         const Timed t = Drive(
-            model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); }, layOut, true);
+            model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); }, layOut,
+            true);
         const double sql = SqlFirstRows(order.sort, 60);
         longest = std::max(longest, t.longest);
         std::string key = order.desc;
@@ -167,8 +168,8 @@ int RunWizardBench(const std::vector<std::string>& args) {
     Categories.Open();
     auto listModel = tdp::StandardSongList(tdp::SongListOrder::Artist);
     const Timed list = Drive(
-        listModel, [&] { return tdp::OpenSongList(tdp::SongListOrder::Artist, false, today); },
-        {}, false);
+        listModel, [&] { return tdp::OpenSongList(tdp::SongListOrder::Artist, false, today); }, {},
+        false);
     const double listPdf = Pdf(list.pages, "list.pdf");
     std::printf("wizard_pages: %zu\n", wizard.pages.size());
     std::printf("wizard_whole_run: %.0f ms\n", wizard.whole + wizardPdf);

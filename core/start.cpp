@@ -1,9 +1,8 @@
 #include "core/start.h"
 
-#include "runtime/repwiz/wizard.h"
-
 #include "core/files.h"
 #include "core/warnings.h"
+#include "runtime/repwiz/wizard.h"
 #include "runtime/upgrader/upgrader.h"
 
 #include <map>

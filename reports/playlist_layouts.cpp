@@ -102,7 +102,8 @@ rt::print::ReportModel PlaylistLayout(const std::string& udkCaption) {
     footer.kind = BandKind::PageFooter;
     footer.top = 9000;
     footer.height = 219;
-    Control page = Field(375 + 6240, 10, 698, 167, rt::print::kPageField, "pPage <<<#p", Align::Right);
+    Control page =
+        Field(375 + 6240, 10, 698, 167, rt::print::kPageField, "pPage <<<#p", Align::Right);
     page.font = FontSpec{"Arial", 8};
     footer.controls = {Field(375 + 21, 10, 1365, 167, kRunDateField, "d4"), page};
     m.bands = {header, detail, totals, footer};

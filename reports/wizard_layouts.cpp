@@ -199,8 +199,8 @@ Control Numbered(Control c, int number) {
 template <std::size_t N>
 void AddColumns(WizardReportDesign& d, Band& detail, const OfferedColumn (&cols)[N]) {
     for (const auto& col : cols) {
-        Control c = Field(static_cast<Mils>(detail.controls.size()) * 100, 0, 1000,
-                          detail.height, col.name, col.picture);
+        Control c = Field(static_cast<Mils>(detail.controls.size()) * 100, 0, 1000, detail.height,
+                          col.name, col.picture);
         if (col.check) {
             c.kind = ControlKind::Check;
             c.text = col.check;
@@ -266,9 +266,8 @@ WizardReportDesign AlbumsWizardDesign() {
     detail.name = "3";
     detail.height = 177;
     AddColumns(d, detail, kAlbumColumns);
-    Band footer = PageFooter(
-        9000, {Numbered(Field(490, 10, 2000, 167, kRunDateField, "d4"), 16),
-               Numbered(PageNumber(490 + 7000 - 1200, 10, 1200), 17)});
+    Band footer = PageFooter(9000, {Numbered(Field(490, 10, 2000, 167, kRunDateField, "d4"), 16),
+                                    Numbered(PageNumber(490 + 7000 - 1200, 10, 1200), 17)});
     m.bands = {header, detail, footer};
     AddFields(d, kAlbumFields);
     d.sortOrders.assign(std::begin(kAlbumOrders), std::end(kAlbumOrders));
@@ -324,8 +323,7 @@ WizardReportDesign PlaylistWizardDesign() {
     header.kind = BandKind::PageHeader;
     header.top = 1000;
     header.height = 781;
-    Control description =
-        Field(375, 0, 7750, 260, "PLD:PlaylistDescription", "s30", Align::Center);
+    Control description = Field(375, 0, 7750, 260, "PLD:PlaylistDescription", "s30", Align::Center);
     description.font = FontSpec{"MS Sans Serif", 10, true};
     Control runDate = Field(375, 280, 7750, 240, kRunDateField, "d4", Align::Center);
     runDate.font = FontSpec{"MS Sans Serif", 10, true};

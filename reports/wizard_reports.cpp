@@ -77,8 +77,8 @@ public:
 
     // A release date below 3000 holds a year alone: it prints as that year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        if (c.total == rt::print::Total::None && rt::EqualFolded(c.field.substr(3), ":ReleaseDate") &&
-            v.ToInt() > 0 && v.ToInt() < 3000)
+        if (c.total == rt::print::Total::None &&
+            rt::EqualFolded(c.field.substr(3), ":ReleaseDate") && v.ToInt() > 0 && v.ToInt() < 3000)
             return std::to_string(v.ToInt());
         return std::nullopt;
     }
@@ -125,8 +125,8 @@ void RunListWizard(bool songs) {
                     rt::ButtonYes) == rt::ButtonYes)
         rt::querywiz::QueryWizard(queue, setId, filter, 0);
     // Only an order the chooser offered reaches the view; any other reads in key order.
-    const std::string order = rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders)
-                                  .value_or(std::string());
+    const std::string order =
+        rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders).value_or(std::string());
 
     job.model = design.model;
     const rt::Date today = rt::Today();
@@ -145,8 +145,8 @@ void RunListWizard(bool songs) {
 std::unique_ptr<RecordSource> OpenWizardRecords(bool songs, const std::string& order,
                                                 const std::string& filter, rt::Date runDate) {
     return std::make_unique<WizardRecords>(songs ? Tunedeck : Album,
-                                           songs ? TUN_SongsByArtist : ALB_KEYALBUM, order,
-                                           filter, songs, runDate);
+                                           songs ? TUN_SongsByArtist : ALB_KEYALBUM, order, filter,
+                                           songs, runDate);
 }
 
 void ReportWizardAlbums() {
@@ -176,8 +176,8 @@ void ReportWizardPlaylist() {
     tdp::CallResponse = 0;
     tdp::FileUse files{&Tunedeck, &PlaylistDetails, &PlaylistMaster};
     files.Open();
-    const std::string order = rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders)
-                                  .value_or(std::string());
+    const std::string order =
+        rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders).value_or(std::string());
     job.model = design.model;
     const rt::Date today = rt::Today();
     job.open = [order, today] {

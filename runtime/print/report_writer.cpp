@@ -163,8 +163,8 @@ void ReportWriter::PlaceCheck(Page& page, const Control& c, const Item& base,
     if (!c.text.empty()) {
         Item label = base;
         label.kind = ItemKind::Text;
-        label.rect = {base.rect.x + side + 40, base.rect.y, std::max<Mils>(0, base.rect.w - side - 40),
-                      base.rect.h};
+        label.rect = {base.rect.x + side + 40, base.rect.y,
+                      std::max<Mils>(0, base.rect.w - side - 40), base.rect.h};
         label.align = Align::Left;
         label.text = c.text;
         label.font = font;

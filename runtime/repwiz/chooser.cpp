@@ -109,8 +109,7 @@ void ChooserModel::SetSortIndex(int index) {
 void ChooserModel::SetGroupLevels(int levels) {
     // Groups need fields to break on: at most as many as the order has.
     const int fields =
-        sort_ == 0 ? 0
-                   : static_cast<int>(SortFields(request_.sortOrders[sort_ - 1].sort).size());
+        sort_ == 0 ? 0 : static_cast<int>(SortFields(request_.sortOrders[sort_ - 1].sort).size());
     levels_ = std::clamp(levels, 0, std::min(2, fields));
 }
 

@@ -150,8 +150,9 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
                                [&](const Control& c) { return c.number == fixed.control; });
         if (at == header->controls.end())
             continue;
-        auto col = std::find_if(cols.begin(), cols.end(),
-                                [&](const Placed& p) { return SameName(p.column->name, fixed.column); });
+        auto col = std::find_if(cols.begin(), cols.end(), [&](const Placed& p) {
+            return SameName(p.column->name, fixed.column);
+        });
         if (col == cols.end()) {
             header->controls.erase(at);
             continue;
@@ -242,8 +243,8 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
         bold.bold = true;
         cap.font = bold;
         // The caption gives way to a total in the first column.
-        if (!cols.empty() && TotalOf(*cols.front().column, cols.front().control) !=
-                                 print::Total::None)
+        if (!cols.empty() &&
+            TotalOf(*cols.front().column, cols.front().control) != print::Total::None)
             cap.rect.y = kGroupRow, b.height += kGroupRow;
         b.controls.push_back(cap);
         return std::optional<Band>(std::move(b));

@@ -128,9 +128,9 @@ protected:
 
 TEST(ChartMarks, LastWeekIsReadWithAllItsDigits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "--"},           {"great song", "--"},   {"LW:12", "12"},
-        {"new LW:105", "105"}, {"LW:7 LW:9", "7"},     {"LW:", "--"},
-        {"LW:x1", "--"},      {"lw:4", "--"},         {"LW:3 stays", "3"},
+        {"", "--"},          {"great song", "--"}, {"LW:12", "12"}, {"new LW:105", "105"},
+        {"LW:7 LW:9", "7"},  {"LW:", "--"},        {"LW:x1", "--"}, {"lw:4", "--"},
+        {"LW:3 stays", "3"},
     };
     for (auto [notes, lw] : cases)
         EXPECT_EQ(LastWeekText(notes), lw) << notes;
@@ -143,8 +143,8 @@ TEST(ChartMarks, TheMarkTellsHowFarTheEntryMoved) {
         const char* mark;
     };
     const Case cases[] = {
-        {1, "12", "*"}, {2, "12", "^"},  {11, "12", "^"}, {12, "12", "="}, {13, "12", " "},
-        {1, "11", "^"}, {5, "5", "="},   {5, "3", " "},   {3, "--", " "},  {1, "105", "*"},
+        {1, "12", "*"},    {2, "12", "^"},   {11, "12", "^"},  {12, "12", "="}, {13, "12", " "},
+        {1, "11", "^"},    {5, "5", "="},    {5, "3", " "},    {3, "--", " "},  {1, "105", "*"},
         {100, "105", "^"}, {95, "105", "^"}, {94, "105", "*"},
     };
     for (const auto& c : cases)

@@ -30,12 +30,9 @@ struct Song {
 };
 
 const Song kSongs[] = {
-    {"Zoë Keating", "Optimist", "CD", 30001, 3},
-    {"ásgeir", "Going Home", "Vinyl", 20001, 0},
-    {"Ásgeir", "King and Cross", "Vinyl", 25001, 4},
-    {"Björk (*)", "Jóga", "CD", 10001, 1},
-    {"Ólafur Arnalds", "Near Light", "MP3", 0, 2},
-    {"Mùm", "Green Grass", "CD", 15001, 0, 1},
+    {"Zoë Keating", "Optimist", "CD", 30001, 3},     {"ásgeir", "Going Home", "Vinyl", 20001, 0},
+    {"Ásgeir", "King and Cross", "Vinyl", 25001, 4}, {"Björk (*)", "Jóga", "CD", 10001, 1},
+    {"Ólafur Arnalds", "Near Light", "MP3", 0, 2},   {"Mùm", "Green Grass", "CD", 15001, 0, 1},
 };
 
 class WizardReportsTest : public fixture::CatalogueDir {
@@ -49,15 +46,15 @@ protected:
         tdp::ReportPreviewFlag = 1;
         tdp::DateFormat = "";
         rt::repwiz::Init("RptWiz.tps");
-        previousPreview_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string&,
-                                                 int&, const PrintAction&) {
-            ++previews_;
-            texts_.clear();
-            for (const auto& p : pages)
-                for (const auto* it : p.Texts())
-                    texts_.push_back(*it);
-            return 0;
-        });
+        previousPreview_ = SetPreviewHook(
+            [this](const rt::print::Pages& pages, const std::string&, int&, const PrintAction&) {
+                ++previews_;
+                texts_.clear();
+                for (const auto& p : pages)
+                    for (const auto* it : p.Texts())
+                        texts_.push_back(*it);
+                return 0;
+            });
         previousChooser_ = rt::repwiz::SetChooserRunner([this](rt::repwiz::ChooserModel& m) {
             ++chooser_;
             shownColumns_.clear();
@@ -74,8 +71,8 @@ protected:
             m.SetFlags(flags_);
             return true;
         });
-        previousQuery_ = rt::querywiz::SetWizardRunner(
-            [this](rt::querywiz::WizardModel&, std::string& filter) {
+        previousQuery_ =
+            rt::querywiz::SetWizardRunner([this](rt::querywiz::WizardModel&, std::string& filter) {
                 ++queries_;
                 filter = query_;
                 return true;
@@ -180,8 +177,8 @@ TEST_F(WizardReportsTest, EachNamedOrderReachesTheView) {
         std::vector<std::string> folded;
         for (const auto& p : printed)
             folded.push_back(rt::FoldCase(p));
-        const bool number = lead == "TUN:CategoryID" || lead == "TUN:ChartNumber" ||
-                            lead == "TUN:BeatsPerMinute";
+        const bool number =
+            lead == "TUN:CategoryID" || lead == "TUN:ChartNumber" || lead == "TUN:BeatsPerMinute";
         if (!number) {
             EXPECT_TRUE(std::is_sorted(folded.begin(), folded.end(),
                                        [](const std::string& a, const std::string& b) {
@@ -262,8 +259,7 @@ TEST_F(WizardReportsTest, ThePlaylistWizardShowsUncaptionedColumnsByNameAndRenum
     Messages().Push(rt::ButtonYes); // preview
     RunProcedure(&ReportWizardPlaylist);
     for (const char* name : {"FormattedTime", "Direction", "LastWeek"})
-        EXPECT_NE(std::find(shownColumns_.begin(), shownColumns_.end(), name),
-                  shownColumns_.end())
+        EXPECT_NE(std::find(shownColumns_.begin(), shownColumns_.end(), name), shownColumns_.end())
             << name;
     EXPECT_EQ(FirstColumn(375, 1792), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(Printed("LastWeek"));

@@ -41,10 +41,10 @@ TEST_F(ChooserTest, ColumnsWithoutCaptionShowTheirNamesAndEverythingSortsByWhatI
     std::vector<std::string> shown;
     for (const auto& c : m.Available())
         shown.push_back(ChooserModel::Shown(c));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Artist", "Direction", "FormattedTime",
-                                               "LastWeek", "Playlist Seq", "Title"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Artist", "Direction", "FormattedTime", "LastWeek",
+                                               "Playlist Seq", "Title"}));
     EXPECT_TRUE(m.Add("LastWeek"));
-    EXPECT_FALSE(m.Add("LastWeek")); // chosen once only
+    EXPECT_FALSE(m.Add("LastWeek"));  // chosen once only
     EXPECT_FALSE(m.Add("TUN:Album")); // not offered
     EXPECT_EQ(m.Available().size(), 5u);
 }

@@ -23,10 +23,10 @@ struct Designed {
 };
 
 const Designed kColumns[] = {
-    {5, "TUN:Artist", "s30", 0},   {6, "TUN:Title", "s30", 0},   {7, "TUN:Mix", "s30", 0},
-    {8, "TUN:Album", "s30", 0},    {9, "TUN:Media", "s30", 0},   {10, "TUN:Style", "s30", 0},
-    {11, "TUN:InOut", "s30", 0},   {12, "TUN:Notes", "s30", 0},  {16, "TUN:Time", "t4", 0},
-    {28, "TUN:Rating", "n2", -1},  {29, "TUN:Live", "", -1, "Live"},
+    {5, "TUN:Artist", "s30", 0},  {6, "TUN:Title", "s30", 0},       {7, "TUN:Mix", "s30", 0},
+    {8, "TUN:Album", "s30", 0},   {9, "TUN:Media", "s30", 0},       {10, "TUN:Style", "s30", 0},
+    {11, "TUN:InOut", "s30", 0},  {12, "TUN:Notes", "s30", 0},      {16, "TUN:Time", "t4", 0},
+    {28, "TUN:Rating", "n2", -1}, {29, "TUN:Live", "", -1, "Live"},
 };
 
 print::ReportModel Model() {
@@ -132,8 +132,8 @@ TEST(Layout, TooWideTurnsLandscapeThenNarrowsAndRecentresTheTitle) {
     };
     const Case cases[] = {
         {{"TUN:Artist", "TUN:Title", "TUN:Mix", "TUN:Album", "TUN:Media"}, true, false},
-        {{"TUN:Artist", "TUN:Title", "TUN:Mix", "TUN:Album", "TUN:Media", "TUN:Style",
-          "TUN:InOut", "TUN:Notes"},
+        {{"TUN:Artist", "TUN:Title", "TUN:Mix", "TUN:Album", "TUN:Media", "TUN:Style", "TUN:InOut",
+          "TUN:Notes"},
          true,
          true},
     };
@@ -218,13 +218,12 @@ TEST(Layout, GroupsOnTheFirstSortFieldWithTotalsAndBlankRepeats) {
     const print::Mils x1 = m.body.x + cols[1].rect.x;
     const print::Mils x2 = m.body.x + cols[2].rect.x;
     // The artist once per group; each footer and the closing band total what they close.
-    EXPECT_EQ(Texts(pages, x0), (std::vector<std::string>{"Ann", "", "Total", "Bob", "", "Total",
-                                                          "Grand Total"}));
+    EXPECT_EQ(Texts(pages, x0),
+              (std::vector<std::string>{"Ann", "", "Total", "Bob", "", "Total", "Grand Total"}));
     EXPECT_EQ(Texts(pages, x1),
               (std::vector<std::string>{"00:01:40", "00:00:00", "0:01:40", "25:00:00", "00:00:01",
                                         "25:00:01", "25:01:41"}));
-    EXPECT_EQ(Texts(pages, x2),
-              (std::vector<std::string>{" 3", " 0", "1", " 5", " 0", "1", "2"}));
+    EXPECT_EQ(Texts(pages, x2), (std::vector<std::string>{" 3", " 0", "1", " 5", " 0", "1", "2"}));
 }
 
 TEST(Layout, NoTotalsFlagNoClosingBand) {
