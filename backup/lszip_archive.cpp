@@ -19,13 +19,6 @@ namespace tdp {
 
 namespace {
 
-// The right-aligned three-character number picture, then "%".
-std::string Percent3(int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%3d%%", value);
-    return buf;
-}
-
 // Plain files the mask list names, as the kit will find them.
 rt::Long CountFiles(const std::string& maskList, bool hidden) {
     rt::Long n = 0;
@@ -45,6 +38,12 @@ rt::Long CountFiles(const std::string& maskList, bool hidden) {
 }
 
 } // namespace
+
+std::string PercentText(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%3d%%", value);
+    return buf;
+}
 
 LSZipArchive& Archive() {
     static LSZipArchive archive;
@@ -86,7 +85,7 @@ void ArchiveProgressProc::Percent(int percent) {
     a_.PROGRESSA.THERMOMETER = percent;
     if (a_.APPREF) {
         if (a_.PERCENTCOMPLETEDA)
-            a_.APPREF->SetText(a_.PERCENTCOMPLETEDA, Percent3(percent));
+            a_.APPREF->SetText(a_.PERCENTCOMPLETEDA, PercentText(percent));
         a_.APPREF->Display();
     }
     LetOthersRun();
@@ -100,7 +99,10 @@ bool ArchiveProgressProc::Abort() {
 // ---- the object ----
 
 void LSZipArchive::Init(const std::string&) {
-    LSZQ = std::make_unique<std::vector<rt::ZipEntry>>();
+    LSZQ = std::make_unique<std::vector<LSZEntry>>();
+    S_ZIPMEMBERS = 0;
+    S_OSIZE = S_CSIZE = 0;
+    S_CRATIO = 0;
     DLL_UNZIP_VERSION = rt::LSUZ_VER();
     DLL_ZIP_VERSION = rt::LSZIP_VER();
 }
@@ -109,12 +111,13 @@ void LSZipArchive::Teardown() {
     LSZQ.reset();
 }
 
-void LSZipArchive::InitKitWindows(bool unzipSide) {
+void LSZipArchive::InitKitWindows(bool unzipSide, rt::ZipProgress* receiver) {
     HWNDCW = FIRSTWINDOWHANDLE;
+    rt::ZipProgress* to = receiver ? receiver : &progress;
     if (unzipSide)
-        rt::LSUZ_INIT(&progress);
+        rt::LSUZ_INIT(to);
     else
-        rt::LSZIP_INIT(&progress);
+        rt::LSZIP_INIT(to);
 }
 
 std::string LSZipArchive::SetArchiveName(const std::string& name) {
@@ -279,7 +282,7 @@ int LSZipArchive::UnzipRun(bool restore) {
     if (!ZIPPASSWORD.empty())
         rt::LSUZ_PASSWORD(ZIPPASSWORD.str());
     PROGRESSB.THERMOMETER = 0;
-    window.Window().SetText(kProgressOverallText, Percent3(0));
+    window.Window().SetText(kProgressOverallText, PercentText(0));
     window.Window().Display();
     const int result = rt::LSUZ_EXECUTE(operation, flags);
     if (result < 0)
@@ -295,7 +298,7 @@ bool LSZipArchive::LoadDirectory() {
     if (ZIPARCHIVENAME.empty())
         return false;
     if (!LSZQ)
-        LSZQ = std::make_unique<std::vector<rt::ZipEntry>>();
+        LSZQ = std::make_unique<std::vector<LSZEntry>>();
     LSZQ->clear();
     if (!rt::LSUZ_ZIPNAME(ZIPARCHIVENAME.str()))
         return false;
@@ -320,7 +323,7 @@ bool LSZipArchive::LoadDirectory() {
             rt::ZipEntry e;
             for (int i = 0; i < count; ++i)
                 if (rt::LSUZ_GETNEXT(e) == 0)
-                    LSZQ->push_back(e);
+                    LSZQ->push_back(LSZEntry{e});
         } else if (count < 0) {
             ReportFailure("Could Not Load Archive", "No files in archive.", count);
         }

@@ -1,6 +1,6 @@
-// The archive object of the quick backup program: the zip kit's archive
-// class with the program's own runs (backup, test, restore), their progress
-// window and their error box.
+// The archive object of the backup programs: the zip kit's archive class with the quick
+// backup's runs (backup, test, restore), their progress window and their error box, and the
+// directory list that the backup assistant shows, marks, sorts and closes.
 #pragma once
 
 #include "runtime/base/text.h"
@@ -38,6 +38,23 @@ private:
     std::chrono::steady_clock::time_point lastYield_{};
 };
 
+// One member of the directory list, with the mark the contents window keeps.
+struct LSZEntry : rt::ZipEntry {
+    rt::Byte MARKED = 0;
+};
+
+// Orders of SortDirectory: the kit's six, then the contents window's path and type.
+enum DirectoryKey : int {
+    kByIndex = 1,
+    kByName = 2,
+    kByOriginalSize = 3,
+    kByRatio = 4,
+    kByPackedSize = 5,
+    kByDate = 6,
+    kByPath = 7,
+    kByType = 8,
+};
+
 struct Thermometer {
     rt::Long THERMOMETER = 0;
 };
@@ -46,7 +63,7 @@ class LSZipArchive {
 public:
     LSZipArchive();
 
-    std::unique_ptr<std::vector<rt::ZipEntry>> LSZQ; // made by Init
+    std::unique_ptr<std::vector<LSZEntry>> LSZQ; // made by Init
     rt::FixedText<254> ZIPARCHIVENAME;
     rt::Long LSZLISTBOX = 0;
     rt::Byte OVERWRITEEXISTINGFILES = 0;
@@ -74,10 +91,22 @@ public:
              ADDFILECOMMENT = 0, ADDARCHIVECOMMENT = 0, ENCRYPTDATA = 0, USETEMPDIR = 0;
     rt::FixedText<65533> FILESPEC;
 
+    // Directory totals; 64-bit, so members past 4 GiB count whole.
+    rt::Long S_ZIPMEMBERS = 0;
+    std::uint64_t S_OSIZE = 0, S_CSIZE = 0;
+    std::int16_t S_CRATIO = 0;
+    // Selection of the directory list (rows from 1; 0 none).
+    rt::Long SHIFTMOUSELEFTPOS = 0, SHIFTMOUSELEFTNEWPOS = 0, SHIFTMOUSELEFTOLDPOS = 0,
+             NEWSELECTPOINTER = 0, OLDSELECTPOINTER = 0, LASTACTION = 0;
+    std::int16_t BYVAR = 0, MULTISELECT = 0;
+    // Whether the list shows every entry's mark (else only its highlighted row).
+    bool MARKSSHOWN = false;
+
     void Init(const std::string& ignored);
     void Teardown();
     // Binds the kit's progress reports (unzip side, or zip side) to this object.
-    void InitKitWindows(bool unzipSide);
+    // `receiver` replaces the object's own (the assistant's ZipProgressProc).
+    void InitKitWindows(bool unzipSide, rt::ZipProgress* receiver = nullptr);
     std::string SetArchiveName(const std::string& name);
     bool SetFileSpec(const std::string& maskList);
     int BackupRun();
@@ -85,6 +114,34 @@ public:
     int RestoreRun();
     bool LoadDirectory();
     void ReportFailure(const std::string& caption, const std::string& message, int error);
+
+    // ---- the backup assistant's operations ----
+    // Reads the directory of ZIPARCHIVENAME into LSZQ with its totals and comment; 0 when the
+    // archive cannot be read (an archive not yet written lists empty and quietly).
+    int ListDirectory();
+    // `current` is the list's highlighted row (from 1; 0 none).
+    void SelectAll();
+    void DeselectAll(int current);
+    void SortDirectory(int key, bool descending, int current);
+    void CloseArchive();
+    // The selection rules of the contents window for a gesture `key` (OnNewSelection's key
+    // codes) that left the highlight on row `current`.
+    void OnNewSelection(int key, int current);
+    // The save and open dialogs of a new or an existing archive: the chosen name, or on
+    // Cancel the current one.
+    std::string NewArchiveDialog();
+    std::string OpenArchiveDialog();
+    // "ZIP Information", only while the directory lists members; its texts.
+    void ArchiveInformation();
+    struct Information {
+        std::string files, archiveSize, compression, compressedSize, comment;
+    };
+    Information InformationTexts() const;
+    enum InformationControls { kInfoPrompt = 1, kInfoValue = 2, kInfoOk = 20 };
+    // "Archive Comment" (only while an archive is named): the comment written now, or by the
+    // next add run.
+    void ArchiveComment();
+    enum CommentControls { kCommentText = 1, kCommentCancel = 2, kCommentNow = 3, kCommentLater = 4 };
 
     // The method, level and flags a backup passes to the kit.
     struct ZipOptions {
@@ -95,6 +152,7 @@ public:
     ArchiveProgressProc progress{*this};
 
 private:
+    bool MarkRow(int row, bool on); // false when the row is not in the list
     int UnzipRun(bool restore);
     // Refuses a test or restore while a data file it would replace is open
     // in another program; names the files and the programs to close.
@@ -103,5 +161,8 @@ private:
 
 // The program's one archive object.
 LSZipArchive& Archive();
+
+// A percentage as the progress texts show it: three positions, then "%" ("  7%").
+std::string PercentText(int value);
 
 } // namespace tdp

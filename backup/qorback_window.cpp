@@ -71,13 +71,6 @@ void StartAssistant() {
         args.push_back(Arguments()[i]);
     while (!args.empty() && args.back().empty())
         args.pop_back();
-    std::error_code ec;
-    if (!Starter() && !fs::exists(program, ec)) {
-        rt::Message("The backup assistant (qorbacka) is not available: it has not been built "
-                    "with this version of Tunedeck Pro.",
-                    "Backup Assistant", rt::Icon::Information, rt::ButtonOk);
-        return;
-    }
     const bool started = Starter() ? Starter()(program, args) : RealStart(program, args);
     if (!started) {
         rt::Message("Unable to run QORBACKA.EXE.", "Error", rt::Icon::None, rt::ButtonOk);
@@ -100,6 +93,10 @@ void QORBackIni::StorePreserved() {
 
 void SetCommandArguments(std::vector<std::string> arguments) {
     Arguments() = std::move(arguments);
+}
+
+const std::vector<std::string>& CommandArguments() {
+    return Arguments();
 }
 
 AssistantStarter SetAssistantStarter(AssistantStarter starter) {

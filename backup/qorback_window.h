@@ -32,6 +32,7 @@ public:
 // The program's command-line arguments after its name; the first three are
 // handed on to the backup assistant.
 void SetCommandArguments(std::vector<std::string> arguments);
+const std::vector<std::string>& CommandArguments();
 
 // Starts the backup assistant with an argument list (no shell); tests
 // replace it. Empty restores the real one.

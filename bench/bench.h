@@ -7,6 +7,7 @@
 int RunDataBench(const std::vector<std::string>& args);
 int RunBrowseBench(const std::vector<std::string>& args);
 int RunBackupBench(const std::vector<std::string>& args);
+int RunArchiveBench(const std::vector<std::string>& args);
 int RunSongsBench(const std::vector<std::string>& args);
 int RunReportBench(const std::vector<std::string>& args);
 int RunAlbumsBench(const std::vector<std::string>& args);
@@ -19,3 +20,4 @@ int RunSubmissionBench(const std::vector<std::string>& args);
 int RunEntryBench(const std::vector<std::string>& args);
 int RunExchangeBench(const std::vector<std::string>& args);
 int RunWizardBench(const std::vector<std::string>& args);
+int RunDesignerBench(const std::vector<std::string>& args);

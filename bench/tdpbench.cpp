@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         {"data", RunDataBench},
         {"browse", RunBrowseBench},
         {"backup", RunBackupBench},
+        {"archive", RunArchiveBench},
         {"songs", RunSongsBench},
         {"reports", RunReportBench},
         {"albums", RunAlbumsBench},
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
         {"wizard", RunWizardBench},
+        {"designer", RunDesignerBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

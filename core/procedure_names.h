@@ -130,6 +130,27 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "ReportDJLog",
     "ReportSongsOfAlbum",
     "ReportCDFlapPages",
+    // the report designer: its layout editor and designed reports
+    "THEREPORTDESIGNER",
+    "DesignedSongsByArtist",
+    "DesignedSongsByTitle",
+    "DesignedSongsByAlbum",
+    "DesignedSongsByMedia",
+    "DesignedSongsByCategory",
+    "DesignedSongsByChartNumber",
+    "DesignedSongsByUDK",
+    "DesignedSongsByBPM",
+    "DesignedSongsByMix",
+    "DesignedAlbumsByAlbum",
+    "DesignedAlbumsByArtist",
+    "DesignedAlbumsByFileNumber",
+    "DesignedAlbumsByCategory",
+    "DesignedAlbumsByCategoryArtist",
+    "DesignedCDCovers",
+    "DesignedPlaylistDetails",
+    "DesignedPlaylists",
+    "DesignedCategories",
+    "DesignedMediaTypes",
 };
 
 // True when `name` stands on either list.

@@ -87,17 +87,7 @@ void SetQueryWizardTextsHook(std::function<void()> hook) {
 
 void CatalogueStart() {
     HelpFileName = "TDP.HLP";
-    if (!UpgraderRegistered) {
-        UpgraderRegistered = 1;
-        const DataFileUpgrader& up = Upgrader();
-        if (up.addDriver)
-            up.addDriver("Tps");
-        if (up.ignoreDriver)
-            up.ignoreDriver("AllFiles", 1);
-        if (up.usingFile)
-            for (rt::DataFile* f : RegisteredFiles())
-                up.usingFile(*f, f->Decl().label, f->Decl().prefix, f->Decl().version);
-    }
+    RegisterWithUpgrader(RegisteredFiles());
     QueryWizardFileName = "TPDQUERY";
     if (QueryWizardTextsHook())
         QueryWizardTextsHook()();
@@ -105,6 +95,20 @@ void CatalogueStart() {
     rt::repwiz::Init(ReportWizardFileName);
     if (MainHook())
         MainHook()();
+}
+
+void RegisterWithUpgrader(const std::vector<rt::DataFile*>& files) {
+    if (UpgraderRegistered)
+        return;
+    UpgraderRegistered = 1;
+    const DataFileUpgrader& up = Upgrader();
+    if (up.addDriver)
+        up.addDriver("Tps");
+    if (up.ignoreDriver)
+        up.ignoreDriver("AllFiles", 1);
+    if (up.usingFile)
+        for (rt::DataFile* f : files)
+            up.usingFile(*f, f->Decl().label, f->Decl().prefix, f->Decl().version);
 }
 
 void InitGlobalData(bool ending) {

@@ -61,6 +61,10 @@ struct DataFileUpgrader {
 // Installs the upgrader and returns the previous one.
 DataFileUpgrader SetDataFileUpgrader(DataFileUpgrader upgrader);
 
+// Tells the upgrader about the driver and the files, in the order given, once per process
+// (UpgraderRegistered, set before the calls); later calls do nothing.
+void RegisterWithUpgrader(const std::vector<rt::DataFile*>& files);
+
 // ---- opening data files -------------------------------------------------------------------
 
 // The number of procedures that use the file now; shared by every thread.

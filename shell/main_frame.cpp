@@ -5,6 +5,7 @@
 #include "shell/about.h"
 #include "shell/file_manager.h"
 #include "core/files.h"
+#include "core/help.h"
 #include "catalogue/housekeeping/housekeeping.h"
 #include "catalogue/housekeeping/housekeeping_procedures.h"
 #include "shell/preferences.h"
@@ -22,10 +23,8 @@
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QToolBar>
-#include <QUrl>
 #include <filesystem>
 
 namespace tdp {
@@ -227,23 +226,6 @@ void PublishMenuNumbers(bool open) {
     FrameMenu.HelpSearch = MenuHelpSearch;
     FrameMenu.HelpHowTo = MenuHelpHowTo;
     FrameMenu.About = MenuAbout;
-}
-
-// The help file lives beside the program; its name is the one the program start set.
-void ShowHelp() {
-    namespace fs = std::filesystem;
-    const std::string name = HelpFileName.empty() ? "TDP.HLP" : HelpFileName;
-    std::error_code ec;
-    const std::string folded = rt::FoldCase(name);
-    for (auto it = fs::directory_iterator(ProgramFolder(), ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (rt::FoldCase(it->path().filename().string()) == folded) {
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QString::fromStdString(it->path().string())));
-            return;
-        }
-    }
-    rt::Message("The help file " + name + " is not installed.", "Help", rt::Icon::Information);
 }
 
 void BuildFrame(rt::Window& w) {

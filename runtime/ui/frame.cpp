@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -25,6 +26,9 @@ Window& Window::Frame() {
     // caller stays maximized beneath it (the workspace would otherwise restore the caller and
     // maximize the new window, or strand one that cannot be maximized without its title bar).
     d_->mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    Impl* d = d_.get();
+    QObject::connect(d_->mdi, &QMdiArea::subWindowActivated, d_->mdi,
+                     [d](QMdiSubWindow* sub) { detail::JoinChildMenus(d, sub); });
     d_->main->setCentralWidget(d_->mdi); // deletes the plain surface
     d_->surface = new QWidget(d_->main); // keeps the control API valid
     d_->surface->hide();
@@ -32,6 +36,32 @@ Window& Window::Frame() {
 }
 
 namespace detail {
+void JoinChildMenus(Window::Impl* frame, QMdiSubWindow* sub) {
+    QMenuBar* bar = frame->main->menuBar();
+    for (const QPointer<QAction>& a : frame->joinedMenus)
+        if (a)
+            bar->removeAction(a);
+    frame->joinedMenus.clear();
+    if (!sub)
+        return;
+    Window::Impl* child = nullptr;
+    for (Window* w : OpenWindowList())
+        if (w->impl()->sub == sub)
+            child = w->impl();
+    QWidget* own = child ? child->main->menuWidget() : nullptr;
+    if (!own)
+        return;
+    // They go before the frame's Help menu, where the frame has one.
+    QAction* before = nullptr;
+    const QList<QAction*> frameMenus = bar->actions();
+    if (!frameMenus.isEmpty() && StripMnemonic(S(frameMenus.back()->text())) == "Help")
+        before = frameMenus.back();
+    for (QAction* a : own->actions()) {
+        bar->insertAction(before, a);
+        frame->joinedMenus.emplace_back(a);
+    }
+}
+
 void Detach(Window::Impl* d, bool keepOpen) {
     if (!d->sub)
         return;
@@ -54,6 +84,21 @@ bool SessionEnds() {
         return false;
     Post(Event::CloseDown, 0, frame->OwnerThread());
     return true;
+}
+
+Long ActiveChildThread() {
+    Window* frame = FrameWindow();
+    if (!frame || !frame->impl()->mdi)
+        return 0;
+    QMdiArea* mdi = frame->impl()->mdi;
+    QMdiSubWindow* active =
+        mdi->activeSubWindow() ? mdi->activeSubWindow() : mdi->currentSubWindow();
+    if (!active)
+        return 0;
+    for (const WindowInfo& info : OpenWindows())
+        if (info.window && info.window->impl()->sub == active)
+            return info.thread;
+    return 0;
 }
 
 namespace {

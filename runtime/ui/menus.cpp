@@ -84,18 +84,23 @@ Control Window::ToolImage(int n, const std::string& file) {
     return Control(this, n);
 }
 
-int Popup(const std::string& text) {
-    struct Entry {
-        std::string caption;
-        bool separator = false, greyed = false;
-    };
-    std::vector<Entry> entries;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', start);
-        std::string item =
-            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        Entry e;
+namespace {
+
+// One entry of a popup text; a submenu ("&Sort{by &Name|by &Date}") holds its own entries,
+// and Popup counts its items in line with the others (the submenu's caption is no choice).
+struct PopupEntry {
+    std::string caption;
+    bool separator = false, greyed = false;
+    std::vector<PopupEntry> children;
+    bool submenu = false;
+};
+
+// Reads entries up to the end of the text or the "}" that closes the current submenu.
+std::vector<PopupEntry> ParsePopup(const std::string& text, std::size_t& at) {
+    std::vector<PopupEntry> entries;
+    std::string item;
+    auto finish = [&](bool last) {
+        PopupEntry e;
         if (item == "-") {
             e.separator = true;
         } else {
@@ -105,12 +110,65 @@ int Popup(const std::string& text) {
             }
             e.caption = item;
         }
-        if (!(item.empty() && bar == std::string::npos && !entries.empty()))
-            entries.push_back(e);
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
+        if (!(item.empty() && last && !entries.empty()))
+            entries.push_back(std::move(e));
+        item.clear();
+    };
+    while (at < text.size()) {
+        const char ch = text[at++];
+        if (ch == '|') {
+            finish(false);
+        } else if (ch == '{') {
+            PopupEntry e;
+            e.caption = item;
+            if (!e.caption.empty() && e.caption[0] == '~') {
+                e.greyed = true;
+                e.caption.erase(0, 1);
+            }
+            e.submenu = true;
+            e.children = ParsePopup(text, at);
+            entries.push_back(std::move(e));
+            item.clear();
+            // The submenu's entry is complete; a "|" after its "}" only separates.
+            if (at < text.size() && text[at] == '|')
+                ++at;
+            if (at >= text.size())
+                return entries;
+        } else if (ch == '}') {
+            finish(true);
+            return entries;
+        } else {
+            item += ch;
+        }
     }
+    finish(true);
+    return entries;
+}
+
+// Fills `menu`; the choices are counted without separators and submenu captions.
+void FillPopup(QMenu* menu, const std::vector<PopupEntry>& entries, int& number,
+               std::map<QAction*, int>& numbers) {
+    for (const PopupEntry& e : entries) {
+        if (e.separator) {
+            menu->addSeparator();
+        } else if (e.submenu) {
+            QMenu* sub = menu->addMenu(Q(e.caption));
+            sub->setFont(menu->font());
+            sub->setEnabled(!e.greyed);
+            FillPopup(sub, e.children, number, numbers);
+        } else {
+            QAction* a = menu->addAction(Q(e.caption));
+            a->setEnabled(!e.greyed);
+            numbers[a] = ++number;
+        }
+    }
+}
+
+} // namespace
+
+int Popup(const std::string& text) {
+    std::size_t at = 0;
+    const std::vector<PopupEntry> entries = ParsePopup(text, at);
     if (ScriptedDialogs* script = detail::ActiveScript()) {
         DialogRequest r;
         r.kind = DialogKind::Popup;
@@ -128,15 +186,7 @@ int Popup(const std::string& text) {
     }
     int number = 0;
     std::map<QAction*, int> numbers;
-    for (const Entry& e : entries) {
-        if (e.separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(Q(e.caption));
-        a->setEnabled(!e.greyed);
-        numbers[a] = ++number;
-    }
+    FillPopup(menu, entries, number, numbers);
     struct State {
         int chosen = 0;
         bool done = false;

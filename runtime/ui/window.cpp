@@ -165,7 +165,12 @@ void Window::Open() {
         d->main->removeEventFilter(d->filter);
         QObject::connect(d->sub, &QMdiSubWindow::aboutToActivate, d->sub,
                          [d] { d->Queue(Event::GainFocus, 0, true); });
+        // A child's menus join the frame's menu bar while it is active.
+        if (QWidget* bar = d->main->menuWidget())
+            bar->hide();
         d->sub->show();
+        if (frame->impl()->mdi->activeSubWindow() == d->sub)
+            detail::JoinChildMenus(frame->impl(), d->sub);
     } else {
         if (d->below)
             d->main->setWindowModality(Qt::NonModal);

@@ -385,6 +385,9 @@ void CloseDownOnSessionEnd();
 void TileWindows();
 void CascadeWindows();
 void ArrangeIcons();
+// The thread of the frame's active child window (the one last activated when the frame
+// itself is not active), or 0 when the frame has none.
+Long ActiveChildThread();
 
 // A drag from one list onto another, as the mouse does it: the source gets
 // Drag; when it answers with SetDropValue the target gets Drop.

@@ -89,6 +89,8 @@ struct Window::Impl {
     QWidget* surface = nullptr;
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;
+    // A frame: the menus of the active child window that joined its menu bar.
+    std::vector<QPointer<QAction>> joinedMenus;
     Filter* filter = nullptr;
     QTimer* timer = nullptr;
     QFont font;
@@ -163,6 +165,9 @@ bool IsOpenWindow(const Window* w);
 // Takes a child window out of the frame's workspace; it goes on as a window
 // of its own when it is still open.
 void Detach(Window::Impl* d, bool keepOpen);
+// A frame's menu bar takes the menus of the child window just activated (`sub`) and gives
+// back those of the one before.
+void JoinChildMenus(Window::Impl* frame, QMdiSubWindow* sub);
 // Whether the keyboard is with this window, or with nobody.
 bool HasKeyboard(const QWidget* outer);
 // A drag that involves a closing window is forgotten.

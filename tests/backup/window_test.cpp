@@ -64,15 +64,14 @@ TEST_F(BackupDir, FirstStartBacksUpUnderTheTypedNameAndKeepsItAsTyped) {
 }
 
 TEST_F(BackupDir, AdvancedHandsTheArgumentsOnAsAList) {
-    // Where the assistant has not been built, a window says so and the window stays.
+    // Where the assistant cannot be started (none beside the tests), the box says so and the
+    // window stays.
     RunQORBack([&](rt::Window* w) {
         Click(w, tdp::kQorAdvanced);
         uitest::WaitFor([&] { return !Messages().Asked().empty(); }, "the message");
         Click(w, tdp::kQorCancel);
     });
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Backup Assistant: The backup assistant (qorbacka) is not available: "
-                           "it has not been built with this version of Tunedeck Pro."});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Error: Unable to run QORBACKA.EXE."});
     std::vector<std::vector<std::string>> started;
     bool answer = false;
     tdp::SetAssistantStarter(

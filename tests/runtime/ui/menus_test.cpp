@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <string>
+#include <vector>
 
 using namespace rt;
 using uitest::RunProgram;
@@ -45,6 +46,44 @@ TEST(Menus, DropDownAndPopupMenusUseTheWindowsFont) {
         EXPECT_EQ(Describe(popup->font()), font) << "popup menu";
         popup->hide();
     });
+}
+
+TEST(Menus, PopupSubmenusCountTheirItemsInLine) {
+    // Choices count past separators and submenu captions: "by &Name" is the third.
+    const struct {
+        const char* text;
+        std::vector<std::string> path; // captions to follow
+        int chosen;
+    } cases[] = {
+        {"&Add|-|&Sort{by &Index|by &Name}|-|&Zap", {"&Sort", "by &Name"}, 3},
+        {"&Add|-|&Sort{by &Index|by &Name}|-|&Zap", {"&Zap"}, 4},
+        {"&Sort{by &Index|by &Name}|&After", {"&After"}, 3},
+        {"&Add|&Sort{~by &Index|by &Name}", {"&Sort", "by &Name"}, 3},
+    };
+    for (const auto& c : cases) {
+        int result = -1;
+        RunProgram([&] {
+            Start([&] { result = Popup(c.text); });
+            QWidget* popup = nullptr;
+            WaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; },
+                    "popup");
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            QAction* target = nullptr;
+            for (const std::string& caption : c.path) {
+                target = nullptr;
+                for (QAction* a : menu->actions())
+                    if (a->text().toStdString() == caption)
+                        target = a;
+                ASSERT_NE(target, nullptr) << c.text << " " << caption;
+                if (target->menu())
+                    menu = target->menu();
+            }
+            target->trigger();
+            WaitFor([&] { return result != -1; }, "the choice");
+        });
+        EXPECT_EQ(result, c.chosen) << c.text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+// The designer's shared data and the open its procedures use.
+#include "designer/designer_data.h"
+
+#include "core/calling.h"
+#include "core/files.h"
+#include "core/start.h"
+#include "runtime/engine/design_files.h"
+
+namespace tdp {
+
+std::vector<rt::DataFile*> DesignerCatalogueFiles() {
+    return {&Album, &Categories, &Media, &Tunedeck, &PlaylistDetails, &PlaylistMaster};
+}
+
+void SetDesignerReportTypes() {
+    rt::engine::SetReportTypes({
+        {"Songs", 3, {}},
+        {"Covers", 3, {}},
+        {"Albums", 3, {}},
+        {"Categories", 1, {"CAT:CATEGORY"}},
+        {"Media", 1, {"MED:MEDIA"}},
+        {"Playlist", 3, {}},
+    });
+}
+
+void UpgraderOpenFile(rt::DataFile& file, std::optional<rt::Byte> create,
+                      std::optional<rt::Byte> mode) {
+    // One open for every program: the designer differs only in passing its mode through.
+    OpenDataFile(file, mode.value_or(static_cast<rt::Byte>(rt::OpenShared)),
+                 create.value_or(1) != 0, false, false);
+}
+
+void ClearDesignerData() {
+    for (rt::DataFile* f : DesignerCatalogueFiles())
+        f->Clear();
+    rt::engine::ClearDesignFiles();
+    CallRequest = 0;
+    CallResponse = 0;
+}
+
+} // namespace tdp
