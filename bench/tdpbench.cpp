@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         {"cdplayer", RunCdPlayerBench},
         {"exchange", RunExchangeBench},
         {"labels", RunLabelsBench},
+        {"wizard", RunWizardBench},
         {"designer", RunDesignerBench},
         {"labelprints", RunLabelPrintsBench},
     };

@@ -97,6 +97,12 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ReportPaperSaverByTitle",
     "ReportDJLog",
     "ReportSongsOfAlbum",
+    // reports: the playlist reports and the report wizard's
+    "ReportPlaylist",
+    "ReportTop40",
+    "ReportWizardAlbums",
+    "ReportWizardSongs",
+    "ReportWizardPlaylist",
     // labels
     "BrowseLabels",
     "LabelWizard",
@@ -127,12 +133,6 @@ inline constexpr std::string_view kProcedureNames[] = {
 inline constexpr std::string_view kNotAvailableNames[] = {
     // CD entry and the album wizards
     "ToolMultiCompilationWizard",
-    // reports
-    "ReportWizardSongs",
-    "ReportWizardAlbums",
-    "ReportPlaylist",
-    "ReportTop40",
-    "ReportWizardPlaylist",
     // the report designer: its layout editor and designed reports
     "THEREPORTDESIGNER",
     "DesignedSongsByArtist",

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/warnings.h"
+#include "runtime/repwiz/wizard.h"
 #include "runtime/upgrader/upgrader.h"
 
 #include <map>
@@ -91,6 +92,7 @@ void CatalogueStart() {
     if (QueryWizardTextsHook())
         QueryWizardTextsHook()();
     ReportWizardFileName = "RptWiz.tps";
+    rt::repwiz::Init(ReportWizardFileName);
     if (MainHook())
         MainHook()();
 }

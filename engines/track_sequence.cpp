@@ -219,6 +219,38 @@ SequenceResult CloseSequenceGap(const SequenceGroup& g, std::int64_t from) {
     return Apply(g, steps);
 }
 
+SequenceResult RenumberSequence(const SequenceGroup& g, std::int64_t from,
+                                std::vector<std::int64_t>* order) {
+    const std::vector<rt::Value> values = GroupValues(g);
+    std::vector<Member> members;
+    SequenceResult read = ReadGroup(g, values, members);
+    if (order) {
+        order->clear();
+        for (const Member& m : members)
+            order->push_back(m.pointer);
+    }
+    if (read.outcome == SequenceOutcome::Failed) {
+        if (g.ownTransaction)
+            Show(g, read);
+        return read;
+    }
+    // The numbers are distinct and rising, so a record moving down only ever lands on a
+    // number that those before it have left, and one moving up on a number that those
+    // after it have left once they moved.
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::int64_t target = from + static_cast<std::int64_t>(i);
+        if (members[i].number > target)
+            steps.push_back({members[i].pointer, target, "Put Upd Seq", "Put Upd Seq"});
+    }
+    for (std::size_t i = members.size(); i-- > 0;) {
+        const std::int64_t target = from + static_cast<std::int64_t>(i);
+        if (members[i].number < target)
+            steps.push_back({members[i].pointer, target, "Put Upd Seq", "Put Upd Seq"});
+    }
+    return Apply(g, steps);
+}
+
 std::string SequenceErrorText(const SequenceGroup& g, const std::string& errorText,
                               const std::string& section) {
     const rt::FileDecl& d = g.file->Decl();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tdp {
 
@@ -53,6 +54,14 @@ SequenceResult MoveInSequence(const SequenceGroup& group, SequenceMove direction
 // After a delete: the records of the group named by the buffer's group fields that are
 // numbered `from` or above get consecutive numbers from `from` on, in their order.
 SequenceResult CloseSequenceGap(const SequenceGroup& group, std::int64_t from);
+
+// Numbers every record of the group named by the buffer's group fields `from`, `from` + 1,
+// ... in their order (0, 1, 2 becomes 1, 2, 3; 1, 2, 5, 9 becomes 1, 2, 3, 4). Records that
+// move down are written first, lowest first, then those that move up, highest first, so no
+// two records ever share a number. `order` receives the records' pointers in their order,
+// whatever the outcome.
+SequenceResult RenumberSequence(const SequenceGroup& group, std::int64_t from,
+                                std::vector<std::int64_t>* order = nullptr);
 
 // The error report of a failed step, naming the file, the key and the buffer's key fields:
 // "Record swap error: " CR text CR "Tunedeck, TUN:KeyAlbumID" CR "Key Field ... = ..." ...

@@ -19,6 +19,7 @@
 #include "entry/cd_player_engine.h"
 #include "runtime/base/text.h"
 #include "shell/about.h"
+#include "reports/wizard_reports.h"
 
 namespace tdp {
 
@@ -35,6 +36,7 @@ inline void RegisterTdpiProcedures() {
     RegisterLabelProcedures();
     RegisterAlbumWizardProcedures();
     tdp::RegisterReportProcedures();
+    tdp::RegisterWizardReportProcedures();
     RegisterSubmissionProcedures();
     RegisterCdPlayerProcedures();
     SetIncidentVersion([] { return std::string(rt::RTrim(VersionText.str())); });

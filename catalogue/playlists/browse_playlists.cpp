@@ -60,7 +60,9 @@ bool OwnEvent(BrowseEngine& e, rt::Window&, const rt::EventRecord& ev) {
         e.Refresh(true);
         return true;
     case kPlaylistsReportWizard:
+        // It renumbers the entries as the chart does.
         CallOnHighlighted(e, kReportWizardPlaylist);
+        e.Refresh(true);
         return true;
     case kPlaylistsGenerate:
         CallOnHighlighted(e, kGeneratePlaylist);

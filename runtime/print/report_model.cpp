@@ -2,6 +2,8 @@
 
 #include "runtime/base/picture.h"
 
+#include <algorithm>
+
 namespace rt::print {
 
 namespace {
@@ -32,6 +34,24 @@ std::vector<const Band*> ReportModel::Groups(BandKind kind) const {
             out.push_back(&b);
     }
     return out;
+}
+
+Control* FindControl(ReportModel& model, int number) {
+    if (number == 0)
+        return nullptr;
+    for (auto& band : model.bands)
+        for (auto& c : band.controls)
+            if (c.number == number)
+                return &c;
+    return nullptr;
+}
+
+std::string DurationText(std::int64_t hundredths) {
+    const std::int64_t seconds = std::max<std::int64_t>(hundredths, 0) / 100;
+    const std::int64_t m = seconds / 60 % 60;
+    const std::int64_t s = seconds % 60;
+    return std::to_string(seconds / 3600) + (m < 10 ? ":0" : ":") + std::to_string(m) +
+           (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 void ReplaceDatePictures(ReportModel& model, const std::string& picture) {

@@ -64,7 +64,13 @@ enum class ControlKind {
     Box,   // a rectangle, filled or not
     Line,  // from the top-left to the bottom-right corner of its rectangle
     Image, // a picture file drawn in the rectangle (or in its own size)
+    Check, // a field shown as a small box, crossed when not 0, with `text` beside it
 };
+
+// What a field control in a group footer or the closing band shows: the field's values
+// over the group's (or the whole run's) detail lines, counted (those not blank or 0),
+// summed, or summed as durations (hundredths + 1 each, a value of 0 adding nothing).
+enum class Total { None, Count, Sum, Duration };
 
 struct Control {
     ControlKind kind = ControlKind::Text;
@@ -85,6 +91,11 @@ struct Control {
     bool ownSize = false;
     // Text and Field: words wrap inside the rectangle (see text_measure.h).
     bool wrap = false;
+    Total total = Total::None;
+    // Detail: left blank when it would show what the line above it showed (same group,
+    // same page).
+    bool suppressRepeats = false;
+    int number = 0; // the number a layout's code knows the control by (0: none)
 };
 
 enum class BandKind { PageHeader, PageFooter, Detail, GroupHeader, GroupFooter, Closing };
@@ -121,6 +132,13 @@ struct ReportModel {
     // Outermost group first.
     std::vector<const Band*> Groups(BandKind kind) const;
 };
+
+// The control of that number in any band; nullptr when none.
+Control* FindControl(ReportModel& model, int number);
+
+// A sum of durations as hours, minutes and seconds ("0:03:20", "25:00:00"): hours never
+// wrap at a day.
+std::string DurationText(std::int64_t hundredths);
 
 // Replaces the picture of every date field (picture starting with 'd' or
 // 'D') of the data bands with `picture`; the page header and footer keep

@@ -1,6 +1,9 @@
 #include "runtime/print/report_writer.h"
 
 #include "runtime/base/picture.h"
+#include "runtime/base/text.h"
+
+#include <algorithm>
 
 namespace rt::print {
 
@@ -60,6 +63,7 @@ void ReportWriter::StartPage() {
     pages_.push_back(std::move(page));
     pageOpen_ = true;
     y_ = model_.body.y;
+    lastShown_.clear();
     for (const auto& b : model_.bands) {
         if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter)
             Place(b, b.top, values_);
@@ -87,12 +91,21 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
             it.kind = ItemKind::Text;
             if (c.kind == ControlKind::Text) {
                 it.text = c.text;
+            } else if (c.total != Total::None) {
+                it.text = TotalText(c);
             } else {
                 const rt::Value v = Read(values, c.field);
                 std::optional<std::string> own = formatter_ ? formatter_(c, v) : std::nullopt;
                 it.text = own                 ? std::move(*own)
                           : c.picture.empty() ? v.ToText()
                                               : rt::Format(v, c.picture);
+                if (c.suppressRepeats && band.kind == BandKind::Detail) {
+                    auto [at, fresh] = lastShown_.try_emplace(&c, it.text);
+                    if (!fresh && at->second == it.text)
+                        it.text.clear();
+                    else
+                        at->second = it.text;
+                }
             }
             auto& font = fonts_[&c];
             if (!font)
@@ -116,8 +129,93 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
             it.text = c.text;
             it.ownSize = c.ownSize;
             break;
+        case ControlKind::Check:
+            PlaceCheck(page, c, it, values);
+            continue;
         }
         page.items.push_back(std::move(it));
+    }
+}
+
+// A box of 100 mils with an "X" when the field is not 0, and the text beside it.
+void ReportWriter::PlaceCheck(Page& page, const Control& c, const Item& base,
+                              const Values& values) {
+    auto& font = fonts_[&c];
+    if (!font)
+        font = std::make_shared<FontSpec>(c.font ? *c.font : model_.font);
+    const Mils side = std::min<Mils>(100, std::max<Mils>(base.rect.h - 20, 60));
+    Item box = base;
+    box.kind = ItemKind::Box;
+    box.rect = {base.rect.x, base.rect.y + (base.rect.h - side) / 2, side, side};
+    box.filled = false;
+    box.penWidth = 7;
+    page.items.push_back(box);
+    const rt::Value v = Read(values, c.field);
+    const bool on = v.IsText() ? !rt::RTrim(v.ToText()).empty() : v.ToReal() != 0;
+    if (on) {
+        Item mark = base;
+        mark.kind = ItemKind::Text;
+        mark.rect = box.rect;
+        mark.align = Align::Center;
+        mark.text = "X";
+        mark.font = font;
+        page.items.push_back(mark);
+    }
+    if (!c.text.empty()) {
+        Item label = base;
+        label.kind = ItemKind::Text;
+        label.rect = {base.rect.x + side + 40, base.rect.y,
+                      std::max<Mils>(0, base.rect.w - side - 40), base.rect.h};
+        label.align = Align::Left;
+        label.text = c.text;
+        label.font = font;
+        page.items.push_back(label);
+    }
+}
+
+std::string ReportWriter::TotalText(const Control& c) const {
+    const auto at = totals_.find(&c);
+    const Sum sum = at == totals_.end() ? Sum{} : at->second;
+    switch (c.total) {
+    case Total::Count:
+        return std::to_string(sum.count);
+    case Total::Duration:
+        return DurationText(sum.sum);
+    case Total::Sum:
+        return c.picture.empty() ? std::to_string(sum.sum)
+                                 : rt::Format(rt::Value(sum.sum), c.picture);
+    case Total::None:
+        break;
+    }
+    return {};
+}
+
+void ReportWriter::Tally() {
+    for (const auto& b : model_.bands) {
+        if (b.kind != BandKind::GroupFooter && b.kind != BandKind::Closing)
+            continue;
+        for (const auto& c : b.controls) {
+            if (c.kind != ControlKind::Field || c.total == Total::None)
+                continue;
+            const rt::Value v = Read(values_, c.field);
+            Sum& s = totals_[&c];
+            switch (c.total) {
+            case Total::Count:
+                if (v.IsText() ? !rt::RTrim(v.ToText()).empty() : v.ToReal() != 0)
+                    ++s.count;
+                break;
+            case Total::Duration:
+                // A time is hundredths + 1; 0 is no time at all.
+                if (v.ToInt() > 0)
+                    s.sum += v.ToInt() - 1;
+                break;
+            case Total::Sum:
+                s.sum += v.ToInt();
+                break;
+            case Total::None:
+                break;
+            }
+        }
     }
 }
 
@@ -145,6 +243,8 @@ bool ReportWriter::PrintDetail(std::string_view name) {
         if (changed == headers_.size() && (details_ == 0 || !SameValue(now[i], groupValues_[i])))
             changed = i;
     }
+    if (details_ > 0 && changed < headers_.size())
+        lastShown_.clear(); // a new group shows its values again
     if (details_ > 0) {
         for (size_t i = headers_.size(); i-- > changed;) {
             if (!footers_[i])
@@ -167,6 +267,7 @@ bool ReportWriter::PrintDetail(std::string_view name) {
     groupValues_ = std::move(now);
     PrintBand(*detail);
     ++details_;
+    Tally();
     CacheFooterValues();
     return true;
 }
@@ -182,6 +283,8 @@ void ReportWriter::PrintFooter(size_t i) {
         StartPage();
     Place(*footers_[i], y_, previous);
     y_ += footers_[i]->height;
+    for (const auto& c : footers_[i]->controls)
+        totals_.erase(&c);
 }
 
 void ReportWriter::CacheFooterValues() {

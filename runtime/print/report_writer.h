@@ -13,6 +13,12 @@
 // page with the first detail line when they do not both fit. Close prints
 // the last footers and the closing band (only when a detail was printed).
 //
+// Totals: a field control of a group footer or the closing band that totals (Control::total)
+// shows the count, sum or duration of its field over the detail lines of the group that
+// ended (of the whole run); a footer starts its totals afresh. A detail control that
+// suppresses repeats prints blank while it would repeat the line above it; a new page or a
+// group break shows it again.
+//
 // Field controls read their value by name from the value source; the name
 // kPageField is answered by the writer with the page number.
 #pragma once
@@ -63,6 +69,9 @@ private:
     rt::Value Read(const Values& values, std::string_view field) const;
     void CacheFooterValues();
     void PrintFooter(size_t group);
+    void Tally();
+    std::string TotalText(const Control& c) const;
+    void PlaceCheck(Page& page, const Control& c, const Item& base, const Values& values);
 
     const ReportModel& model_;
     Values values_;
@@ -78,6 +87,12 @@ private:
     // Per footer, the values its fields had at the last detail.
     std::vector<std::map<std::string, rt::Value, std::less<>>> footerValues_;
     std::map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
+    struct Sum {
+        std::int64_t count = 0;
+        std::int64_t sum = 0;
+    };
+    std::map<const Control*, Sum> totals_;
+    std::map<const Control*, std::string> lastShown_; // detail controls that suppress repeats
 };
 
 } // namespace rt::print

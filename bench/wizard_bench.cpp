@@ -1,0 +1,183 @@
+// The "wizard" set: the songs wizard report over a large catalogue (the song file of
+// "--source D", default /tmp/m1, copied into the work folder first) with six columns:
+//  - in each named order, the time to the first page produced, against the sqlite3 library
+//    reading the first rows of the same order in one query over the same file (ratio);
+//  - the whole run to PDF in the artist order against the report core's songs by artist
+//    over the same file (ratio);
+//  - the longest gap between handled events while the runs read (the view's opening
+//    included).
+#include "bench/bench.h"
+#include "bench/catalogue_gen.h"
+#include "bench/gap_probe.h"
+#include "core/files.h"
+#include "core/settings.h"
+#include "reports/display_strings.h"
+#include "reports/report_frame.h"
+#include "reports/song_lists.h"
+#include "reports/wizard_layouts.h"
+#include "reports/wizard_reports.h"
+#include "runtime/base/datetime.h"
+#include "runtime/print/page_job.h"
+#include "runtime/ui/thread.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+
+const char* const kColumns[] = {"TUN:Artist", "TUN:Title",      "TUN:Album",
+                                "TUN:Media",  "TUN:FileNumber", "TUN:Time"};
+
+struct Timed {
+    double firstPage = 0; // ms
+    double whole = 0;     // ms, reading
+    double longest = 0;   // ms, one tick or the view's opening
+    rt::print::Pages pages;
+};
+
+// Runs a source through the run in ticks, as the progress window does; stops at the first
+// page when `firstOnly`.
+Timed Drive(rt::print::ReportModel& model,
+            const std::function<std::unique_ptr<tdp::RecordSource>()>& open,
+            std::function<void(rt::print::ReportModel&)> onOpen, bool firstOnly) {
+    Timed t;
+    const auto t0 = Clock::now();
+    auto source = open();
+    t.longest = Ms(Clock::now() - t0);
+    tdp::ReportRun run(model, *source, true, std::move(onOpen));
+    for (;;) {
+        const auto s = Clock::now();
+        const bool done = run.Tick(tdp::kTickSlice);
+        t.longest = std::max(t.longest, Ms(Clock::now() - s));
+        QCoreApplication::processEvents();
+        if (t.firstPage == 0 && (run.Pages().size() >= 2 || done))
+            t.firstPage = Ms(Clock::now() - t0);
+        if (done || (firstOnly && t.firstPage > 0))
+            break;
+    }
+    run.Finish();
+    t.whole = Ms(Clock::now() - t0);
+    t.pages = run.TakePages();
+    return t;
+}
+
+double Pdf(const rt::print::Pages& pages, const char* name) {
+    QTemporaryDir out;
+    auto job = rt::print::PageJob::ToPdf(pages, out.path() + "/" + name, name);
+    const auto t0 = Clock::now();
+    while (!job->Step(tdp::kTickSlice))
+        QCoreApplication::processEvents();
+    return Ms(Clock::now() - t0);
+}
+
+// The same order read by one query: the first `rows` rows, folded text columns as the keys
+// fold them.
+double SqlFirstRows(const std::string& sort, int rows) {
+    std::string order;
+    for (const auto& f : rt::repwiz::SortFields(sort)) {
+        const std::string col = f.substr(4);
+        const bool text = col != "Side" && col != "TrackNumber" && col != "CategoryID" &&
+                          col != "ChartNumber" && col != "BeatsPerMinute";
+        order += (order.empty() ? "" : ",") + (text ? "_f_" + col : col);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("tdpdata.tps", &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql =
+        "SELECT Artist,Title,Album,Media,FileNumber,Time FROM records ORDER BY " + order +
+        ",_pointer LIMIT " + std::to_string(rows);
+    const auto t0 = Clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    const double ms = Ms(Clock::now() - t0);
+    sqlite3_close(db);
+    return ms;
+}
+
+} // namespace
+
+int RunWizardBench(const std::vector<std::string>& args) {
+    auto options = bench::ParseOptions(args);
+    fs::path source = "/tmp/m1";
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+        if (args[i] == "--source")
+            source = args[i + 1];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tdpbench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    source = fs::absolute(source);
+    bench::WorkDir dir(options.dir);
+    fs::copy_file(source / "tdpdata.tps", "tdpdata.tps", fs::copy_options::overwrite_existing);
+    if (Tunedeck.Open() != 0) {
+        std::fprintf(stderr, "tdpbench: cannot open the song file\n");
+        return 1;
+    }
+    std::printf("songs: %lld rows\n", static_cast<long long>(Tunedeck.Records()));
+    tdp::PrepareReportTexts();
+    tdp::DateFormat = "";
+
+    const tdp::WizardReportDesign design = tdp::SongsWizardDesign();
+    rt::repwiz::Choice choice;
+    for (const char* c : kColumns)
+        for (const auto& o : design.offered)
+            if (o.name == c)
+                choice.columns.push_back(o);
+    auto layOut = [&](rt::print::ReportModel& m) { rt::repwiz::LayOut(m, choice, design.spec); };
+    const rt::Date today = rt::Today();
+    double longest = 0;
+    for (const auto& order : design.sortOrders) {
+        choice.sortOrder = order.sort;
+        const std::string viewOrder = rt::repwiz::ViewOrder(order.sort, design.sortOrders).value();
+        auto model = design.model;
+        const Timed t = Drive(
+            model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); }, layOut,
+            true);
+        const double sql = SqlFirstRows(order.sort, 60);
+        longest = std::max(longest, t.longest);
+        std::string key = order.desc;
+        for (char& c : key)
+            c = c == ' ' || c == '/' ? '_' : static_cast<char>(std::tolower(c));
+        std::printf("first_page_%s: %.0f ms\n", key.c_str(), t.firstPage);
+        std::printf("sql_first_rows_%s: %.0f ms\n", key.c_str(), sql);
+        std::printf("first_page_ratio_%s: %.2f\n", key.c_str(), sql > 0 ? t.firstPage / sql : 0);
+    }
+
+    // The whole run to PDF in the artist order, against the report core's songs by artist.
+    choice.sortOrder = design.sortOrders.front().sort;
+    const std::string artistOrder =
+        rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders).value();
+    auto model = design.model;
+    const Timed wizard = Drive(
+        model, [&] { return tdp::OpenWizardRecords(true, artistOrder, "", today); }, layOut, false);
+    const double wizardPdf = Pdf(wizard.pages, "wizard.pdf");
+    longest = std::max(longest, wizard.longest);
+    Categories.Create();
+    Categories.Open();
+    auto listModel = tdp::StandardSongList(tdp::SongListOrder::Artist);
+    const Timed list = Drive(
+        listModel, [&] { return tdp::OpenSongList(tdp::SongListOrder::Artist, false, today); }, {},
+        false);
+    const double listPdf = Pdf(list.pages, "list.pdf");
+    std::printf("wizard_pages: %zu\n", wizard.pages.size());
+    std::printf("wizard_whole_run: %.0f ms\n", wizard.whole + wizardPdf);
+    std::printf("core_songs_by_artist_pages: %zu\n", list.pages.size());
+    std::printf("core_songs_by_artist_whole_run: %.0f ms\n", list.whole + listPdf);
+    std::printf("whole_run_ratio: %.2f\n", (wizard.whole + wizardPdf) / (list.whole + listPdf));
+    std::printf("longest_gap: %.1f ms\n", longest);
+    Tunedeck.Close();
+    Categories.Close();
+    return 0;
+}
