@@ -131,6 +131,20 @@ int ShowMessageBox(const MessageRequest& request) {
     }
     w.SetDefault(defaultNumber);
     w.SetAlert(0, key::Escape);
+    // A button's underlined letter typed alone presses it: the box has nothing to type into.
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        w.SetAlert(int(i) + 1, key::AnyCharacter);
+    auto buttonOfLetter = [&](const std::string& typed) {
+        const QString letter = QString::fromStdString(typed).toCaseFolded();
+        for (std::size_t i = 0; i < buttons.size() && letter.size() == 1; ++i) {
+            const QString caption = QString::fromStdString(buttons[i].caption);
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < caption.size() &&
+                caption.mid(amp + 1, 1).toCaseFolded() == letter)
+                return int(i) + 1;
+        }
+        return 0;
+    };
 
     // Closing without a button: Cancel when there is one (a custom list's button captioned
     // so), else the default.
@@ -159,6 +173,11 @@ int ShowMessageBox(const MessageRequest& request) {
         case Event::AlertKey:
             if (ev->keyCode == key::Escape) {
                 result = escape;
+                w.Post(Event::CloseWindow);
+            } else if (int number = ev->text == " " ? ev->control : buttonOfLetter(ev->text);
+                       number >= 1 && number <= int(buttons.size()) && result == 0) {
+                // A blank presses the button that has the focus, as it always did.
+                result = buttons[number - 1].result;
                 w.Post(Event::CloseWindow);
             }
             break;

@@ -181,3 +181,52 @@ TEST(Keyboard, EscOnACustomMessageBoxAnswersItsCancelButton) {
 }
 
 } // namespace
+
+namespace {
+
+// A message box takes a button's underlined letter typed alone, as desktop message boxes do
+// (it has nothing to type into); a letter no button has does nothing.
+TEST(Keyboard, AMessageBoxTakesAButtonsLetterTypedAlone) {
+    struct Case {
+        int buttons;
+        const char* custom;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {ButtonYes | ButtonNo, "", Qt::Key_N, ButtonNo},
+        {ButtonYes | ButtonNo, "", Qt::Key_Y, ButtonYes},
+        {ButtonYes | ButtonNo | ButtonCancel, "", Qt::Key_N, ButtonNo},
+        {0, "&Proceed|S&kip|Cancel", Qt::Key_K, 2},
+        // A blank still presses the button with the focus (the default).
+        {ButtonYes | ButtonNo, "", Qt::Key_Space, ButtonYes},
+        // Z is no button's: the box stays until Esc, which gives Cancel.
+        {ButtonYes | ButtonNo | ButtonCancel, "", Qt::Key_Z, ButtonCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.custom) + " key " + std::to_string(int(c.key)));
+        int answer = 0;
+        RunProgram([&] {
+            Start([&] {
+                Window* box = WaitWindow("Letters");
+                if (!box)
+                    return;
+                QTest::keyClick(box->Widget(1), c.key);
+                for (int i = 0; i < 50; ++i)
+                    Yield();
+                if (uitest::Titled("Letters"))
+                    QTest::keyClick(box->Widget(1), Qt::Key_Escape);
+            });
+            MessageRequest r;
+            r.caption = "Letters";
+            r.text = "Which?";
+            r.buttons = c.buttons;
+            r.custom = c.custom;
+            r.defaultButton = c.custom[0] ? 1 : ButtonYes;
+            answer = ShowMessageBox(r);
+        });
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+} // namespace
