@@ -130,9 +130,15 @@ bool Filter::eventFilter(QObject* o, QEvent* e) {
         }
         if (c->view && c->immediate && o == c->view)
             return ImmediateKey(c, k);
-        if (code == int(Qt::Key_Return) && c->type != ControlType::Text &&
-            c->type != ControlType::Button)
+        if (code == int(Qt::Key_Return) && c->type == ControlType::Button) {
+            // Enter presses the button that has the focus, as Space does.
+            if (auto* b = qobject_cast<QPushButton*>(c->widget); b && b->isEnabled()) {
+                QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+                return true;
+            }
+        } else if (code == int(Qt::Key_Return) && c->type != ControlType::Text) {
             PressDefaultButton();
+        }
         break;
     }
     case QEvent::FocusIn:

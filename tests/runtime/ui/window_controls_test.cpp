@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -185,6 +186,40 @@ TEST(Window, EnterInAnEntryPressesTheDefaultButton) {
         });
         EXPECT_EQ(events, c.expected);
         EXPECT_EQ(v, "Jazz");
+    }
+}
+
+// Enter on a button that has the focus presses that button, not the default one, as a
+// keyboard user expects; Enter elsewhere presses the default.
+TEST(Window, EnterPressesTheFocusedButton) {
+    struct Case {
+        int focus;
+        int pressed;
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        std::string v;
+        std::vector<int> pressed;
+        RunProgram([&] {
+            Window w("Buttons", 160, 40);
+            w.Button(1, "&Add", {4, 4, 40, 14});
+            w.Button(2, "OK", {50, 4, 40, 14}).Default();
+            w.Entry(3, v, "@s20", {4, 22, 80, 10});
+            w.Open();
+            Start([&] {
+                Window* x = WaitWindow("Buttons");
+                x->Widget(c.focus)->setFocus();
+                QTest::keyClick(x->Widget(c.focus), Qt::Key_Return);
+                for (int i = 0; i < 20; ++i)
+                    rt::Yield();
+                x->Post(Event::CloseWindow);
+            });
+            while (auto ev = w.Accept())
+                if (ev->event == Event::Accepted && ev->control != 3)
+                    pressed.push_back(ev->control);
+        });
+        EXPECT_EQ(pressed, std::vector<int>{c.pressed});
     }
 }
 
