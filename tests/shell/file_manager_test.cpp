@@ -20,13 +20,13 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
