@@ -168,6 +168,14 @@ void WaitBeside(rt::Window& p, rt::LongWork& work, const std::function<void()>& 
     worker.join();
 }
 
+// One turn of the progress window between two slices of a step run on this thread: the next
+// event (the run's timer brings one at least every tick). False once Cancel came or the
+// window closed.
+bool TakeTurn(rt::Window& p) {
+    const auto ev = p.Accept();
+    return ev && !(ev->event == rt::Event::Accepted && ev->control == kCancelRun);
+}
+
 void RunOperation(Operation op, FileList& list, int highlighted) {
     const std::vector<std::size_t> targets = Targets(list, highlighted);
     if (targets.empty())
@@ -187,7 +195,8 @@ void RunOperation(Operation op, FileList& list, int highlighted) {
         [&p](const std::string& line) { p.SetText(kOperationLine, line.substr(0, 20)); },
         [&p](int percent) { p.SetProgress(kOperationBar, percent); },
         [&p](rt::LongWork& work, const std::function<void()>& heavy,
-             const std::function<void()>& tick) { WaitBeside(p, work, heavy, tick); }};
+             const std::function<void()>& tick) { WaitBeside(p, work, heavy, tick); },
+        [&p] { return TakeTurn(p); }};
     std::size_t next = 0;
     bool waiting = false;
     // One file at each tick, so the window shows where the run stands between files.

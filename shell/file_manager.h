@@ -9,7 +9,8 @@
 // (its open mark, runtime/data/open_lock.h) is refused with the exclusive-access message.
 // A repair needs more: no process may hold the file, because its writes would go to the
 // original once the repair has put it aside. So this program closes its own handle first,
-// waits for the repair to end and opens the repaired file again.
+// waits for the repair to end and opens the repaired file again. The windows stay live while
+// it waits; what they ask of the file meanwhile fails as on a closed file.
 #pragma once
 
 #include "runtime/base/value.h"

@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,8 +35,6 @@ bool RealRun(const std::vector<std::string>& arguments, bool wait) {
     p.start();
     if (!p.waitForStarted())
         return false;
-    // No other thread may run meanwhile: they would find the file closed.
-    rt::BusyCursor busy;
     p.waitForFinished(-1);
     return true;
 }
@@ -253,10 +252,20 @@ Outcome Release(FileManagerEntry& entry, rt::DataFile& file, const Progress& sho
     own->Send("IGNORESTATUS=ON");
     own->Set();
     std::int64_t read = 0;
+    // The walk goes through the record calls, which belong to this thread, so it runs here in
+    // slices short enough for the windows to stay live between them.
+    constexpr auto kSlice = std::chrono::milliseconds(20);
+    auto sliceEnd = std::chrono::steady_clock::now() + kSlice;
     while (own->Next() == 0) {
         ++read;
         show.bar(records > 0 ? static_cast<int>(std::min<std::int64_t>(read * 100 / records, 100))
                              : 100);
+        if (show.turn && std::chrono::steady_clock::now() >= sliceEnd) {
+            // Cancelled: nothing was changed, and the count stays as it was.
+            if (!show.turn())
+                return Outcome::Finished;
+            sliceEnd = std::chrono::steady_clock::now() + kSlice;
+        }
         // Reading a held record again by its position releases it.
         if (own->Send("HELD") == "ON") {
             own->Send("RECOVER=1");
@@ -322,9 +331,21 @@ Outcome Fix(rt::DataFile& file, const Progress& show) {
     const int mode = file.Mode();
     if (held)
         file.Close();
-    RepairRunner& runner = Runner();
-    const bool started =
-        runner ? runner(RepairArguments(name), held) : RealRun(RepairArguments(name), held);
+    const RepairRunner runner = Runner();
+    const std::vector<std::string> arguments = RepairArguments(name);
+    bool started = false;
+    const auto repair = [&] {
+        started = runner ? runner(arguments, held) : RealRun(arguments, held);
+    };
+    if (held && show.wait) {
+        // Waited for beside the window. A repair cannot be broken off halfway, so Cancel
+        // meanwhile changes nothing: the file is taken up again once the repair has ended.
+        rt::BusyCursor busy;
+        rt::LongWork work;
+        show.wait(work, repair, {});
+    } else {
+        repair();
+    }
     if (held && file.Open(mode) != 0)
         OpenDataFile(file, static_cast<rt::Byte>(mode));
     if (!started)

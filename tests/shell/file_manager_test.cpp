@@ -3,6 +3,7 @@
 // holds.
 #include "core/files.h"
 #include "core/start.h"
+#include "gap_probe.h"
 #include "runtime/base/message.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/listmodel.h"
@@ -14,10 +15,12 @@
 #include "tests/support/sql.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -358,6 +362,74 @@ TEST_F(FileManagerTest, PackRunsBesideTheWindowsAndShowsItsFile) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Tunedeck", "1", "Packing File"}));
     EXPECT_LT(fs::file_size("tdpdata.tps"), before / 2);
     EXPECT_EQ(OpenCode(Tunedeck), 0);
+}
+
+// Release reads every record of its file: on a large file the windows stay live meanwhile,
+// and Cancel ends the walk without a count.
+TEST_F(FileManagerTest, ReleaseKeepsTheWindowsLiveAndStopsAtCancel) {
+    FillSongs(20000);
+    rt::ScriptedMessages messages;
+    bench::GapProbe probe;
+    double gapMs = 0;
+    qint64 runMs = 0;
+    std::string cancelled;
+    Run([&](rt::Window& w) {
+        w.SetChoice(kFileList, kSongsRow + 1);
+        Press(w, kReleaseButton);
+        ASSERT_TRUE(WaitFor([] { return Managers().size() == 2; }, "the progress window"));
+        rt::Window& p = *Managers()[1];
+        WaitFor([&] { return p.GetProgress(kOperationBar) > 0; }, "the walk");
+        Press(p, kCancelRun);
+        RunOperation(w, 0);
+        cancelled = Cell(w, kSongsRow, 2);
+
+        QElapsedTimer clock;
+        clock.start();
+        probe.Start();
+        RunOperation(w, kReleaseButton);
+        gapMs = probe.StopMs();
+        runMs = clock.elapsed();
+        EXPECT_EQ(Cell(w, kSongsRow, 2), "20000");
+        Press(w, kDoneButton);
+    });
+    EXPECT_TRUE(messages.Asked().empty()) << messages.Asked()[0].text;
+    EXPECT_EQ(cancelled, "?");
+    // A walk this short could not show a freeze.
+    ASSERT_GT(runMs, 300);
+    EXPECT_LT(gapMs, 150);
+}
+
+// The repair program is waited for beside the windows, and one that could not be started is
+// still reported once the program has its file back.
+TEST_F(FileManagerTest, TheRepairIsWaitedForWithTheWindowsLive) {
+    FillSongs(20);
+    std::atomic<int> handled{0};
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++handled; });
+    std::vector<int> handledDuring;
+    SetRepairRunner([&](const std::vector<std::string>&, bool wait) {
+        EXPECT_TRUE(wait);
+        const int before = handled;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        handledDuring.push_back(handled - before);
+        return false;
+    });
+    rt::ScriptedMessages messages;
+    Run(
+        [&](rt::Window& w) {
+            ticks.start(5);
+            w.SetChoice(kFileList, kSongsRow + 1);
+            RunOperation(w, kFixButton);
+            Press(w, kDoneButton);
+        },
+        [] { ASSERT_EQ(Tunedeck.Open(), 0); });
+    ASSERT_EQ(handledDuring.size(), 1u);
+    EXPECT_GT(handledDuring[0], 10);
+    ASSERT_EQ(messages.Asked().size(), 1u);
+    EXPECT_EQ(messages.Asked()[0].caption, "Error");
+    EXPECT_EQ(messages.Asked()[0].text, "The repair program tpsfix could not be started.");
+    ASSERT_TRUE(Tunedeck.IsOpen());
+    EXPECT_EQ(Tunedeck.Records(), 20);
 }
 
 TEST_F(FileManagerTest, CancelStopsARebuildAndLeavesTheFileAsItWas) {
