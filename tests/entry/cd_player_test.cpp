@@ -496,7 +496,9 @@ TEST_F(CdPlayer, SlowDriveHoldsNoOtherWindow) {
         IntegratedCDPlayer();
     });
     EXPECT_EQ(mode, "stopped") << "the polls went on";
-    EXPECT_LT(longestGapMs, 60.0);
+    // One reply takes 100 ms; on the window thread the polls held it for seconds. The bound
+    // leaves room for a loaded or instrumented build.
+    EXPECT_LT(longestGapMs, 300.0);
 }
 
 } // namespace

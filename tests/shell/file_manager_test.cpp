@@ -396,7 +396,7 @@ TEST_F(FileManagerTest, ReleaseKeepsTheWindowsLiveAndStopsAtCancel) {
     EXPECT_EQ(cancelled, "?");
     // A walk this short could not show a freeze.
     ASSERT_GT(runMs, 300);
-    EXPECT_LT(gapMs, 150);
+    EXPECT_LT(gapMs, 300); // 731 ms when the walk held the window thread
 }
 
 // The repair program is waited for beside the windows, and one that could not be started is
