@@ -122,6 +122,8 @@ Control Window::List(int n, Rect r, const std::string& format) {
     });
     if (!format.empty())
         SetFormat(n, format);
+    else
+        view->setHeaderHidden(true);
     return Control(this, n);
 }
 
@@ -222,6 +224,10 @@ void Window::SetFormat(int n, const std::string& format) {
     c->listModel->SetFormat(format);
     QHeaderView* h = c->view->header();
     const ListFormat& f = c->listModel->Format();
+    // A format without any header text is a plain list box: no empty header line.
+    auto hasText = [](const auto& part) { return part.header && !part.header->empty(); };
+    c->view->setHeaderHidden(std::none_of(f.columns.begin(), f.columns.end(), hasText) &&
+                             std::none_of(f.groups.begin(), f.groups.end(), hasText));
     for (std::size_t i = 0; i < f.columns.size(); ++i) {
         h->resizeSection(int(i), c->listModel->ColumnWidthPixels(int(i)));
         h->setSectionResizeMode(int(i), f.columns[i].Has(kListResizable) ? QHeaderView::Interactive

@@ -409,6 +409,31 @@ TEST(Window, ListGroupHeaderSpansItsColumns) {
             ASSERT_EQ(withText.pixel(x, y), without.pixel(x, y)) << x << "," << y;
 }
 
+// A list whose format names no header text shows no header line, as a plain list box;
+// one header anywhere, or a format set later with one, shows it.
+TEST(Window, AListWithoutHeaderTextsShowsNoHeaderLine) {
+    bool shown[4] = {};
+    RunProgram([&] {
+        Window w("Headers", 300, 200);
+        w.List(1, {2, 2, 290, 40}, "80L(2)|M@s30@");
+        w.List(2, {2, 44, 290, 40}, "80L(2)|M@s30@80L(2)|M~Artist~@s30@");
+        w.List(3, {2, 86, 290, 40}, "80L(2)|M@s30@");
+        w.Open();
+        Start([&] {
+            Window* x = WaitWindow("Headers");
+            x->SetFormat(3, "80L(2)|M~Title~@s30@");
+            for (int n = 1; n <= 3; ++n)
+                shown[n] = !qobject_cast<QTreeView*>(x->Widget(n))->isHeaderHidden();
+            x->Post(Event::CloseWindow);
+        });
+        while (w.Accept()) {
+        }
+    });
+    EXPECT_FALSE(shown[1]);
+    EXPECT_TRUE(shown[2]);
+    EXPECT_TRUE(shown[3]);
+}
+
 // An immediate-mode list leaves scrolling to the program: keys and the scroll
 // bar become scroll events; a right click reports a new selection with the
 // right-button flag.
