@@ -1,7 +1,7 @@
 // The multiple-compilation window with a user who types and clicks: the reservation and its
 // removal with the songs loaded for it, two saves in a row with their flap pages and the close
-// box after them, a save the album keys refuse, the ditto key, Edit All Songs stopped by a
-// cancelled form, Replace on side 1 only, and two windows entering albums at once.
+// box after them, a blank album name, a save the album keys refuse, the ditto key, Edit All
+// Songs stopped by a cancelled form, Replace on side 1 only, and two windows at once.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "catalogue/albums/get_replace_command.h"
 #include "core/report_globals.h"
@@ -182,6 +182,26 @@ TEST_F(MultiCompilationWindow, ASaveTheKeysRefuseKeepsTheAlbumOnScreen) {
     EXPECT_TRUE(stayed);
     EXPECT_EQ(AlbumText(), "1 Various/Best  0,2 Various/Best Two CD " + Year());
     EXPECT_EQ(SongText(), "2 1/1 First");
+}
+
+// OK with the album name left blank saves nothing: the Album entry takes the typing again.
+TEST_F(MultiCompilationWindow, OkWithABlankAlbumNameSavesNothing) {
+    rt::ScriptedMessages messages;
+    int focus = 0;
+    uitest::RunProgram([&] {
+        rt::Window* w = Open();
+        if (!w)
+            return;
+        Click(w, kMcOk);
+        Settle();
+        focus = w->Focus();
+        Click(w, kMcCancel);
+        Gone(w);
+    });
+    EXPECT_EQ(focus, kMcAlbum);
+    EXPECT_TRUE(flaps_.empty());
+    EXPECT_EQ(AlbumText(), "");
+    EXPECT_EQ(response_, ResponseCancelled);
 }
 
 // Ctrl+' in the Album entry: blank before the first save, the saved name after it.
