@@ -125,14 +125,13 @@ inline constexpr std::string_view kProcedureNames[] = {
     // album entry: the album wizards
     "AlbumWizard",
     "CDDBWizard",
+    "ToolMultiCompilationWizard",
     // the CD player
     "IntegratedCDPlayer",
 };
 
 // The placeholders: called by name, not part of the program yet.
 inline constexpr std::string_view kNotAvailableNames[] = {
-    // CD entry and the album wizards
-    "ToolMultiCompilationWizard",
     // the report designer: its layout editor and designed reports
     "THEREPORTDESIGNER",
     "DesignedSongsByArtist",

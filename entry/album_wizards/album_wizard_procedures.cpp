@@ -3,6 +3,7 @@
 
 #include "core/procedures.h"
 #include "entry/album_wizards/album_wizard.h"
+#include "entry/album_wizards/multi_compilation_wizard.h"
 
 namespace tdp {
 
@@ -10,6 +11,7 @@ void RegisterAlbumWizardProcedures() {
     RegisterProcedures({
         {kAlbumWizard, AlbumWizard},
         {kCDDBWizard, CDDBWizard},
+        {kToolMultiCompilationWizard, ToolMultiCompilationWizard},
     });
 }
 

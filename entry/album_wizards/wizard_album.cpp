@@ -53,6 +53,18 @@ void WizardAlbum::Start() {
     album_ = ALB;
 }
 
+void WizardAlbum::StartFromBuffer() {
+    ALB.CDIdentifier = "";
+    ALB.XCCD = "";
+    ALB.Artist = "";
+    ALB.Album = "";
+    ALB.FileNumber = "";
+    ALB.Media = "CD";
+    ALB.ReleaseDate = rt::YearOf(rt::Today());
+    start_ = ALB;
+    album_ = ALB;
+}
+
 bool WizardAlbum::Reserve() {
     for (;;) {
         for (int tries = 0; tries < kReserveTries; ++tries) {

@@ -25,6 +25,10 @@ public:
     // Clears the album buffer to a fresh album (media "CD", release date this year) and keeps
     // it as the start of every album of the run.
     void Start();
+    // The same from the album the buffer holds: every field the window does not set starts
+    // from it; the disc fields are cleared, and artist, album and file number are blank (the
+    // window types them; blank names never collide on the album keys).
+    void StartFromBuffer();
     // Reserves the next album number from the start copy: highest + 1, added at once; three
     // tries, then warning 25 (Retry/Cancel); a read error shows warning 35 with "Album".
     // False when nothing is reserved (the wizard closes). The buffer holds the new album.
