@@ -26,10 +26,10 @@ struct Scope {
 
 void ScopeControls(rt::Window& w, Scope& scope, bool anyMarked) {
     w.Option(LSZipArchive::kOpScope, "Files", rt::Bind(scope.choice), {4, 4, 232, 50});
-    w.Radio(LSZipArchive::kOpSelected, LSZipArchive::kOpScope, "&Selected files", {10, 14, 120, 10})
+    w.Radio(LSZipArchive::kOpSelected, LSZipArchive::kOpScope, "&Selected files", {10, 16, 120, 10})
         .Value("1")
         .Disable(!anyMarked);
-    w.Radio(LSZipArchive::kOpAll, LSZipArchive::kOpScope, "All &files", {10, 26, 120, 10})
+    w.Radio(LSZipArchive::kOpAll, LSZipArchive::kOpScope, "All &files", {10, 27, 120, 10})
         .Value("2");
     w.Radio(LSZipArchive::kOpWildcard, LSZipArchive::kOpScope, "&Wildcard:", {10, 38, 50, 10})
         .Value("3");
@@ -96,33 +96,33 @@ bool LSZipArchive::AddItems() {
     std::string files(FILESPEC.empty() ? "*.*" : FILESPEC.str());
     std::string action = std::to_string(ACTION), level = std::to_string(COMPRESSIONLEVELSWITCH),
                 path = std::to_string(PATHINFORMATIONSWITCH), password, comment;
-    rt::Window w("Add to Archive", 300, 206);
+    rt::Window w("Add to Archive", 300, 184);
     w.Dialog();
     w.SetFont("MS Sans Serif", 8);
     w.Prompt(kOpFolderPrompt, "&Files to add:", {4, 6, 60, 10});
     w.Entry(kOpWildcardText, rt::Bind(files), "@s254", {66, 4, 228, 12});
-    w.Option(kOpAction, "Action", rt::Bind(action), {4, 22, 92, 56});
-    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 32, 80, 10}).Value("1");
-    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 44, 80, 10}).Value("3");
+    w.Option(kOpAction, "Action", rt::Bind(action), {4, 22, 92, 60});
+    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 34, 80, 10}).Value("1");
+    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 45, 80, 10}).Value("3");
     w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, 56, 80, 10}).Value("2");
-    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 22, 92, 56});
-    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 32, 80, 10}).Value("1");
-    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 44, 80, 10}).Value("2");
+    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 22, 92, 60});
+    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 34, 80, 10}).Value("1");
+    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 45, 80, 10}).Value("2");
     w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, 56, 80, 10}).Value("3");
-    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 66, 80, 10}).Value("4");
-    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 22, 94, 56});
-    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 32, 84, 10}).Value("1");
-    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 44, 84, 10}).Value("3");
-    w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 84, 140, 10});
-    w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 96, 140, 10});
-    w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 84, 144, 10});
-    w.Check(kOpTempCheck, "Use the &temporary folder", USETEMPDIR, {150, 96, 144, 10});
-    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 112, 70, 10});
-    w.Entry(kOpComment, rt::Bind(comment), "@s254", {76, 112, 218, 12});
-    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 128, 70, 10});
-    w.Entry(kOpPassword, rt::Bind(password), "@s64", {76, 128, 218, 12});
+    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 67, 80, 10}).Value("4");
+    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 22, 94, 60});
+    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 34, 84, 10}).Value("1");
+    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 45, 84, 10}).Value("3");
+    w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 88, 140, 10});
+    w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 100, 140, 10});
+    w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 88, 144, 10});
+    w.Check(kOpTempCheck, "Use the &temporary folder", USETEMPDIR, {150, 100, 144, 10});
+    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 116, 70, 10});
+    w.Entry(kOpComment, rt::Bind(comment), "@s254", {76, 115, 218, 12});
+    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 132, 70, 10});
+    w.Entry(kOpPassword, rt::Bind(password), "@s64", {76, 131, 218, 12});
     HidePassword(w);
-    OkCancel(w, 186);
+    OkCancel(w, 164);
     if (!RunDialog(w, kOpWildcardText))
         return false;
     FILESPEC = std::string(rt::RTrim(files));
@@ -332,34 +332,34 @@ void LSZipArchive::ZipPreferences() {
                 path = std::to_string(PATHINFORMATIONSWITCH);
     std::string temp(TEMPDIR.str());
     rt::Long before = BEFOREDATE, after = AFTERDATE;
-    rt::Window w("Zip Preferences", 300, 176);
+    rt::Window w("Zip Preferences", 300, 180);
     w.Dialog();
     w.SetFont("MS Sans Serif", 8);
-    w.Option(kOpAction, "Action", rt::Bind(action), {4, 4, 92, 56});
-    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 14, 80, 10}).Value("1");
-    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 26, 80, 10}).Value("3");
+    w.Option(kOpAction, "Action", rt::Bind(action), {4, 4, 92, 60});
+    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 16, 80, 10}).Value("1");
+    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 27, 80, 10}).Value("3");
     w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, 38, 80, 10}).Value("2");
-    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 4, 92, 56});
-    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 14, 80, 10}).Value("1");
-    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 26, 80, 10}).Value("2");
+    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 4, 92, 60});
+    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 16, 80, 10}).Value("1");
+    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 27, 80, 10}).Value("2");
     w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, 38, 80, 10}).Value("3");
-    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 48, 80, 10}).Value("4");
-    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 4, 94, 56});
-    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 14, 84, 10}).Value("1");
-    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 26, 84, 10}).Value("3");
-    w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 64, 140, 10});
-    w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 76, 140, 10});
-    w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 64, 144, 10});
-    w.Check(kOpOverwrite, "O&verwrite existing files", OVERWRITEEXISTINGFILES, {4, 88, 140, 10});
-    w.Check(kOpSkipOlder, "S&kip older files", SKIPOLDERFILES, {150, 76, 144, 10});
-    w.Check(kOpFolderNames, "Use &folder names", USEFOLDERNAMES, {150, 88, 144, 10});
-    w.Prompt(kOpAfterPrompt, "Files &from:", {4, 104, 50, 10});
-    w.Entry(kOpAfter, rt::Bind(after), "@d17", {56, 102, 70, 12});
-    w.Prompt(kOpBeforePrompt, "t&o:", {150, 104, 20, 10});
-    w.Entry(kOpBefore, rt::Bind(before), "@d17", {172, 102, 70, 12});
-    w.Check(kOpTempCheck, "T&emporary folder:", USETEMPDIR, {4, 120, 80, 10});
-    w.Entry(kOpTemp, rt::Bind(temp), "@s254", {86, 118, 208, 12});
-    OkCancel(w, 156);
+    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 49, 80, 10}).Value("4");
+    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 4, 94, 60});
+    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 16, 84, 10}).Value("1");
+    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 27, 84, 10}).Value("3");
+    w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 68, 140, 10});
+    w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 80, 140, 10});
+    w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 68, 144, 10});
+    w.Check(kOpOverwrite, "O&verwrite existing files", OVERWRITEEXISTINGFILES, {4, 92, 140, 10});
+    w.Check(kOpSkipOlder, "S&kip older files", SKIPOLDERFILES, {150, 80, 144, 10});
+    w.Check(kOpFolderNames, "Use &folder names", USEFOLDERNAMES, {150, 92, 144, 10});
+    w.Prompt(kOpAfterPrompt, "Files &from:", {4, 108, 50, 10});
+    w.Entry(kOpAfter, rt::Bind(after), "@d17", {56, 106, 70, 12});
+    w.Prompt(kOpBeforePrompt, "t&o:", {150, 108, 20, 10});
+    w.Entry(kOpBefore, rt::Bind(before), "@d17", {172, 106, 70, 12});
+    w.Check(kOpTempCheck, "T&emporary folder:", USETEMPDIR, {4, 124, 80, 10});
+    w.Entry(kOpTemp, rt::Bind(temp), "@s254", {86, 122, 208, 12});
+    OkCancel(w, 160);
     // The check boxes write the fields themselves: keep them until OK.
     const rt::Byte keep[] = {SYSTEMANDHIDDEN, MOVEFILES,      LATESTDATE, OVERWRITEEXISTINGFILES,
                              SKIPOLDERFILES,  USEFOLDERNAMES, USETEMPDIR};
