@@ -149,10 +149,6 @@ rt::Value DirectoryRows::Field(int row, int field) const {
 
 namespace {
 
-void NotAvailable(const std::string& operation) {
-    rt::Message(std::string(kNotAvailableText), operation, rt::Icon::Information, rt::ButtonOk);
-}
-
 // The window's menu items 5 to 12, as orders of the directory.
 int SortKeyOf(int item) {
     switch (item) {
@@ -209,6 +205,12 @@ void ArchiveContents() {
     bool descending = false;
     const rt::Long self = rt::Thread();
 
+    // Add and delete runs reload the list under the window.
+    a.listChanged = [&w, &marks] {
+        if (rt::ListModel* m = w.Model(kAcList))
+            m->ResetRows();
+        marks.SetShown(false);
+    };
     auto current = [&marks] { return marks.CurrentRow() + 1; };
     // The marks as the archive object left them; after a sort the rows' texts too.
     auto show = [&] { marks.SetShown(a.MARKSSHOWN); };
@@ -228,16 +230,20 @@ void ArchiveContents() {
         const int choice = rt::Popup(kContentsPopup);
         switch (choice) {
         case 1:
-            NotAvailable("Add");
+            if (a.AddItems())
+                a.RunAdd();
             break;
         case 2:
-            NotAvailable("Delete");
+            if (a.DeleteItems())
+                a.RunDelete();
             break;
         case 3:
-            NotAvailable("Extract");
+            if (a.ExtractItems())
+                a.RunExtract();
             break;
         case 4:
-            NotAvailable("Test");
+            if (a.TestItems())
+                a.RunTest();
             break;
         case 5:
             a.ArchiveInformation();
@@ -321,6 +327,9 @@ void ArchiveContents() {
     // Only the window of the archive still open gives up the list.
     if (QBA.ContentsThread == self)
         a.LSZLISTBOX = 0;
+    // A newer window has put in its own.
+    if (QBA.ContentsThread == self || QBA.ContentsThread == 0)
+        a.listChanged = nullptr;
 }
 
 } // namespace tdp

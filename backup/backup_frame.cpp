@@ -94,10 +94,6 @@ void EnableArchiveCommands(rt::Window& w, bool on) {
 }
 
 // The archive operations that are not part of the program yet.
-void NotAvailable(const std::string& operation) {
-    rt::Message(std::string(kNotAvailableText), operation, rt::Icon::Information, rt::ButtonOk);
-}
-
 // The contents window of the archive now named: the old one is closed down first.
 void StartContents() {
     if (QBA.ContentsThread != 0) {
@@ -178,23 +174,23 @@ void Command(rt::Window& w, int control) {
         break;
     case kBfAdd:
     case kBfToolAdd:
-        if (!a.ZIPARCHIVENAME.empty())
-            NotAvailable("Add");
+        if (a.AddItems())
+            a.RunAdd();
         break;
     case kBfDelete:
     case kBfToolDelete:
-        if (!a.ZIPARCHIVENAME.empty())
-            NotAvailable("Delete");
+        if (a.DeleteItems())
+            a.RunDelete();
         break;
     case kBfExtract:
     case kBfToolExtract:
-        if (!a.ZIPARCHIVENAME.empty())
-            NotAvailable("Extract");
+        if (a.ExtractItems())
+            a.RunExtract();
         break;
     case kBfTest:
     case kBfToolTest:
-        if (!a.ZIPARCHIVENAME.empty())
-            NotAvailable("Test");
+        if (a.TestItems())
+            a.RunTest();
         break;
     case kBfInformation:
     case kBfToolInformation:
@@ -204,7 +200,7 @@ void Command(rt::Window& w, int control) {
         a.ArchiveComment();
         break;
     case kBfPreferences:
-        NotAvailable("Zip Preferences");
+        a.ZipPreferences();
         break;
     case kBfPrintSetup:
         rt::PrinterSetupDialog();

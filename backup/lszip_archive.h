@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,10 @@ public:
     rt::Byte SYSTEMANDHIDDEN = 0, MOVEFILES = 0, LATESTDATE = 0, CREATEMULTIPLEVOLUME = 0,
              ADDFILECOMMENT = 0, ADDARCHIVECOMMENT = 0, ENCRYPTDATA = 0, USETEMPDIR = 0;
     rt::FixedText<65533> FILESPEC;
+    // Date limits of an add (day numbers; 0 none), set in the preferences.
+    rt::Long BEFOREDATE = 0, AFTERDATE = 0;
+    // Told when a run changed the directory list, so the open contents window shows it.
+    std::function<void()> listChanged;
 
     // Directory totals; 64-bit, so members past 4 GiB count whole.
     rt::Long S_ZIPMEMBERS = 0;
@@ -141,7 +146,60 @@ public:
     // "Archive Comment" (only while an archive is named): the comment written now, or by the
     // next add run.
     void ArchiveComment();
-    enum CommentControls { kCommentText = 1, kCommentCancel = 2, kCommentNow = 3, kCommentLater = 4 };
+    enum CommentControls {
+        kCommentText = 1,
+        kCommentCancel = 2,
+        kCommentNow = 3,
+        kCommentLater = 4
+    };
+
+    // ---- the assistant's archive operations: a dialog (true when confirmed), then the run ----
+    bool AddItems();
+    int RunAdd();
+    bool DeleteItems();
+    int RunDelete();
+    bool ExtractItems();
+    int RunExtract();
+    bool TestItems();
+    int RunTest();
+    // "Zip Preferences": edits the option fields.
+    void ZipPreferences();
+    // The marked entries of the directory list as a mask list ("" when none is marked).
+    std::string MarkedNames() const;
+    enum OperationControls {
+        kOpScope = 1,
+        kOpSelected = 2,
+        kOpAll = 3,
+        kOpWildcard = 4,
+        kOpWildcardText = 5,
+        kOpFolderPrompt = 6,
+        kOpFolder = 7,
+        kOpOverwrite = 8,
+        kOpFolderNames = 9,
+        kOpPasswordPrompt = 10,
+        kOpPassword = 11,
+        kOpAction = 12,
+        kOpLevel = 13,
+        kOpPath = 14,
+        kOpSystem = 15,
+        kOpMove = 16,
+        kOpLatest = 17,
+        kOpCommentCheck = 18,
+        kOpComment = 19,
+        kOpEncrypt = 20,
+        kOpSkipOlder = 21,
+        kOpBeforePrompt = 22,
+        kOpBefore = 23,
+        kOpAfterPrompt = 24,
+        kOpAfter = 25,
+        kOpTempCheck = 26,
+        kOpTemp = 27,
+        kOpActionAdd = 100,    // the radios: Add, Update, Freshen
+        kOpLevelFastest = 110, // Fastest, Normal, Maximum, Store only
+        kOpPathNone = 120,     // None, Full path
+        kOpOk = 40,
+        kOpCancel = 41,
+    };
 
     // The method, level and flags a backup passes to the kit.
     struct ZipOptions {
@@ -154,6 +212,7 @@ public:
 private:
     bool MarkRow(int row, bool on); // false when the row is not in the list
     int UnzipRun(bool restore);
+    int UnzipOperation(bool extract);
     // Refuses a test or restore while a data file it would replace is open
     // in another program; names the files and the programs to close.
     bool RefuseHeldFiles();

@@ -1,11 +1,14 @@
 // The "archive" set: the backup assistant over an archive of 40,000 members (--members N),
 // driven through its windows on the offscreen platform: opened and listed in the contents
 // window (beside zipinfo over the same archive in the same run), sorted by name and by size,
-// Select All, and a Shift+End range from the first row.
+// Select All, and a Shift+End range from the first row. Then 40,000 small files added and
+// extracted through the operations' dialogs, beside Info-ZIP's zip and unzip over the same files,
+// with the longest gap between handled events during each run.
 #include "backup/archive_contents.h"
 #include "backup/backup_frame.h"
 #include "backup/lszip_archive.h"
 #include "bench/bench.h"
+#include "bench/gap_probe.h"
 #include "runtime/base/message.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
@@ -84,6 +87,26 @@ int RunArchiveBench(const std::vector<std::string>& args) {
     }
     if (std::system("python3 make.py") != 0)
         return 1;
+    {
+        std::ofstream py("files.py");
+        py << "import os, random\n"
+              "random.seed(9)\n"
+              "os.makedirs('src')\n"
+              "for i in range("
+           << members
+           << "):\n"
+              "    open('src/f%06d.txt' % i, 'w').write('y' * random.randrange(400))\n";
+    }
+    if (std::system("python3 files.py") != 0)
+        return 1;
+    auto z0 = Clock::now();
+    if (std::system("cd src && zip -q -6 -r ../ref.zip .") != 0)
+        std::fprintf(stderr, "tdpbench: zip failed\n");
+    const double infoZipMs = Ms(z0);
+    z0 = Clock::now();
+    if (std::system("unzip -q ref.zip -d refout") != 0)
+        std::fprintf(stderr, "tdpbench: unzip failed\n");
+    const double infoUnzipMs = Ms(z0);
     auto t0 = Clock::now();
     if (std::system("zipinfo many.zip > zipinfo.txt") != 0)
         std::fprintf(stderr, "tdpbench: zipinfo failed\n");
@@ -96,6 +119,7 @@ int RunArchiveBench(const std::vector<std::string>& args) {
     rt::ScriptedMessages messages;
     rt::ScriptedDialogs dialogs({rt::DialogAnswer{true, "many.zip"}});
     double openMs = 0, byName = 0, bySize = 0, selectAll = 0, shiftEnd = 0;
+    double addMs = 0, addGap = 0, extractMs = 0, extractGap = 0;
     long rows = 0, marked = 0;
     rt::Run([&] {
         rt::Start([&] {
@@ -136,10 +160,39 @@ int RunArchiveBench(const std::vector<std::string>& args) {
             Until([&] { return MarkedCount() == members; });
             shiftEnd = Ms(s);
             marked = MarkedCount();
+            // Add and extract through the dialogs, into a new archive.
+            dialogs.Push(rt::DialogAnswer{true, "made.zip"});
+            rt::Post(rt::Event::Accepted, tdp::kBfOpenArchive, frame->OwnerThread());
+            Until([&] { return Titled("made.zip") != nullptr; });
+            auto operation = [&](int command, const std::string& title, int entry,
+                                 const std::string& text, double& gap) {
+                rt::Post(rt::Event::Accepted, command, frame->OwnerThread());
+                rt::Window* d = nullptr;
+                Until([&] { return (d = Titled(title)) != nullptr; });
+                d->SetText(entry, text);
+                bench::GapProbe probe;
+                const auto s = Clock::now();
+                probe.Start();
+                rt::Post(rt::Event::Accepted, tdp::LSZipArchive::kOpOk, d->OwnerThread());
+                Until([&] { return Titled(title) == nullptr; });
+                for (int i = 0; i < 5; ++i)
+                    rt::Yield();
+                Until([&] { return !Titled("Archiving...") && !Titled("Extracting..."); });
+                gap = probe.StopMs();
+                return Ms(s);
+            };
+            addMs = operation(tdp::kBfAdd, "Add to Archive", tdp::LSZipArchive::kOpWildcardText,
+                              "src/*.*", addGap);
+            extractMs = operation(tdp::kBfExtract, "Extract from Archive",
+                                  tdp::LSZipArchive::kOpFolder, "out", extractGap);
             rt::Post(rt::Event::CloseWindow, 0, frame->OwnerThread());
         });
         tdp::QORBackAMain();
     });
+    long extracted = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "out", ec))
+        extracted += e.is_regular_file();
     fs::current_path(old);
     fs::remove_all(dir);
     std::printf("members: %ld rows\n", rows);
@@ -150,5 +203,16 @@ int RunArchiveBench(const std::vector<std::string>& args) {
     std::printf("select_all: %.1f ms\n", selectAll);
     std::printf("shift_end_range: %.1f ms\n", shiftEnd);
     std::printf("marked_after_range: %ld rows\n", marked);
+    std::printf("add_files: %.1f ms\n", addMs);
+    std::printf("infozip_zip: %.1f ms\n", infoZipMs);
+    std::printf("add_ratio: %.2f x\n", infoZipMs > 0 ? addMs / infoZipMs : 0);
+    std::printf("add_longest_gap: %.1f ms\n", addGap);
+    std::printf("extract_files: %.1f ms\n", extractMs);
+    std::printf("infozip_unzip: %.1f ms\n", infoUnzipMs);
+    std::printf("extract_ratio: %.2f x\n", infoUnzipMs > 0 ? extractMs / infoUnzipMs : 0);
+    std::printf("extract_longest_gap: %.1f ms\n", extractGap);
+    std::printf("extracted: %ld files\n", extracted);
+    for (const rt::MessageRequest& m : messages.Asked())
+        std::fprintf(stderr, "tdpbench: message %s: %s\n", m.caption.c_str(), m.text.c_str());
     return 0;
 }

@@ -154,5 +154,9 @@ void SetZipReadHook(ZipReadHook hook);
 // (replacing true). A non-zero error number ends the run with it.
 using ZipReplaceHook = std::function<int(const std::filesystem::path& target, bool replacing)>;
 void SetZipReplaceHook(ZipReplaceHook hook);
+// Asked for each source of a move (zflag::MoveFiles) once the archive is in
+// place; false keeps that source.
+using ZipMoveHook = std::function<bool(const std::filesystem::path& source)>;
+void SetZipMoveHook(ZipMoveHook hook);
 
 } // namespace rt

@@ -24,6 +24,11 @@ ZipReplaceHook& ReplaceHook() {
     return hook;
 }
 
+ZipMoveHook& MoveHook() {
+    static ZipMoveHook hook;
+    return hook;
+}
+
 int MemberReadError(zip_file_t* f, const zip_stat_t& member) {
     const int code = zip_error_code_zip(zip_file_get_error(f));
     const bool encrypted = (member.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
@@ -84,6 +89,9 @@ void SetZipReadHook(ZipReadHook hook) {
 }
 void SetZipReplaceHook(ZipReplaceHook hook) {
     zipkit::ReplaceHook() = std::move(hook);
+}
+void SetZipMoveHook(ZipMoveHook hook) {
+    zipkit::MoveHook() = std::move(hook);
 }
 
 } // namespace rt

@@ -33,6 +33,7 @@ ZipSide& Zip();
 UnzipSide& Unzip();
 ZipReadHook& ReadHook();
 ZipReplaceHook& ReplaceHook();
+ZipMoveHook& MoveHook();
 
 // The kit's error number for a libzip error (and the system error with it).
 int KitError(int zipError, int systemError);

@@ -256,6 +256,8 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     }
     if (flags & zflag::MoveFiles)
         for (const fs::path& f : added) {
+            if (zipkit::MoveHook() && !zipkit::MoveHook()(f))
+                continue;
             std::error_code ec;
             fs::remove(f, ec);
         }

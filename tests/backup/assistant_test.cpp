@@ -139,8 +139,11 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
         a.PATHINFORMATIONSWITCH = 3;
         step(tdp::kBfNewArchive, {false, {}}, "");            // 7: cancelled with none open
         step(tdp::kBfNewArchive, {true, "made"}, "made.ZIP"); // 8
+        // Add with an archive named opens its dialog.
         Command(frame, tdp::kBfAdd);
-        WaitFor([&] { return !Messages().Asked().empty(); }, "the answer to Add");
+        if (rt::Window* add = WaitWindow("Add to Archive"))
+            uitest::Click(add, tdp::LSZipArchive::kOpCancel);
+        WaitFor([] { return uitest::Titled("Add to Archive") == nullptr; }, "the dialog to go");
     });
     ASSERT_EQ(seen.size(), 9u);
     const std::string t = tdp::kFrameTitle;
@@ -175,7 +178,7 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
     const std::vector<std::string> plain = {"&File", "&Edit", "&Actions", "&Options", "&Help"};
     EXPECT_EQ(menus[1], joined);
     EXPECT_EQ(menus[4], plain);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Add: This function is not available yet."});
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
 TEST_F(BackupDir, ReminderOncePerList) {
@@ -365,7 +368,9 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
         }
         // A double click hands the row to the frame's extract command.
         press(4, Qt::NoModifier, QEvent::MouseButtonDblClick);
-        WaitFor([&] { return !Messages().Asked().empty(); }, "the extract command");
+        if (rt::Window* extract = WaitWindow("Extract from Archive"))
+            uitest::Click(extract, tdp::LSZipArchive::kOpCancel);
+        WaitFor([] { return uitest::Titled("Extract from Archive") == nullptr; }, "the close");
     });
     const std::vector<std::vector<int>> expectedMarks = {
         {3}, {3, 4, 5, 6}, {3, 4, 5}, {8}, {2, 8}, {1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
@@ -378,7 +383,7 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
     ASSERT_GE(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[1].kind, rt::DialogKind::Popup);
     EXPECT_EQ(dialogs.Asked()[1].value, tdp::kContentsPopup);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Extract: This function is not available yet."});
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
 TEST_F(BackupDir, AdvancedStartsTheBuiltAssistantInTheCatalogueFolder) {
