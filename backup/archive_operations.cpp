@@ -84,7 +84,10 @@ std::string LSZipArchive::MarkedNames() const {
     if (LSZQ)
         for (const LSZEntry& e : *LSZQ)
             if (e.MARKED)
-                out += (out.empty() ? "" : " ") + e.name;
+                // A name holding a separator is quoted, so it stays one name.
+                out += (out.empty() ? "" : " ") +
+                       (e.name.find_first_of(" ,;\t") == std::string::npos ? e.name
+                                                                            : '"' + e.name + '"');
     return out;
 }
 

@@ -43,16 +43,22 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
 std::vector<std::string> SplitMaskList(std::string_view maskList) {
     std::vector<std::string> out;
     std::string cur;
+    bool quoted = false, any = false;
     for (char c : maskList) {
-        if (c == ' ' || c == ',' || c == ';' || c == '\t') {
-            if (!cur.empty())
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == ',' || c == ';' || c == '\t')) {
+            if (any && !cur.empty())
                 out.push_back(std::move(cur));
             cur.clear();
+            any = false;
         } else {
             cur += c;
+            any = true;
         }
     }
-    if (!cur.empty())
+    if (any && !cur.empty())
         out.push_back(std::move(cur));
     return out;
 }

@@ -344,6 +344,26 @@ TEST_F(BackupDir, DeleteMarkedThenEverything) {
     EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
+// A marked member whose name holds a blank or a comma is taken whole: deleting "my song.txt"
+// never takes "song.txt" or "my" with it.
+TEST_F(BackupDir, MarkedNamesWithBlanksAreTakenWhole) {
+    Write("my song.txt", "a\n");
+    Write("song.txt", "b\n");
+    Write("my", "c\n");
+    Write("a,b.txt", "d\n");
+    Write("b.txt", "e\n");
+    ASSERT_EQ(std::system("zip -q x.zip 'my song.txt' song.txt my 'a,b.txt' b.txt"), 0);
+    rt::ScriptedDialogs dialogs;
+    RunAssistant([&](rt::Window* frame) {
+        rt::Window* list = OpenArchive(dialogs, frame, "x.zip");
+        ASSERT_NE(list, nullptr);
+        Mark({"my song.txt", "a,b.txt"});
+        Confirm(frame, tdp::kBfDelete, "Delete from Archive", [](rt::Window*) {});
+        Settle();
+    });
+    EXPECT_EQ(Shell("unzip -Z1 x.zip | sort"), "b.txt\nmy\nsong.txt\n");
+}
+
 TEST_F(BackupDir, PreferencesKeptOnOkOnly) {
     rt::ScriptedDialogs dialogs;
     tdp::LSZipArchive& a = tdp::Archive();

@@ -26,6 +26,9 @@ TEST(ZipMask, MatchesWhateverTheLetterCase) {
     for (const Case& c : cases)
         EXPECT_EQ(rt::MaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;
     EXPECT_EQ(rt::SplitMaskList(" *.TPS, *.INI;x "), (std::vector<std::string>{"*.TPS", "*.INI", "x"}));
+    // A quoted mask keeps its blanks and separators.
+    EXPECT_EQ(rt::SplitMaskList("\"my song.txt\" a.txt,\"a,b\""),
+              (std::vector<std::string>{"my song.txt", "a.txt", "a,b"}));
 }
 
 TEST(ZipMemberName, OnlyRelativeNamesInsideTheFolderPass) {
