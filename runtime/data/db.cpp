@@ -140,21 +140,27 @@ int Db::Exec(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-int Db::Commit() {
+int Db::Commit(const char* then) {
     WaitForCommit();
+    auto commit = [this, then] {
+        const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && then)
+            sqlite3_exec(db_, then, nullptr, nullptr, nullptr);
+        return rc;
+    };
     const auto& carry = CommitCarrier::InstalledCarry();
     if (!carry)
-        return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    // The connection is opened without SQLite's own locking: from here until the carrier
-    // returns, nothing on this side may touch it (Prepare, Exec and closing wait).
+        return commit();
+    // The connection is opened without SQLite's own locking: from here until the commit has
+    // ended, nothing on this side may touch it (Prepare, Exec and closing wait).
     int rc = SQLITE_OK;
     committingElsewhere_ = true;
     struct Back {
         std::atomic<bool>& flag;
         ~Back() { flag = false; }
     } back{committingElsewhere_};
-    carry([this, &rc] {
-        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    carry([&] {
+        rc = commit();
         committingElsewhere_ = false;
     });
     return rc;

@@ -46,8 +46,9 @@ public:
     sqlite3_stmt* Prepare(const std::string& sql);
     int Exec(const std::string& sql); // SQLite code
     // COMMIT, carried out by the installed commit carrier when there is one (commit_carrier.h);
-    // meanwhile every other use of the connection waits for it. SQLite's code.
-    int Commit();
+    // meanwhile every other use of the connection waits for it. SQLite's code. `then`: a
+    // statement carried out with it once it has succeeded (its outcome not told).
+    int Commit(const char* then = nullptr);
     int Code() const { return sqlite3_extended_errcode(db_); }
     std::string Message() const { return sqlite3_errmsg(db_); }
     void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }

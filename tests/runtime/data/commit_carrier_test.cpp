@@ -42,8 +42,8 @@ protected:
             sqlite3_finalize(st);
             if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW)
-                sound = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
-                        "ok";
+                sound =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
             sqlite3_finalize(st);
         }
         sqlite3_close(db);
