@@ -17,6 +17,7 @@
 #include "reports/wizard_layouts.h"
 #include "reports/wizard_reports.h"
 #include "runtime/base/datetime.h"
+#include "runtime/data/slices.h"
 #include "runtime/print/page_job.h"
 #include "runtime/ui/thread.h"
 
@@ -53,10 +54,18 @@ Timed Drive(rt::print::ReportModel& model,
     auto source = open();
     t.longest = Ms(Clock::now() - t0);
     tdp::ReportRun run(model, *source, true, std::move(onOpen));
+    // As the progress window ticks: a long read inside a tick pauses for the events (the
+    // program's pause lets the other fibers run); a gap ends at each pause and each tick.
+    auto mark = Clock::now();
+    const rt::SlicePause pause([&] {
+        t.longest = std::max(t.longest, Ms(Clock::now() - mark));
+        QCoreApplication::processEvents();
+        mark = Clock::now();
+    });
     for (;;) {
-        const auto s = Clock::now();
+        mark = Clock::now();
         const bool done = run.Tick(tdp::kTickSlice);
-        t.longest = std::max(t.longest, Ms(Clock::now() - s));
+        t.longest = std::max(t.longest, Ms(Clock::now() - mark));
         QCoreApplication::processEvents();
         if (t.firstPage == 0 && (run.Pages().size() >= 2 || done))
             t.firstPage = Ms(Clock::now() - t0);

@@ -5,6 +5,7 @@
 #include "core/procedures.h"
 #include "core/start.h"
 #include "core/warnings.h"
+#include "runtime/data/commit_carrier.h"
 #include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/thread.h"
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace tdp {
 
@@ -24,6 +27,41 @@ using Clock = std::chrono::steady_clock;
 
 std::chrono::microseconds g_slice{10000};
 ProgressProbe g_probe;
+
+// A commit carried out on a thread of the system while this fiber lets the others and the
+// screen run: the run's window and every other window stay live through the disk's syncs.
+// The commit is waited for to its end whatever happens meanwhile (it cannot be broken off).
+void CommitBeside(const std::function<void()>& commit) {
+    if (rt::Thread() == 0) {
+        commit();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        commit();
+        done = true;
+    });
+    struct Join {
+        std::thread& worker;
+        ~Join() {
+            if (worker.joinable())
+                worker.join();
+        }
+    } join{worker};
+    while (!done) {
+        rt::Yield();
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// What another fiber that wants the committing connection does meanwhile.
+void WaitForCommitBeside() {
+    if (rt::Thread() != 0)
+        rt::Yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // An event other than a timer tick waits for the window (a button, the close box, a
 // close-down): the tick ends so it is handled at once.
@@ -278,6 +316,8 @@ void ProgressRun::Wrap() {
 }
 
 rt::Long ProgressRun::Run() {
+    // The run's batches and its transaction commit beside the windows.
+    const rt::CommitCarrier carrier(CommitBeside, WaitForCommitBeside);
     FileUse files;
     if (m_.uses.empty() && file_)
         files.Add(*file_);

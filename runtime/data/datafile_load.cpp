@@ -1,6 +1,5 @@
 // Bulk loads: batching writes in one transaction and committing the batch.
 #include "runtime/data/datafile.h"
-
 #include "runtime/data/db.h"
 #include "runtime/data/loadmark.h"
 
@@ -55,13 +54,16 @@ int DataFile::Flush() {
         return e;
     if (!streaming_)
         return Ok();
-    int rc = db_->Exec("COMMIT");
+    // Ended before the commit: a commit carried out elsewhere lets other fibers run, and
+    // one that flushes this file meanwhile (closing it) has nothing left to commit.
+    streaming_ = false;
+    // The batch's cache shrinks with the commit: giving its pages back takes time too.
+    int rc = db_->Commit("PRAGMA cache_size=-16000");
     // Taken before any other statement, which would replace SQLite's code and message.
     int code = rc != SQLITE_OK ? Fail(ErrDriver, db_.get()) : 0;
-    db_->Exec("PRAGMA cache_size=-16000");
     if (rc != SQLITE_OK) {
+        db_->Exec("PRAGMA cache_size=-16000");
         db_->Exec("ROLLBACK");
-        streaming_ = false;
         // The rollback may have brought back keys this load had dropped, or dropped again
         // keys built inside the batch.
         deferredKeys_ = MissingKeys();
@@ -71,7 +73,6 @@ int DataFile::Flush() {
             holdsLoadMark_ = detail::TakeLoadMark(openedPath_) == detail::MarkTaken::Yes;
         return code;
     }
-    streaming_ = false;
     // Keys built inside the batch are in the file now.
     if (deferredKeys_.empty())
         ReleaseLoadMark();

@@ -1,11 +1,13 @@
 #include "runtime/data/db.h"
 
+#include "runtime/data/commit_carrier.h"
 #include "runtime/expr/sql.h"
 
 #include <algorithm>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace rt::layout {
 
@@ -107,6 +109,7 @@ int Db::MakeDurable(const std::string& schema, std::string& message) {
 }
 
 Db::~Db() {
+    WaitForCommit();
     DropStatements();
     sqlite3_close_v2(db_);
 }
@@ -118,6 +121,7 @@ void Db::DropStatements() {
 }
 
 sqlite3_stmt* Db::Prepare(const std::string& sql) {
+    WaitForCommit();
     auto it = cache_.find(sql);
     if (it != cache_.end())
         return it->second;
@@ -132,7 +136,43 @@ sqlite3_stmt* Db::Prepare(const std::string& sql) {
 }
 
 int Db::Exec(const std::string& sql) {
+    WaitForCommit();
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+int Db::Commit(const char* then) {
+    WaitForCommit();
+    auto commit = [this, then] {
+        const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && then)
+            sqlite3_exec(db_, then, nullptr, nullptr, nullptr);
+        return rc;
+    };
+    const auto& carry = CommitCarrier::InstalledCarry();
+    if (!carry)
+        return commit();
+    // The connection is opened without SQLite's own locking: from here until the commit has
+    // ended, nothing on this side may touch it (Prepare, Exec and closing wait).
+    int rc = SQLITE_OK;
+    committingElsewhere_ = true;
+    struct Back {
+        std::atomic<bool>& flag;
+        ~Back() { flag = false; }
+    } back{committingElsewhere_};
+    carry([&] {
+        rc = commit();
+        committingElsewhere_ = false;
+    });
+    return rc;
+}
+
+void Db::WaitForCommit() const {
+    while (committingElsewhere_) {
+        if (const auto& wait = CommitCarrier::InstalledWait())
+            wait();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::string Db::AttachForReads(const std::string& path) {

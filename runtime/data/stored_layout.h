@@ -11,6 +11,7 @@
 
 #include "runtime/data/datafile.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -44,6 +45,10 @@ public:
     // A cached prepared statement, reset and cleared; nullptr on error (see Code()).
     sqlite3_stmt* Prepare(const std::string& sql);
     int Exec(const std::string& sql); // SQLite code
+    // COMMIT, carried out by the installed commit carrier when there is one (commit_carrier.h);
+    // meanwhile every other use of the connection waits for it. SQLite's code. `then`: a
+    // statement carried out with it once it has succeeded (its outcome not told).
+    int Commit(const char* then = nullptr);
     int Code() const { return sqlite3_extended_errcode(db_); }
     std::string Message() const { return sqlite3_errmsg(db_); }
     void SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
@@ -59,6 +64,8 @@ public:
     std::uint64_t TransactionsEnded() const { return transactionsEnded_; }
 
 private:
+    // Waits while a commit on this connection is carried out elsewhere.
+    void WaitForCommit() const;
     explicit Db(sqlite3* db) : db_(db) {}
     sqlite3* db_;
     std::map<std::string, sqlite3_stmt*> cache_;
@@ -67,7 +74,9 @@ private:
         unsigned long long device = 0, inode = 0;
     };
     std::vector<Attachment> attached_;
-    std::uint64_t transactionsEnded_ = 0;
+    // Counted by SQLite's hooks, on the thread that carries a commit out.
+    std::atomic<std::uint64_t> transactionsEnded_{0};
+    std::atomic<bool> committingElsewhere_{false};
 };
 
 // Resets a statement when it leaves scope, so no read keeps a lock open.

@@ -250,7 +250,7 @@ int CommitTransaction() {
         return ErrNoTransaction;
     }
     int result = 0;
-    if (t.conn->Exec("COMMIT") != SQLITE_OK) {
+    if (t.conn->Commit() != SQLITE_OK) {
         SetError(MapSqlite(t.conn->Code()), t.conn->Code(), t.conn->Message());
         result = Err().code;
         t.conn->Exec("ROLLBACK");
