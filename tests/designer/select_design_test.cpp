@@ -158,6 +158,9 @@ TEST_F(SelectDesignTest, DoubleClickChoosesTheLineAndDesignerLeavesTheWindowOpen
         WaitFor([&] { return uitest::RowCount(w, tdp::kSelectDesignList) == 3; }, "rows");
         Click(w, tdp::kSelectDesignDesigner);
         WaitFor([&] { return editors_ == 1; }, "the editor");
+        // The list refreshes when the window has the focus again; the user picks after that.
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
         // The user picks the second line and double-clicks it.
         w->SetChoice(tdp::kSelectDesignList, 2);
         rt::Post({rt::Event::NewSelection, tdp::kSelectDesignList}, w->OwnerThread());

@@ -141,6 +141,9 @@ public:
         rt::Yield();
     }
     static void Highlight(rt::Window* w, int row) {
+        // Let the list's first fill settle: a highlight set before it ends is taken back.
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
         w->SetChoice(kAlbumSongList, row);
         w->Post(rt::Event::NewSelection, kAlbumSongList);
         rt::Yield();
@@ -525,9 +528,6 @@ TEST_F(AlbumFormSongs, DeleteClosesTheGapAndCopyHandsTheSongFormTheHighlightedSo
     Call(ChangeRequest, 1, [](rt::Window* w) {
         ShowSongs(w);
         ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
-        // Let the list's first fill settle: a highlight set before it ends is taken back.
-        for (int i = 0; i < 20; ++i)
-            rt::Yield();
         Highlight(w, 2);
         Click(w, kAlbumSongDelete);
         EXPECT_TRUE(WaitFor([&] { return ListRowCount(w) == 2; }, "the song gone"));

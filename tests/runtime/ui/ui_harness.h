@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,7 +29,11 @@ inline QApplication& App() {
 // Lets the other threads run until `ready` holds; fails the test after a
 // bounded number of rounds instead of hanging.
 inline bool WaitFor(const std::function<bool()>& ready, const char* what = "condition") {
-    for (int i = 0; i < 5000; ++i) {
+    // Bounded by rounds and by time alike: a slow (instrumented) build needs the time, a
+    // round may pass in no time while a timer is still due.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5000 || std::chrono::steady_clock::now() - start < std::chrono::seconds(20);
+         ++i) {
         if (ready())
             return true;
         rt::Yield();
