@@ -196,6 +196,9 @@ TEST_F(SelectDesignTest, KeepsItsTypeWhenAnotherWindowReadsTypesAndShowsNewDesig
         Save("Songs", "Added Later");
         rt::Post(rt::Event::GainFocus, 0, w->OwnerThread());
         WaitFor([&] { return uitest::RowCount(w, tdp::kSelectDesignList) == 4; }, "the new row");
+        // The refresh ends by showing the highlighted line's name; the user types after it.
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
         afterSave = Listed(w);
         Type(w, tdp::kSelectDesignName, "Albums Only");
         Click(w, tdp::kSelectDesignOk);
