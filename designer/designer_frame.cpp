@@ -2,6 +2,7 @@
 #include "designer/designer_frame.h"
 
 #include "core/files.h"
+#include "core/help.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "designer/designer_data.h"
@@ -13,9 +14,6 @@
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-#include <filesystem>
 
 namespace tdp::designer {
 
@@ -140,23 +138,6 @@ const ReportItem kReports[] = {
     {MenuAlbumsByCategory, "DesignedAlbumsByCategory", kStack},
     {MenuAlbumsByCategoryArtist, "DesignedAlbumsByCategoryArtist", kStack},
 };
-
-// The help file lives beside the program, whatever the letter case of its name on disk.
-void ShowHelp() {
-    namespace fs = std::filesystem;
-    const std::string name(kDesignerHelpFile);
-    const std::string folded = rt::FoldCase(name);
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(ProgramFolder(), ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (rt::FoldCase(it->path().filename().string()) == folded) {
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QString::fromStdString(it->path().string())));
-            return;
-        }
-    }
-    rt::Message("The help file " + name + " is not installed.", "Help", rt::Icon::Information);
-}
 
 void BuildFrame(rt::Window& w) {
     w.Frame().Resizable();
