@@ -10,6 +10,7 @@
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "catalogue/albums/album_browse_member.h"
 #include "catalogue/albums/album_song_pane.h"
 #include "core/calling.h"
@@ -18,7 +19,6 @@
 #include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,12 +97,7 @@ int FillAlbums() {
 int RunAlbumsBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
     // The query figures run with a live event loop, as in the window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     if (options.dir.empty())
         options.dir = kCacheDir;
     const long rows = options.rows;

@@ -10,6 +10,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/files.h"
 #include "core/query_fields.h"
 #include "core/settings.h"
@@ -22,7 +23,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
 #include <cstdio>
@@ -117,12 +117,7 @@ int RunAlbumSongsBench(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i + 1 < args.size(); i += 2)
         if (args[i] == "--source")
             source = args[i + 1];
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     source = fs::absolute(source);
     bench::WorkDir dir(options.dir);
     for (const char* f : {"tdpdata.tps", "tdpalbum.tps", "TDPCAT.tps", "tdpmedia.tps"})

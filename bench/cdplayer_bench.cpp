@@ -5,6 +5,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/files.h"
 #include "core/settings.h"
 #include "core/start.h"
@@ -16,7 +17,6 @@
 #include "runtime/cd/sim_drive.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -80,12 +80,7 @@ int FillCatalogue(const std::string& discId) {
 
 int RunCdPlayerBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     bench::WorkDir dir(options.dir);
     auto drive = std::make_unique<rt::cd::SimDrive>(Disc());
     rt::cd::SimDrive& sim = *drive;

@@ -3,6 +3,7 @@
 // page shown.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
+#include "bench/offscreen_app.h"
 #include "core/calling.h"
 #include "designer/designer_data.h"
 #include "designer/select_design.h"
@@ -13,7 +14,6 @@
 #include "runtime/ui/listmodel.h"
 #include "runtime/ui/window.h"
 
-#include <QApplication>
 #include <cstdio>
 
 namespace {
@@ -70,12 +70,7 @@ double ReadOnce() {
 
 int RunDesignerBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     bench::WorkDir dir(options.dir);
     tdp::SetDesignerReportTypes();
     Glo_Layoutfile_Name = "r_layout.tps";

@@ -14,6 +14,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
@@ -23,7 +24,6 @@
 #include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,12 +85,13 @@ void Export(long rows) {
     });
     Tunedeck.Close();
     Categories.Close();
-    const double tool = Tool(
-        "tdpdata.tps",
-        "PRAGMA synchronous=FULL;\nATTACH 'TDPCAT.tps' AS c;\n.headers on\n.mode csv\n"
-        ".output tool.csv\nSELECT " + Prefixed("s.") +
-            ", k.Category FROM main.records AS s LEFT JOIN c.records AS k ON k.CategoryID = "
-            "s.CategoryID ORDER BY s._f_Artist, s._f_Title, s._f_Mix, s._pointer;\n");
+    const double tool =
+        Tool("tdpdata.tps",
+             "PRAGMA synchronous=FULL;\nATTACH 'TDPCAT.tps' AS c;\n.headers on\n.mode csv\n"
+             ".output tool.csv\nSELECT " +
+                 Prefixed("s.") +
+                 ", k.Category FROM main.records AS s LEFT JOIN c.records AS k ON k.CategoryID = "
+                 "s.CategoryID ORDER BY s._f_Artist, s._f_Title, s._f_Mix, s._pointer;\n");
     std::printf("export_rows: %ld songs%s\n", rows,
                 response == tdp::ResponseCompleted ? "" : " (the run did not complete)");
     std::printf("export_all_fields: %.1f s\n", ours);
@@ -131,10 +132,12 @@ void Import() {
     Tunedeck.Create();
     Tunedeck.Close();
     std::string folded;
-    for (const char* c : {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
+    for (const char* c :
+         {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
         folded += std::string(",lower(\"TUN:") + c + "\")";
     std::string folds;
-    for (const char* c : {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
+    for (const char* c :
+         {"Artist", "Title", "Mix", "Album", "Media", "FileNumber", "UserDefinedKeyField"})
         folds += std::string(",_f_") + c;
     std::string source;
     {
@@ -149,11 +152,13 @@ void Import() {
             }
         }
     }
-    const double tool = Tool("tdpdata.tps", "PRAGMA synchronous=FULL;\n.import --csv ours.csv staging\n"
-                                            "INSERT INTO records(" + std::string(kSongColumns) +
-                                                ",ID" + folds + ") SELECT " + source +
-                                                ",rowid" + folded + " FROM staging;\n"
-                                                "DROP TABLE staging;\n");
+    const double tool =
+        Tool("tdpdata.tps", "PRAGMA synchronous=FULL;\n.import --csv ours.csv staging\n"
+                            "INSERT INTO records(" +
+                                std::string(kSongColumns) + ",ID" + folds + ") SELECT " + source +
+                                ",rowid" + folded +
+                                " FROM staging;\n"
+                                "DROP TABLE staging;\n");
     fs::current_path("../..");
     std::printf("import_rows: %ld songs%s\n", imported,
                 response == tdp::ResponseCompleted ? "" : " (the run did not complete)");
@@ -196,15 +201,18 @@ double RangeRun(const char* name, const std::function<rt::Long()>& run) {
 
 // The tool's copy of the range's albums and songs from `from` into empty files in `to`.
 double ToolCopy(const std::string& from, const std::string& to) {
-    return Tool(to + "/tdpdata.tps",
-                "PRAGMA synchronous=FULL;\nATTACH '" + to + "/tdpalbum.tps' AS alb;\n"
-                "ATTACH '" + from + "/tdpalbum.tps' AS salb;\nATTACH '" + from +
-                    "/tdpdata.tps' AS ssong;\nBEGIN;\n"
-                    "INSERT INTO alb.records SELECT * FROM salb.records WHERE _f_FileNumber "
-                    "BETWEEN 'f000001' AND 'f010000';\n"
-                    "INSERT INTO main.records SELECT s.* FROM ssong.records AS s WHERE s.AlbumID IN "
-                    "(SELECT AlbumID FROM salb.records WHERE _f_FileNumber BETWEEN 'f000001' AND "
-                    "'f010000');\nCOMMIT;\n");
+    return Tool(
+        to + "/tdpdata.tps",
+        "PRAGMA synchronous=FULL;\nATTACH '" + to +
+            "/tdpalbum.tps' AS alb;\n"
+            "ATTACH '" +
+            from + "/tdpalbum.tps' AS salb;\nATTACH '" + from +
+            "/tdpdata.tps' AS ssong;\nBEGIN;\n"
+            "INSERT INTO alb.records SELECT * FROM salb.records WHERE _f_FileNumber "
+            "BETWEEN 'f000001' AND 'f010000';\n"
+            "INSERT INTO main.records SELECT s.* FROM ssong.records AS s WHERE s.AlbumID IN "
+            "(SELECT AlbumID FROM salb.records WHERE _f_FileNumber BETWEEN 'f000001' AND "
+            "'f010000');\nCOMMIT;\n");
 }
 
 // Empty catalogue files in a new folder.
@@ -226,7 +234,8 @@ void RangeTools(const fs::path& from) {
 
     fs::create_directory("xfer");
     tdp::OtherCatalogue{(here / "xfer").string()}.Use();
-    const double ourExport = RangeRun("range_export", [&] { return tdp::ExportAlbumsProcess(range); });
+    const double ourExport =
+        RangeRun("range_export", [&] { return tdp::ExportAlbumsProcess(range); });
     EmptyCatalogue("sqlxfer");
     const double toolExport = ToolCopy(here.string(), (here / "sqlxfer").string());
     std::printf("sqlite3_range_copy: %.1f s\n", toolExport);
@@ -236,13 +245,15 @@ void RangeTools(const fs::path& from) {
     EmptyCatalogue("back");
     fs::current_path("back");
     tdp::OtherCatalogue{(here / "xfer").string()}.Use();
-    const double ourImport = RangeRun("range_import", [&] { return tdp::ImportAlbumsProcess(range); });
+    const double ourImport =
+        RangeRun("range_import", [&] { return tdp::ImportAlbumsProcess(range); });
     fs::current_path(here);
     EmptyCatalogue("sqlback");
     const double toolImport = ToolCopy((here / "xfer").string(), (here / "sqlback").string());
     std::printf("sqlite3_range_copy_back: %.1f s\n", toolImport);
     std::printf("range_import_ratio: %.2f x\n", ourImport / toolImport);
-    std::printf("range_songs_copied: %s", ToolOut("back/tdpdata.tps", "SELECT count(*) FROM records;").c_str());
+    std::printf("range_songs_copied: %s",
+                ToolOut("back/tdpdata.tps", "SELECT count(*) FROM records;").c_str());
 
     RangeRun("range_delete", [&] { return tdp::DeleteAlbumsProcess(range); });
 }
@@ -259,12 +270,7 @@ int RunExchangeBench(const std::vector<std::string>& args) {
         if (args[i] == "--range-only")
             rangeOnly = true;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     from = fs::absolute(from);
     bench::WorkDir dir(options.dir);
     for (const char* f : {"tdpdata.tps", "TDPCAT.tps"})

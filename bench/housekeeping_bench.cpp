@@ -14,6 +14,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "catalogue/housekeeping/housekeeping.h"
 #include "core/calling.h"
 #include "core/files.h"
@@ -25,7 +26,6 @@
 #include "runtime/ui/window.h"
 #include "shell/file_manager.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -299,12 +299,7 @@ int RunHousekeepingBench(const std::vector<std::string>& args) {
         else if (args[i] == "--only")
             only = args[i + 1];
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     cache = fs::absolute(cache);
     bench::WorkDir dir(options.dir);
 

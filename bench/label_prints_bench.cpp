@@ -6,6 +6,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/report_globals.h"
@@ -19,7 +20,6 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -168,12 +168,7 @@ void LabelPreview() {
 
 int RunLabelPrintsBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     bench::WorkDir dir(options.dir);
     rt::ScriptedMessages messages; // no message may wait for a user
     const auto t = Clock::now();

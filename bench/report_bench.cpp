@@ -10,6 +10,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/settings.h"
@@ -22,7 +23,6 @@
 #include "runtime/print/page_job.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -230,12 +230,7 @@ int RunReportBench(const std::vector<std::string>& args) {
         else if (args[i] == "--only")
             only = args[i + 1];
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     cache = fs::absolute(cache);
     bench::WorkDir dir(options.dir);
     int rc = 0;

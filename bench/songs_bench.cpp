@@ -7,6 +7,7 @@
 #include "bench/blank_page.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
@@ -15,7 +16,6 @@
 #include "runtime/querywiz/query.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <chrono>
 #include <cstdio>
@@ -155,12 +155,7 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
           {Link::Or, "TUN:Rating", Op::Equal, "11"}},
          "instr(upper(t.Artist), 'QQQ') = 1 OR t.Rating = 11"},
     };
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     const double toolBase = ToolBaseMs();
     std::printf("sqlite3_tool_start: %.1f ms (taken off the tool's figures)\n", toolBase);
     const std::string columns = "SELECT t.*, al.*, ca.*";

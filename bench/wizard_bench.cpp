@@ -9,6 +9,7 @@
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
+#include "bench/offscreen_app.h"
 #include "core/files.h"
 #include "core/settings.h"
 #include "reports/display_strings.h"
@@ -21,7 +22,6 @@
 #include "runtime/print/page_job.h"
 #include "runtime/ui/thread.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
@@ -121,12 +121,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i + 1 < args.size(); i += 2)
         if (args[i] == "--source")
             source = args[i + 1];
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "tdpbench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    bench::OffscreenApp app;
     source = fs::absolute(source);
     bench::WorkDir dir(options.dir);
     fs::copy_file(source / "tdpdata.tps", "tdpdata.tps", fs::copy_options::overwrite_existing);
