@@ -77,6 +77,23 @@ std::string MasksOf(const Scope& scope, const std::string& marked) {
     return "*.*";
 }
 
+// The three option groups the add dialog and the preferences share, their tops at `top`.
+void AddOptionGroups(rt::Window& w, std::string& action, std::string& level, std::string& path,
+                     int top) {
+    w.Option(kOpAction, "Action", rt::Bind(action), {4, top, 92, 60});
+    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, top + 12, 80, 10}).Value("1");
+    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, top + 23, 80, 10}).Value("3");
+    w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, top + 34, 80, 10}).Value("2");
+    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, top, 92, 60});
+    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, top + 12, 80, 10}).Value("1");
+    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, top + 23, 80, 10}).Value("2");
+    w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, top + 34, 80, 10}).Value("3");
+    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, top + 45, 80, 10}).Value("4");
+    w.Option(kOpPath, "Path information", rt::Bind(path), {200, top, 94, 60});
+    w.Radio(kOpPathNone, kOpPath, "N&one", {206, top + 12, 84, 10}).Value("1");
+    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, top + 23, 84, 10}).Value("3");
+}
+
 } // namespace
 
 std::string LSZipArchive::MarkedNames() const {
@@ -87,7 +104,7 @@ std::string LSZipArchive::MarkedNames() const {
                 // A name holding a separator is quoted, so it stays one name.
                 out += (out.empty() ? "" : " ") +
                        (e.name.find_first_of(" ,;\t") == std::string::npos ? e.name
-                                                                            : '"' + e.name + '"');
+                                                                           : '"' + e.name + '"');
     return out;
 }
 
@@ -104,18 +121,7 @@ bool LSZipArchive::AddItems() {
     w.SetFont("MS Sans Serif", 8);
     w.Prompt(kOpFolderPrompt, "&Files to add:", {4, 6, 60, 10});
     w.Entry(kOpWildcardText, rt::Bind(files), "@s254", {66, 4, 228, 12});
-    w.Option(kOpAction, "Action", rt::Bind(action), {4, 22, 92, 60});
-    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 34, 80, 10}).Value("1");
-    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 45, 80, 10}).Value("3");
-    w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, 56, 80, 10}).Value("2");
-    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 22, 92, 60});
-    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 34, 80, 10}).Value("1");
-    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 45, 80, 10}).Value("2");
-    w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, 56, 80, 10}).Value("3");
-    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 67, 80, 10}).Value("4");
-    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 22, 94, 60});
-    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 34, 84, 10}).Value("1");
-    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 45, 84, 10}).Value("3");
+    AddOptionGroups(w, action, level, path, 22);
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 88, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 100, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 88, 144, 10});
@@ -338,18 +344,7 @@ void LSZipArchive::ZipPreferences() {
     rt::Window w("Zip Preferences", 300, 180);
     w.Dialog();
     w.SetFont("MS Sans Serif", 8);
-    w.Option(kOpAction, "Action", rt::Bind(action), {4, 4, 92, 60});
-    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, 16, 80, 10}).Value("1");
-    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, 27, 80, 10}).Value("3");
-    w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, 38, 80, 10}).Value("2");
-    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, 4, 92, 60});
-    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, 16, 80, 10}).Value("1");
-    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, 27, 80, 10}).Value("2");
-    w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, 38, 80, 10}).Value("3");
-    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, 49, 80, 10}).Value("4");
-    w.Option(kOpPath, "Path information", rt::Bind(path), {200, 4, 94, 60});
-    w.Radio(kOpPathNone, kOpPath, "N&one", {206, 16, 84, 10}).Value("1");
-    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, 27, 84, 10}).Value("3");
+    AddOptionGroups(w, action, level, path, 4);
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 68, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 80, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 68, 144, 10});
