@@ -77,21 +77,24 @@ std::string MasksOf(const Scope& scope, const std::string& marked) {
     return "*.*";
 }
 
+using Op = LSZipArchive;
+
 // The three option groups the add dialog and the preferences share, their tops at `top`.
 void AddOptionGroups(rt::Window& w, std::string& action, std::string& level, std::string& path,
                      int top) {
-    w.Option(kOpAction, "Action", rt::Bind(action), {4, top, 92, 60});
-    w.Radio(kOpActionAdd, kOpAction, "&Add", {10, top + 12, 80, 10}).Value("1");
-    w.Radio(kOpActionAdd + 1, kOpAction, "&Update", {10, top + 23, 80, 10}).Value("3");
-    w.Radio(kOpActionAdd + 2, kOpAction, "F&reshen", {10, top + 34, 80, 10}).Value("2");
-    w.Option(kOpLevel, "Compression", rt::Bind(level), {102, top, 92, 60});
-    w.Radio(kOpLevelFastest, kOpLevel, "Fas&test", {108, top + 12, 80, 10}).Value("1");
-    w.Radio(kOpLevelFastest + 1, kOpLevel, "&Normal", {108, top + 23, 80, 10}).Value("2");
-    w.Radio(kOpLevelFastest + 2, kOpLevel, "&Maximum", {108, top + 34, 80, 10}).Value("3");
-    w.Radio(kOpLevelFastest + 3, kOpLevel, "&Store only", {108, top + 45, 80, 10}).Value("4");
-    w.Option(kOpPath, "Path information", rt::Bind(path), {200, top, 94, 60});
-    w.Radio(kOpPathNone, kOpPath, "N&one", {206, top + 12, 84, 10}).Value("1");
-    w.Radio(kOpPathNone + 1, kOpPath, "Full &path", {206, top + 23, 84, 10}).Value("3");
+    w.Option(Op::kOpAction, "Action", rt::Bind(action), {4, top, 92, 60});
+    w.Radio(Op::kOpActionAdd, Op::kOpAction, "&Add", {10, top + 12, 80, 10}).Value("1");
+    w.Radio(Op::kOpActionAdd + 1, Op::kOpAction, "&Update", {10, top + 23, 80, 10}).Value("3");
+    w.Radio(Op::kOpActionAdd + 2, Op::kOpAction, "F&reshen", {10, top + 34, 80, 10}).Value("2");
+    w.Option(Op::kOpLevel, "Compression", rt::Bind(level), {102, top, 92, 60});
+    w.Radio(Op::kOpLevelFastest, Op::kOpLevel, "Fas&test", {108, top + 12, 80, 10}).Value("1");
+    w.Radio(Op::kOpLevelFastest + 1, Op::kOpLevel, "&Normal", {108, top + 23, 80, 10}).Value("2");
+    w.Radio(Op::kOpLevelFastest + 2, Op::kOpLevel, "&Maximum", {108, top + 34, 80, 10}).Value("3");
+    w.Radio(Op::kOpLevelFastest + 3, Op::kOpLevel, "&Store only", {108, top + 45, 80, 10})
+        .Value("4");
+    w.Option(Op::kOpPath, "Path information", rt::Bind(path), {200, top, 94, 60});
+    w.Radio(Op::kOpPathNone, Op::kOpPath, "N&one", {206, top + 12, 84, 10}).Value("1");
+    w.Radio(Op::kOpPathNone + 1, Op::kOpPath, "Full &path", {206, top + 23, 84, 10}).Value("3");
 }
 
 } // namespace
