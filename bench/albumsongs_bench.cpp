@@ -103,7 +103,7 @@ RunFigures RunOnce(bool preview, const QString& pdf) {
         const auto t0 = Clock::now();
         tdp::RunReportJob(job);
         f.ms = Ms(Clock::now() - t0);
-        f.gap = gaps.StopMs();
+        f.gap = gaps.StopWithEndsMs();
     });
     tdp::SetPreviewHook(previous);
     return f;

@@ -18,6 +18,8 @@ public:
             const qint64 ns = clock_.nsecsElapsed();
             if (last_ >= 0)
                 longest_ = std::max(longest_, ns - last_);
+            else
+                first_ = ns;
             last_ = ns;
         });
     }
@@ -31,11 +33,21 @@ public:
         timer_.stop();
         return longest_ / 1e6;
     }
+    // The same, counting also the stretch from Start to the first firing and
+    // from the last firing to now: a path that holds the loop as it starts or
+    // ends is frozen all the same.
+    double StopWithEndsMs() {
+        timer_.stop();
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 ends = last_ < 0 ? now : std::max(first_, now - last_);
+        return std::max(longest_, ends) / 1e6;
+    }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = -1;
+    qint64 first_ = 0; // when the first firing came
     qint64 longest_ = 0;
 };
 

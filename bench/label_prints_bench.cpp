@@ -1,8 +1,8 @@
 // The "labelprints" set: CD flap pages and binder pages of 10,000 albums with 120,000
-// songs, each run to the preview (pages made, the event loop live) and to a PDF file, with
-// its pages per second, against the sqlite3 tool reading the same albums and songs in the
-// same order; and a CD label preview with full memos and a 3000 x 3000 JPEG until the
-// preview window has its page drawn.
+// songs, each run to the preview (pages made, the event loop live) and to a PDF file (and the
+// longest gap while it is written), with its pages per second, against the sqlite3 tool
+// reading the same albums and songs in the same order; and a CD label preview with full memos
+// and a 3000 x 3000 JPEG until the preview window has its page drawn.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
@@ -77,7 +77,7 @@ void RunReport(const char* name, void (*report)()) {
     tdp::StartingFileNumber = "F00001";
     tdp::EndingFileNumber = "F10000";
     bench::GapProbe gaps;
-    double run = 0, gap = 0, pdf = 0;
+    double run = 0, gap = 0, pdf = 0, pdfGap = 0;
     size_t pages = 0;
     QPrinter& printer = rt::ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -89,7 +89,9 @@ void RunReport(const char* name, void (*report)()) {
         gap = gaps.StopMs();
         pages = p.size();
         const auto t = Clock::now();
+        gaps.Start();
         print(copies);
+        pdfGap = gaps.StopWithEndsMs();
         pdf = Ms(Clock::now() - t);
         return 1;
     });
@@ -105,6 +107,7 @@ void RunReport(const char* name, void (*report)()) {
     bench::Report(std::string(name) + "_longest_gap", gap);
     bench::Report(std::string(name) + "_to_pdf", pdf);
     std::printf("%s_pdf_pages_per_s: %.0f pages/s\n", name, pages / (pdf / 1000));
+    bench::Report(std::string(name) + "_pdf_longest_gap", pdfGap);
     // The same albums and songs in the same order, read by one query of the sqlite3 tool.
     const std::string sql =
         "ATTACH 'tdpdata.tps' AS s; SELECT a.*, t.* FROM records a JOIN s.records t ON "

@@ -160,6 +160,8 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
     if (finished_ || failed_)
         return true;
     const auto until = std::chrono::steady_clock::now() + slice;
+    if (closing_)
+        return AwaitClose(slice);
     if (next_ == 0) {
         if (order_.empty()) {
             finished_ = true;
@@ -167,6 +169,8 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
         }
         if (!Begin())
             return true;
+    } else if (direct_ && direct_->Backlogged() && !direct_->WaitForRoom(slice)) {
+        return false; // the disk is behind: the window runs meanwhile
     }
     do {
         const Page& page = pages_[static_cast<size_t>(order_[static_cast<size_t>(next_)])];
@@ -192,10 +196,30 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
         }
         PaintPage(painter_->painter, page, device_->logicalDpiX() / 1000.0, painter_->fonts);
         ++next_;
-    } while (next_ < PagesTotal() && std::chrono::steady_clock::now() < until);
-    if (next_ >= PagesTotal())
+    } while (next_ < PagesTotal() && std::chrono::steady_clock::now() < until &&
+             !(direct_ && direct_->Backlogged()));
+    if (next_ < PagesTotal())
+        return false;
+    if (!direct_) {
         Finish();
-    return finished_;
+        return true;
+    }
+    // The file's end is written beside the window; the steps that follow
+    // look in on it.
+    direct_->StartClose();
+    closing_ = true;
+    return AwaitClose(std::max<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now(),
+                                                         std::chrono::nanoseconds(0)));
+}
+
+bool PageJob::AwaitClose(std::chrono::nanoseconds most) {
+    if (!direct_->WaitClosed(most))
+        return false;
+    closing_ = false;
+    finished_ = true;
+    if (!direct_->Whole())
+        failed_ = true;
+    return true;
 }
 
 std::string PageJob::Error() const {
@@ -216,8 +240,15 @@ void PageJob::Finish() {
     if (finished_)
         return;
     finished_ = true;
-    if (direct_ && next_ > 0 && !direct_->Close())
-        failed_ = true;
+    if (direct_ && (closing_ || next_ > 0)) {
+        if (!closing_)
+            direct_->StartClose();
+        closing_ = false;
+        while (!direct_->WaitClosed(std::chrono::seconds(1))) {
+        }
+        if (!direct_->Whole())
+            failed_ = true;
+    }
     if (painter_ && painter_->painter.isActive()) {
         // The printer's PDF engine keeps its write errors to itself: the
         // last of them (the file's end) is still in errno after end().

@@ -39,7 +39,8 @@ public:
     ~PageJob();
 
     // Draws pages until `slice` has passed; true when every page is out (or
-    // the job failed).
+    // the job failed). A PDF file is written and ended beside the caller:
+    // the last steps wait (each at most `slice`) until the file is closed.
     bool Step(std::chrono::nanoseconds slice);
     // Stops at the page being drawn; a printer job is aborted.
     void Cancel();
@@ -53,6 +54,8 @@ public:
 private:
     PageJob(const Pages& pages, QPagedPaintDevice* device, std::vector<int> order);
     bool Begin();
+    // Waits at most `most` for the end of a file being closed; true once it has ended.
+    bool AwaitClose(std::chrono::nanoseconds most);
     void Finish();
     // A PDF file Qt wrote: removed, with the reason, when it is not whole.
     void CheckQtFile(int error);
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<Painter> painter_;
     int next_ = 0;
     bool failed_ = false;
+    bool closing_ = false; // the direct file's end is being written
     bool finished_ = false;
 };
 

@@ -1,18 +1,25 @@
 // Writing a PDF file front to back, and the text and number forms its objects use.
 #include "runtime/print/pdf_file.h"
 
-#include <QFile>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <optional>
 #include <zlib.h>
 
 namespace rt::print {
 
+namespace {
+
+// What is written goes to the disk in pieces of about this size.
+constexpr std::size_t kChunk = 1 << 20;
+
+} // namespace
+
 PdfFile::~PdfFile() {
-    if (file_)
-        std::fclose(file_);
+    // A file never closed is left as it stands, with all that was written.
+    if (open_)
+        Hand();
     if (zip_) {
         deflateEnd(zip_);
         delete zip_;
@@ -20,13 +27,10 @@ PdfFile::~PdfFile() {
 }
 
 bool PdfFile::Open(const QString& path) {
-    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file_) {
-        Failed(errno);
+    if (!out_.Open(path))
         return false;
-    }
-    path_ = path;
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    open_ = true;
+    pending_.reserve(kChunk);
     // The binary comment tells transfer programs the file is not text.
     Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     return ok_;
@@ -49,11 +53,18 @@ void PdfFile::EndObject() {
 }
 
 void PdfFile::Write(std::string_view text) {
-    if (!file_ || text.empty())
+    if (!open_ || text.empty())
         return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        Failed(errno);
+    pending_.append(text);
     offset_ += static_cast<long long>(text.size());
+    if (pending_.size() >= kChunk)
+        Hand();
+}
+
+void PdfFile::Hand() {
+    out_.Write(std::move(pending_));
+    pending_.clear();
+    pending_.reserve(kChunk);
 }
 
 void PdfFile::WriteStream(int number, std::string_view dictionary, std::string_view data,
@@ -96,42 +107,42 @@ void PdfFile::WriteStream(int number, std::string_view dictionary, std::string_v
     EndObject();
 }
 
-void PdfFile::Failed(int error) {
-    if (error_.empty())
-        error_ = std::strerror(error != 0 ? error : EIO);
-    ok_ = false;
+void PdfFile::StartClose(int catalog, int info) {
+    if (!open_)
+        return;
+    open_ = false;
+    Hand();
+    if (!ok_) {
+        // Part of the file was never made: ending it would not make it readable.
+        out_.StartClose({}, true);
+        return;
+    }
+    // The table is made on the writing thread: tens of thousands of lines
+    // for a file of many pages.
+    out_.StartClose([offsets = std::move(offsets_), xref = offset_, catalog,
+                     info]() -> std::optional<std::string> {
+        std::string table = "xref\n0 " + std::to_string(offsets.size()) + "\n";
+        table.reserve(table.size() + offsets.size() * 20 + 200);
+        table += "0000000000 65535 f \n";
+        char entry[24];
+        for (size_t i = 1; i < offsets.size(); ++i) {
+            if (offsets[i] == 0)
+                return std::nullopt; // reserved and never written
+            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets[i]);
+            table += entry;
+        }
+        table += "trailer\n<</Size " + std::to_string(offsets.size()) + "/Root " +
+                 std::to_string(catalog) + " 0 R/Info " + std::to_string(info) +
+                 " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return table;
+    });
 }
 
 bool PdfFile::Close(int catalog, int info) {
-    if (!file_)
-        return false;
-    if (!ok_) {
-        // Part of the file never reached the disk: ending it would not make it readable.
-        std::fclose(file_);
-        file_ = nullptr;
-        QFile::remove(path_);
-        return false;
+    StartClose(catalog, info);
+    while (!WaitClosed(std::chrono::seconds(1))) {
     }
-    const long long xref = offset_;
-    std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n";
-    table += "0000000000 65535 f \n";
-    char entry[24];
-    for (size_t i = 1; i < offsets_.size(); ++i) {
-        if (offsets_[i] == 0)
-            ok_ = false; // reserved and never written
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets_[i]);
-        table += entry;
-    }
-    table += "trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root " +
-             std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
-             std::to_string(xref) + "\n%%EOF\n";
-    Write(table);
-    if (std::fclose(file_) != 0)
-        Failed(errno);
-    file_ = nullptr;
-    if (!ok_)
-        QFile::remove(path_);
-    return ok_;
+    return Whole();
 }
 
 std::string PdfText(const QString& text) {

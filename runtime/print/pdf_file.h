@@ -1,10 +1,14 @@
 // A PDF file written front to back: each object goes to the disk as soon as
 // it is made, so a report of thousands of pages never sits in memory; the
-// cross-reference table and the trailer close the file.
+// cross-reference table and the trailer close the file. The disk is written
+// by a thread of the system (see background_file.h): the maker of the pages
+// never waits for it, and the file's end is made and written there too.
 #pragma once
 
+#include "runtime/print/background_file.h"
+
 #include <QString>
-#include <cstdio>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +27,7 @@ public:
     // Creates (or replaces) the file and writes the header.
     bool Open(const QString& path);
     // False once anything failed to be written.
-    bool Ok() const { return file_ && ok_; }
+    bool Ok() const { return open_ && ok_ && out_.Ok(); }
 
     // A new object number, for an object written now or later.
     int Reserve();
@@ -38,20 +42,32 @@ public:
     void WriteStream(int number, std::string_view dictionary, std::string_view data,
                      bool compress = true);
 
-    // Writes the cross-reference table and the trailer and closes the file;
-    // false when the file is incomplete. An incomplete file is removed: no
-    // reader could open it (a disk that filled up leaves no room to end it).
+    // The disk is behind by more than it should be: a caller that can wait
+    // stops making objects for a while (WaitForRoom waits at most `most`).
+    bool Backlogged() const { return out_.Backlogged(); }
+    bool WaitForRoom(std::chrono::nanoseconds most) { return out_.WaitForRoom(most); }
+
+    // Starts to end the file: the cross-reference table and the trailer are
+    // made and written after the rest, and the file is closed, all on the
+    // writing thread. An incomplete file is removed: no reader could open it
+    // (a disk that filled up leaves no room to end it).
+    void StartClose(int catalog, int info);
+    // Waits at most `most` for the end; true once the file is closed.
+    bool WaitClosed(std::chrono::nanoseconds most) { return out_.WaitClosed(most); }
+    // Once closed: the file is whole.
+    bool Whole() const { return out_.Whole(); }
+    // Ends the file and waits for it; false when the file is incomplete.
     bool Close(int catalog, int info);
 
     // What the system said of the first write that failed; empty when none did.
-    const std::string& Error() const { return error_; }
+    std::string Error() const { return out_.Error(); }
 
 private:
-    void Failed(int error);
+    void Hand();
 
-    std::FILE* file_ = nullptr;
-    QString path_;
-    std::string error_;
+    BackgroundFile out_;
+    bool open_ = false;
+    std::string pending_; // written, not yet handed to `out_`
     bool ok_ = true;
     long long offset_ = 0;
     std::vector<long long> offsets_{0}; // by object number; 0 = not yet written

@@ -591,7 +591,7 @@ void PdfWriter::WritePage(const Page& page) {
     pages_.push_back(number);
 }
 
-bool PdfWriter::Close() {
+void PdfWriter::StartClose() {
     for (const PdfFont* font : fontOrder_)
         font->Write(file_);
     std::string kids = "<</Type/Pages/Count " + std::to_string(pages_.size()) + "/Kids[";
@@ -609,7 +609,14 @@ bool PdfWriter::Close() {
     file_.BeginObject(catalog_);
     file_.Write("<</Type/Catalog/Pages " + std::to_string(pagesRoot_) + " 0 R>>");
     file_.EndObject();
-    return file_.Close(catalog_, info_);
+    file_.StartClose(catalog_, info_);
+}
+
+bool PdfWriter::Close() {
+    StartClose();
+    while (!WaitClosed(std::chrono::seconds(1))) {
+    }
+    return Whole();
 }
 
 } // namespace rt::print

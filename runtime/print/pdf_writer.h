@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -35,11 +36,22 @@ public:
     bool Open();
     // Writes `page` as the next page of the file.
     void WritePage(const Page& page);
-    // Ends the file; false when it could not be written whole.
+    // The disk is behind: a caller that can wait holds back the next page
+    // (WaitForRoom waits at most `most`).
+    bool Backlogged() const { return file_.Backlogged(); }
+    bool WaitForRoom(std::chrono::nanoseconds most) { return file_.WaitForRoom(most); }
+    // Starts to end the file: what only the whole file knows (the fonts, the
+    // page tree) is written now, the rest is ended on the writing thread.
+    void StartClose();
+    // Waits at most `most` for the end; true once the file is closed.
+    bool WaitClosed(std::chrono::nanoseconds most) { return file_.WaitClosed(most); }
+    // Once closed: the file is whole.
+    bool Whole() const { return file_.Whole(); }
+    // Ends the file and waits; false when it could not be written whole.
     bool Close();
     bool Ok() const { return file_.Ok(); }
     // Why the file could not be written (the system's words); empty when it could.
-    const std::string& Error() const { return file_.Error(); }
+    std::string Error() const { return file_.Error(); }
 
 private:
     struct Face;

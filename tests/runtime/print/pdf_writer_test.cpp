@@ -17,10 +17,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace rt::print {
 namespace {
@@ -552,6 +559,88 @@ TEST_F(PdfWriterTest, AFullDiskLeavesNoUnreadableFileWhenQtWritesIt) {
         EXPECT_TRUE(job->Error().empty());
         EXPECT_TRUE(Tool("pdfinfo", {cut}).contains(QRegularExpression(R"(Pages:\s+20\b)")));
     }
+}
+
+// A disk that takes nothing for a while (a pipe nobody reads yet): every step
+// of the job still comes back within its slice, the job does not end before
+// its file is out, and once the bytes are taken the file is whole.
+TEST_F(PdfWriterTest, AStalledDiskHoldsNoStep) {
+    Pages pages;
+    for (int i = 1; i <= 300; ++i) {
+        std::vector<Item> items;
+        for (int line = 0; line < 10; ++line)
+            items.push_back(
+                TextItem({1000, 1000 + line * 250, 6000, 200},
+                         "Síða " + std::to_string(i) + " lína " + std::to_string(line)));
+        pages.push_back(Letter(std::move(items)));
+        pages.Last().number = i;
+    }
+    // More than a pipe holds, so that the writer must wait for its reader.
+    ASSERT_GT(QFileInfo(Write(pages, "reference.pdf")).size(), 1 << 16);
+
+    const QString fifo = dir_.filePath("stalled.pdf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> go{false};
+    QByteArray got;
+    std::thread reader([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+        if (fd < 0)
+            return;
+        // A writer that waits for the disk on the caller's side is let go
+        // after a while all the same, so that it fails rather than hangs.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!go && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        char buf[1 << 16];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+            if (n > 0)
+                got.append(buf, n);
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(fd);
+    });
+    auto job = PageJob::ToPdf(pages, fifo, "Songs");
+    bool done = false;
+    double longest = 0;
+    const auto stalled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (!done && std::chrono::steady_clock::now() < stalled) {
+        const auto t = std::chrono::steady_clock::now();
+        done = job->Step(std::chrono::milliseconds(10));
+        longest = std::max(
+            longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+                         .count());
+    }
+    EXPECT_FALSE(done) << "the job ended while its file could not be written";
+    EXPECT_LT(longest, 500) << "a step waited for the disk";
+    go = true;
+    EXPECT_TRUE(RunToEnd(*job)) << job->Error();
+    reader.join();
+    QFile copy(dir_.filePath("taken.pdf"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(got);
+    copy.close();
+    EXPECT_TRUE(
+        Tool("pdfinfo", {copy.fileName()}).contains(QRegularExpression(R"(Pages:\s+300\b)")));
+    EXPECT_TRUE(Tool("pdftotext", {"-f", "300", "-l", "300", copy.fileName(), "-"})
+                    .contains(QString::fromUtf8("Síða 300 lína 9")));
+}
+
+// A file written over a longer one keeps nothing of it: the old bytes past
+// the new end would be read as the file's end.
+TEST_F(PdfWriterTest, ReplacingALongerFileLeavesNothingOfIt) {
+    const QString pdf = dir_.filePath("replaced.pdf");
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(3 << 20, 'x'));
+    }
+    Write({Letter({TextItem({1000, 1000, 2000, 200}, "Zürich")})}, "replaced.pdf");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LT(file.size(), 1 << 20);
+    EXPECT_TRUE(file.readAll().endsWith("%%EOF\n"));
+    EXPECT_TRUE(Tool("pdftotext", {pdf, "-"}).contains(QString::fromUtf8("Zürich")));
 }
 
 } // namespace
