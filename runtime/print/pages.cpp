@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +52,21 @@ private:
     size_t at_ = 0;
 };
 
+// The file's blocks are let go of as it closes: for the pages of a long
+// report that takes the disk tens of milliseconds, which no window should
+// wait for, so a thread of the system closes a large file.
+void CloseFile(int file, std::int64_t size) {
+    if (size >= (16 << 20)) {
+        try {
+            std::thread([file] { ::close(file); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: closed here after all.
+        }
+    }
+    ::close(file);
+}
+
 } // namespace
 
 Pages::Pages(std::initializer_list<Page> pages) {
@@ -65,7 +82,7 @@ Pages& Pages::operator=(Pages&& other) noexcept {
     if (this == &other)
         return *this;
     if (file_ >= 0)
-        ::close(file_);
+        CloseFile(file_, fileEnd_);
     slots_ = std::move(other.slots_);
     file_ = std::exchange(other.file_, -1);
     fileFailed_ = std::exchange(other.fileFailed_, false);
@@ -84,7 +101,7 @@ Pages& Pages::operator=(Pages&& other) noexcept {
 
 Pages::~Pages() {
     if (file_ >= 0)
-        ::close(file_);
+        CloseFile(file_, fileEnd_);
 }
 
 const Page& Pages::operator[](size_t index) const {

@@ -152,7 +152,9 @@ bool PdfWriter::Handles(const Pages& pages) {
         if (std::find(checked.begin(), checked.end(), spec) != checked.end())
             continue;
         checked.push_back(spec);
-        if (QRawFont::fromFont(PaintFont(spec)).fontTable("glyf").isEmpty())
+        // TrueType outlines come with their index ("loca"), a small table
+        // to read where the outlines themselves can run to megabytes.
+        if (QRawFont::fromFont(PaintFont(spec)).fontTable("loca").isEmpty())
             return false;
     }
     return true;
