@@ -167,6 +167,10 @@ bool PageJob::Step(std::chrono::nanoseconds slice) {
             finished_ = true;
             return true;
         }
+        // A face to make can mean reading a font file: one a step, the last
+        // with the first pages.
+        if (direct_ && direct_->MakeNextFace(pages_))
+            return false;
         if (!Begin())
             return true;
     } else if (direct_ && direct_->Backlogged() && !direct_->WaitForRoom(slice)) {

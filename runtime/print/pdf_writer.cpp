@@ -160,6 +160,25 @@ bool PdfWriter::Handles(const Pages& pages) {
     return true;
 }
 
+bool PdfWriter::MakeNextFace(const Pages& pages) {
+    if (!toMakeListed_) {
+        toMakeListed_ = true;
+        for (const FontSpec* font : pages.TextFonts()) {
+            const FontSpec& spec = font ? *font : kDefaultFont;
+            if (std::find(toMake_.begin(), toMake_.end(), spec) == toMake_.end())
+                toMake_.push_back(spec);
+        }
+        std::reverse(toMake_.begin(), toMake_.end());
+    }
+    if (toMake_.empty())
+        return false;
+    const FontSpec spec = std::move(toMake_.back());
+    toMake_.pop_back();
+    FaceOf(&spec);
+    lastSpec_ = nullptr; // `spec` goes out of scope
+    return !toMake_.empty();
+}
+
 bool PdfWriter::Open() {
     if (!file_.Open(path_))
         return false;

@@ -33,6 +33,12 @@ public:
     // Whether every face the pages use can be embedded (TrueType outlines).
     static bool Handles(const Pages& pages);
 
+    // Makes the faces `pages` use ahead of them, one a call, so that a caller
+    // running in slices spreads the reading of font files over its slices;
+    // true while more are left to make (a face not made ahead is made when a
+    // page first asks for it).
+    bool MakeNextFace(const Pages& pages);
+
     bool Open();
     // Writes `page` as the next page of the file.
     void WritePage(const Page& page);
@@ -84,7 +90,9 @@ private:
     int catalog_ = 0, pagesRoot_ = 0, info_ = 0;
     std::vector<int> pages_;
     std::vector<std::unique_ptr<Face>> faces_; // one per distinct spec
-    const FontSpec* lastSpec_ = nullptr;       // the spec of the last text and its face
+    std::vector<FontSpec> toMake_;             // faces to make ahead (see MakeNextFace)
+    bool toMakeListed_ = false;
+    const FontSpec* lastSpec_ = nullptr; // the spec of the last text and its face
     Face* lastFace_ = nullptr;
     std::map<QString, std::unique_ptr<PdfFont>> fonts_; // by face; null = cannot embed
     std::vector<PdfFont*> fontOrder_;
