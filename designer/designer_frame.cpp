@@ -9,6 +9,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/engine/design_files.h"
+#include "runtime/engine/report_designer.h"
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
@@ -206,6 +207,8 @@ void RunCommand(rt::Window& w, int number) {
 
 void Main() {
     ProcedureScope scope;
+    // The layout editor is the engine's: the frame and SelectDesign start it by name.
+    RegisterProcedures({{"THEREPORTDESIGNER", THEREPORTDESIGNER}}, true);
     // The design files stay open while the frame is: the reports only count their uses.
     FileUse engineFiles{&R_Design, &R_Types, &R_StdDes};
     engineFiles.Open();
