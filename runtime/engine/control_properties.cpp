@@ -127,6 +127,9 @@ bool EditControlProperties(LayoutModel& model, ControlRef ref,
     f.w = was.rect.w;
     f.h = was.rect.h;
     f.font = was.font;
+    // The drop lists show the item their variable holds.
+    f.kind = KindName(was.kind);
+    f.align = kAlignments[static_cast<std::size_t>(was.align)];
 
     rt::Window w(std::string(kPropertiesTitle), 240, 196);
     Declare(w, f);

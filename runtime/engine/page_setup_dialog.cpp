@@ -8,7 +8,8 @@ namespace rt::engine {
 
 bool EditPageSetup(LayoutModel& model) {
     PageSetup p = model.GetPageSetup();
-    std::string paper, orientation;
+    // The drop lists show the item their variable holds.
+    std::string paper = p.a4 ? "A4" : "Letter", orientation = p.landscape ? "Landscape" : "Portrait";
     rt::Long left = p.left, top = p.top, right = p.right, bottom = p.bottom;
 
     rt::Window w(std::string(kPageSetupTitle), 180, 128);

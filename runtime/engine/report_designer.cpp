@@ -64,8 +64,11 @@ public:
                 z.push_back(zoom.text);
             return z;
         }());
+        // The drop lists show the item their variable holds.
+        zoomText_ = kZooms[kDefaultZoom - 1].text;
         w_.SetChoice(kEdZoom, kDefaultZoom);
         if (!types_.empty()) {
+            typeText_ = types_.front();
             w_.SetChoice(kEdType, 1);
             ShowType(types_.front());
         }
@@ -401,6 +404,7 @@ private:
             return;
         if (!SettleChanges()) {
             const auto at = std::find(types_.begin(), types_.end(), type_);
+            typeText_ = type_;
             w_.SetChoice(kEdType, static_cast<int>(at - types_.begin()) + 1);
             return;
         }
