@@ -194,12 +194,8 @@ std::string DeleteDesign(std::string_view typeName, std::string_view name) {
             return {}; // gone already: nothing left to delete
         if (R_Design.Delete() != 0)
             return "The design could not be deleted: " + rt::ErrorText();
-        R_Layout.Clear();
-        R_L.DesignNumber = number;
-        R_Layout.SetAt(R_L_KeyDesignSeq, 1);
-        while (R_Layout.Next() == 0 && R_L.DesignNumber == number)
-            if (R_Layout.Delete() != 0)
-                return "The design could not be deleted: " + rt::ErrorText();
+        if (!DeleteLayout(number))
+            return "The design could not be deleted: " + rt::ErrorText();
         return {};
     });
 }

@@ -49,6 +49,10 @@ inline constexpr std::size_t kMaxFieldName = 32;
 // The number of a report type by name (letter case ignored), or 0.
 rt::Long TypeNumberOf(std::string_view typeName);
 
+// Deletes every layout row of a design number (inside the caller's transaction); false when a
+// row could not be deleted.
+bool DeleteLayout(rt::Long design);
+
 // Saves the design under its type and name: a new design gets the next design number, an
 // existing one (same type, same name without regard to letter case) has its layout replaced.
 // Opens and closes the files it needs. Returns the design number, or 0 with the file error
