@@ -30,8 +30,8 @@ rt::engine::Design Design200() {
     d.typeName = "Songs";
     d.name = "Two Hundred";
     const std::pair<int, int> sections[] = {{5, 0}, {7, 1}, {7, 2}, {7, 3}, {6, 0}};
-    const ControlKind kinds[] = {ControlKind::Text,  ControlKind::Field, ControlKind::Field,
-                                 ControlKind::Image, ControlKind::Line,  ControlKind::Box,
+    const ControlKind kinds[] = {ControlKind::Text,       ControlKind::Field,  ControlKind::Field,
+                                 ControlKind::Image,      ControlKind::Line,   ControlKind::Box,
                                  ControlKind::PageNumber, ControlKind::RunDate};
     for (const auto& [section, level] : sections) {
         rt::engine::DesignSection s{section, level, 1000, {}};

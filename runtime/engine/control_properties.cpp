@@ -10,8 +10,8 @@ namespace rt::engine {
 
 namespace {
 
-constexpr ControlKind kKinds[] = {ControlKind::Text,  ControlKind::Field,      ControlKind::Image,
-                                  ControlKind::Line,  ControlKind::Box,        ControlKind::PageNumber,
+constexpr ControlKind kKinds[] = {ControlKind::Text,   ControlKind::Field, ControlKind::Image,
+                                  ControlKind::Line,   ControlKind::Box,   ControlKind::PageNumber,
                                   ControlKind::RunDate};
 const std::vector<std::string> kAlignments = {"Left", "Center", "Right"};
 

@@ -125,8 +125,8 @@ std::string CheckDesignName(std::string_view typeName, std::string_view name,
         return NoFiles();
     KeptBuffers kept;
     if (Find(type, trimmed) != 0 && !(!except.empty() && rt::EqualFolded(Trimmed(except), trimmed)))
-        return "There is already a design named \"" + Trimmed(R_D.DesignName.str()) +
-               "\" for " + Trimmed(typeName) + ".";
+        return "There is already a design named \"" + Trimmed(R_D.DesignName.str()) + "\" for " +
+               Trimmed(typeName) + ".";
     return {};
 }
 

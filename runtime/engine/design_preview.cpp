@@ -45,19 +45,17 @@ rt::print::Pages PreviewPages(const Design& design, int details) {
     while (RDREADTOREPORT(model, 6, 0, 1, control, name) != 0) {
     }
     for (int level = 1; level <= details; ++level)
-        while (RDREADTOREPORT(model, 7, static_cast<short>(level), 1 + level, control, name) !=
-               0) {
+        while (RDREADTOREPORT(model, 7, static_cast<short>(level), 1 + level, control, name) != 0) {
         }
     RDREADTOREPORT(model, 0, 0, 0, control, name);
     RDREPORTEND();
 
-    rt::print::ReportWriter writer(model, [](std::string_view field) {
-        return rt::Value(std::string(field));
-    });
+    rt::print::ReportWriter writer(
+        model, [](std::string_view field) { return rt::Value(std::string(field)); });
     // Sample values are names, not numbers or dates: shown as they are, whatever the picture.
     writer.SetFormatter([](const rt::print::Control& c, const rt::Value& v) {
         return c.field == rt::print::kPageField ? std::nullopt
-                                                 : std::optional<std::string>(v.ToText());
+                                                : std::optional<std::string>(v.ToText());
     });
     for (int round = 0; round < kRounds; ++round)
         for (int level = 1; level <= details; ++level)

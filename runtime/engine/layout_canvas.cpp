@@ -135,8 +135,7 @@ void LayoutCanvas::paintEvent(QPaintEvent*) {
         p.setPen(Qt::black);
         p.setFont(QFont(font().family(), 8));
         p.drawText(QRect(kMargin + 4, top - kStrip, width - 8, kStrip),
-                   Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(model_->BandName(b)));
+                   Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(model_->BandName(b)));
         const int h = Pixels(model_->Band(b).height);
         p.fillRect(kMargin, top, width, h, Qt::white);
         if (model_->Snap()) {

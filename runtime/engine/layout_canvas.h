@@ -18,9 +18,9 @@ namespace rt::engine {
 
 class LayoutCanvas : public QWidget {
 public:
-    static constexpr int kStrip = 16;  // pixels of a band's name strip
-    static constexpr int kMargin = 8;  // pixels around the bands
-    static constexpr int kHandle = 6;  // pixels of the sizing square
+    static constexpr int kStrip = 16;   // pixels of a band's name strip
+    static constexpr int kMargin = 8;   // pixels around the bands
+    static constexpr int kHandle = 6;   // pixels of the sizing square
     static constexpr int kEdgeGrip = 3; // pixels either side of a band's lower edge
 
     explicit LayoutCanvas(QWidget* parent = nullptr);

@@ -184,8 +184,7 @@ std::string LayoutModel::SetPageSetup(const PageSetup& setup) {
     }
     if (widest > width)
         return "The margins leave " + std::to_string(width) +
-               " thousandths of an inch across; a control reaches " + std::to_string(widest) +
-               ".";
+               " thousandths of an inch across; a control reaches " + std::to_string(widest) + ".";
     if (header + footer + detail > height)
         return "The bands need " + std::to_string(header + footer + detail) +
                " thousandths of an inch down; the margins leave " + std::to_string(height) + ".";

@@ -9,7 +9,8 @@ namespace rt::engine {
 bool EditPageSetup(LayoutModel& model) {
     PageSetup p = model.GetPageSetup();
     // The drop lists show the item their variable holds.
-    std::string paper = p.a4 ? "A4" : "Letter", orientation = p.landscape ? "Landscape" : "Portrait";
+    std::string paper = p.a4 ? "A4" : "Letter",
+                orientation = p.landscape ? "Landscape" : "Portrait";
     rt::Long left = p.left, top = p.top, right = p.right, bottom = p.bottom;
 
     rt::Window w(std::string(kPageSetupTitle), 180, 128);
@@ -48,8 +49,8 @@ bool EditPageSetup(LayoutModel& model) {
         if (ev->control != kPageOk)
             continue;
         w.Update();
-        PageSetup wanted{w.Choice(kPagePaper) == 2, w.Choice(kPageOrientation) == 2, left, top,
-                         right, bottom};
+        PageSetup wanted{
+            w.Choice(kPagePaper) == 2, w.Choice(kPageOrientation) == 2, left, top, right, bottom};
         const bool differs = !(wanted == model.GetPageSetup());
         if (const std::string why = model.SetPageSetup(wanted); !why.empty()) {
             rt::Message(why, std::string(kPageSetupTitle), rt::Icon::Exclamation);

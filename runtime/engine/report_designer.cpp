@@ -26,7 +26,8 @@ struct Zoom {
     const char* text;
     double factor;
 };
-constexpr Zoom kZooms[] = {{"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5}, {"200%", 2.0}};
+constexpr Zoom kZooms[] = {
+    {"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5}, {"200%", 2.0}};
 constexpr int kDefaultZoom = 3;
 
 struct AddButton {
@@ -49,12 +50,12 @@ constexpr int kCanvasX = 142, kCanvasY = 48, kGap = 4;
 
 class LayoutEditor {
 public:
-    LayoutEditor() : w_(kTitle, 470, 300) {}
+    LayoutEditor() : w_(kTitle, 416, 250) {}
 
     void Run() {
         Declare();
         w_.Open();
-        w_.SetMinimumSize(400, 220);
+        w_.SetMinimumSize(380, 210);
         MakeCanvas();
         types_ = TypeNames();
         w_.SetItems(kEdType, types_);
@@ -84,32 +85,31 @@ private:
         w_.SetFont("MS Sans Serif", 8);
         w_.Prompt(kEdTypePrompt, "Report &type:", {4, 6, 46, 10});
         w_.DropList(kEdType, rt::Bind(typeText_), {52, 4, 82, 12});
-        w_.Prompt(kEdDesignsPrompt, "Desi&gns:", {4, 22, 60, 10});
-        w_.List(kEdDesigns, {4, 32, 130, 196}, "128L(2)@s32@");
-        w_.Button(kEdNew, "&New...", {4, 232, 63, 14}).Tip("Make a new design of this type");
-        w_.Button(kEdRename, "&Rename...", {71, 232, 63, 14}).Tip("Give the design another name");
-        w_.Button(kEdCopy, "&Copy...", {4, 250, 63, 14}).Tip("Copy the design under a new name");
-        w_.Button(kEdDelete, "&Delete", {71, 250, 63, 14}).Tip("Delete the design");
-        w_.Button(kEdPageSetup, "Page Set-&up...", {4, 268, 130, 14})
-            .Tip("Paper, orientation and margins");
+        w_.Prompt(kEdDesignsPrompt, "Designs:", {4, 22, 60, 10});
+        w_.List(kEdDesigns, {4, 32, 130, 140}, "128L(2)@s32@");
+        w_.Button(kEdNew, "&New...", {}).Tip("Make a new design of this type");
+        w_.Button(kEdRename, "&Rename...", {}).Tip("Give the design another name");
+        w_.Button(kEdCopy, "&Copy...", {}).Tip("Copy the design under a new name");
+        w_.Button(kEdDelete, "&Delete", {}).Tip("Delete the design");
+        w_.Button(kEdPageSetup, "Page Set-&up...", {}).Tip("Paper, orientation and margins");
+        w_.Button(kEdPreview, "Pre&view", {}).Tip("Preview the design with sample values");
+        w_.Button(kEdSave, "&Save", {}).Tip("Save the design");
+        w_.Button(kEdClose, "Close", {});
         int x = kCanvasX;
         for (const AddButton& b : kAddButtons) {
             w_.Button(b.control, b.caption, {x, 4, 36, 14})
                 .Tip("Click, then click in a band to place a " + KindName(b.kind));
             x += 38;
         }
-        w_.Button(kEdSave, "&Save", {420, 4, 46, 14}).Tip("Save the design");
         w_.Button(kEdProperties, "&Properties...", {kCanvasX, 20, 60, 14})
             .Tip("Properties of the selected control");
         w_.Button(kEdRemove, "Remo&ve", {206, 20, 40, 14}).Tip("Remove the selected controls");
         w_.Check(kEdSnap, "S&nap to grid", rt::Bind(snap_), {252, 22, 58, 10});
         w_.Prompt(kEdZoomPrompt, "&Zoom:", {314, 22, 22, 10});
         w_.DropList(kEdZoom, rt::Bind(zoomText_), {338, 20, 34, 12});
-        w_.Button(kEdPreview, "Pre&view", {376, 20, 40, 14})
-            .Tip("Preview the design with sample values");
-        w_.Button(kEdClose, "Close", {420, 20, 46, 14});
-        w_.String(kEdStatus, "", {kCanvasX, 37, 324, 10});
-        w_.Region(kEdCanvas, {kCanvasX, kCanvasY, 324, 248});
+        w_.String(kEdStatus, "", {kCanvasX, 37, 270, 10});
+        w_.Region(kEdCanvas, {kCanvasX, kCanvasY, 270, 198});
+        PlaceLeftColumn(140);
     }
 
     void MakeCanvas() {
@@ -137,14 +137,25 @@ private:
         const int left = w_.PixelsX(kCanvasX), top = w_.PixelsY(kCanvasY);
         region->setGeometry(left, top, std::max(1, surface->width() - left - w_.PixelsX(kGap)),
                             std::max(1, surface->height() - top - w_.PixelsY(kGap)));
-        const int rows = std::max(60, w_.UnitsY(surface->height()) - 32 - 70);
+        w_.SetPosition(
+            kEdStatus,
+            {kCanvasX, 37, std::max(40, w_.UnitsX(surface->width()) - kCanvasX - kGap), 10});
+        PlaceLeftColumn(std::max(40, w_.UnitsY(surface->height()) - 32 - 4 * 18 - kGap));
+    }
+
+    // The designs list `rows` high, its buttons in pairs under it.
+    void PlaceLeftColumn(int rows) {
         w_.SetPosition(kEdDesigns, {4, 32, 130, rows});
-        const int below = 32 + rows + 4;
-        w_.SetPosition(kEdNew, {4, below, 63, 14});
-        w_.SetPosition(kEdRename, {71, below, 63, 14});
-        w_.SetPosition(kEdCopy, {4, below + 18, 63, 14});
-        w_.SetPosition(kEdDelete, {71, below + 18, 63, 14});
-        w_.SetPosition(kEdPageSetup, {4, below + 36, 130, 14});
+        const int pairs[][2] = {{kEdNew, kEdRename},
+                                {kEdCopy, kEdDelete},
+                                {kEdPageSetup, kEdPreview},
+                                {kEdSave, kEdClose}};
+        int y = 32 + rows + 4;
+        for (const auto& [left, right] : pairs) {
+            w_.SetPosition(left, {4, y, 63, 14});
+            w_.SetPosition(right, {71, y, 63, 14});
+            y += 18;
+        }
     }
 
     static std::vector<std::string> TypeNames() {
@@ -233,9 +244,9 @@ private:
     bool SettleChanges() {
         if (!model_ || !model_->Dirty())
             return true;
-        const int answer = rt::Message("Save the changes to the design \"" + DesignName() + "\"?",
-                                       kTitle, rt::Icon::Question,
-                                       rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
+        const int answer =
+            rt::Message("Save the changes to the design \"" + DesignName() + "\"?", kTitle,
+                        rt::Icon::Question, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
         if (answer == rt::ButtonCancel)
             return false;
         return answer == rt::ButtonNo || Save();
@@ -245,8 +256,8 @@ private:
         if (!model_)
             return true;
         if (SaveDesign(model_->GetDesign()) == 0) {
-            rt::Message("The design \"" + DesignName() + "\" could not be saved: " +
-                            rt::ErrorText(),
+            rt::Message("The design \"" + DesignName() +
+                            "\" could not be saved: " + rt::ErrorText(),
                         kTitle, rt::Icon::Exclamation);
             return false;
         }
@@ -336,8 +347,8 @@ private:
 
     void Enable() {
         const bool open = model_ != nullptr;
-        for (int n : {kEdRename, kEdCopy, kEdDelete, kEdPageSetup, kEdSave, kEdPreview,
-                      kEdRemove, kEdProperties})
+        for (int n : {kEdRename, kEdCopy, kEdDelete, kEdPageSetup, kEdSave, kEdPreview, kEdRemove,
+                      kEdProperties})
             w_.Enable(n, open);
         for (const AddButton& b : kAddButtons)
             w_.Enable(b.control, open);

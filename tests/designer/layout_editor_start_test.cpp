@@ -91,8 +91,8 @@ TEST_F(LayoutEditorStartTest, SelectDesignsDesignerOpensTheEditorAndListsItsChan
             Name("Added Here");
             WaitFor([&] { return uitest::RowCount(e, rt::engine::kEdDesigns) == 4; }, "the new");
             const auto names = Listed(e, rt::engine::kEdDesigns);
-            const int wide = static_cast<int>(
-                std::find(names.begin(), names.end(), "Wide") - names.begin()) + 1;
+            const int wide =
+                static_cast<int>(std::find(names.begin(), names.end(), "Wide") - names.begin()) + 1;
             e->SetChoice(rt::engine::kEdDesigns, wide);
             rt::Post(rt::Event::NewSelection, rt::engine::kEdDesigns, e->OwnerThread());
             for (int i = 0; i < 20; ++i)
@@ -150,7 +150,8 @@ TEST_F(LayoutEditorStartTest, TheFramesDesignerOpensEditorsAsChildrenAndTheFrame
                 },
                 "two editors");
             // Each lists the report types the designer handed the engine.
-            if (auto* types = qobject_cast<QComboBox*>(Titled(kEditor)->Widget(rt::engine::kEdType)))
+            if (auto* types =
+                    qobject_cast<QComboBox*>(Titled(kEditor)->Widget(rt::engine::kEdType)))
                 for (int i = 0; i < types->count(); ++i)
                     typesShown += types->itemText(i).toStdString() + " ";
             // The frame still takes its menu while the editors are open.

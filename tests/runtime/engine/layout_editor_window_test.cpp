@@ -60,8 +60,8 @@ protected:
         Design d;
         d.typeName = "Songs";
         d.name = "Layout";
-        d.sections = {{5, 0, 600, {}}, {7, 1, 300, {}}, {7, 2, 300, {}}, {7, 3, 300, {}},
-                      {6, 0, 400, {}}};
+        d.sections = {
+            {5, 0, 600, {}}, {7, 1, 300, {}}, {7, 2, 300, {}}, {7, 3, 300, {}}, {6, 0, 400, {}}};
         d.sections[1].controls.push_back({ControlKind::Field, kFieldAt, "", "TUN:TITLE"});
         ASSERT_NE(SaveDesign(d), 0);
     }
@@ -232,7 +232,10 @@ TEST_F(LayoutEditorWindowTest, ClosingWithChangesAsksAndCloseDownKeepsTheLastSav
     } cases[] = {
         {"Yes saves", {rt::ButtonYes}, false, 1, {1050, 0, 2000, 200}},
         {"No lets the change go", {rt::ButtonNo}, false, 1, kFieldAt},
-        {"Cancel keeps the window, No then closes it", {rt::ButtonCancel, rt::ButtonNo}, false, 2,
+        {"Cancel keeps the window, No then closes it",
+         {rt::ButtonCancel, rt::ButtonNo},
+         false,
+         2,
          kFieldAt},
         {"the close-down asks nothing and keeps the last save", {}, true, 0, kFieldAt},
     };

@@ -65,9 +65,8 @@ bool SameReport(const ReportModel& a, const ReportModel& b) {
         for (std::size_t c = 0; c < x.controls.size(); ++c) {
             const auto& p = x.controls[c];
             const auto& q = y.controls[c];
-            if (p.kind != q.kind || !(p.rect == q.rect) || p.text != q.text ||
-                p.field != q.field || p.picture != q.picture || p.align != q.align ||
-                p.font != q.font)
+            if (p.kind != q.kind || !(p.rect == q.rect) || p.text != q.text || p.field != q.field ||
+                p.picture != q.picture || p.align != q.align || p.font != q.font)
                 return false;
         }
     }
@@ -231,12 +230,15 @@ TEST_F(LayoutModelTest, BadValuesAreRefusedWithTheReasonAndChangeNothing) {
         {"below the band", {0, 200, 100, 101}, "TUN:Title", "inside its band"},
         {"right of the band", {7000, 0, 501, 100}, "TUN:Title", "inside its band"},
         {"a name of 33 characters", {0, 0, 100, 100}, std::string(33, 'N'), "32 characters"},
-        {"a name of 32 non-ASCII characters fits", {0, 0, 100, 100}, [] {
+        {"a name of 32 non-ASCII characters fits",
+         {0, 0, 100, 100},
+         [] {
              std::string s;
              for (int i = 0; i < 32; ++i)
                  s += "é";
              return s;
-         }(), ""},
+         }(),
+         ""},
         {"filling the band exactly", {0, 0, 7500, 300}, "TUN:Title", ""},
     };
     for (const auto& c : cases) {
@@ -288,8 +290,8 @@ TEST_F(LayoutModelTest, SnappingSelectionAndHitsFollowTheGridSwitchAndTheMouse) 
         int dx, dy;
         Rect moved;
     } cases[] = {
-        {true, 37, 12, {1050, 0, 2000, 200}},  // 1037 rounds to 1050
-        {true, 20, 24, {1000, 0, 2000, 200}},  // under half a step: no move
+        {true, 37, 12, {1050, 0, 2000, 200}},   // 1037 rounds to 1050
+        {true, 20, 24, {1000, 0, 2000, 200}},   // under half a step: no move
         {false, 37, 12, {1037, 12, 2000, 200}}, // every thousandth
         {false, -1, 0, {999, 0, 2000, 200}},
     };
