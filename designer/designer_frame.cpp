@@ -205,10 +205,14 @@ void RunCommand(rt::Window& w, int number) {
 
 } // namespace
 
+void RegisterFrameProcedures() {
+    // The frame and SelectDesign start the editor by name.
+    RegisterProcedures({{"THEREPORTDESIGNER", THEREPORTDESIGNER}}, true);
+}
+
 void Main() {
     ProcedureScope scope;
-    // The layout editor is the engine's: the frame and SelectDesign start it by name.
-    RegisterProcedures({{"THEREPORTDESIGNER", THEREPORTDESIGNER}}, true);
+    RegisterFrameProcedures();
     // The design files stay open while the frame is: the reports only count their uses.
     FileUse engineFiles{&R_Design, &R_Types, &R_StdDes};
     engineFiles.Open();
