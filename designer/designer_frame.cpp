@@ -15,7 +15,6 @@
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
-
 namespace tdp::designer {
 
 namespace {

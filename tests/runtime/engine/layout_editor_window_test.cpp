@@ -10,6 +10,7 @@
 #include "tests/runtime/ui/ui_harness.h"
 #include "tests/support/window_fit.h"
 
+#include <QComboBox>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,13 @@ TEST_F(LayoutEditorWindowTest, ThePropertiesWindowRefusesBadValuesAndTakesGoodOn
         ASSERT_NE(p, nullptr);
         Settle();
         EXPECT_EQ(p->GetText(kPropField), "TUN:TITLE");
+        // The type's bindable names are offered.
+        if (auto* names = qobject_cast<QComboBox*>(p->Widget(kPropField))) {
+            std::string offered;
+            for (int i = 0; i < names->count(); ++i)
+                offered += names->itemText(i).toStdString() + " ";
+            EXPECT_EQ(offered, "TUN:TITLE TUN:ARTIST ");
+        }
         for (const auto& c : cases) {
             const std::string before = p->GetText(c.control);
             p->SetText(c.control, c.typed);
@@ -270,6 +278,34 @@ TEST_F(LayoutEditorWindowTest, ClosingWithChangesAsksAndCloseDownKeepsTheLastSav
             EXPECT_TRUE(openAfterCancel);
         EXPECT_EQ(Saved().sections[1].controls.at(0).rect, c.saved);
     }
+}
+
+TEST_F(LayoutEditorWindowTest, AnotherTypeIsShownOnlyWhenTheChangesAreSettled) {
+    // Cancel keeps the type and the change; No lets the change go and shows the other type.
+    rt::ScriptedMessages messages({rt::ButtonCancel, rt::ButtonNo});
+    std::string afterCancel, afterNo;
+    bool changeKept = false, noDesign = false;
+    RunEditor([&](rt::Window* w, LayoutCanvas* canvas) {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ControlRect({kDetail1, 0}).center());
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        Settle();
+        for (int pass = 0; pass < 2; ++pass) {
+            w->SetChoice(kEdType, 2);
+            rt::Post(rt::Event::NewSelection, kEdType, w->OwnerThread());
+            WaitFor([&] { return static_cast<int>(messages.Asked().size()) > pass; }, "asked");
+            Settle();
+            (pass == 0 ? afterCancel : afterNo) = w->GetText(kEdStatus);
+            if (pass == 0)
+                changeKept = canvas->Model() && canvas->Model()->Dirty();
+        }
+        noDesign = canvas->Model() == nullptr && uitest::RowCount(w, kEdDesigns) == 0;
+        Click(w, kEdClose);
+    });
+    EXPECT_EQ(afterCancel, "Songs: Layout  (changed)");
+    EXPECT_TRUE(changeKept);
+    EXPECT_EQ(afterNo, "No design of Categories is open: make one with New.");
+    EXPECT_TRUE(noDesign);
+    EXPECT_EQ(Saved().sections[1].controls.size(), 1u) << "the deletion was let go";
 }
 
 TEST_F(LayoutEditorWindowTest, ADamagedDesignOpensWithItsDamagedRowsNamed) {
