@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         {"labels", RunLabelsBench},
         {"wizard", RunWizardBench},
         {"designer", RunDesignerBench},
+        {"layouteditor", RunLayoutEditorBench},
         {"labelprints", RunLabelPrintsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {

@@ -128,12 +128,13 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ToolMultiCompilationWizard",
     // the CD player
     "IntegratedCDPlayer",
+    // the report designer's layout editor
+    "THEREPORTDESIGNER",
 };
 
 // The placeholders: called by name, not part of the program yet.
 inline constexpr std::string_view kNotAvailableNames[] = {
     // the report designer: its layout editor and designed reports
-    "THEREPORTDESIGNER",
     "DesignedSongsByArtist",
     "DesignedSongsByTitle",
     "DesignedSongsByAlbum",

@@ -9,11 +9,11 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/engine/design_files.h"
+#include "runtime/engine/report_designer.h"
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
-
 
 namespace tdp::designer {
 
@@ -204,8 +204,14 @@ void RunCommand(rt::Window& w, int number) {
 
 } // namespace
 
+void RegisterFrameProcedures() {
+    // The frame and SelectDesign start the editor by name.
+    RegisterProcedures({{"THEREPORTDESIGNER", THEREPORTDESIGNER}}, true);
+}
+
 void Main() {
     ProcedureScope scope;
+    RegisterFrameProcedures();
     // The design files stay open while the frame is: the reports only count their uses.
     FileUse engineFiles{&R_Design, &R_Types, &R_StdDes};
     engineFiles.Open();

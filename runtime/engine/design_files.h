@@ -112,6 +112,28 @@ const std::vector<ReportType>& ReportTypes();
 // Clears the buffers and the names (program start, tests).
 void ClearDesignFiles();
 
+// Keeps a design file open for the length of a call, closing it only when the call opened it.
+class HeldFile {
+public:
+    explicit HeldFile(rt::DataFile& f) : f_(f) {
+        const int e = f_.Open(rt::OpenShared);
+        ok_ = e == rt::ErrNone || e == rt::ErrAlreadyOpen;
+        opened_ = e == rt::ErrNone;
+    }
+    ~HeldFile() {
+        if (opened_)
+            f_.Close();
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rt::DataFile& f_;
+    bool ok_ = false;
+    bool opened_ = false;
+};
+
 } // namespace rt::engine
 
 // Names the design files beside Glo_Layoutfile_Name (the catalogue's folder), creates the

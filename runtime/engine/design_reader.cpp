@@ -164,6 +164,10 @@ void RDREPORTEND() {
 }
 
 namespace rt::engine {
+void ReadyDesign(const Design& design) {
+    Ready()[rt::Thread()] = std::make_shared<const Design>(design);
+}
+
 int ReportsInReading() {
     return static_cast<int>(Readings().size());
 }

@@ -22,6 +22,10 @@ short RDREADTOREPORT(rt::print::ReportModel& report, short section, short level,
 void RDREPORTEND();
 
 namespace rt::engine {
+struct Design;
+// As RDREPORTSTART, for a design in hand rather than on disk (the editor's preview of what it
+// has not saved).
+void ReadyDesign(const Design& design);
 // Reports whose reading has begun and not yet ended by RDREPORTEND (tests).
 int ReportsInReading();
 } // namespace rt::engine

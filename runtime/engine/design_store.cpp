@@ -13,27 +13,7 @@ namespace {
 using rt::print::Align;
 using rt::print::FontSpec;
 
-// Keeps a file open for the length of a call, closing it only when the call opened it.
-class Held {
-public:
-    explicit Held(rt::DataFile& f) : f_(f) {
-        const int e = f_.Open(rt::OpenShared);
-        ok_ = e == rt::ErrNone || e == rt::ErrAlreadyOpen;
-        opened_ = e == rt::ErrNone;
-    }
-    ~Held() {
-        if (opened_)
-            f_.Close();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rt::DataFile& f_;
-    bool ok_ = false;
-    bool opened_ = false;
-};
+using Held = HeldFile;
 
 std::string Trimmed(std::string_view s) {
     return std::string(rt::RTrim(s));
@@ -85,8 +65,26 @@ bool ValidSection(int section, int level) {
            (section == 7 && level >= 1 && level <= 3);
 }
 
-// The type's number by name, or 0.
-rt::Long TypeNumber(std::string_view typeName) {
+} // namespace
+
+bool DeleteLayout(rt::Long design) {
+    // The rows are found first and deleted after: a walk that deletes as it goes seeks its
+    // place again at every row, twenty times slower for a design of 200 controls.
+    std::vector<std::int64_t> rows;
+    R_Layout.Clear();
+    R_L.DesignNumber = design;
+    R_Layout.SetAt(R_L_KeyDesignSeq, 1);
+    while (R_Layout.Next() == 0 && R_L.DesignNumber == design)
+        rows.push_back(R_Layout.Pointer());
+    for (const std::int64_t row : rows) {
+        R_Layout.SetCurrent(row, 0, false);
+        if (R_Layout.Delete() != 0)
+            return false;
+    }
+    return true;
+}
+
+rt::Long TypeNumberOf(std::string_view typeName) {
     Held types(R_Types);
     if (!types.ok())
         return 0;
@@ -97,6 +95,8 @@ rt::Long TypeNumber(std::string_view typeName) {
     R_T = kept;
     return number;
 }
+
+namespace {
 
 bool AddRow(rt::Long design, rt::Long& seq) {
     R_L.DesignNumber = design;
@@ -127,23 +127,33 @@ bool PutControl(const DesignSection& s, const DesignControl& c, rt::Long design,
     return AddRow(design, seq);
 }
 
-// A control row as read; nullopt for a damaged one.
+// A control row as read; nullopt for a damaged one, with what is wrong in `why`.
 std::optional<DesignControl> ReadControl(const R_LayoutRecord& r, const Design& d,
-                                         rt::print::Mils sectionHeight) {
+                                         rt::print::Mils sectionHeight, std::string& why) {
     const auto kind = ControlKindOf(r.Kind);
-    if (!kind)
+    if (!kind) {
+        why = "an unknown kind of control (" + std::to_string(r.Kind) + ")";
         return std::nullopt;
-    if (r.X < 0 || r.Y < 0 || r.W < 0 || r.H < 0)
+    }
+    if (r.X < 0 || r.Y < 0 || r.W < 0 || r.H < 0) {
+        why = "a negative position or size";
         return std::nullopt;
+    }
     const rt::print::Mils width = d.paper.width - d.marginLeft - d.marginRight;
     if (static_cast<std::int64_t>(r.X) + r.W > width ||
-        static_cast<std::int64_t>(r.Y) + r.H > sectionHeight)
+        static_cast<std::int64_t>(r.Y) + r.H > sectionHeight) {
+        why = "a control outside its band";
         return std::nullopt;
+    }
     const std::string name = Trimmed(r.FieldName.str());
-    if (rt::CharCount(name) > kMaxFieldName)
+    if (rt::CharCount(name) > kMaxFieldName) {
+        why = "a field name over 32 characters";
         return std::nullopt;
-    if (r.Align > 2)
+    }
+    if (r.Align > 2) {
+        why = "an unknown alignment";
         return std::nullopt;
+    }
     DesignControl c;
     c.kind = *kind;
     c.rect = {r.X, r.Y, r.W, r.H};
@@ -167,7 +177,7 @@ std::optional<DesignControl> ReadControl(const R_LayoutRecord& r, const Design& 
 } // namespace
 
 rt::Long SaveDesign(const Design& design) {
-    const rt::Long type = TypeNumber(design.typeName);
+    const rt::Long type = TypeNumberOf(design.typeName);
     if (type == 0) {
         rt::SetError(rt::ErrNotFound);
         return 0;
@@ -189,11 +199,8 @@ rt::Long SaveDesign(const Design& design) {
     if (R_Design.Get(R_D_TypeKey) == 0) {
         number = R_D.DesignNumber;
         // The old layout goes; the new one takes its place.
-        R_Layout.Clear();
-        R_L.DesignNumber = number;
-        R_Layout.SetAt(R_L_KeyDesignSeq, 1);
-        while (R_Layout.Next() == 0 && R_L.DesignNumber == number)
-            R_Layout.Delete();
+        if (!DeleteLayout(number))
+            number = 0;
     } else {
         R_Design.Set(R_D_DesignNumberKey);
         number = R_Design.Previous() == 0 ? R_D.DesignNumber + 1 : 1;
@@ -239,8 +246,9 @@ rt::Long SaveDesign(const Design& design) {
     return number;
 }
 
-std::optional<Design> LoadDesign(std::string_view typeName, std::string_view designName) {
-    const rt::Long type = TypeNumber(typeName);
+std::optional<Design> LoadDesign(std::string_view typeName, std::string_view designName,
+                                 std::vector<std::string>* damaged) {
+    const rt::Long type = TypeNumberOf(typeName);
     if (type == 0)
         return std::nullopt;
     Held designs(R_Design);
@@ -265,23 +273,34 @@ std::optional<Design> LoadDesign(std::string_view typeName, std::string_view des
         R_Layout.SetAt(R_L_KeyDesignSeq, 1);
         while (R_Layout.Next() == 0 && R_L.DesignNumber == number)
             rows.push_back(R_L);
+        auto leaveOut = [damaged](const R_LayoutRecord& r, const std::string& why) {
+            if (damaged)
+                damaged->push_back("row " + std::to_string(r.Seq) + ": " + why);
+        };
         // The page and the sections first: the controls are checked against them.
         for (const R_LayoutRecord& r : rows) {
-            if (r.Kind == static_cast<rt::Byte>(LayoutRowKind::Page) && r.PaperW > 0 &&
-                r.PaperH > 0 && r.X >= 0 && r.Y >= 0 && r.W >= 0 && r.H >= 0 &&
+            if (r.Kind != static_cast<rt::Byte>(LayoutRowKind::Page))
+                continue;
+            if (r.PaperW > 0 && r.PaperH > 0 && r.X >= 0 && r.Y >= 0 && r.W >= 0 && r.H >= 0 &&
                 r.X + r.W < r.PaperW && r.Y + r.H < r.PaperH) {
                 d.paper = {r.PaperW, r.PaperH};
                 d.marginLeft = r.X;
                 d.marginTop = r.Y;
                 d.marginRight = r.W;
                 d.marginBottom = r.H;
+            } else {
+                leaveOut(r, "a page set-up that leaves no room on the paper");
             }
         }
         std::map<std::pair<int, int>, std::size_t> sectionAt;
         for (const R_LayoutRecord& r : rows) {
-            if (r.Kind != static_cast<rt::Byte>(LayoutRowKind::Section) || r.H < 0 ||
-                !ValidSection(r.Section, r.Level) || sectionAt.count({r.Section, r.Level}))
+            if (r.Kind != static_cast<rt::Byte>(LayoutRowKind::Section))
                 continue;
+            if (r.H < 0 || !ValidSection(r.Section, r.Level) ||
+                sectionAt.count({r.Section, r.Level})) {
+                leaveOut(r, "a band that is not one of the design's");
+                continue;
+            }
             sectionAt[{r.Section, r.Level}] = d.sections.size();
             d.sections.push_back({r.Section, r.Level, r.H, {}});
         }
@@ -290,11 +309,16 @@ std::optional<Design> LoadDesign(std::string_view typeName, std::string_view des
                 r.Kind == static_cast<rt::Byte>(LayoutRowKind::Section))
                 continue;
             const auto at = sectionAt.find({r.Section, r.Level});
-            if (at == sectionAt.end())
-                continue; // a control of no section
+            if (at == sectionAt.end()) {
+                leaveOut(r, "a control of no band");
+                continue;
+            }
             DesignSection& s = d.sections[at->second];
-            if (auto c = ReadControl(r, d, s.height))
+            std::string why;
+            if (auto c = ReadControl(r, d, s.height, why))
                 s.controls.push_back(std::move(*c));
+            else
+                leaveOut(r, why);
         }
         out = std::move(d);
     }

@@ -46,6 +46,13 @@ struct Design {
 // The longest bound name a control may carry.
 inline constexpr std::size_t kMaxFieldName = 32;
 
+// The number of a report type by name (letter case ignored), or 0.
+rt::Long TypeNumberOf(std::string_view typeName);
+
+// Deletes every layout row of a design number (inside the caller's transaction); false when a
+// row could not be deleted.
+bool DeleteLayout(rt::Long design);
+
 // Saves the design under its type and name: a new design gets the next design number, an
 // existing one (same type, same name without regard to letter case) has its layout replaced.
 // Opens and closes the files it needs. Returns the design number, or 0 with the file error
@@ -53,7 +60,9 @@ inline constexpr std::size_t kMaxFieldName = 32;
 rt::Long SaveDesign(const Design& design);
 
 // Reads a design by type and design name (letter case ignored). Damaged layout rows (unknown
-// kind, negative size, outside their section, a bound name over 32 characters) are left out.
-std::optional<Design> LoadDesign(std::string_view typeName, std::string_view designName);
+// kind, negative size, outside their section, a bound name over 32 characters) are left out;
+// `damaged`, when given, receives one line for each ("row 7: a negative size").
+std::optional<Design> LoadDesign(std::string_view typeName, std::string_view designName,
+                                 std::vector<std::string>* damaged = nullptr);
 
 } // namespace rt::engine

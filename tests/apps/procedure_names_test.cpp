@@ -1,9 +1,10 @@
-// The names TDPI starts and calls procedures by. Every name the program writes is checked
-// against the two lists when it is compiled; here the lists are checked against what the
-// program registers: a name among the procedures has one, a placeholder has none yet.
+// The names TDPI and RD4TDP start and call procedures by. Every name the programs write is
+// checked against the two lists when it is compiled; here the lists are checked against what
+// the programs register: a name among the procedures has one, a placeholder has none yet.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "core/procedure_names.h"
 #include "core/procedures.h"
+#include "designer/designer_frame.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -11,6 +12,7 @@
 
 TEST(ProcedureNames, EveryNameIsRegisteredOrStillAPlaceholder) {
     tdp::RegisterTdpiProcedures();
+    tdp::designer::RegisterFrameProcedures();
     std::set<std::string_view> seen;
     for (std::string_view name : tdp::kProcedureNames) {
         EXPECT_TRUE(seen.insert(name).second) << name << " stands on the lists twice";
