@@ -124,7 +124,10 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
             const QString text = model->CellText(row, column);
             const int needed = offset + view->fontMetrics().horizontalAdvance(text) +
                                2 * rt::ListModel::kTextMargin;
-            if (needed > header->sectionSize(column)) {
+            // The list elides by the text's exact width, which the rounded advance may hide.
+            const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
+            if (needed > header->sectionSize(column) ||
+                view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text) {
                 faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
                                  text.toStdString() + "\"" +
                                  Pixels(needed, header->sectionSize(column)));
