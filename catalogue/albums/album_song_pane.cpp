@@ -33,8 +33,7 @@ void SetAlbumSongColumns(BrowseMember& m) {
              ReportTimeText(TUN.Time);
              return rt::Value(FormattedTime.str());
          }}};
-    // The side column is wide enough for "(1)" whole; the track number gives up the room.
-    m.listFormat = "[12L|@p(<)p@22L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
+    m.listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
                    "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
                    "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("
                    "0)@s20@";

@@ -18,9 +18,8 @@ namespace {
 constexpr int kTrackField = 1;
 constexpr int kIdField = 8;
 
-// The side column is wide enough for "(1)" whole; the track number gives up the room.
 constexpr const char* kSongFormat =
-    "[12L|@p(<)p@22L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@s30@23L(1)|M~"
+    "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@s30@23L(1)|M~"
     "Time~L(2)@s8@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L(0)@"
     "s20@";
 
