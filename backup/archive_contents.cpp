@@ -182,7 +182,8 @@ void ArchiveContents() {
     w.Menu(kAcSelectMenu, "&Select");
     w.Item(kAcSelectAll, "&All", kAcSelectMenu);
     w.Item(kAcClearAll, "&Clear All", kAcSelectMenu);
-    w.Menu(kAcSortMenu, "S&ort");
+    // "&Options" of the frame's menu, joined beside it, has the O.
+    w.Menu(kAcSortMenu, "So&rt");
     const char* sortItems[] = {
         "&Index", "&Name", "&Path", "&Type", "&Size", "Packed Size", "Compression &Ratio", "&Date"};
     for (int i = 0; i < 8; ++i)

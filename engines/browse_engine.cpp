@@ -1,6 +1,7 @@
 #include "engines/browse_engine.h"
 
 #include "core/calling.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/warnings.h"
 #include "engines/browse_engine_internal.h"
@@ -142,6 +143,8 @@ void BrowseEngine::Open() {
         }
         if (i < 0)
             throw std::logic_error("browse " + m_.name + ": no field " + f);
+        if (IsReleaseDateField(f))
+            releaseDates_.push_back(static_cast<int>(pageFields_.size()));
         pageFields_.emplace_back(owner, i);
     }
     int number = 0;
@@ -317,6 +320,9 @@ BrowseRow BrowseEngine::MakeRow() {
     for (const auto& [owner, f] : pageFields_)
         row.values.push_back(owner ? owner->GetField(f)
                                    : m_.computedFields[static_cast<std::size_t>(f)].second());
+    for (int i : releaseDates_)
+        if (auto year = ReleaseYearText(row.values[static_cast<std::size_t>(i)]))
+            row.shown.emplace_back(i, std::move(*year));
     row.position = sorts_[sort_]->view->Position();
     return row;
 }

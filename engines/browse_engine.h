@@ -169,6 +169,9 @@ struct BrowseMember {
 
 struct BrowseRow {
     std::vector<rt::Value> values; // page fields, in the member's order
+    // Page fields (0-based) shown as this text whatever their column's picture: a release
+    // date holding a bare year.
+    std::vector<std::pair<int, std::string>> shown;
     rt::Byte mark = 0;
     std::string position; // the view position, to read the record again and restart there
 };
@@ -330,6 +333,7 @@ private:
     std::unique_ptr<rt::View> view_;
     std::vector<std::unique_ptr<SortState>> sorts_;
     std::vector<std::pair<rt::DataFile*, int>> pageFields_;
+    std::vector<int> releaseDates_; // page fields (0-based) holding release dates
     std::string query_;
     std::string format_;
     // The column order's own sort order, kept while its state (sorts_[columnState_]) uses it.

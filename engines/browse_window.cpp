@@ -227,6 +227,15 @@ rt::Value BrowsePageRows::Field(int row, int field) const {
     return rt::Value(0);
 }
 
+std::optional<std::string> BrowsePageRows::Shown(int row, int field) const {
+    if (row < 0 || row >= RowCount())
+        return std::nullopt;
+    for (const auto& [i, text] : rows_[static_cast<std::size_t>(row)].shown)
+        if (i == field - 1)
+            return text;
+    return std::nullopt;
+}
+
 int FormListSurface::VisibleRows() const {
     return std::max(1, w_.VisibleRows(list_));
 }

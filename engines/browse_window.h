@@ -95,6 +95,7 @@ public:
     explicit BrowsePageRows(std::vector<BrowseRow> rows);
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     rt::Value Field(int row, int field) const override;
+    std::optional<std::string> Shown(int row, int field) const override;
 
 private:
     std::vector<BrowseRow> rows_;

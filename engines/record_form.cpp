@@ -2,6 +2,7 @@
 
 #include "core/calling.h"
 #include "core/procedures.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
@@ -230,6 +231,10 @@ void RecordForm::OpenWindow(rt::Window& w) {
             if (!picture.empty() && (picture[0] == 'd' || picture[0] == 'D'))
                 w.SetPicture(n, "@" + DateFormat.str());
         }
+    // A release date holding a bare year shows and is typed as that year under any picture.
+    for (const RecordFormField& f : m_.fields)
+        if (IsReleaseDateField(f.field) && w.Type(f.control) == rt::ControlType::Entry)
+            w.SetValueTexts(f.control, {ReleaseYearText, ReadReleaseYear});
     if (m_.dittoKey && m_.dittoControl)
         w.SetAlert(m_.dittoControl, m_.dittoKey);
     if (request_ == InsertRequest)

@@ -3,6 +3,7 @@
 
 #include "core/calling.h"
 #include "core/procedures.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/song_globals.h"
 #include "core/start.h"
@@ -31,9 +32,19 @@ std::string SongsFormat() {
            std::string(rt::RTrim(DateFormat.str())) + "b@";
 }
 
+constexpr int kReleaseField = 5;
+
+// The album's songs, whose release date shows a bare year as the year.
+class PlayerSongRows : public rt::QueueRows {
+public:
+    std::optional<std::string> Shown(int row, int field) const override {
+        return field == kReleaseField ? ReleaseYearText(Field(row, field)) : std::nullopt;
+    }
+};
+
 // The album's songs as the list shows them.
 std::shared_ptr<rt::QueueRows> SongRows(const std::vector<TunedeckRecord>& songs) {
-    auto rows = std::make_shared<rt::QueueRows>();
+    auto rows = std::make_shared<PlayerSongRows>();
     for (const TunedeckRecord& s : songs) {
         rt::Byte skips = s.Skips;
         rows->rows.push_back({rt::Value(static_cast<int>(s.TrackNumber)), rt::Value(s.Time),

@@ -4,6 +4,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/text_helpers.h"
@@ -66,9 +67,7 @@ public:
 
     // A release date below 3000 holds a year alone: it prints as that year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        if (rt::EqualFolded(c.field, "TUN:ReleaseDate") && v.ToInt() > 0 && v.ToInt() < 3000)
-            return std::to_string(v.ToInt());
-        return std::nullopt;
+        return IsReleaseDateField(c.field) ? ReleaseYearText(v) : std::nullopt;
     }
 
 private:

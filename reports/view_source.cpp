@@ -1,6 +1,7 @@
 // The table-driven record source of the list reports.
 #include "reports/view_source.h"
 
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/warnings.h"
 #include "reports/criteria.h"
@@ -28,14 +29,8 @@ std::string BothFilters(const std::string& a, const std::string& b) {
     return "(" + a + ") AND (" + b + ")";
 }
 
-bool IsReleaseDate(std::string_view field) {
-    return rt::Upper(std::string(field)).ends_with(":RELEASEDATE");
-}
-
 std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v) {
-    if (IsReleaseDate(c.field) && v.ToInt() > 0 && v.ToInt() < 3000)
-        return std::to_string(v.ToInt());
-    return std::nullopt;
+    return IsReleaseDateField(c.field) ? ReleaseYearText(v) : std::nullopt;
 }
 
 ViewSource::ViewSource(ViewSpec spec) : spec_(std::move(spec)), view_(*spec_.file), row_(names_) {

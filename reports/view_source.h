@@ -92,9 +92,7 @@ private:
     bool failed_ = false;
 };
 
-// Whether a field holds a release date.
-bool IsReleaseDate(std::string_view field);
-// The year a release date prints as when it holds one (a value from 1 to 2999).
+// The year a release date control prints when the date holds one (ReleaseYearText).
 std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v);
 
 } // namespace tdp

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/query_fields.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
@@ -77,9 +78,8 @@ public:
 
     // A release date below 3000 holds a year alone: it prints as that year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        if (c.total == rt::print::Total::None &&
-            rt::EqualFolded(c.field.substr(3), ":ReleaseDate") && v.ToInt() > 0 && v.ToInt() < 3000)
-            return std::to_string(v.ToInt());
+        if (c.total == rt::print::Total::None && IsReleaseDateField(c.field))
+            return ReleaseYearText(v);
         return std::nullopt;
     }
 
@@ -93,7 +93,7 @@ private:
 };
 
 rt::repwiz::ChooserRequest RequestOf(const WizardReportDesign& d) {
-    return {d.offered, d.chooserTitle, d.fields, d.sortOrders};
+    return {d.offered, d.chooserTitle, d.fields, d.sortOrders, "WIZARD.ICO"};
 }
 
 // The albums and songs reports.

@@ -111,14 +111,17 @@ private:
     void Declare() {
         w_.Dialog().Centered();
         w_.SetFont("MS Sans Serif", 8);
+        if (!m_.Request().icon.empty())
+            w_.SetWindowIcon(m_.Request().icon);
         w_.Prompt(kAvailablePrompt, "Available columns:", {6, 6, 110, 10});
-        w_.List(kAvailable, {6, 17, 110, 100}, "120L(1)@s40@");
+        // Each list's column fits beside its scroll bar: nothing to scroll sideways.
+        w_.List(kAvailable, {6, 17, 110, 100}, "96L(1)@s40@");
         w_.Button(kAdd, "&Add >", {122, 30, 56, 14});
         w_.Button(kRemove, "< &Remove", {122, 48, 56, 14});
         w_.Button(kUp, "Move &Up", {122, 72, 56, 14});
         w_.Button(kDown, "Move &Down", {122, 90, 56, 14});
         w_.Prompt(kChosenPrompt, "Columns to print:", {184, 6, 110, 10});
-        w_.List(kChosen, {184, 17, 110, 100}, "120L(1)@s40@");
+        w_.List(kChosen, {184, 17, 110, 100}, "96L(1)@s40@");
         w_.Prompt(kSortPrompt, "&Sort order:", {6, 124, 60, 10});
         w_.DropList(kSort, Bind(sortText_), {70, 123, 120, 12});
         w_.Prompt(kGroupPrompt, "&Group on:", {6, 140, 60, 10});

@@ -66,6 +66,7 @@ struct ChooserRequest {
     std::string title;
     std::vector<Field> fields;
     std::vector<SortOrder> sortOrders;
+    std::string icon; // the window's icon file; empty: none
 };
 
 // The chooser's state while it is open.

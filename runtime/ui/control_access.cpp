@@ -175,6 +175,15 @@ void Window::SetPicture(int n, const std::string& picture) {
     d_->Show(*c, false);
 }
 
+void Window::SetValueTexts(int n, ValueTexts texts) {
+    Ctl* c = d_->Find(n);
+    if (!c)
+        return;
+    c->valueTexts = std::move(texts);
+    c->shownValid = false;
+    d_->Show(*c, false);
+}
+
 std::string Window::GetPicture(int n) const {
     const Ctl* c = d_->Find(n);
     return c ? c->picture : std::string();

@@ -132,6 +132,9 @@ void Window::Impl::UpdateVisibility() {
 // The text a control shows for its variable.
 std::string Window::Impl::DisplayText(const Ctl& c) const {
     const Value v = c.binding.get();
+    if (c.valueTexts.show)
+        if (std::optional<std::string> text = c.valueTexts.show(v))
+            return *text;
     if (c.picture.empty())
         return v.ToText();
     return rt::Format(v, c.picture);
@@ -232,7 +235,10 @@ bool Window::Impl::Commit(Ctl& c) {
         const std::string text = S(e->text());
         if (c.binding.width > 0 && CharCount(RTrim(text)) > std::size_t(c.binding.width))
             return false;
-        v = c.picture.empty() ? std::optional<Value>(Value(text)) : Deformat(text, c.picture);
+        if (c.valueTexts.read)
+            v = c.valueTexts.read(text);
+        if (!v)
+            v = c.picture.empty() ? std::optional<Value>(Value(text)) : Deformat(text, c.picture);
         if (!v)
             return false;
         e->setModified(false);

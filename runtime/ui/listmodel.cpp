@@ -177,6 +177,8 @@ QString ListModel::CellText(int row, int column) const {
     if (!rows_ || column < 0 || column >= columnCount())
         return {};
     const Column& c = columns_[static_cast<std::size_t>(column)];
+    if (std::optional<std::string> shown = rows_->Shown(row, c.field))
+        return Trimmed(*shown);
     const Value v = rows_->Field(row, c.field);
     if (c.parsed)
         return Trimmed(rt::Format(v, *c.parsed));

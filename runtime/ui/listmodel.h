@@ -30,6 +30,11 @@ public:
     virtual ~ListRows() = default;
     virtual int RowCount() const = 0;
     virtual Value Field(int row, int field) const = 0;
+    // The text a cell shows in place of its field through the column's picture, for a value
+    // the picture cannot stand for; nullopt: the picture shows the field.
+    virtual std::optional<std::string> Shown(int /*row*/, int /*field*/) const {
+        return std::nullopt;
+    }
 };
 
 // A queue held whole in memory.

@@ -8,6 +8,7 @@
 #include "runtime/ui/window_impl.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 
@@ -58,8 +60,11 @@ Control Window::List(int n, Rect r, const std::string& format) {
     c.view = view;
     c.bar = bar;
     c.listModel = NewListModel(view);
-    c.listModel->SetTextWidth(
-        [view](const QString& text) { return view->fontMetrics().horizontalAdvance(text); });
+    // The exact width, rounded up: the cell elides a text wider than its room by any
+    // fraction of a pixel.
+    c.listModel->SetTextWidth([view](const QString& text) {
+        return static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text)));
+    });
     view->setModel(c.listModel);
     view->installEventFilter(d_->filter);
     view->viewport()->installEventFilter(d_->filter);

@@ -85,10 +85,12 @@
 #include "runtime/ui/thread.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -137,6 +139,13 @@ struct Rect {
 std::string DesignFont(const std::string& family);
 
 class Window;
+
+// An entry's own texts for values its picture cannot stand for; each answers nullopt for
+// what the picture handles.
+struct ValueTexts {
+    std::function<std::optional<std::string>(const Value&)> show;
+    std::function<std::optional<Value>(std::string_view)> read;
+};
 
 // A handle on one control of a window, for chaining settings at declaration
 // (w.Button(3, "&Ok", r).Icon("OK.ICO").Default()) and later use.
@@ -274,6 +283,9 @@ public:
     std::string GetText(int n) const;
     void SetPicture(int n, const std::string& picture);
     std::string GetPicture(int n) const;
+    // Values an entry's picture cannot stand for (a bare year in a date field): shown as the
+    // texts `texts.show` gives and read back through `texts.read`, ahead of the picture.
+    void SetValueTexts(int n, ValueTexts texts);
     void SetDefault(int n);
     void SetIcon(int n, const std::string& file);
     void SetImage(int n, const std::string& file);

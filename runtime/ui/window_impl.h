@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,7 +50,8 @@ struct Ctl {
     QWidget* widget = nullptr; // the placed widget (a list: its frame)
     Binding binding;
     std::string picture;
-    std::string shown; // what the last display refresh showed
+    ValueTexts valueTexts; // values the picture cannot stand for
+    std::string shown;     // what the last display refresh showed
     bool shownValid = false;
     int parent = 0; // tab, option or sheet
     bool hidden = false;

@@ -174,10 +174,19 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
     EXPECT_EQ(seen[8].rows, 0);
     // The contents window's menus join the frame's while it is open, before Help.
     const std::vector<std::string> joined = {"&File",   "&Edit", "&Actions", "&Options",
-                                             "&Select", "S&ort", "&Help"};
+                                             "&Select", "So&rt", "&Help"};
     const std::vector<std::string> plain = {"&File", "&Edit", "&Actions", "&Options", "&Help"};
     EXPECT_EQ(menus[1], joined);
     EXPECT_EQ(menus[4], plain);
+    // Alt and a letter opens one menu of the joined bar: no two share their letter.
+    std::map<QChar, std::string> letters;
+    for (const std::string& m : menus[1]) {
+        const QString title = QString::fromStdString(m);
+        const qsizetype at = title.indexOf('&');
+        ASSERT_TRUE(at >= 0 && at + 1 < title.size()) << m;
+        const auto [it, fresh] = letters.emplace(title[at + 1].toLower(), m);
+        EXPECT_TRUE(fresh) << m << " shares its letter with " << it->second;
+    }
     EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
@@ -341,7 +350,7 @@ TEST_F(BackupDir, ContentsWindowGesturesPopupAndAccept) {
         firstAfterPopup = (*tdp::Archive().LSZQ)[0].name;
         marks.push_back(Marked());
         selected.push_back(static_cast<int>(view->selectionModel()->selectedRows().size()));
-        // "S&ort", "&Descending": by index, the last member first.
+        // "So&rt", "&Descending": by index, the last member first.
         rt::Post(rt::Event::Accepted, tdp::kAcDescending, w->OwnerThread());
         WaitFor(
             [&] {

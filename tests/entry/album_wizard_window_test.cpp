@@ -8,8 +8,10 @@
 #include "entry/program_launch.h"
 #include "entry/staged_tracks.h"
 #include "quick_entry_fixture.h"
+#include "runtime/base/datetime.h"
 #include "shell/main_frame.h"
 #include "tests/support/sql.h"
+#include "tests/support/window_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,6 +150,33 @@ TEST_F(AlbumWizardWindow, CancelAfterTheDiscWasReadLeavesNothing) {
     });
     EXPECT_EQ(AlbumText(), "");
     EXPECT_EQ(SongText(), "");
+}
+
+// Under a date picture the song list shows the songs' release year (the album's, this year) as
+// that year, and every value whole, the side "(1)" too.
+TEST_F(AlbumWizardWindow, TheSongListShowsTheReleaseYearAndEveryValueWhole) {
+    DateFormat = "d2";
+    std::vector<std::string> released;
+    windowfit::Faults faults;
+    uitest::RunProgram([&] {
+        rt::Start([] { AlbumWizard(); });
+        rt::Window* w = uitest::WaitWindow("Album Wizard");
+        if (!w)
+            return;
+        WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1");
+        ThroughTheSteps(w);
+        Settle();
+        const rt::ListModel* m = w->Model(kAwSongs);
+        for (int r = 0; r < m->rowCount(); ++r)
+            released.push_back(m->CellText(r, 5).toStdString());
+        if (auto* view = qobject_cast<QTreeView*>(w->Widget(kAwSongs)))
+            windowfit::CheckList(view, "the wizard's song list", faults);
+        Click(w, kAwCancel);
+        Gone(w);
+    });
+    const std::string year = std::to_string(rt::YearOf(rt::Today()));
+    EXPECT_EQ(released, (std::vector<std::string>{year, year}));
+    EXPECT_EQ(faults, windowfit::Faults{});
 }
 
 TEST_F(AlbumWizardWindow, FinishRefusesABlankAlbumAndReturnsToItsStep) {

@@ -463,6 +463,48 @@ TEST_F(CdPlayer, WindowFindsTheDiscAddedByTheWizard) {
     EXPECT_FALSE(rt::cd::MciSend("close cdaudio").code == 0) << "the player closed the device";
 }
 
+// Under a date picture the song list shows a bare release year as that year and a day number
+// as its date.
+TEST_F(CdPlayer, SongListShowsAReleaseYearAsTheYear) {
+    struct DatePicture {
+        DatePicture() { DateFormat = "d2"; }
+        ~DatePicture() { DateFormat = ""; }
+    } picture;
+    std::string id;
+    Run([&] { id = DiscIdentifier(); });
+    AddAlbum(2, id, "Dated");
+    AddSong(20, 2, 1, 1);
+    AddSong(21, 2, 1, 2);
+    {
+        FileUse use{&Tunedeck};
+        use.Open();
+        for (const auto& [song, release] : {std::pair{20, 1999}, std::pair{21, 71266}}) {
+            Tunedeck.Clear();
+            TUN.ID = song;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            TUN.ReleaseDate = release;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+    }
+    CDTimer = 11;
+    std::vector<std::string> shown;
+    Run([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("CD Player");
+            ASSERT_NE(w, nullptr);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (uitest::RowCount(w, kCdSongs) != 2 && std::chrono::steady_clock::now() < until)
+                rt::Yield();
+            if (const rt::ListModel* m = w->Model(kCdSongs))
+                for (int r = 0; r < m->rowCount(); ++r)
+                    shown.push_back(m->CellText(r, 4).toStdString());
+            uitest::Click(w, kCdClose);
+        });
+        IntegratedCDPlayer();
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"1999", "02/10/1996"}));
+}
+
 // A drive that takes its time over every reply: the player's polls wait for it, the rest of
 // the program does not.
 TEST_F(CdPlayer, SlowDriveHoldsNoOtherWindow) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,9 +124,14 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
         const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString text = model->CellText(row, column);
-            const int needed = offset + view->fontMetrics().horizontalAdvance(text) +
-                               2 * rt::ListModel::kTextMargin;
-            if (needed > header->sectionSize(column)) {
+            // The list elides by the text's exact width, which a rounded advance may hide.
+            const int needed =
+                offset +
+                static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) +
+                2 * rt::ListModel::kTextMargin;
+            const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
+            if (needed > header->sectionSize(column) ||
+                view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text) {
                 faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
                                  text.toStdString() + "\"" +
                                  Pixels(needed, header->sectionSize(column)));

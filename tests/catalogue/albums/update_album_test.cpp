@@ -20,6 +20,7 @@
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/spin_user.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/window_fit.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -256,6 +257,77 @@ TEST_F(AlbumForm, TheSongListShowsDisplayTitlesAndTimeTexts) {
     }
 }
 
+// A release date holds a bare year or a day number: under a date picture the song list and the
+// album's entry show a year as that year (through the picture it would be a day in 1806), and
+// a year typed into the entry is kept as a year.
+TEST_F(AlbumForm, ReleaseYearsShowAndAreTypedAsYearsUnderADatePicture) {
+    struct DatePicture {
+        DatePicture() { DateFormat = "d2"; }
+        ~DatePicture() { DateFormat = ""; }
+    } picture;
+    struct Case {
+        rt::Long id, release;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {11, 1999, "1999"},
+        {12, 71266, "02/10/1996"}, // a day number
+        {13, 3000, "03/16/1809"},  // the first day number, not a year
+    };
+    {
+        FileUse use{&Tunedeck};
+        use.Open();
+        for (const Case& c : cases) {
+            Tunedeck.Clear();
+            TUN.ID = c.id;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            TUN.ReleaseDate = c.release;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+        FileUse albums{&Album};
+        albums.Open();
+        Album.Clear();
+        ALB.AlbumID = 1;
+        ASSERT_EQ(Album.Get(ALB_KEYALBUMID), 0);
+        ALB.ReleaseDate = 2001;
+        ASSERT_EQ(Album.Put(), 0);
+    }
+    std::string entry;
+    std::vector<std::string> shown;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        entry = w->GetText(kAlbumRelease);
+        uitest::Type(w, kAlbumRelease, "1987");
+        ShowSongs(w);
+        ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+        const rt::ListModel* m = w->Model(kAlbumSongList);
+        for (int r = 0; r < 3; ++r)
+            shown.push_back(m->CellText(r, 7).trimmed().toStdString());
+        Click(w, kAlbumOk);
+    });
+    EXPECT_EQ(entry, "2001");
+    ASSERT_EQ(shown.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(shown[i], cases[i].shown) << cases[i].release;
+    EXPECT_EQ(Albums()[0].ReleaseDate, 1987);
+}
+
+// Each cell of the song list shows its value whole at the list's font, the side "(1)" of the
+// Track column too.
+TEST_F(AlbumForm, TheSongListCutsNoValue) {
+    windowfit::Faults faults;
+    Call(ChangeRequest, 1, [&](rt::Window* w) {
+        ShowSongs(w);
+        ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
+        auto* view = qobject_cast<QTreeView*>(w->Widget(kAlbumSongList));
+        ASSERT_NE(view, nullptr);
+        windowfit::CheckList(view, "the song list", faults);
+        Click(w, kAlbumCancel);
+    });
+    EXPECT_EQ(faults, windowfit::Faults{});
+}
+
 // A layout the user gave the song list (here a wider Artist column) comes back the next time
 // the form opens.
 TEST_F(AlbumForm, TheSongListKeepsItsLayoutBetweenCalls) {
@@ -444,8 +516,8 @@ TEST_F(AlbumForm, SwapOrderOfArtistNameTwiceGivesTheNameBack) {
 struct FakeSongForm {
     std::vector<std::string> calls; // "request:song:in transaction"
     std::vector<std::string> answers;
-    std::vector<rt::Long> albums;    // the album in the buffer at each call
-    bool readsOtherAlbum = false;    // as the form's album lookup may leave another album read
+    std::vector<rt::Long> albums; // the album in the buffer at each call
+    bool readsOtherAlbum = false; // as the form's album lookup may leave another album read
     void operator()() {
         ProcedureScope scope;
         calls.push_back(std::to_string(scope.Request()) + ":" + std::to_string(TUN.ID) + ":" +
