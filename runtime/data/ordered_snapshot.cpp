@@ -2,6 +2,7 @@
 #include "runtime/data/ordered_snapshot.h"
 
 #include "runtime/data/internal.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ namespace rt::detail {
 namespace {
 
 constexpr std::string_view kFoldSuffix = " COLLATE FOLD";
+
+// A pause lets the other fibers run, and other programs commit: the read scope's
+// transaction is not held across it.
+void PauseReading(SliceClock& clock) {
+    if (ReadScope::Active())
+        ReadScope::EndReads();
+    clock.Pause();
+}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -318,7 +327,7 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
             width /= 2;
         if (clock.Due()) {
             sqlite3_reset(st);
-            clock.Pause();
+            PauseReading(clock);
             if (FileInternals::Conn(f) != db) {
                 SetError(ErrNotOpen, 0, {}, f.Label());
                 return ErrNotOpen;
@@ -541,7 +550,7 @@ void OrderedSnapshot::SortAll() {
         std::sort(e.begin() + static_cast<std::ptrdiff_t>(i),
                   e.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + kRun)), less);
         if (clock.Due())
-            clock.Pause();
+            PauseReading(clock);
     }
     std::vector<Entry> merged;
     if (n > kRun)
@@ -562,7 +571,7 @@ void OrderedSnapshot::SortAll() {
                         merged.push_back(e[b++]);
                 }
                 if (clock.Due())
-                    clock.Pause();
+                    PauseReading(clock);
             }
         }
         e.swap(merged);
@@ -572,7 +581,7 @@ void OrderedSnapshot::SortAll() {
     order_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i % 8192 == 0 && clock.Due())
-            clock.Pause();
+            PauseReading(clock);
         order_.push_back(e[i].row);
     }
     std::vector<Entry>().swap(entries_);

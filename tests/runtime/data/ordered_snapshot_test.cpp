@@ -325,6 +325,7 @@ protected:
     // `scoped`: inside read scopes of a few hundred steps each, as a report's ticks read,
     // and back again; `statements` gets how many statements the scoped walks ran.
     void WalkInSortedOrder(int songs, int& pauses, bool scoped = false, int* statements = nullptr);
+    int pausesInTransaction_ = 0; // pauses made while the file's connection held a transaction
 };
 
 void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses, bool scoped, int* statements) {
@@ -358,7 +359,11 @@ void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses, bool scoped, 
     });
 
     pauses = 0;
-    const rt::SlicePause pause([&] { ++pauses; });
+    const rt::SlicePause pause([&] {
+        ++pauses;
+        if (!sqlite3_get_autocommit(rt::detail::FileInternals::Conn(Songs)->handle()))
+            ++pausesInTransaction_;
+    });
     rt::View v(Songs);
     ASSERT_EQ(v.Order("+SNG:Media,-SNG:Rating"), 0);
     ASSERT_EQ(v.Open(), 0);
@@ -411,11 +416,14 @@ TEST_F(LargeSnapshotTest, ALargeSnapshotIsBuiltInSlices) {
     EXPECT_GT(pauses, 0);
 }
 
-// As a report's ticks read: a statement brings many records, not one each.
+// As a report's ticks read: a statement brings many records, not one each, and a pause
+// while the snapshot is sorted lets other programs commit.
 TEST_F(LargeSnapshotTest, InsideReadScopesAWalkReadsManyRecordsPerStatement) {
     int pauses = 0, statements = 0;
-    WalkInSortedOrder(6000, pauses, true, &statements);
-    EXPECT_LT(statements, 2 * 6000 / 20) << "both ways, 6000 records each";
+    WalkInSortedOrder(60000, pauses, true, &statements);
+    EXPECT_LT(statements, 2 * 60000 / 20) << "both ways, 60000 records each";
+    EXPECT_GT(pauses, 0);
+    EXPECT_EQ(pausesInTransaction_, 0);
 }
 
 } // namespace
