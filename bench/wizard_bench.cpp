@@ -270,9 +270,13 @@ int RunWizardBench(const std::vector<std::string>& args) {
         for (const auto& [name, order] :
              {std::pair{"artist", artistOrder}, std::pair{"category", categoryOrder}})
             for (const bool forward : {true, false}) {
+                const double base = PeakMemoryMb();
+                ResetPeakMemory();
                 const Walked w = WalkView(order, forward);
                 const char* way = forward ? "forward" : "back";
                 std::printf("view_walk_%s_%s: %.0f ms (%ld rows)\n", name, way, w.ms, w.rows);
+                std::printf("view_walk_%s_%s_peak_memory: %.0f MB (%.0f MB before)\n", name, way,
+                            PeakMemoryMb(), base);
                 std::printf("view_walk_%s_%s_longest_gap: %.1f ms\n", name, way, w.longest);
                 longest = std::max(longest, w.longest);
             }
