@@ -4,6 +4,9 @@
 //    reading the first rows of the same order in one query over the same file (ratio);
 //  - the whole run to PDF in the artist order against the report core's songs by artist
 //    over the same file (ratio);
+//  - the whole run to PDF in the category order, which no key covers (the view walks a
+//    sorted snapshot), beside the artist order's, with the memory it took at its peak;
+//  - the view alone walking every song in those two orders, both ways (no report);
 //  - the longest gap between handled events while the runs read (the view's opening
 //    included).
 #include "bench/bench.h"
@@ -18,13 +21,17 @@
 #include "reports/wizard_layouts.h"
 #include "reports/wizard_reports.h"
 #include "runtime/base/datetime.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
+#include "runtime/data/view.h"
 #include "runtime/print/page_job.h"
 #include "runtime/ui/thread.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sqlite3.h>
 
 namespace fs = std::filesystem;
@@ -64,7 +71,11 @@ Timed Drive(rt::print::ReportModel& model,
     });
     for (;;) {
         mark = Clock::now();
-        const bool done = run.Tick(tdp::kTickSlice);
+        bool done;
+        {
+            const rt::ReadScope reads; // a tick reads in one read transaction, as the program's
+            done = run.Tick(tdp::kTickSlice);
+        }
         t.longest = std::max(t.longest, Ms(Clock::now() - mark));
         QCoreApplication::processEvents();
         if (t.firstPage == 0 && (run.Pages().size() >= 2 || done))
@@ -111,6 +122,56 @@ double SqlFirstRows(const std::string& sort, int rows) {
     const double ms = Ms(Clock::now() - t0);
     sqlite3_close(db);
     return ms;
+}
+
+struct Walked {
+    double ms = 0, longest = 0;
+    long rows = 0;
+};
+
+// Every song through a view in `order`, forward or back, a tick's worth of steps inside one
+// read scope as a report's tick reads them; the gap ends at each tick and each pause.
+Walked WalkView(const std::string& order, bool forward) {
+    Walked w;
+    const auto t0 = Clock::now();
+    auto mark = t0;
+    const rt::SlicePause pause([&] {
+        w.longest = std::max(w.longest, Ms(Clock::now() - mark));
+        QCoreApplication::processEvents();
+        mark = Clock::now();
+    });
+    rt::View v(Tunedeck);
+    v.Order(TUN_SongsByArtist);
+    if (v.Order(order) != 0 || v.Open() != 0)
+        return w;
+    for (bool more = true; more;) {
+        {
+            rt::ReadScope reads;
+            const auto until = Clock::now() + tdp::kTickSlice;
+            while ((more = (forward ? v.Next() : v.Previous()) == 0) && Clock::now() < until)
+                ++w.rows;
+            w.rows += more ? 1 : 0;
+        }
+        w.longest = std::max(w.longest, Ms(Clock::now() - mark));
+        QCoreApplication::processEvents();
+        mark = Clock::now();
+    }
+    w.ms = Ms(Clock::now() - t0);
+    return w;
+}
+
+// The process's resident memory at its peak since the last ResetPeakMemory(), in MB.
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace
@@ -180,6 +241,46 @@ int RunWizardBench(const std::vector<std::string>& args) {
     std::printf("core_songs_by_artist_pages: %zu\n", list.pages.size());
     std::printf("core_songs_by_artist_whole_run: %.0f ms\n", list.whole + listPdf);
     std::printf("whole_run_ratio: %.2f\n", (wizard.whole + wizardPdf) / (list.whole + listPdf));
+
+    // The same run in an order no key covers.
+    const auto unkeyed = std::find_if(design.sortOrders.begin(), design.sortOrders.end(),
+                                      [](const auto& o) { return o.desc == "Songs By Category"; });
+    if (unkeyed != design.sortOrders.end()) {
+        choice.sortOrder = unkeyed->sort;
+        const std::string categoryOrder =
+            rt::repwiz::ViewOrder(choice.sortOrder, design.sortOrders).value();
+        const double before = PeakMemoryMb();
+        ResetPeakMemory();
+        auto byCategory = design.model;
+        const Timed category = Drive(
+            byCategory, [&] { return tdp::OpenWizardRecords(true, categoryOrder, "", today); },
+            layOut, false);
+        const double peak = PeakMemoryMb();
+        const double categoryPdf = Pdf(category.pages, "category.pdf");
+        longest = std::max(longest, category.longest);
+        std::printf("wizard_category_pages: %zu\n", category.pages.size());
+        std::printf("wizard_whole_run_category: %.0f ms\n", category.whole + categoryPdf);
+        std::printf("whole_run_ratio_category_to_artist: %.2f\n",
+                    (category.whole + categoryPdf) / (wizard.whole + wizardPdf));
+        std::printf("wizard_category_longest_gap: %.1f ms\n", category.longest);
+        std::printf("peak_memory_before_category_run: %.0f MB\n", before);
+        std::printf("peak_memory_category_run: %.0f MB\n", peak);
+
+        // The view alone, keyed and unkeyed, both ways.
+        for (const auto& [name, order] :
+             {std::pair{"artist", artistOrder}, std::pair{"category", categoryOrder}})
+            for (const bool forward : {true, false}) {
+                const double base = PeakMemoryMb();
+                ResetPeakMemory();
+                const Walked w = WalkView(order, forward);
+                const char* way = forward ? "forward" : "back";
+                std::printf("view_walk_%s_%s: %.0f ms (%ld rows)\n", name, way, w.ms, w.rows);
+                std::printf("view_walk_%s_%s_peak_memory: %.0f MB (%.0f MB before)\n", name, way,
+                            PeakMemoryMb(), base);
+                std::printf("view_walk_%s_%s_longest_gap: %.1f ms\n", name, way, w.longest);
+                longest = std::max(longest, w.longest);
+            }
+    }
     std::printf("longest_gap: %.1f ms\n", longest);
     Tunedeck.Close();
     Categories.Close();

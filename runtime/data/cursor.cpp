@@ -107,6 +107,34 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
 
 namespace {
 
+void KeepNumber(std::int64_t n, ReadAhead& out) {
+    out.values.push_back({n, 0, 0, false});
+}
+
+void KeepText(sqlite3_stmt* st, int col, ReadAhead& out) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(st, col));
+    out.values.push_back({0, static_cast<std::uint32_t>(out.texts.size()), n, true});
+    if (p)
+        out.texts.append(p, n);
+}
+
+} // namespace
+
+void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, ReadAhead& out) {
+    KeepNumber(sqlite3_column_int64(st, col++), out);
+    KeepNumber(sqlite3_column_int64(st, col++), out);
+    for (const auto& fd : f.Decl().fields) {
+        if (fd.IsText())
+            KeepText(st, col, out);
+        else
+            KeepNumber(sqlite3_column_int64(st, col), out);
+        ++col;
+    }
+}
+
+namespace {
+
 SqlValue CellValue(const AheadCell& cell, const std::string& texts) {
     if (cell.text)
         return texts.substr(cell.offset, cell.length);
@@ -136,32 +164,6 @@ void Serve(DataFile& f, Cursor& c) {
     c.withRowid = true;
     c.inclusive = false;
     c.state = Cursor::State::After;
-}
-
-void KeepNumber(std::int64_t n, ReadAhead& out) {
-    out.values.push_back({n, 0, 0, false});
-}
-
-void KeepText(sqlite3_stmt* st, int col, ReadAhead& out) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    const auto n = static_cast<std::uint32_t>(sqlite3_column_bytes(st, col));
-    out.values.push_back({0, static_cast<std::uint32_t>(out.texts.size()), n, true});
-    if (p)
-        out.texts.append(p, n);
-}
-
-// The values of one file's SelectList columns as its buffer takes them: numbers, and
-// texts ("" for NULL); a NULL pointer (an unmatched join) reads as 0.
-void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, ReadAhead& out) {
-    KeepNumber(sqlite3_column_int64(st, col++), out);
-    KeepNumber(sqlite3_column_int64(st, col++), out);
-    for (const auto& fd : f.Decl().fields) {
-        if (fd.IsText())
-            KeepText(st, col, out);
-        else
-            KeepNumber(sqlite3_column_int64(st, col), out);
-        ++col;
-    }
 }
 
 void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {

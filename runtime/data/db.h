@@ -88,6 +88,10 @@ struct ReadAhead {
     }
 };
 
+// Appends the values of one file's SelectList columns, from `col` on, as its buffer takes
+// them: numbers, and texts ("" for NULL); a NULL pointer (an unmatched join) reads as 0.
+void KeepFile(const DataFile& f, sqlite3_stmt* st, int& col, ReadAhead& out);
+
 // A walk over one file in some order: the order's SQL expressions (rowid follows as the
 // last part), a fixed condition with its parameters, and where the walk stands.
 struct OrderPart {

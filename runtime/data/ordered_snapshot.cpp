@@ -2,13 +2,13 @@
 #include "runtime/data/ordered_snapshot.h"
 
 #include "runtime/data/internal.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
-#include <numeric>
 
 namespace rt::detail {
 
@@ -16,15 +16,12 @@ namespace {
 
 constexpr std::string_view kFoldSuffix = " COLLATE FOLD";
 
-int CompareValues(const SqlValue& a, const SqlValue& b) {
-    const auto* ai = std::get_if<std::int64_t>(&a);
-    const auto* bi = std::get_if<std::int64_t>(&b);
-    if (ai && bi)
-        return *ai < *bi ? -1 : *ai > *bi ? 1 : 0;
-    if (ai || bi) // numbers sort before text, as SQLite sorts them
-        return ai ? -1 : 1;
-    const int c = std::get<std::string>(a).compare(std::get<std::string>(b));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+// A pause lets the other fibers run, and other programs commit: the read scope's
+// transaction is not held across it.
+void PauseReading(SliceClock& clock) {
+    if (ReadScope::Active())
+        ReadScope::EndReads();
+    clock.Pause();
 }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -103,26 +100,39 @@ OrderedSnapshot::Stamp OrderedSnapshot::Current(DataFile& f, const Cursor& c, in
     }
     if (rc != 0)
         return s;
-    s.query = FileInternals::Table(f) + "\x1f" + c.where + "\x1f" + c.filter;
-    for (const auto& p : c.parts)
-        s.query += "\x1f" + p.expr + (p.desc ? "-" : "+");
-    for (const auto& v : c.whereParams)
-        s.query += "\x1e" + (std::holds_alternative<std::int64_t>(v)
-                                 ? std::to_string(std::get<std::int64_t>(v))
-                                 : std::get<std::string>(v));
-    for (const auto& v : c.filterParams)
-        s.query += "\x1d" + std::string(v.IsText() ? "s" : "n") + v.ToText();
+    s.query = QueryOf(f, c);
     return s;
 }
 
-int OrderedSnapshot::Sync(DataFile& f, const Cursor& c) {
+std::string OrderedSnapshot::QueryOf(const DataFile& f, const Cursor& c) const {
+    std::string query = FileInternals::Table(f) + "\x1f" + c.where + "\x1f" + c.filter;
+    for (const auto& p : c.parts)
+        query += "\x1f" + p.expr + (p.desc ? "-" : "+");
+    for (const auto& v : c.whereParams)
+        query += "\x1e" + (std::holds_alternative<std::int64_t>(v)
+                               ? std::to_string(std::get<std::int64_t>(v))
+                               : std::get<std::string>(v));
+    for (const auto& v : c.filterParams)
+        query += "\x1d" + std::string(v.IsText() ? "s" : "n") + v.ToText();
+    return query;
+}
+
+int OrderedSnapshot::Sync(DataFile& f, const Cursor& c, const ReadToken& token) {
+    // Still inside the read transaction the marks were compared in, with nothing written
+    // since: no commit of another connection can show, so only the query may differ.
+    if (built_ && joined_.empty() && token.generation != 0 && token.db == syncToken_.db &&
+        token.generation == syncToken_.generation && StillValid(syncToken_) &&
+        QueryOf(f, c) == stamp_.query)
+        return 0;
     int rc = 0;
     Stamp now = Current(f, c, rc);
     if (rc != 0)
         return rc;
-    if (built_ && now == stamp_)
-        return 0;
-    return Build(f, c, now);
+    if (!built_ || !(now == stamp_))
+        if ((rc = Build(f, c, now)) != 0)
+            return rc;
+    syncToken_ = token;
+    return 0;
 }
 
 // The joined file in its key order: the first record of each link value is the one a
@@ -177,12 +187,14 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     desc_.clear();
     for (const auto& p : c.parts)
         desc_.push_back(p.desc);
-    std::vector<SqlValue>().swap(values_);
-    std::vector<std::int64_t>().swap(rowids_);
+    Forget();
     std::vector<std::uint32_t>().swap(order_);
     head_.clear();
     tail_.clear();
     std::vector<Entry>().swap(entries_);
+    lastPos_ = kNowhere;
+    select_ = "SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) +
+              " WHERE \"_pointer\" IN (";
     const int rc = KeyLeads(f, c) ? PickEndsByKey(f, c) : PickEndsInPass(f, c);
     if (rc != 0)
         return rc;
@@ -193,8 +205,8 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
 }
 
 // One pass over the rows of the walk, by ranges of record pointers (a slice each when
-// windows are to be kept live): each row's pointer and order values to `row`, the values in
-// a vector reused from row to row. `expected` gets the highest pointer, an upper bound of
+// windows are to be kept live): each row's pointer and order key to `row`, the key in a
+// string reused from row to row. `expected` gets the highest pointer, an upper bound of
 // the rows to come.
 int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
                           std::int64_t* expected) {
@@ -256,10 +268,11 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
         BindValue(st, n++, v);
 
     std::vector<SqlValue> link; // a joined part's key values, reused row after row
-    std::vector<SqlValue> values(parts_);
+    std::string orderKey;
     auto readRow = [&] {
         const std::int64_t rowid = sqlite3_column_int64(st, 0);
         int column = 1;
+        orderKey.clear();
         for (std::size_t i = 0; i < parts_; ++i) {
             if (const JoinedOrderPart* j = joinedAt[i]) {
                 const auto& cd = j->child->Decl();
@@ -272,19 +285,20 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
                 }
                 auto found = lookups[i].find(link);
                 if (found != lookups[i].end())
-                    values[i] = found->second;
+                    AppendOrderValue(found->second, desc_[i], orderKey);
                 else if (cd.fields[j->field].IsText())
-                    values[i] = std::string();
+                    AppendOrderValue(std::string(), desc_[i], orderKey);
                 else
-                    values[i] = std::int64_t{0};
+                    AppendOrderValue(std::int64_t{0}, desc_[i], orderKey);
                 continue;
             }
-            values[i] = Column(st, column++);
+            SqlValue v = Column(st, column++);
             if (fold[i])
-                if (auto* t = std::get_if<std::string>(&values[i]))
+                if (auto* t = std::get_if<std::string>(&v))
                     *t = Fold(*t);
+            AppendOrderValue(v, desc_[i], orderKey);
         }
-        row(rowid, values);
+        row(rowid, orderKey);
     };
     if (expected)
         *expected = last;
@@ -313,7 +327,7 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
             width /= 2;
         if (clock.Due()) {
             sqlite3_reset(st);
-            clock.Pause();
+            PauseReading(clock);
             if (FileInternals::Conn(f) != db) {
                 SetError(ErrNotOpen, 0, {}, f.Label());
                 return ErrNotOpen;
@@ -323,55 +337,50 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
     return 0;
 }
 
-// Every row's values and pointer, kept for the full sort.
-int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
-    std::vector<SqlValue>().swap(values_);
+// A row read, kept: its key copied into the store.
+std::uint32_t OrderedSnapshot::Keep(std::int64_t rowid, std::string_view key) {
+    rowids_.push_back(rowid);
+    keys_.push_back(keyStore_.Add(key));
+    return static_cast<std::uint32_t>(rowids_.size() - 1);
+}
+
+// Drops every row kept.
+void OrderedSnapshot::Forget() {
+    std::vector<std::string_view>().swap(keys_);
     std::vector<std::int64_t>().swap(rowids_);
+    keyStore_.Clear();
+    scanned_ = false;
+    ++layout_;
+}
+
+// Every row's key and pointer, kept for the full sort; the sort's entries made as the rows
+// come, so that no step after the pass touches them all at once.
+int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
+    Forget();
     std::vector<Entry>().swap(entries_);
     std::int64_t expected = 0;
     const int rc = Pass(
         f, c,
-        [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+        [&](std::int64_t rowid, const std::string& key) {
             if (rowids_.empty()) {
-                // Room for every record at once: growing would move all values read so
-                // far in one go.
-                rowids_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
-                values_.reserve(rowids_.capacity() * parts_);
+                // Room for every record at once: growing would move all rows read so far in
+                // one go. The highest pointer bounds the rows, unless pointers were skipped.
+                const auto room = static_cast<std::size_t>(
+                    std::clamp<std::int64_t>(expected, 0, std::int64_t{1} << 26));
+                rowids_.reserve(room);
+                keys_.reserve(room);
+                entries_.reserve(room);
             }
-            rowids_.push_back(rowid);
-            for (auto& v : values)
-                values_.push_back(std::move(v));
+            const std::uint32_t row = Keep(rowid, key);
+            entries_.push_back({OrderKeyPrefix(key), row});
         },
         &expected);
-    if (rc != 0)
+    if (rc != 0) {
+        Forget();
+        std::vector<Entry>().swap(entries_);
         return rc;
-    // The first part's leading bits, when all its values are of one kind: numbers with the
-    // sign bit flipped, texts by their first eight bytes.
-    const std::size_t rows = rowids_.size();
-    bool numbers = parts_ > 0, texts = parts_ > 0;
-    for (std::size_t i = 0; i < rows && (numbers || texts); ++i) {
-        const bool isNumber = std::holds_alternative<std::int64_t>(values_[i * parts_]);
-        numbers = numbers && isNumber;
-        texts = texts && !isNumber;
     }
-    entries_.resize(rows);
-    SliceClock clock;
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (i % 65536 == 0 && clock.Due())
-            clock.Pause();
-        std::uint64_t prefix = 0;
-        if (numbers) {
-            prefix = static_cast<std::uint64_t>(std::get<std::int64_t>(values_[i * parts_])) ^
-                     (std::uint64_t{1} << 63);
-        } else if (texts) {
-            const std::string& t = std::get<std::string>(values_[i * parts_]);
-            for (std::size_t b = 0; b < 8; ++b)
-                prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
-        }
-        entries_[i] = {desc_.empty() || !desc_[0] ? prefix : ~prefix,
-                       static_cast<std::uint32_t>(i)};
-    }
-    total_ = rows;
+    total_ = rowids_.size();
     scanned_ = true;
     return 0;
 }
@@ -419,16 +428,17 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
         for (const auto& v : c.filterParams)
             BindValue(st, n++, v);
         int rc;
+        std::string key;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            into.push_back(static_cast<std::uint32_t>(rowids_.size()));
-            rowids_.push_back(sqlite3_column_int64(st, 0));
+            key.clear();
             for (std::size_t i = 0; i < parts_; ++i) {
                 SqlValue v = Column(st, static_cast<int>(i + 1));
                 if (fold[i])
                     if (auto* t = std::get_if<std::string>(&v))
                         *t = Fold(*t);
-                values_.push_back(std::move(v));
+                AppendOrderValue(v, desc_[i], key);
             }
+            into.push_back(Keep(sqlite3_column_int64(st, 0), key));
         }
         if (rc == SQLITE_DONE)
             return 0;
@@ -456,24 +466,20 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
 // there, so a row costs two comparisons and is kept only when it enters an end.
 int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
     struct Row {
-        std::vector<SqlValue> values;
+        std::string key;
         std::int64_t rowid;
     };
-    auto less = [this](const Row& a, const Row& b) {
-        for (std::size_t p = 0; p < parts_; ++p) {
-            const int cmp = CompareValues(a.values[p], b.values[p]);
-            if (cmp != 0)
-                return desc_[p] ? cmp > 0 : cmp < 0;
-        }
-        return a.rowid < b.rowid;
+    auto less = [](const Row& a, const Row& b) {
+        const int cmp = CompareOrderKeys(a.key, b.key);
+        return cmp != 0 ? cmp < 0 : a.rowid < b.rowid;
     };
     auto greater = [&less](const Row& a, const Row& b) { return less(b, a); };
     std::vector<Row> first, last; // heaps: the worst kept row on top
     Row probe;
     std::size_t rows = 0;
-    const int rc = Pass(f, c, [&](std::int64_t rowid, std::vector<SqlValue>& values) {
+    const int rc = Pass(f, c, [&](std::int64_t rowid, const std::string& key) {
         ++rows;
-        probe.values.swap(values);
+        probe.key.assign(key);
         probe.rowid = rowid;
         auto offer = [&](std::vector<Row>& heap, const auto& before) {
             if (heap.size() < endRows_) {
@@ -481,50 +487,46 @@ int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
                 std::push_heap(heap.begin(), heap.end(), before);
             } else if (before(probe, heap.front())) {
                 std::pop_heap(heap.begin(), heap.end(), before);
-                heap.back() = probe;
+                heap.back().key.assign(probe.key);
+                heap.back().rowid = probe.rowid;
                 std::push_heap(heap.begin(), heap.end(), before);
             }
         };
         offer(first, less);
         offer(last, greater);
-        probe.values.swap(values);
     });
     if (rc != 0)
         return rc;
     std::sort_heap(first.begin(), first.end(), less);
     std::sort_heap(last.begin(), last.end(), greater);
     std::reverse(last.begin(), last.end()); // walk order
-    auto keep = [this](const Row& r) {
-        rowids_.push_back(r.rowid);
-        for (const auto& v : r.values)
-            values_.push_back(v);
-        return static_cast<std::uint32_t>(rowids_.size() - 1);
-    };
     total_ = rows;
     if (rows <= first.size()) { // every row is among the first
         for (const Row& r : first)
-            order_.push_back(keep(r));
+            order_.push_back(Keep(r.rowid, r.key));
         sorted_ = true;
         return 0;
     }
     for (const Row& r : first)
-        head_.push_back(keep(r));
+        head_.push_back(Keep(r.rowid, r.key));
     // When the ends overlap the last rows start where the first ones stop.
     const std::size_t shared =
         first.size() + last.size() > rows ? first.size() + last.size() - rows : 0;
     for (std::size_t i = shared; i < last.size(); ++i)
-        tail_.push_back(keep(last[i]));
+        tail_.push_back(Keep(last[i].rowid, last[i].key));
     return 0;
 }
 
 // Leaves the ends for the whole order: every row read again (when only the ends were) and
-// sorted, in slices.
+// sorted, in slices. A pass that fails leaves no snapshot: the next step takes it again.
 int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
     if (sorted_)
         return 0;
     if (!scanned_)
-        if (int rc = ScanAll(f, c))
+        if (int rc = ScanAll(f, c)) {
+            built_ = false;
             return rc;
+        }
     SortAll();
     return 0;
 }
@@ -532,15 +534,12 @@ int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
 bool OrderedSnapshot::Less(const Entry& a, const Entry& b) const {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
-    for (std::size_t p = 0; p < parts_; ++p) {
-        const int cmp = CompareValues(values_[a.row * parts_ + p], values_[b.row * parts_ + p]);
-        if (cmp != 0)
-            return desc_[p] ? cmp > 0 : cmp < 0;
-    }
-    return rowids_[a.row] < rowids_[b.row];
+    const int cmp = CompareOrderKeys(keys_[a.row], keys_[b.row]);
+    return cmp != 0 ? cmp < 0 : rowids_[a.row] < rowids_[b.row];
 }
 
-// Sorted runs merged pairwise, each run and each merge a unit of work between pauses.
+// Sorted runs merged pairwise, each run and each merge a unit of work between pauses. The
+// merge's buffer fills as it goes, so its memory is first touched a slice at a time too.
 void OrderedSnapshot::SortAll() {
     auto less = [this](const Entry& a, const Entry& b) { return Less(a, b); };
     std::vector<Entry>& e = entries_;
@@ -551,39 +550,46 @@ void OrderedSnapshot::SortAll() {
         std::sort(e.begin() + static_cast<std::ptrdiff_t>(i),
                   e.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + kRun)), less);
         if (clock.Due())
-            clock.Pause();
+            PauseReading(clock);
     }
-    std::vector<Entry> merged(n);
+    std::vector<Entry> merged;
+    if (n > kRun)
+        merged.reserve(n);
     for (std::size_t width = kRun; width < n; width *= 2) {
+        merged.clear();
         for (std::size_t i = 0; i < n; i += 2 * width) {
             // A merge of two long runs takes longer than a slice: it checks the clock as it
             // goes.
-            std::size_t a = i, b = std::min(n, i + width), out = i;
+            std::size_t a = i, b = std::min(n, i + width);
             const std::size_t aEnd = b, bEnd = std::min(n, i + 2 * width);
             while (a < aEnd || b < bEnd) {
-                const std::size_t stop = std::min(bEnd, out + kRun);
-                while (out < stop) {
+                const std::size_t stop = std::min(bEnd, merged.size() + kRun);
+                while (merged.size() < stop) {
                     if (b >= bEnd || (a < aEnd && !less(e[b], e[a])))
-                        merged[out++] = e[a++];
+                        merged.push_back(e[a++]);
                     else
-                        merged[out++] = e[b++];
+                        merged.push_back(e[b++]);
                 }
                 if (clock.Due())
-                    clock.Pause();
+                    PauseReading(clock);
             }
         }
         e.swap(merged);
     }
-    order_.resize(n);
+    std::vector<Entry>().swap(merged);
+    order_.clear();
+    order_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % 65536 == 0 && clock.Due())
-            clock.Pause();
-        order_[i] = e[i].row;
+        if (i % 8192 == 0 && clock.Due())
+            PauseReading(clock);
+        order_.push_back(e[i].row);
     }
     std::vector<Entry>().swap(entries_);
     std::vector<std::uint32_t>().swap(head_);
     std::vector<std::uint32_t>().swap(tail_);
     sorted_ = true;
+    lastPos_ = kNowhere; // the last rows' places are known now
+    ++layout_;
 }
 
 std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
@@ -597,13 +603,10 @@ std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
     return -1;
 }
 
-int OrderedSnapshot::CompareWithAnchor(std::size_t row, const Cursor& c) const {
-    const std::size_t k = std::min(c.anchor.size(), parts_);
-    for (std::size_t p = 0; p < k; ++p) {
-        int cmp = CompareValues(values_[row * parts_ + p], c.anchor[p]);
-        if (cmp != 0)
-            return desc_[p] ? -cmp : cmp;
-    }
+int OrderedSnapshot::CompareWithAnchor(std::size_t row, std::string_view anchor,
+                                       const Cursor& c) const {
+    if (const int cmp = CompareOrderKeys(keys_[row], anchor); cmp != 0)
+        return cmp;
     if (c.withRowid && rowids_[row] != c.rowid)
         return rowids_[row] < c.rowid ? -1 : 1;
     return 0;
@@ -615,6 +618,19 @@ bool OrderedSnapshot::Target(const Cursor& c, bool forward, std::ptrdiff_t& at) 
         at = forward ? 0 : static_cast<std::ptrdiff_t>(n) - 1;
         return true;
     }
+    std::string anchor;
+    for (std::size_t p = 0; p < std::min(c.anchor.size(), parts_); ++p)
+        AppendOrderValue(c.anchor[p], desc_[p], anchor);
+    // Just past the row the last step read: its neighbour, without a search.
+    if (c.state == Cursor::State::After && c.withRowid && !c.inclusive &&
+        c.anchor.size() == parts_ && lastPos_ != kNowhere && lastPos_ < n) {
+        const std::ptrdiff_t row = RowAt(lastPos_);
+        if (row >= 0 && CompareWithAnchor(static_cast<std::size_t>(row), anchor, c) == 0) {
+            const auto pos = static_cast<std::ptrdiff_t>(lastPos_);
+            at = forward ? pos + 1 : pos - 1;
+            return true;
+        }
+    }
     // Rows are in walk order, so "before the anchor" is a prefix of them: the first
     // position in [lo, hi) that is not before (or at) it.
     const bool inclusive = c.inclusive || !c.withRowid;
@@ -622,7 +638,7 @@ bool OrderedSnapshot::Target(const Cursor& c, bool forward, std::ptrdiff_t& at) 
     auto boundary = [&](std::size_t lo, std::size_t hi) {
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            const int cmp = CompareWithAnchor(static_cast<std::size_t>(RowAt(mid)), c);
+            const int cmp = CompareWithAnchor(static_cast<std::size_t>(RowAt(mid)), anchor, c);
             if (cmp < 0 || (countEqual && cmp == 0))
                 lo = mid + 1;
             else
@@ -647,8 +663,107 @@ bool OrderedSnapshot::Target(const Cursor& c, bool forward, std::ptrdiff_t& at) 
     return true;
 }
 
+bool OrderedSnapshot::BatchHolds(std::ptrdiff_t at, bool forward, const ReadToken& token) const {
+    const Batch& b = batch_;
+    if (b.layout != layout_ || b.forward != forward ||
+        (forward ? at < b.from || at >= b.to : at > b.from || at <= b.to))
+        return false;
+    const ReadToken& read = b.records.token;
+    return token.generation != 0 && read.db == token.db && read.generation == token.generation &&
+           StillValid(read);
+}
+
+int OrderedSnapshot::ReadBatch(DataFile& f, Db* db, std::ptrdiff_t at, bool forward,
+                               const ReadToken& token) {
+    Batch& b = batch_;
+    // Outside a read scope nothing read could be trusted at the next step: one record. Inside,
+    // a few that double while the walk goes on the same way.
+    constexpr int kFirst = 16, kMost = 256;
+    const bool goingOn = b.layout == layout_ && b.forward == forward && at == b.to;
+    batchRows_ = goingOn ? std::min(batchRows_ * 2, kMost) : kFirst;
+    const int size = token.generation == 0 ? 1 : batchRows_;
+    b.records.Drop();
+    b.records.width = FileInternals::ColumnsPerRow(f);
+    b.at.clear();
+    b.rows.clear();
+    b.forward = forward;
+    b.from = at;
+    b.layout = -1;
+    const std::ptrdiff_t step = forward ? 1 : -1;
+    std::vector<std::pair<std::int64_t, std::size_t>> wanted; // pointer, place in walk order
+    std::ptrdiff_t p = at;
+    for (; p >= 0 && p < static_cast<std::ptrdiff_t>(total_) &&
+           wanted.size() < static_cast<std::size_t>(size);
+         p += step) {
+        const std::ptrdiff_t row = RowAt(static_cast<std::size_t>(p));
+        if (row < 0)
+            break;
+        wanted.push_back({rowids_[static_cast<std::size_t>(row)], wanted.size()});
+        b.at.push_back(p);
+        b.rows.push_back(static_cast<std::uint32_t>(row));
+    }
+    b.to = p;
+    std::string sql = select_;
+    for (int i = 0; i < size; ++i)
+        sql += i ? ",?" : "?";
+    sqlite3_stmt* st = db->Prepare(sql + ")");
+    if (!st) {
+        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+        return ErrDriver;
+    }
+    StmtGuard g(st);
+    for (int i = 0; i < size; ++i)
+        if (static_cast<std::size_t>(i) < wanted.size())
+            sqlite3_bind_int64(st, i + 1, wanted[static_cast<std::size_t>(i)].first);
+        else
+            sqlite3_bind_null(st, i + 1);
+    // The records come in pointer order: each kept as it comes, then found by its place.
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<int> record(wanted.size(), -1);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const std::int64_t pointer = sqlite3_column_int64(st, 0);
+        const auto w =
+            std::lower_bound(wanted.begin(), wanted.end(), std::pair{pointer, std::size_t{0}});
+        if (w == wanted.end() || w->first != pointer)
+            continue;
+        record[w->second] = static_cast<int>(b.records.count++);
+        int col = 0;
+        KeepFile(f, st, col, b.records);
+    }
+    if (rc != SQLITE_DONE) {
+        b.records.Drop();
+        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+        SetError(code, db->Code(), db->Message(), f.Label());
+        return code;
+    }
+    // Records gone before the change marks showed it are left out: the walk passes them.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < b.at.size(); ++i)
+        if (record[i] >= 0) {
+            b.at[kept] = b.at[i];
+            b.rows[kept] = b.rows[i];
+            wanted[kept].second = static_cast<std::size_t>(record[i]); // reused: its record
+            ++kept;
+        }
+    b.at.resize(kept);
+    b.rows.resize(kept);
+    b.cells.assign(kept, 0);
+    for (std::size_t i = 0; i < kept; ++i)
+        b.cells[i] = wanted[i].second;
+    b.records.token = token;
+    b.layout = layout_;
+    return 0;
+}
+
 int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
-    if (int rc = Sync(f, c))
+    Db* db = FileInternals::Conn(f);
+    if (!db) {
+        SetError(ErrNotOpen, 0, {}, f.Label());
+        return ErrNotOpen;
+    }
+    const ReadToken token = EnterRead(db);
+    if (int rc = Sync(f, c, token))
         return rc;
     std::ptrdiff_t at = 0;
     if (!Target(c, forward, at)) {
@@ -656,47 +771,38 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
             return rc;
         Target(c, forward, at);
     }
-    Db* db = FileInternals::Conn(f);
-    if (!db) {
-        SetError(ErrNotOpen, 0, {}, f.Label());
-        return ErrNotOpen;
-    }
-    sqlite3_stmt* st = db->Prepare("SELECT " + FileInternals::SelectList(f) + " FROM " +
-                                   FileInternals::Table(f) + " WHERE \"_pointer\" = ?");
-    if (!st) {
-        SetError(ErrDriver, db->Code(), db->Message(), f.Label());
-        return ErrDriver;
-    }
-    for (; at >= 0 && at < static_cast<std::ptrdiff_t>(total_); at += forward ? 1 : -1) {
-        std::ptrdiff_t row = RowAt(static_cast<std::size_t>(at));
-        if (row < 0) { // a record gone walked off the rows picked out at the ends
-            // Positions of the last rows change once every row is counted: from the
-            // cursor again, over the rows gone once more.
+    while (at >= 0 && at < static_cast<std::ptrdiff_t>(total_)) {
+        if (RowAt(static_cast<std::size_t>(at)) < 0) {
+            // A record gone walked off the rows picked out at the ends. Positions of the last
+            // rows change once every row is counted: from the cursor again.
             if (int rc = SortEverything(f, c))
                 return rc;
             Target(c, forward, at);
-            if (at < 0 || at >= static_cast<std::ptrdiff_t>(total_))
-                break;
-            row = RowAt(static_cast<std::size_t>(at));
+            continue;
         }
-        const auto i = static_cast<std::size_t>(row);
-        StmtGuard g(st);
-        sqlite3_bind_int64(st, 1, rowids_[i]);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE)
-            continue; // gone before the change marks showed it: the next row
-        if (rc != SQLITE_ROW) {
-            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-            SetError(code, db->Code(), db->Message(), f.Label());
-            return code;
+        if (!BatchHolds(at, forward, token))
+            if (int rc = ReadBatch(f, db, at, forward, token))
+                return rc;
+        const Batch& b = batch_;
+        // The first record kept at or past `at` that way.
+        const auto next = std::lower_bound(
+            b.at.begin(), b.at.end(), at,
+            [forward](std::ptrdiff_t x, std::ptrdiff_t y) { return forward ? x < y : x > y; });
+        if (next == b.at.end()) {
+            at = b.to; // the batch's records from here on are gone: on past them
+            continue;
         }
-        FileInternals::ReadRow(f, st, 0);
-        c.anchor.assign(values_.begin() + static_cast<std::ptrdiff_t>(i * parts_),
-                        values_.begin() + static_cast<std::ptrdiff_t>((i + 1) * parts_));
+        const auto k = static_cast<std::size_t>(next - b.at.begin());
+        const std::size_t i = b.rows[k];
+        FileInternals::ReadValues(
+            f, &b.records.values[b.cells[k] * static_cast<std::size_t>(b.records.width)],
+            b.records.texts);
+        c.anchor = OrderValues(keys_[i], desc_);
         c.rowid = rowids_[i];
         c.withRowid = true;
         c.inclusive = false;
         c.state = Cursor::State::After;
+        lastPos_ = static_cast<std::size_t>(b.at[k]);
         ClearError();
         return 0;
     }

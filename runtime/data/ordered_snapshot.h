@@ -3,10 +3,10 @@
 // Asked for "the record after this one" in such an order, SQLite has no index to follow and
 // sorts the whole file again for every read, so walking a large file is quadratic. Adding an
 // index is no way out: it changes the file's stored layout, which every other station would
-// then refuse. Instead the walk takes a snapshot: the order values and record pointer of
-// every record the walk may show, sorted once in memory. Each step moves through the
-// snapshot and reads just the record it lands on, by its pointer, so a page reads only the
-// rows it shows.
+// then refuse. Instead the walk takes a snapshot: the order values (as one byte string a
+// record, order_key.h) and record pointer of every record the walk may show, sorted once in
+// memory. Each step moves through the snapshot and reads just the record it lands on, by its
+// pointer, so a page reads only the rows it shows.
 //
 // The snapshot follows writes: before every step it compares the file's change marks (this
 // connection's change count and SQLite's data version, which moves when another connection
@@ -29,11 +29,13 @@
 #pragma once
 
 #include "runtime/data/db.h"
+#include "runtime/data/order_key.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt::detail {
@@ -84,21 +86,25 @@ private:
         std::string query;            // order, fixed condition, filter and their parameters
         bool operator==(const Stamp&) const = default;
     };
-    // A row in the sort: its first part's leading bits (deciding most comparisons without
-    // touching the values) and its place among the rows read.
+    // A row in the sort: its key's leading bytes (deciding most comparisons without
+    // touching the key) and its place among the rows read.
     struct Entry {
         std::uint64_t prefix;
         std::uint32_t row;
     };
     // Values of a joined part by the child's key values.
     using Lookup = std::map<std::vector<SqlValue>, SqlValue>;
-    int Sync(DataFile& f, const Cursor& c);
+    int Sync(DataFile& f, const Cursor& c, const ReadToken& token);
+    std::string QueryOf(const DataFile& f, const Cursor& c) const;
     int Build(DataFile& f, const Cursor& c, const Stamp& stamp);
     Stamp Current(DataFile& f, const Cursor& c, int& rc) const;
     static int Mark(DataFile& f, FileMark& mark);
     static int Load(const JoinedOrderPart& j, Lookup& out);
-    using RowSink = std::function<void(std::int64_t rowid, std::vector<SqlValue>& values)>;
+    // A row read by a pass: its pointer and its order key.
+    using RowSink = std::function<void(std::int64_t rowid, const std::string& key)>;
     int Pass(DataFile& f, const Cursor& c, const RowSink& row, std::int64_t* expected = nullptr);
+    std::uint32_t Keep(std::int64_t rowid, std::string_view key);
+    void Forget();
     int ScanAll(DataFile& f, const Cursor& c);
     int PickEndsInPass(DataFile& f, const Cursor& c);
     bool KeyLeads(const DataFile& f, const Cursor& c) const;
@@ -111,21 +117,44 @@ private:
     // Where the walk goes from the cursor: a position in walk order (-1 or Size() past an
     // end), or false when the rows picked out at the ends cannot tell.
     bool Target(const Cursor& c, bool forward, std::ptrdiff_t& at) const;
-    // Compares row `row` with the cursor's anchor over the anchor's parts (and the pointer
-    // when the anchor has one), in walk order.
-    int CompareWithAnchor(std::size_t row, const Cursor& c) const;
+    // Compares row `row` with the cursor's anchor, as `anchor` (its values' key), over the
+    // anchor's parts (and the pointer when the anchor has one), in walk order.
+    int CompareWithAnchor(std::size_t row, std::string_view anchor, const Cursor& c) const;
+    // Whether the batch read last holds position `at` of a walk that way, still true.
+    bool BatchHolds(std::ptrdiff_t at, bool forward, const ReadToken& token) const;
+    // Reads the records from position `at` on, that way, into the batch.
+    int ReadBatch(DataFile& f, Db* db, std::ptrdiff_t at, bool forward, const ReadToken& token);
 
     std::vector<JoinedOrderPart> joined_;
     std::size_t endRows_;
     std::size_t parts_ = 0;
     std::vector<bool> desc_;
-    std::vector<SqlValue> values_;     // parts_ values per row, as read
-    std::vector<std::int64_t> rowids_; // per row, as read
-    std::vector<std::uint32_t> order_; // sorted: every row in walk order
-    std::vector<std::uint32_t> head_;  // unsorted: the first rows in walk order
-    std::vector<std::uint32_t> tail_;  // and the last ones
-    std::size_t total_ = 0;            // rows in the walk
-    bool scanned_ = false;             // values_ holds every row, else only the ends'
+    OrderKeyStore keyStore_;
+    std::vector<std::string_view> keys_; // per row, as read: its order key in keyStore_
+    std::vector<std::int64_t> rowids_;   // per row, as read
+    std::vector<std::uint32_t> order_;   // sorted: every row in walk order
+    std::vector<std::uint32_t> head_;    // unsorted: the first rows in walk order
+    std::vector<std::uint32_t> tail_;    // and the last ones
+    std::size_t total_ = 0;              // rows in the walk
+    bool scanned_ = false;               // keys_ holds every row, else only the ends'
+    // Where the last step stopped, so the next one from there needs no search.
+    static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+    std::size_t lastPos_ = kNowhere;
+    std::string select_; // the records by their pointers: "IN (" follows
+    // Inside a read scope a step reads the records of the next steps with its own, one
+    // statement for many; they serve while the read transaction holds and nothing is written.
+    struct Batch {
+        ReadAhead records;               // SelectList's columns, in walk order
+        std::vector<std::ptrdiff_t> at;  // each record's position
+        std::vector<std::uint32_t> rows; // and row
+        std::vector<std::size_t> cells;  // and record in `records`
+        std::ptrdiff_t from = 0, to = 0; // the positions asked for, [from, to) that way
+        bool forward = true;
+        int layout = -1; // layout_ when read
+    } batch_;
+    int batchRows_ = 0;
+    int layout_ = 0;      // counts the changes of rows and positions, for the batch
+    ReadToken syncToken_; // the read under which the change marks were last compared
     bool sorted_ = false;
     std::vector<Entry> entries_; // unsorted: what the full sort starts from
     Stamp stamp_;

@@ -3,11 +3,14 @@
 #include "fixture.h"
 #include "runtime/data/internal.h"
 #include "runtime/data/ordered_snapshot.h"
+#include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
 #include "runtime/data/view.h"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,6 +35,8 @@ protected:
         }
     }
 
+    void WriteAheadOfAScopedWalk(bool forward);
+
     std::vector<int> Ids(rt::View& v, bool forward = true, int most = 100) {
         std::vector<int> out;
         while (most-- > 0 && (forward ? v.Next() : v.Previous()) == 0)
@@ -41,54 +46,90 @@ protected:
 };
 
 TEST_F(OrderedSnapshotTest, WalksAnUnkeyedOrderBothWaysAndPlacesByValue) {
-    struct Case {
-        const char* order;
-        std::vector<int> ids;
-    } cases[] = {
-        // Text without letter case, duplicates in record order.
-        {"+SNG:Media", {2, 4, 8, 5, 3, 7, 1, 6}},
-        {"-SNG:Media", {1, 6, 3, 7, 5, 2, 4, 8}},
-        // Ratings 0 5 3 1 6 4 2 0.
-        {"+SNG:Rating", {1, 8, 4, 7, 3, 6, 2, 5}},
-        {"-SNG:Rating,+SNG:Artist", {5, 2, 6, 3, 7, 4, 1, 8}},
-    };
-    for (const auto& c : cases) {
-        rt::View v(Songs);
-        ASSERT_EQ(v.Order(c.order), 0);
-        ASSERT_EQ(v.Open(), 0);
-        EXPECT_EQ(Ids(v), c.ids) << c.order;
-        v.Reset();
-        auto back = Ids(v, false);
-        std::reverse(back.begin(), back.end());
-        EXPECT_EQ(back, c.ids) << c.order;
-        // Turning round in the middle goes back over the same rows.
-        v.Reset();
-        Ids(v, true, 3);
-        EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{c.ids[1], c.ids[0]})) << c.order;
-    }
+    // Inside a read scope the records come a batch per statement: the same walks.
+    for (const bool scoped : {false, true}) {
+        std::optional<rt::ReadScope> scope;
+        if (scoped)
+            scope.emplace();
+        struct Case {
+            const char* order;
+            std::vector<int> ids;
+        } cases[] = {
+            // Text without letter case, duplicates in record order.
+            {"+SNG:Media", {2, 4, 8, 5, 3, 7, 1, 6}},
+            {"-SNG:Media", {1, 6, 3, 7, 5, 2, 4, 8}},
+            // Ratings 0 5 3 1 6 4 2 0.
+            {"+SNG:Rating", {1, 8, 4, 7, 3, 6, 2, 5}},
+            {"-SNG:Rating,+SNG:Artist", {5, 2, 6, 3, 7, 4, 1, 8}},
+        };
+        for (const auto& c : cases) {
+            rt::View v(Songs);
+            ASSERT_EQ(v.Order(c.order), 0);
+            ASSERT_EQ(v.Open(), 0);
+            EXPECT_EQ(Ids(v), c.ids) << c.order;
+            v.Reset();
+            auto back = Ids(v, false);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, c.ids) << c.order;
+            // Turning round in the middle goes back over the same rows.
+            v.Reset();
+            Ids(v, true, 3);
+            EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{c.ids[1], c.ids[0]})) << c.order;
+        }
 
-    // Placed by a value: the first row equal or greater, either case; the last equal or less
-    // going back; a value past the end reads nothing.
+        // Placed by a value: the first row equal or greater, either case; the last equal or less
+        // going back; a value past the end reads nothing.
+        rt::View v(Songs);
+        ASSERT_EQ(v.Order("+SNG:Media"), 0);
+        ASSERT_EQ(v.Open(), 0);
+        SNG.Media = "mp";
+        ASSERT_EQ(v.SetAt(1), 0);
+        EXPECT_EQ(Ids(v, true, 2), (std::vector<int>{5, 3}));
+        SNG.Media = "TAPE";
+        ASSERT_EQ(v.SetAt(1), 0);
+        EXPECT_EQ(Ids(v, false, 1), (std::vector<int>{7}));
+        SNG.Media = "zzz";
+        ASSERT_EQ(v.SetAt(1), 0);
+        EXPECT_EQ(v.Next(), rt::ErrNoRecord);
+        // Exactly at a record among its duplicates, and at a kept position.
+        ASSERT_EQ(Songs.GetPointer(6), 0);
+        ASSERT_EQ(v.SetAtRecord(), 0);
+        EXPECT_EQ(Ids(v, true, 1), (std::vector<int>{6}));
+        const std::string position = v.Position();
+        EXPECT_EQ(Ids(v, true, 1), std::vector<int>{});
+        ASSERT_EQ(v.Reset(position), 0);
+        EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{6, 1}));
+    }
+}
+
+// Records read ahead inside a read scope never outlive a write: the walk goes on in the
+// new order from where it stood.
+void OrderedSnapshotTest::WriteAheadOfAScopedWalk(bool forward) {
+    rt::ReadScope scope;
     rt::View v(Songs);
     ASSERT_EQ(v.Order("+SNG:Media"), 0);
     ASSERT_EQ(v.Open(), 0);
-    SNG.Media = "mp";
-    ASSERT_EQ(v.SetAt(1), 0);
-    EXPECT_EQ(Ids(v, true, 2), (std::vector<int>{5, 3}));
-    SNG.Media = "TAPE";
-    ASSERT_EQ(v.SetAt(1), 0);
-    EXPECT_EQ(Ids(v, false, 1), (std::vector<int>{7}));
-    SNG.Media = "zzz";
-    ASSERT_EQ(v.SetAt(1), 0);
-    EXPECT_EQ(v.Next(), rt::ErrNoRecord);
-    // Exactly at a record among its duplicates, and at a kept position.
-    ASSERT_EQ(Songs.GetPointer(6), 0);
-    ASSERT_EQ(v.SetAtRecord(), 0);
-    EXPECT_EQ(Ids(v, true, 1), (std::vector<int>{6}));
-    const std::string position = v.Position();
-    EXPECT_EQ(Ids(v, true, 1), std::vector<int>{});
-    ASSERT_EQ(v.Reset(position), 0);
-    EXPECT_EQ(Ids(v, false, 2), (std::vector<int>{6, 1}));
+    // 2 CD, 4 cd, 8 CD, 5 MP3, 3 Tape, 7 tape, 1 vinyl, 6 vinyl.
+    EXPECT_EQ(Ids(v, forward, 3),
+              (forward ? std::vector<int>{2, 4, 8} : std::vector<int>{6, 1, 7}));
+    ASSERT_EQ(Songs.GetPointer(3), 0);
+    SNG.Media = "AAA";
+    ASSERT_EQ(Songs.Put(), 0);
+    ASSERT_EQ(Songs.GetPointer(forward ? 5 : 4), 0);
+    SNG.Media = forward ? "zz" : "AAB";
+    ASSERT_EQ(Songs.Put(), 0);
+    ASSERT_EQ(Songs.GetPointer(forward ? 7 : 8), 0);
+    ASSERT_EQ(Songs.Delete(), 0);
+    EXPECT_EQ(Ids(v, forward),
+              (forward ? std::vector<int>{1, 6, 5} : std::vector<int>{5, 2, 4, 3}));
+}
+
+TEST_F(OrderedSnapshotTest, InsideAReadScopeAWriteEndsWhatWasReadAheadGoingForward) {
+    WriteAheadOfAScopedWalk(true);
+}
+
+TEST_F(OrderedSnapshotTest, InsideAReadScopeAWriteEndsWhatWasReadAheadGoingBack) {
+    WriteAheadOfAScopedWalk(false);
 }
 
 TEST_F(OrderedSnapshotTest, FollowsWritesOfThisAndOtherStationsWithoutSortingPerRead) {
@@ -281,10 +322,13 @@ protected:
     rt::DataFile Songs{fixture::SongDecl(), &SNG};
     // Walks `songs` songs through a view in an order no key covers with a pause installed:
     // the walk must give the same order as the sort, and return how many pauses it made.
-    void WalkInSortedOrder(int songs, int& pauses);
+    // `scoped`: inside read scopes of a few hundred steps each, as a report's ticks read,
+    // and back again; `statements` gets how many statements the scoped walks ran.
+    void WalkInSortedOrder(int songs, int& pauses, bool scoped = false, int* statements = nullptr);
+    int pausesInTransaction_ = 0; // pauses made while the file's connection held a transaction
 };
 
-void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses) {
+void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses, bool scoped, int* statements) {
     ASSERT_EQ(Songs.Create(), 0);
     ASSERT_EQ(Songs.Open(), 0);
     const char* media[] = {"cd", "CD", "Tape", "vinyl", "mp3", "TAPE", "Vinyl"};
@@ -315,16 +359,50 @@ void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses) {
     });
 
     pauses = 0;
-    const rt::SlicePause pause([&] { ++pauses; });
+    const rt::SlicePause pause([&] {
+        ++pauses;
+        if (!sqlite3_get_autocommit(rt::detail::FileInternals::Conn(Songs)->handle()))
+            ++pausesInTransaction_;
+    });
     rt::View v(Songs);
     ASSERT_EQ(v.Order("+SNG:Media,-SNG:Rating"), 0);
     ASSERT_EQ(v.Open(), 0);
-    std::size_t at = 0;
-    bool same = true;
-    while (v.Next() == 0 && at < rows.size())
-        same = same && static_cast<int>(SNG.ID) == rows[at++].id;
-    EXPECT_EQ(at, rows.size());
-    EXPECT_TRUE(same);
+    if (!scoped) {
+        std::size_t at = 0;
+        bool same = true;
+        while (v.Next() == 0 && at < rows.size())
+            same = same && static_cast<int>(SNG.ID) == rows[at++].id;
+        EXPECT_EQ(at, rows.size());
+        EXPECT_TRUE(same);
+        return;
+    }
+    int count = 0;
+    sqlite3* db = rt::detail::FileInternals::Conn(Songs)->handle();
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void*, void*) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &count);
+    for (const bool forward : {true, false}) {
+        std::vector<int> ids;
+        for (bool more = true; more;) {
+            const rt::ReadScope reads;
+            for (int i = 0; i < 300 && (more = (forward ? v.Next() : v.Previous()) == 0); ++i)
+                ids.push_back(static_cast<int>(SNG.ID));
+        }
+        if (!forward)
+            std::reverse(ids.begin(), ids.end());
+        std::vector<int> want;
+        for (const Row& r : rows)
+            want.push_back(r.id);
+        EXPECT_TRUE(ids == want) << (forward ? "forward" : "back") << ": " << ids.size();
+        v.Reset();
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    if (statements)
+        *statements = count;
 }
 
 TEST_F(LargeSnapshotTest, WithAPauseInstalledTheWalkKeepsTheSortedOrder) {
@@ -332,12 +410,20 @@ TEST_F(LargeSnapshotTest, WithAPauseInstalledTheWalkKeepsTheSortedOrder) {
     WalkInSortedOrder(20000, pauses);
 }
 
-// Known slow: a full walk of 60,000 songs does not end within 40 s (20,000 take about a
-// second), with or without a pause; enable once the walk is mended.
-TEST_F(LargeSnapshotTest, DISABLED_ALargeSnapshotIsBuiltInSlices) {
+TEST_F(LargeSnapshotTest, ALargeSnapshotIsBuiltInSlices) {
     int pauses = 0;
     WalkInSortedOrder(60000, pauses);
     EXPECT_GT(pauses, 0);
+}
+
+// As a report's ticks read: a statement brings many records, not one each, and a pause
+// while the snapshot is sorted lets other programs commit.
+TEST_F(LargeSnapshotTest, InsideReadScopesAWalkReadsManyRecordsPerStatement) {
+    int pauses = 0, statements = 0;
+    WalkInSortedOrder(60000, pauses, true, &statements);
+    EXPECT_LT(statements, 2 * 60000 / 20) << "both ways, 60000 records each";
+    EXPECT_GT(pauses, 0);
+    EXPECT_EQ(pausesInTransaction_, 0);
 }
 
 } // namespace
