@@ -51,12 +51,10 @@ int AlbumsInRange(rt::DataFile& albums, AlbumRecord& buffer, const rt::Key& byFi
     const std::string filter = "UPPER(" + prefix +
                                ":FileNumber) >= UPPER(StartingFileNumber) AND UPPER(" + prefix +
                                ":FileNumber) <= UPPER(EndingFileNumber)";
-    // The filter's walk over the albums outside the range pauses for the other windows too;
-    // between the pauses it reads in one read transaction, a batch of albums a statement.
+    // The filter's walk over the albums outside the range pauses for the other windows too.
     std::optional<rt::SlicePause> pause;
     if (!rt::SliceClock::Active())
         pause.emplace([] { rt::Yield(); });
-    rt::ReadScope reads;
     rt::View view(albums);
     view.Order(byFileNumber);
     int rc = view.Filter(filter, names);
