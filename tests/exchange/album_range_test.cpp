@@ -317,11 +317,9 @@ TEST_F(AlbumRange, ADeleteOfManyAlbumsKeepsExactlyThoseAPlaylistNames) {
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0], "Delete Albums and Related Songs: Delete 60 album(s) with file numbers "
                        "from m01 to M60 and their 180 song(s)?");
-    EXPECT_NE(told[1].find("in a playlist.|M05  M05|M17  M17|M18  M18|M59  M59"),
-              std::string::npos)
+    EXPECT_NE(told[1].find("in a playlist.|M05  M05|M17  M17|M18  M18|M59  M59"), std::string::npos)
         << told[1];
-    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT group_concat(AlbumID) FROM records"),
-              "5,17,18,59,61\n");
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT group_concat(AlbumID) FROM records"), "5,17,18,59,61\n");
     EXPECT_EQ(Tool("tdpdata.tps",
                    "SELECT AlbumID, count(*) FROM records GROUP BY AlbumID ORDER BY AlbumID"),
               "0|1\n5|3\n17|3\n18|3\n59|3\n61|2\n");

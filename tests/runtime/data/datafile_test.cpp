@@ -242,7 +242,8 @@ TEST_F(DataFileTest, DeleteGroupTakesAKeyGroupWithTheKeysRules) {
         Songs.Clear();
         c.fill();
         std::int64_t deleted = -1;
-        EXPECT_EQ(Songs.DeleteGroup(c.key, 1, &deleted), 0) << c.what << ": " << rt::FileErrorText();
+        EXPECT_EQ(Songs.DeleteGroup(c.key, 1, &deleted), 0)
+            << c.what << ": " << rt::FileErrorText();
         EXPECT_EQ(deleted, c.deleted) << c.what;
         EXPECT_EQ(Sql("SELECT group_concat(Title) FROM (SELECT Title FROM records ORDER BY Title)"),
                   c.left + ";")
