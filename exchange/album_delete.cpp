@@ -9,40 +9,26 @@
 #include "exchange/album_transfer.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
+#include "runtime/data/read_scope.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace tdp {
 
-bool AlbumInPlaylists(rt::Long albumId, bool& named) {
-    named = false;
-    std::vector<rt::Long> songIds;
+namespace {
+
+// Walks the songs of album `albumId` (never 0: songs holding 0 belong to no album) in the
+// song file's buffer; each(TUN) for every one. The walk's result: 0 or the read error.
+template <class Each> int WalkAlbumSongs(rt::Long albumId, Each each) {
     Tunedeck.Clear();
     TUN.AlbumID = albumId;
     Tunedeck.SetAt(TUN_KeyAlbumID, 1);
     int rc;
     while ((rc = Tunedeck.Next()) == 0 && TUN.AlbumID == albumId)
-        if (TUN.ID != 0)
-            songIds.push_back(TUN.ID);
-    if (rc != 0 && rc != rt::ErrNoRecord) {
-        ShowWarningFor(35, Tunedeck.Label());
-        return false;
-    }
-    for (rt::Long id : songIds) {
-        PlaylistDetails.Clear();
-        PLA.ID = rt::Decimal<11>(id);
-        rc = PlaylistDetails.Get(PLA_KeyID, 1);
-        if (rc == 0) {
-            named = true;
-            return true;
-        }
-        if (rc != rt::ErrNotFound) {
-            ShowWarningFor(35, PlaylistDetails.Label());
-            return false;
-        }
-    }
-    return true;
+        each();
+    return rc == rt::ErrNoRecord ? 0 : rc;
 }
-
-namespace {
 
 class RangeDelete {
 public:
@@ -55,14 +41,20 @@ public:
         m.amount = [] { return std::int64_t{1000}; };
         m.confirm = [&] { return Ask(range); };
         m.begin = [] { Album.Send("QUICKSCAN=on"); };
-        m.next = [&]() -> std::int64_t { return at_ < ids_.size() ? 1 : 0; };
+        m.next = [&]() -> std::int64_t {
+            group_ = steps_.Next(ids_.size() - at_);
+            return static_cast<std::int64_t>(group_);
+        };
         m.rule = [&] {
-            DeleteAlbum(ids_[at_++]);
+            const auto t0 = std::chrono::steady_clock::now();
+            DeleteGroup();
+            steps_.Took(std::chrono::steady_clock::now() - t0, group_);
             return false;
         };
         m.stopped = [&] { return failed_; };
         m.end = [] { Album.Send("QUICKSCAN=off"); };
         const rt::Long response = RunProgressProcess(m);
+        files_.Release();
         if (!kept_.empty()) {
             std::string names;
             for (std::size_t i = 0; i < kept_.size() && i < 20; ++i)
@@ -76,10 +68,18 @@ public:
     }
 
 private:
+    // An album of the step as read before anything of the step is written.
+    struct Doomed {
+        rt::Long id;
+        std::int64_t pointer;
+        std::string name;
+        bool named = false; // a playlist names one of its songs
+    };
+
     // Lists the range and asks once, with the numbers.
     bool Ask(const FileNumberRange& range) {
-        FileUse use{&Album, &Tunedeck};
-        use.Open();
+        // Held open to the end of the run: opening a large song file again takes a while.
+        files_.Open();
         if (AlbumsInRange(Album, ALB, ALB_KEYFILENUMBER, range, ids_) != 0) {
             ShowWarningPlain(36);
             return false;
@@ -91,14 +91,15 @@ private:
             return false;
         }
         std::int64_t songs = 0;
-        Pacer pace;
-        for (rt::Long id : ids_) {
-            Tunedeck.Clear();
-            TUN.AlbumID = id;
-            Tunedeck.SetAt(TUN_KeyAlbumID, 1);
-            while (Tunedeck.Next() == 0 && TUN.AlbumID == id)
-                ++songs;
-            pace.Step();
+        {
+            // One read transaction between the pauses, not a lock per record.
+            rt::ReadScope reads;
+            Pacer pace;
+            for (rt::Long id : ids_) {
+                if (id != 0)
+                    WalkAlbumSongs(id, [&] { ++songs; });
+                pace.Step();
+            }
         }
         return rt::Message("Delete " + std::to_string(ids_.size()) +
                                " album(s) with file numbers from " +
@@ -114,51 +115,71 @@ private:
         failed_ = true;
     }
 
-    void DeleteAlbum(rt::Long id) {
-        Album.Clear();
-        ALB.AlbumID = id;
-        int rc = Album.Get(ALB_KEYALBUMID);
-        if (rc == rt::ErrNotFound)
-            return; // gone meanwhile
-        if (rc != 0) {
-            ShowWarningFor(35, Album.Label());
-            failed_ = true;
-            return;
-        }
-        const std::int64_t albumPointer = Album.Pointer();
-        const std::string name = std::string(rt::RTrim(ALB.FileNumber.str())) + "  " +
-                                 std::string(rt::RTrim(ALB.Album.str()));
-        bool named = false;
-        if (!AlbumInPlaylists(id, named)) {
-            failed_ = true;
-            return;
-        }
-        if (named) {
-            kept_.push_back(name);
-            return;
-        }
-        pointers_.clear();
-        Tunedeck.Clear();
-        TUN.AlbumID = id;
-        Tunedeck.SetAt(TUN_KeyAlbumID, 1);
-        while ((rc = Tunedeck.Next()) == 0 && TUN.AlbumID == id)
-            pointers_.push_back(Tunedeck.Pointer());
-        if (rc != 0 && rc != rt::ErrNoRecord) {
-            ShowWarningFor(35, Tunedeck.Label());
-            failed_ = true;
-            return;
-        }
-        for (std::int64_t p : pointers_) {
-            if (Tunedeck.GetPointer(p) != 0 || Tunedeck.Delete() != 0)
-                return Failed();
-        }
-        if (Album.GetPointer(albumPointer) != 0 || Album.Delete() != 0)
-            return Failed();
+    void ReadFailed(const rt::DataFile& file) {
+        ShowWarningFor(35, file.Label());
+        failed_ = true;
     }
 
+    // The step's albums: every read first (the albums, their songs, the playlist entries),
+    // then the writes, so that the reads share their read transactions. Nothing else runs
+    // in between, so the songs deleted are the songs looked at.
+    void DeleteGroup() {
+        const std::size_t end = at_ + group_;
+        doomed_.clear();
+        for (; at_ < end; ++at_) {
+            const rt::Long id = ids_[at_];
+            Album.Clear();
+            ALB.AlbumID = id;
+            const int rc = Album.Get(ALB_KEYALBUMID);
+            if (rc == rt::ErrNotFound)
+                continue; // gone meanwhile
+            if (rc != 0)
+                return ReadFailed(Album);
+            doomed_.push_back({id, Album.Pointer(),
+                               std::string(rt::RTrim(ALB.FileNumber.str())) + "  " +
+                                   std::string(rt::RTrim(ALB.Album.str()))});
+            songIds_.clear();
+            if (WalkAlbumSongs(id, [&] {
+                    if (TUN.ID != 0)
+                        songIds_.push_back(TUN.ID);
+                }) != 0)
+                return ReadFailed(Tunedeck);
+            for (rt::Long songId : songIds_) {
+                PlaylistDetails.Clear();
+                PLA.ID = rt::Decimal<11>(songId);
+                const int found = PlaylistDetails.Get(PLA_KeyID, 1);
+                if (found == 0) {
+                    doomed_.back().named = true;
+                    break;
+                }
+                if (found != rt::ErrNotFound)
+                    return ReadFailed(PlaylistDetails);
+            }
+        }
+        for (const Doomed& d : doomed_) {
+            if (d.named) {
+                kept_.push_back(d.name);
+                continue;
+            }
+            // The songs first, in one statement: a failure leaves the album whole or
+            // without songs, never songs without their album.
+            Tunedeck.Clear();
+            TUN.AlbumID = d.id;
+            if (Tunedeck.DeleteGroup(TUN_KeyAlbumID, 1) != 0)
+                return Failed();
+            Album.SetCurrent(d.pointer, 0, false);
+            if (Album.Delete() != 0)
+                return Failed();
+        }
+    }
+
+    FileUse files_{&Album, &Tunedeck, &PlaylistDetails};
     std::vector<rt::Long> ids_;
     std::size_t at_ = 0;
-    std::vector<std::int64_t> pointers_;
+    std::size_t group_ = 0;
+    StepSize steps_;
+    std::vector<Doomed> doomed_;
+    std::vector<rt::Long> songIds_;
     std::vector<std::string> kept_;
     bool failed_ = false;
 };

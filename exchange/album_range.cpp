@@ -3,10 +3,13 @@
 
 #include "runtime/base/text.h"
 #include "runtime/data/read_scope.h"
+#include "runtime/data/slices.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/thread.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,6 +23,18 @@ void Pacer::Step() {
     rt::ReadScope::EndReads();
     rt::Yield();
     next_ = std::chrono::steady_clock::now() + kSlice;
+}
+
+std::size_t StepSize::Next(std::size_t left) const {
+    std::size_t n = 1;
+    if (perAlbum_.count() > 0)
+        n = std::clamp<std::size_t>(static_cast<std::size_t>(kStepTime / perAlbum_), 1, kMost);
+    return std::min(n, left);
+}
+
+void StepSize::Took(std::chrono::steady_clock::duration d, std::size_t albums) {
+    if (albums > 0)
+        perAlbum_ = d / static_cast<long>(albums);
 }
 
 int AlbumsInRange(rt::DataFile& albums, AlbumRecord& buffer, const rt::Key& byFileNumber,
@@ -36,6 +51,10 @@ int AlbumsInRange(rt::DataFile& albums, AlbumRecord& buffer, const rt::Key& byFi
     const std::string filter = "UPPER(" + prefix +
                                ":FileNumber) >= UPPER(StartingFileNumber) AND UPPER(" + prefix +
                                ":FileNumber) <= UPPER(EndingFileNumber)";
+    // The filter's walk over the albums outside the range pauses for the other windows too.
+    std::optional<rt::SlicePause> pause;
+    if (!rt::SliceClock::Active())
+        pause.emplace([] { rt::Yield(); });
     rt::View view(albums);
     view.Order(byFileNumber);
     int rc = view.Filter(filter, names);

@@ -35,6 +35,21 @@ private:
     static constexpr std::chrono::milliseconds kSlice{10};
 };
 
+// How many albums one step of a range run takes: as many as fit in about 3 ms by the time
+// the last step took per album (one at first, at most 16). A step reads before it writes,
+// so its reads share their read transactions; its length stays short whether the files'
+// pages are in memory yet or not.
+class StepSize {
+public:
+    std::size_t Next(std::size_t left) const; // 0 when nothing is left
+    void Took(std::chrono::steady_clock::duration d, std::size_t albums);
+
+private:
+    std::chrono::steady_clock::duration perAlbum_{}; // in the last step; 0 before the first
+    static constexpr std::size_t kMost = 16;
+    static constexpr std::chrono::microseconds kStepTime{3000};
+};
+
 // The other catalogue's folder for a transfer. Check() returns the message that refuses it,
 // or empty when it can be used: an existing folder, not this catalogue's own, writable for
 // an export, holding both data files for an import (opening would create empty ones).

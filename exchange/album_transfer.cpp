@@ -8,6 +8,8 @@
 #include "engines/progress_process.h"
 #include "runtime/base/message.h"
 
+#include <chrono>
+
 namespace tdp {
 
 namespace {
@@ -78,12 +80,13 @@ public:
             }
         };
         m.next = [&]() -> std::int64_t {
-            if (at_ >= ids_.size())
-                return 0;
-            return 1;
+            group_ = steps_.Next(ids_.size() - at_);
+            return static_cast<std::int64_t>(group_);
         };
         m.rule = [&] {
-            CopyAlbum(ids_[at_++]);
+            const auto t0 = std::chrono::steady_clock::now();
+            CopyGroup();
+            steps_.Took(std::chrono::steady_clock::now() - t0, group_);
             return false;
         };
         m.stopped = [&] { return failed_; };
@@ -98,7 +101,48 @@ private:
         return false;
     }
 
-    bool CopyAlbum(rt::Long id) {
+    // The step's albums: every read of the sending files first, then the writes, so that
+    // the reads share one read transaction per file. Nothing else runs in between.
+    void CopyGroup() {
+        const std::size_t end = at_ + group_;
+        taken_.clear();
+        for (; at_ < end; ++at_)
+            if (!ReadAlbum(ids_[at_]))
+                return;
+        if (taken_.empty())
+            return;
+        // Ids follow the highest of each receiving file at each step: records another
+        // window added meanwhile count.
+        rt::Long albumId = 0, songId = 0;
+        if (!NextId(*to_.albums, *to_.albumById, to_.album->AlbumID, albumId)) {
+            ReadFailed(*to_.albums);
+            return;
+        }
+        if (!NextId(*to_.songs, *to_.songById, to_.song->ID, songId)) {
+            ReadFailed(*to_.songs);
+            return;
+        }
+        for (Taken& t : taken_) {
+            *to_.album = t.album;
+            to_.album->AlbumID = albumId;
+            if (to_.albums->Add() != 0) {
+                AddFailed("album", albumId);
+                continue; // its songs would point at an album that is not there
+            }
+            for (const TunedeckRecord& song : t.songs) {
+                *to_.song = song;
+                to_.song->AlbumID = albumId;
+                to_.song->ID = songId++;
+                if (to_.songs->Add() != 0)
+                    AddFailed("song", to_.song->ID);
+            }
+            ++albumId;
+        }
+    }
+
+    // Reads the album and its songs (all of them before anything is written, so a read
+    // error writes nothing of it); false after a read error (told).
+    bool ReadAlbum(rt::Long id) {
         from_.albums->Clear();
         from_.album->AlbumID = id;
         int rc = from_.albums->Get(*from_.albumById);
@@ -106,46 +150,32 @@ private:
             return true; // deleted meanwhile
         if (rc != 0)
             return ReadFailed(*from_.albums);
-        const AlbumRecord album = *from_.album;
-
-        // The songs are read before anything is written, so a read error writes nothing.
-        songs_.clear();
+        taken_.push_back({*from_.album, {}});
+        Taken& t = taken_.back();
         from_.songs->Clear();
         from_.song->AlbumID = id;
         from_.songs->SetAt(*from_.songByAlbum, 1);
         while ((rc = from_.songs->Next()) == 0 && from_.song->AlbumID == id)
-            songs_.push_back(*from_.song);
+            t.songs.push_back(*from_.song);
         if (rc != 0 && rc != rt::ErrNoRecord)
             return ReadFailed(*from_.songs);
-
-        // Ids are taken at each album: records another window added meanwhile count.
-        rt::Long albumId = 0, songId = 0;
-        if (!NextId(*to_.albums, *to_.albumById, to_.album->AlbumID, albumId))
-            return ReadFailed(*to_.albums);
-        if (!NextId(*to_.songs, *to_.songById, to_.song->ID, songId))
-            return ReadFailed(*to_.songs);
-        *to_.album = album;
-        to_.album->AlbumID = albumId;
-        if (to_.albums->Add() != 0) {
-            AddFailed("album", albumId);
-            return true; // its songs would point at an album that is not there
-        }
-        for (const TunedeckRecord& song : songs_) {
-            *to_.song = song;
-            to_.song->AlbumID = albumId;
-            to_.song->ID = songId++;
-            if (to_.songs->Add() != 0)
-                AddFailed("song", to_.song->ID);
-        }
         return true;
     }
 
     CatalogueFiles from_, to_;
     const char* name_;
     const char* status_;
+    // An album of the step and its songs as read.
+    struct Taken {
+        AlbumRecord album;
+        std::vector<TunedeckRecord> songs;
+    };
+
     std::vector<rt::Long> ids_;
     std::size_t at_ = 0;
-    std::vector<TunedeckRecord> songs_;
+    std::size_t group_ = 0;
+    StepSize steps_;
+    std::vector<Taken> taken_;
     bool failed_ = false;
 };
 

@@ -20,9 +20,6 @@ rt::Long ImportAlbumsProcess(const FileNumberRange& range);
 // playlist names is kept whole and named at the end. Returns the response.
 rt::Long DeleteAlbumsProcess(const FileNumberRange& range);
 
-// The album's songs a playlist names; false when the read failed (told).
-bool AlbumInPlaylists(rt::Long albumId, bool& named);
-
 void ExportAlbumsSelection();
 void ImportAlbumsSelection();
 void DeleteAlbumsSelection();

@@ -341,6 +341,10 @@ public:
     int Add();    // adds the buffer as a new record; it becomes the current record
     int Put();    // writes the buffer over the current record (the fields that changed)
     int Delete(); // deletes the current record
+    // Deletes every record whose first `components` components of `key` (all when 0) equal
+    // the buffer's, in one statement: all of them or none. 0, also when none matched, or an
+    // error; `deleted` (when given) receives how many went. The current record is forgotten.
+    int DeleteGroup(const Key& key, int components = 0, std::int64_t* deleted = nullptr);
 
     // ---- bulk ----
     // Start batching writes in one transaction. On a file that holds no record, the keys

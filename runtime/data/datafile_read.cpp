@@ -151,6 +151,7 @@ int DataFile::Get(const Key& key, int components) {
     StmtGuard g(st);
     for (int i = 0; i < components; ++i)
         detail::Bind(st, i + 1, values[i]);
+    detail::EnterRead(Conn()); // inside a read scope: its read transaction, not a lock per get
     return GetRow(st);
 }
 
@@ -175,6 +176,7 @@ int DataFile::GetPointer(std::int64_t pointer) {
         return Fail(ErrDriver, Conn());
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, pointer);
+    detail::EnterRead(Conn());
     return GetRow(st);
 }
 

@@ -205,4 +205,39 @@ int DataFile::Delete() {
     return Ok();
 }
 
+int DataFile::DeleteGroup(const Key& key, int components, std::int64_t* deleted) {
+    if (deleted)
+        *deleted = 0;
+    if (int e = CheckWritable(false))
+        return e;
+    SettleFor(key.index);
+    const auto& k = decl_.keys[key.index];
+    const int n = static_cast<int>(k.components.size());
+    if (components <= 0 || components > n)
+        components = n;
+    std::string lhs, rhs;
+    for (int i = 0; i < components; ++i) {
+        lhs += (i ? ", " : "") + SortColumn(k.components[i], k.noCase());
+        rhs += i ? ", ?" : "?";
+    }
+    // The optional key's condition lets the statement find the group through its index.
+    std::string sql = "DELETE FROM " + Table() + " WHERE (" + lhs + ") = (" + rhs + ")";
+    const std::string cond = OptionalCondition(key.index);
+    if (!cond.empty())
+        sql += " AND " + cond;
+    auto* st = Conn()->Prepare(sql);
+    if (!st)
+        return Fail(ErrDriver, Conn());
+    StmtGuard g(st);
+    const auto values = detail::KeyValues(*this, key.index, components);
+    for (int i = 0; i < components; ++i)
+        detail::Bind(st, i + 1, values[static_cast<std::size_t>(i)]);
+    current_ = 0;
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return Fail(ErrDriver, Conn());
+    if (deleted)
+        *deleted = sqlite3_changes64(Conn()->handle());
+    return Ok();
+}
+
 } // namespace rt

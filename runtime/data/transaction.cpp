@@ -212,8 +212,12 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
             return ErrDriver;
         }
         // As a batch does: a long transaction's pages stay in memory until it commits,
-        // instead of spilling to the file (and locking readers out) on the way.
+        // instead of spilling to the file (and locking readers out) on the way. Its changed
+        // pages stay past the cache's size too: a spill of them writes and syncs the file
+        // in the middle of a statement, which holds the program for half a second and more
+        // on a large file; the cache gives the extra pages back as the commit ends.
         t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_size=-262144");
+        t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_spill=OFF");
     }
     t.conn->SetBusyTimeout(static_cast<int>(timeout.count()));
     if (t.conn->Exec("BEGIN IMMEDIATE") != SQLITE_OK) {

@@ -273,6 +273,85 @@ TEST_F(AlbumRange, ADeleteAsksAndKeepsAlbumsAPlaylistNames) {
               "3|1\n4|1\n6|3\n7|1\n8|1\n");
 }
 
+// Albums named "<prefix>01".. with the file numbers their names give, ids from `firstId`;
+// the names live in `names`, which must outlive the rows.
+std::vector<AlbumRow> Numbered(std::vector<std::string>& names, const std::string& prefix,
+                               int count, rt::Long firstId, int songs) {
+    names.clear();
+    for (int i = 1; i <= count; ++i)
+        names.push_back(prefix + (i < 10 ? "0" : "") + std::to_string(i));
+    std::vector<AlbumRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({firstId + i, names[static_cast<std::size_t>(i)].c_str(),
+                        names[static_cast<std::size_t>(i)].c_str(), songs});
+    return rows;
+}
+
+TEST_F(AlbumRange, ADeleteOfManyAlbumsKeepsExactlyThoseAPlaylistNames) {
+    // Sixty albums of three songs (song ids 3(n-1)+1 to 3n for album n), taken a few at a
+    // time: playlists name a song of albums 5, 17, 18 and 59. An album outside the range
+    // and a song of no album stay too.
+    std::vector<std::string> inRange, outside;
+    FillOurs(Numbered(inRange, "M", 60, 1, 3));
+    FillOurs(Numbered(outside, "N", 1, 61, 2), 181);
+    {
+        FileUse use{&PlaylistDetails, &Tunedeck};
+        use.Open();
+        for (rt::Long album : {5, 17, 18, 59}) {
+            PlaylistDetails.Clear();
+            PLA.PlaylistID = 1;
+            PLA.PlaylistSeq = rt::Decimal<11>(album);
+            PLA.ID = rt::Decimal<11>(3 * (album - 1) + 2);
+            ASSERT_EQ(PlaylistDetails.Add(), 0);
+        }
+        Tunedeck.Clear();
+        TUN.ID = 500;
+        TUN.Side = 1;
+        TUN.TrackNumber = 1;
+        TUN.Title = "No album";
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    Messages().Push(rt::ButtonYes);
+    EXPECT_EQ(Run(DeleteAlbumsProcess, {"m01", "M60"}), ResponseCompleted);
+    const std::vector<std::string> told = Shown();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "Delete Albums and Related Songs: Delete 60 album(s) with file numbers "
+                       "from m01 to M60 and their 180 song(s)?");
+    EXPECT_NE(told[1].find("in a playlist.|M05  M05|M17  M17|M18  M18|M59  M59"), std::string::npos)
+        << told[1];
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT group_concat(AlbumID) FROM records"), "5,17,18,59,61\n");
+    EXPECT_EQ(Tool("tdpdata.tps",
+                   "SELECT AlbumID, count(*) FROM records GROUP BY AlbumID ORDER BY AlbumID"),
+              "0|1\n5|3\n17|3\n18|3\n59|3\n61|2\n");
+}
+
+TEST_F(AlbumRange, AnExportOfManyAlbumsNumbersOnPastARefusedOne) {
+    // Forty albums of two songs; the other catalogue holds an album of the twentieth's name
+    // and artist. The others arrive with ids and song ids in order, each song linked to its
+    // own album.
+    std::vector<std::string> names;
+    FillOurs(Numbered(names, "X", 40, 1, 2));
+    FillOther(Other(), {{1, "", "X20", 0}}, 1);
+    EXPECT_EQ(Run(ExportAlbumsProcess, {"X01", "X40"}), ResponseCompleted);
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Error: Error adding album, database record #21:\r", 0), 0u)
+        << shown[0];
+    EXPECT_EQ(Tool(Other() + "/tdpalbum.tps",
+                   "SELECT count(*), min(AlbumID), max(AlbumID) FROM records WHERE AlbumID > 1"),
+              "39|2|40\n");
+    EXPECT_EQ(Tool(Other() + "/tdpalbum.tps",
+                   "SELECT AlbumID FROM records WHERE Album IN ('X19', 'X21', 'X40')"),
+              "20\n21\n40\n");
+    // Every song sits in the album its title names; ids 1 to 78 without a gap.
+    EXPECT_EQ(Tool(Other() + "/tdpdata.tps",
+                   "ATTACH '" + Other() +
+                       "/tdpalbum.tps' AS a; SELECT count(*), min(s.ID), max(s.ID) FROM records "
+                       "AS s JOIN a.records AS b ON b.AlbumID = s.AlbumID AND s.Title LIKE "
+                       "b.Album || ' %'"),
+              "78|1|78\n");
+}
+
 TEST_F(AlbumRange, ADeleteOfAnEmptyRangeTellsAndDeletesNothing) {
     FillOurs(kAlbums);
     EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", ""}), ResponseCancelled);

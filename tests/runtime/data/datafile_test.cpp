@@ -210,6 +210,56 @@ TEST_F(DataFileTest, OptionalKeysLeaveOutBlankAndZeroRecords) {
     EXPECT_EQ(n, 3);
 }
 
+TEST_F(DataFileTest, DeleteGroupTakesAKeyGroupWithTheKeysRules) {
+    // Each case on a fresh copy of the same records: a group of the first components is
+    // deleted whole, compared as the key compares (letter case ignored), and never a record
+    // the optional key leaves out.
+    struct Case {
+        const char* what;
+        rt::Key key;
+        std::function<void()> fill; // the group's values in the buffer
+        std::int64_t deleted;
+        std::string left; // the titles left, in title order (the blank one first)
+    };
+    const Case cases[] = {
+        {"artist without case", ByArtist, [&] { SNG.Artist = "abba"; }, 2, ",t3,t4,t5,t6"},
+        {"category 7", ByCategory, [&] { SNG.CategoryID = 7; }, 2, ",t2,t3,t5,t6"},
+        // Blank media: the titled records are in the key, the wholly blank one is not.
+        {"blank media", ByMedia, [&] { SNG.Media = ""; }, 2, ",t1,t2,t3,t6"},
+        {"no such group", ByArtist, [&] { SNG.Artist = "Nobody"; }, 0, ",t1,t2,t3,t4,t5,t6"},
+    };
+    for (const Case& c : cases) {
+        Songs.Close();
+        std::filesystem::remove(Songs.Path());
+        Ready();
+        ASSERT_EQ(AddSong("ABBA", "t1", 1, "CD", 7), 0);
+        ASSERT_EQ(AddSong("Abba", "t2", 2, "LP", 0), 0);
+        ASSERT_EQ(AddSong("Abbas", "t3", 3, "CD", 0), 0);
+        ASSERT_EQ(AddSong("Beta", "t4", 4, "", 7), 0);
+        ASSERT_EQ(AddSong("Beta", "t5", 5, "", 0), 0);
+        ASSERT_EQ(AddSong("", "t6", 6, "CD", 0), 0);
+        ASSERT_EQ(AddSong("", "", 0, "", 0), 0); // in no optional key
+        Songs.Clear();
+        c.fill();
+        std::int64_t deleted = -1;
+        EXPECT_EQ(Songs.DeleteGroup(c.key, 1, &deleted), 0)
+            << c.what << ": " << rt::FileErrorText();
+        EXPECT_EQ(deleted, c.deleted) << c.what;
+        EXPECT_EQ(Sql("SELECT group_concat(Title) FROM (SELECT Title FROM records ORDER BY Title)"),
+                  c.left + ";")
+            << c.what;
+        EXPECT_EQ(Songs.Records(), 7 - c.deleted) << c.what;
+        EXPECT_EQ(Songs.Delete(), rt::ErrNoRecord) << c.what; // no current record is left
+    }
+    // Inside a transaction the group goes with it.
+    Songs.Clear();
+    SNG.Artist = "Abbas";
+    ASSERT_EQ(rt::BeginTransaction(std::chrono::seconds(1), {&Songs}), 0);
+    ASSERT_EQ(Songs.DeleteGroup(ByArtist), 0);
+    rt::RollbackTransaction();
+    EXPECT_EQ(Songs.Records(), 7);
+}
+
 TEST_F(DataFileTest, NumbersComeFromTheHighestExistingOne) {
     Ready();
     Songs.Set(KeyID);
