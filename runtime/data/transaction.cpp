@@ -215,9 +215,11 @@ int BeginTransaction(std::chrono::milliseconds timeout, const std::vector<DataFi
         // instead of spilling to the file (and locking readers out) on the way. Its changed
         // pages stay past the cache's size too: a spill of them writes and syncs the file
         // in the middle of a statement, which holds the program for half a second and more
-        // on a large file; the cache gives the extra pages back as the commit ends.
+        // on a large file; the cache gives the extra pages back as the commit ends. A run
+        // that changes more than about a gigabyte (a whole-catalogue range) spills after all,
+        // rather than holding every changed page of it in memory.
         t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_size=-262144");
-        t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_spill=OFF");
+        t.conn->Exec("PRAGMA " + Quote(alias) + ".cache_spill=262144");
     }
     t.conn->SetBusyTimeout(static_cast<int>(timeout.count()));
     if (t.conn->Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
