@@ -128,12 +128,7 @@ inline constexpr std::string_view kProcedureNames[] = {
     "ToolMultiCompilationWizard",
     // the CD player
     "IntegratedCDPlayer",
-};
-
-// The placeholders: called by name, not part of the program yet.
-inline constexpr std::string_view kNotAvailableNames[] = {
-    // the report designer: its layout editor and designed reports
-    "THEREPORTDESIGNER",
+    // the report designer's designed reports
     "DesignedSongsByArtist",
     "DesignedSongsByTitle",
     "DesignedSongsByAlbum",
@@ -153,6 +148,13 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DesignedPlaylists",
     "DesignedCategories",
     "DesignedMediaTypes",
+    "SelectPlaylistMaster",
+};
+
+// The placeholders: called by name, not part of the program yet.
+inline constexpr std::string_view kNotAvailableNames[] = {
+    // the report designer: its layout editor and designed reports
+    "THEREPORTDESIGNER",
 };
 
 // True when `name` stands on either list.
