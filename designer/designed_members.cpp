@@ -149,7 +149,10 @@ DesignedMember PlaylistDetailsMember() {
     m.files = WithDesignFiles({&Categories, &Tunedeck, &Album, &PlaylistDetails, &PlaylistMaster});
     m.main = &PlaylistDetails;
     m.key = &PLA_KeyPlaylistID;
-    m.joins = {{&Tunedeck, &TUN_KEYID, &PlaylistDetails, {"ID"}},
+    // The playlist's own record comes with each entry: the run never reads it from the
+    // buffer another window may have changed.
+    m.joins = {{&PlaylistMaster, &PLD_KeyPlaylistID, &PlaylistDetails, {"PlaylistID"}},
+               {&Tunedeck, &TUN_KEYID, &PlaylistDetails, {"ID"}},
                {&Categories, &CAT_KeyCategoryID, &Tunedeck, {"CategoryID"}},
                {&Album, &ALB_KEYALBUMID, &Tunedeck, {"AlbumID"}}};
     m.scope = DesignedScope::Playlist;

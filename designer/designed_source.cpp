@@ -126,7 +126,10 @@ void DesignedSource::ReadNested() {
 }
 
 bool DesignedSource::Fetch() {
-    const int err = failed_ ? 37 : view_.Next();
+    // A refused source has said so (warning 36) and reads nothing, without a second warning.
+    if (failed_)
+        return false;
+    const int err = view_.Next();
     if (err == 33)
         return false;
     if (err != 0) {
