@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         {"labels", RunLabelsBench},
         {"wizard", RunWizardBench},
         {"designer", RunDesignerBench},
+        {"designedreports", RunDesignedReportsBench},
         {"labelprints", RunLabelPrintsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
