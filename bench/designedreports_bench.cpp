@@ -56,9 +56,12 @@ int Fill(long rows) {
 
 // Twelve categories and 50 albums, each album with a picture of its own.
 bool AddCatalogue(const std::string& folder) {
-    for (rt::DataFile* f : {&Categories, &Album})
-        if (!f->IsOpen() && f->Create() != 0 && f->Open() != 0)
+    for (rt::DataFile* f : {&Categories, &Album}) {
+        if (!f->IsOpen() && f->Create() != 0)
             return false;
+        if (!f->IsOpen() && f->Open() != 0)
+            return false;
+    }
     for (long id = 1; id <= 12; ++id) {
         Categories.Clear();
         CAT.CategoryID = rt::Decimal<11>(id);
@@ -119,7 +122,7 @@ rt::engine::Design TwentyControls(const char* name, bool image) {
     if (image) {
         rt::engine::DesignControl pic;
         pic.kind = ControlKind::Image;
-        pic.rect = {7300, 0, 380, 380};
+        pic.rect = {6900, 0, 380, 380};
         pic.fieldName = "ALB:ASSOCIATEDIMAGE";
         detail.controls.back() = pic;
     }
@@ -152,6 +155,7 @@ Timing ToPreviewAndPdf(rt::print::ReportModel& model, tdp::RecordSource& source,
     t.preview = Ms(Clock::now() - t0);
     const rt::print::Pages pages = run.TakePages();
     t.pages = pages.size();
+
     QTemporaryDir out;
     auto job = rt::print::PageJob::ToPdf(pages, out.path() + "/report.pdf", title);
     const auto t1 = Clock::now();
