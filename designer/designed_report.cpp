@@ -180,10 +180,12 @@ void RunDesignedReport(const DesignedMember& m) {
     scope.Respond(response == 0 ? ResponseCancelled : response);
 }
 
-void RegisterDesignedReports() {
-    RegisterProcedure("SelectPlaylistMaster", SelectPlaylistMaster);
+void RegisterDesignedReports(bool onlyMissing) {
+    if (!onlyMissing || !IsRegistered("SelectPlaylistMaster"))
+        RegisterProcedure("SelectPlaylistMaster", SelectPlaylistMaster);
     for (const DesignedMember& m : DesignedMembers())
-        RegisterProcedure(ProcName(std::string(m.name)), [&m] { RunDesignedReport(m); });
+        if (!onlyMissing || !IsRegistered(m.name))
+            RegisterProcedure(ProcName(std::string(m.name)), [&m] { RunDesignedReport(m); });
 }
 
 } // namespace tdp

@@ -14,8 +14,9 @@ namespace tdp {
 // Runs the member to its end; CallResponse holds completed or cancelled.
 void RunDesignedReport(const DesignedMember& member);
 
-// Registers the 19 members under their names.
-void RegisterDesignedReports();
+// Registers the 19 members and SelectPlaylistMaster under their names; `onlyMissing` leaves
+// a name that has a procedure already (a test's stand-in) as it is.
+void RegisterDesignedReports(bool onlyMissing = false);
 
 // Texts of the run's own messages.
 inline constexpr std::string_view kReportTypeNotFound = "Report type not found";

@@ -52,7 +52,7 @@ void DesignerStart() {
     Glo_Layoutfile_Name = "r_layout.tps";
     SetDesignerReportTypes();
     SETRPTDESFILENAMES();
-    RegisterDesignedReports();
+    RegisterDesignedReports(true);
     Step("design files named");
     QueryWizardFileName = "tdpquery.tps";
     rt::querywiz::SetQueryWizardTexts(true);

@@ -1,8 +1,9 @@
-// The names TDPI starts and calls procedures by. Every name the program writes is checked
+// The names TDPI and RD4TDP start and call procedures by. Every name the program writes is checked
 // against the two lists when it is compiled; here the lists are checked against what the
 // program registers: a name among the procedures has one, a placeholder has none yet.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "core/procedure_names.h"
+#include "designer/designed_report.h"
 #include "core/procedures.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 TEST(ProcedureNames, EveryNameIsRegisteredOrStillAPlaceholder) {
     tdp::RegisterTdpiProcedures();
+    // RD4TDP's own procedures share the lists.
+    tdp::RegisterDesignedReports();
     std::set<std::string_view> seen;
     for (std::string_view name : tdp::kProcedureNames) {
         EXPECT_TRUE(seen.insert(name).second) << name << " stands on the lists twice";
