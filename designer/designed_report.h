@@ -23,7 +23,6 @@ inline constexpr std::string_view kReportTypeNotFound = "Report type not found";
 inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
 inline constexpr std::string_view kApplyQueryText = "Would you like to apply a query to this report?";
 inline constexpr std::string_view kApplyQueryCaption = "Query Wizard";
-inline constexpr std::string_view kErrorSettingOrder = "Error setting order:";
 
 // The choices a run hands to windows: the design (SelectDesign), the playlist and the album.
 // Each is called with CallRequest at select and answers through CallResponse with the choice

@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/warnings.h"
 #include "reports/view_source.h"
+#include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/engine/design_files.h"
 #include "runtime/engine/design_reader.h"
@@ -79,8 +80,16 @@ DesignedSource::DesignedSource(const DesignedMember& member, DesignedRunValues v
         limit = "PLA:PlaylistID >= " + std::to_string(values_.playlistId);
     const std::string query(rt::Trim(values_.query));
     filter_ = BothFilters(limit, query);
-    if (!QueryOffered() || view_.Filter(filter_, names_) != 0 || view_.Open() != 0) {
+    if (!QueryOffered() || view_.Filter(filter_, names_) != 0) {
         ShowWarningPlain(36);
+        failed_ = true;
+    } else if (const int rc = view_.Open(); rc != 0) {
+        // The playlist's entries could not be reached: said as such, and the run goes on
+        // (it reads nothing).
+        if (member_.scope == DesignedScope::Playlist)
+            rt::Message(std::string(kErrorSettingOrder) + rt::ErrorTextFor(rc), "Error");
+        else
+            ShowWarningPlain(36);
         failed_ = true;
     }
     if (member_.scope == DesignedScope::Playlist)

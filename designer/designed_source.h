@@ -23,6 +23,9 @@
 
 namespace tdp {
 
+// What the playlist details say when the chosen playlist's entries cannot be reached.
+inline constexpr std::string_view kErrorSettingOrder = "Error setting order:";
+
 // The member's report structure: its bands with their control numbers, nothing else.
 rt::print::ReportModel DesignedStructure(const DesignedMember& member);
 // The index of the band of that control number in the structure; -1 when none.

@@ -128,6 +128,20 @@ TEST_F(DesignedSourceTest, PlaylistDetailsPrintOnePlaylistsEntriesWithTheirSongs
     EXPECT_TRUE(out.pages.empty());
 }
 
+// A playlist whose entries cannot be reached says so and prints nothing.
+TEST_F(DesignedSourceTest, PlaylistDetailsSayWhenTheirEntriesCannotBeReached) {
+    PlaylistDetails.Close();
+    DesignedRunValues v;
+    v.playlistId = 1;
+    const auto out = RunMember(Member("DesignedPlaylistDetails"), "Entries", v);
+    EXPECT_TRUE(out.pages.empty());
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 27), "Error: Error setting order:");
+    EXPECT_GT(shown[0].size(), 27u); // the error's text follows
+    ASSERT_EQ(PlaylistDetails.Open(), 0);
+}
+
 // The covers print the chosen album's songs; a query with OR stays inside that album.
 TEST_F(DesignedSourceTest, CoversReadOnlyTheChosenAlbum) {
     const auto& m = Member("DesignedCDCovers");
