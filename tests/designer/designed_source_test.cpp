@@ -187,6 +187,37 @@ TEST_F(DesignedSourceTest, RefusedQueryPrintsNothing) {
     EXPECT_EQ(Tunedeck.Records(), 6);
 }
 
+// A read that fails part-way warns once with the member's subject; the run ends there, as
+// a completed run, with what it printed.
+TEST_F(DesignedSourceTest, AReadErrorEndsTheReading) {
+    ASSERT_EQ(rt::BeginTransaction(2s, {&Tunedeck}), 0);
+    for (int i = 0; i < 3000; ++i) {
+        Tunedeck.Clear();
+        TUN.ID = 1000 + i;
+        TUN.Title = "Song " + std::to_string(i);
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    ASSERT_EQ(rt::CommitTransaction(), 0);
+    const auto& m = Member("DesignedSongsByTitle");
+    rt::print::ReportModel model = DesignedStructure(m);
+    DesignedSource source(m, {});
+    ReportRun run(model, source, true,
+                  [&](rt::print::ReportModel& mm) { source.LoadDesign(mm, "Songs", "Titles"); });
+    run.Tick(0ns);
+    Shown();
+    // Another program takes the songs' table away.
+    ASSERT_EQ(ExecSql(Tunedeck.OpenedPath(), "ALTER TABLE records RENAME TO gone"), "");
+    while (!run.Tick(10ms)) {
+    }
+    EXPECT_TRUE(run.Completed());
+    EXPECT_LT(run.RecordsRead(), 3006);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 22), "Record Retrieval Error");
+    EXPECT_NE(shown[0].find("Tunedeck"), std::string::npos) << shown[0];
+    EXPECT_EQ(ExecSql(Tunedeck.OpenedPath(), "ALTER TABLE gone RENAME TO records"), "");
+}
+
 // Image controls take their file from the field they name before every detail; a missing
 // or unreadable picture prints blank with no message.
 TEST_F(DesignedSourceTest, ImageControlsTakeTheirFilePerRecord) {
