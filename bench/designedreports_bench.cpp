@@ -83,7 +83,8 @@ bool AddCatalogue(const std::string& folder) {
     return true;
 }
 
-rt::engine::DesignControl Field(const char* name, int x, int y, int w, const char* picture = "@s30") {
+rt::engine::DesignControl Field(const char* name, int x, int y, int w,
+                                const char* picture = "@s30") {
     rt::engine::DesignControl c;
     c.kind = ControlKind::Field;
     c.rect = {x, y, w, 170};
@@ -108,13 +109,20 @@ rt::engine::Design TwentyControls(const char* name, bool image) {
     rt::engine::Design d;
     d.typeName = "Songs";
     d.name = name;
-    d.sections.push_back({5, 0, 400, {Text("Songs by Artist", 0, 0, 3000), Text("Artist", 0, 200, 1500),
-                                      Text("Title", 1600, 200, 1500), Text("Album", 3200, 200, 1500)}});
-    d.sections.push_back({7, 2, 220, {Field("TUN:ARTIST", 0, 0, 3000), Text("songs:", 3200, 0, 800)}});
+    d.sections.push_back({5,
+                          0,
+                          400,
+                          {Text("Songs by Artist", 0, 0, 3000), Text("Artist", 0, 200, 1500),
+                           Text("Title", 1600, 200, 1500), Text("Album", 3200, 200, 1500)}});
+    d.sections.push_back(
+        {7, 2, 220, {Field("TUN:ARTIST", 0, 0, 3000), Text("songs:", 3200, 0, 800)}});
     rt::engine::DesignSection detail{7, 1, image ? 400 : 200, {}};
-    detail.controls = {Field("TUN:TITLE", 100, 0, 1500),    Field("TUN:MIX", 1600, 0, 900),
-                       Field("ALB:ALBUM", 2500, 0, 1400),   Field("CAT:CATEGORY", 3900, 0, 900),
-                       Field("TUN:MEDIA", 4800, 0, 500),    Field("TUN:FILENUMBER", 5300, 0, 600),
+    detail.controls = {Field("TUN:TITLE", 100, 0, 1500),
+                       Field("TUN:MIX", 1600, 0, 900),
+                       Field("ALB:ALBUM", 2500, 0, 1400),
+                       Field("CAT:CATEGORY", 3900, 0, 900),
+                       Field("TUN:MEDIA", 4800, 0, 500),
+                       Field("TUN:FILENUMBER", 5300, 0, 600),
                        Field("TUN:TRACKNUMBER", 5900, 0, 300, "@n3"),
                        Field("TUN:TIME", 6200, 0, 600, "@T4"),
                        Field("TUN:ID", 6800, 0, 300, "@n6"),
@@ -128,7 +136,8 @@ rt::engine::Design TwentyControls(const char* name, bool image) {
     }
     d.sections.push_back(detail);
     d.sections.push_back({7, 3, 200, {Text("—", 0, 0, 300), Field("TUN:ARTIST", 400, 0, 3000)}});
-    d.sections.push_back({6, 0, 250, {Text("Tunedeck Pro", 0, 0, 2000), Text("page", 6000, 0, 700)}});
+    d.sections.push_back(
+        {6, 0, 250, {Text("Tunedeck Pro", 0, 0, 2000), Text("page", 6000, 0, 700)}});
     return d;
 }
 
@@ -248,7 +257,8 @@ int RunDesignedReportsBench(const std::vector<std::string>& args) {
     std::printf("designed_pdf_time: %.0f ms\n", designed.pdf);
     std::printf("designed_longest_tick: %.1f ms\n", designed.longest);
     std::printf("ratio_to_preview: %.2f\n", designed.preview / base.preview);
-    std::printf("ratio_whole: %.2f\n", (designed.preview + designed.pdf) / (base.preview + base.pdf));
+    std::printf("ratio_whole: %.2f\n",
+                (designed.preview + designed.pdf) / (base.preview + base.pdf));
 
     std::printf("designed_longest_gap: %.1f ms\n", DesignedGap());
 

@@ -49,21 +49,11 @@ constexpr BindableName kSongNames[] = {
 constexpr BindableName kMediaNames[] = {{"MED:MEDIA", T, 20}};
 
 constexpr BindableName kAlbumNames[] = {
-    {"ALB:ARTIST", T, 50},
-    {"ALB:ALBUM", T, 50},
-    {"ALB:MEDIA", T, 20},
-    {"ALB:FILENUMBER", T, 20},
-    {"ALB:RELEASEDATE", L, 4},
-    {"ALB:ASSOCIATEDWAVFILE", T, 128},
-    {"ALB:ASSOCIATEDIMAGE", T, 128},
-    {"ALB:CDIDENTIFIER", T, 24},
-    {"ALB:XCCD", T, 32},
-    {"ALB:PLAYLIST", T, 70},
-    {"ALB:RATING", B, 1},
-    {"ALB:TOTALTIME", L, 4},
-    {"ALB:NOTES", T, 2000},
-    {"ALB:PERFORMANCE", T, 256},
-    {"ALB:RECORDING", T, 256},
+    {"ALB:ARTIST", T, 50},           {"ALB:ALBUM", T, 50},        {"ALB:MEDIA", T, 20},
+    {"ALB:FILENUMBER", T, 20},       {"ALB:RELEASEDATE", L, 4},   {"ALB:ASSOCIATEDWAVFILE", T, 128},
+    {"ALB:ASSOCIATEDIMAGE", T, 128}, {"ALB:CDIDENTIFIER", T, 24}, {"ALB:XCCD", T, 32},
+    {"ALB:PLAYLIST", T, 70},         {"ALB:RATING", B, 1},        {"ALB:TOTALTIME", L, 4},
+    {"ALB:NOTES", T, 2000},          {"ALB:PERFORMANCE", T, 256}, {"ALB:RECORDING", T, 256},
 };
 
 constexpr BindableName kCategoryNames[] = {{"CAT:CATEGORY", T, 30}};
@@ -158,10 +148,18 @@ std::span<const BindableName> AlbumBindableNames() {
     }();
     return list;
 }
-std::span<const BindableName> CategoryBindableNames() { return kCategoryNames; }
-std::span<const BindableName> MediaBindableNames() { return kMediaNames; }
-std::span<const BindableName> PlaylistDetailBindableNames() { return kPlaylistDetailNames; }
-std::span<const BindableName> PlaylistBindableNames() { return kPlaylistNames; }
+std::span<const BindableName> CategoryBindableNames() {
+    return kCategoryNames;
+}
+std::span<const BindableName> MediaBindableNames() {
+    return kMediaNames;
+}
+std::span<const BindableName> PlaylistDetailBindableNames() {
+    return kPlaylistDetailNames;
+}
+std::span<const BindableName> PlaylistBindableNames() {
+    return kPlaylistNames;
+}
 
 std::vector<std::string> DistinctNames(std::span<const BindableName> list) {
     std::vector<std::string> names;

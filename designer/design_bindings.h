@@ -12,8 +12,8 @@ namespace tdp {
 
 // Runtime type codes the report runtime knows a bound value by.
 enum class BoundType : unsigned char {
-    Byte = 1,    // 8-bit unsigned
-    Long = 6,    // 32-bit signed
+    Byte = 1,     // 8-bit unsigned
+    Long = 6,     // 32-bit signed
     Decimal = 10, // packed decimal
     Text = 18,
 };

@@ -34,9 +34,8 @@ const DesignedPlan kPlanA20 = FullPlan("A20", {1, 3, 20, 51, 52});
 const DesignedPlan kPlanA5 = FullPlan("A5", {1, 3, 5, 51, 52});
 const DesignedPlan kPlanA4 = FullPlan("A4", {1, 3, 4, 51, 52});
 // Songs by media: no page bands at all.
-const DesignedPlan kPlanM = {"M",
-                             {{B::GroupHeader, 1, 7, 2}, {B::Detail, 3, 7, 1}, {B::GroupFooter, 50, 7, 3}},
-                             {1, 3, 50}};
+const DesignedPlan kPlanM = {
+    "M", {{B::GroupHeader, 1, 7, 2}, {B::Detail, 3, 7, 1}, {B::GroupFooter, 50, 7, 3}}, {1, 3, 50}};
 const DesignedPlan kPlanB = FullPlan("B", {1, 4, 6, 23, 25});
 // Albums by category: the group bands exist and are never read into, so they print empty.
 const DesignedPlan kPlanAlbumA = {"A",
@@ -55,9 +54,10 @@ const DesignedPlan kPlanPlaylistDetails = {"PD",
                                             {B::PageFooter, 45, 6, 0}},
                                            {1, 45, 3, 7, 44}};
 DesignedPlan ListPlan(std::string_view name, int header, int detail, int footer) {
-    return {name,
-            {{B::PageHeader, header, 5, 0}, {B::Detail, detail, 7, 1}, {B::PageFooter, footer, 6, 0}},
-            {header, footer, detail}};
+    return {
+        name,
+        {{B::PageHeader, header, 5, 0}, {B::Detail, detail, 7, 1}, {B::PageFooter, footer, 6, 0}},
+        {header, footer, detail}};
 }
 const DesignedPlan kPlanPlaylists = ListPlan("PL", 1, 3, 7);
 const DesignedPlan kPlanLookup = ListPlan("L", 1, 2, 4);
@@ -96,9 +96,9 @@ DesignedMember Song(std::string_view name, std::string_view item, const rt::Key&
                     std::string_view group, const DesignedPlan& plan) {
     const bool media = name == "DesignedSongsByMedia";
     DesignedMember m{name, item, "Songs", DesignedQuery::Wizard, "Songs", SongDescriptor(media)};
-    m.files = WithDesignFiles(media ? std::vector<rt::DataFile*>{&Album, &Categories, &Media,
-                                                                 &Tunedeck}
-                                    : std::vector<rt::DataFile*>{&Album, &Categories, &Tunedeck});
+    m.files =
+        WithDesignFiles(media ? std::vector<rt::DataFile*>{&Album, &Categories, &Media, &Tunedeck}
+                              : std::vector<rt::DataFile*>{&Album, &Categories, &Tunedeck});
     m.main = &Tunedeck;
     m.key = &key;
     m.joins = {{&Album, &ALB_KEYALBUMID, &Tunedeck, {"AlbumID"}},
@@ -117,9 +117,13 @@ DesignedMember Song(std::string_view name, std::string_view item, const rt::Key&
 
 DesignedMember AlbumMember(std::string_view name, std::string_view item, const rt::Key& key,
                            std::string_view group, const DesignedPlan& plan, bool silent) {
-    DesignedMember m{name, item, "Albums", DesignedQuery::Wizard, "Albums",
-                     AlbumFieldsDescriptor() + Descriptor(kCategoryRow) +
-                         DesignFileFieldsDescriptor()};
+    DesignedMember m{
+        name,
+        item,
+        "Albums",
+        DesignedQuery::Wizard,
+        "Albums",
+        AlbumFieldsDescriptor() + Descriptor(kCategoryRow) + DesignFileFieldsDescriptor()};
     m.files = WithDesignFiles({&Album, &Categories});
     m.main = &Album;
     m.key = &key;
@@ -167,9 +171,9 @@ DesignedMember PlaylistDetailsMember() {
 }
 
 DesignedMember PlaylistsMember() {
-    DesignedMember m{"DesignedPlaylists", "Print Playlists (Descriptions Only)", "Playlist",
-                     DesignedQuery::Ask, "PlaylistMaster",
-                     Descriptor(kPlaylistRows) + DesignFileFieldsDescriptor()};
+    DesignedMember m{"DesignedPlaylists", "Print Playlists (Descriptions Only)",
+                     "Playlist",          DesignedQuery::Ask,
+                     "PlaylistMaster",    Descriptor(kPlaylistRows) + DesignFileFieldsDescriptor()};
     m.files = WithDesignFiles({&PlaylistMaster});
     m.main = &PlaylistMaster;
     m.key = &PLD_KEYPLAYLISTDESCRIPTION;
@@ -184,8 +188,9 @@ DesignedMember PlaylistsMember() {
 DesignedMember Lookup(std::string_view name, std::string_view item, std::string_view type,
                       rt::DataFile& file, const rt::Key& key, std::span<const QueryRow> row,
                       std::span<const BindableName> names) {
-    DesignedMember m{name, item, type, DesignedQuery::Wizard, type,
-                     Descriptor(row) + DesignFileFieldsDescriptor()};
+    DesignedMember m{name, item,
+                     type, DesignedQuery::Wizard,
+                     type, Descriptor(row) + DesignFileFieldsDescriptor()};
     m.files = WithDesignFiles({&file});
     m.main = &file;
     m.key = &key;
@@ -199,8 +204,8 @@ DesignedMember Lookup(std::string_view name, std::string_view item, std::string_
 const std::vector<DesignedMember>& Members() {
     static const std::vector<DesignedMember> members = [] {
         std::vector<DesignedMember> v;
-        v.push_back(Song("DesignedSongsByArtist", "by Artist", TUN_SongsByArtist, "TUN:Artist",
-                         kPlanA20));
+        v.push_back(
+            Song("DesignedSongsByArtist", "by Artist", TUN_SongsByArtist, "TUN:Artist", kPlanA20));
         v.push_back(
             Song("DesignedSongsByTitle", "by Title", TUN_SongsByTitle, "TUN:Title", kPlanA20));
         v.push_back(
@@ -218,10 +223,10 @@ const std::vector<DesignedMember>& Members() {
         v.push_back(Song("DesignedSongsByMix", "by Mix", TUN_KEYMIX, "TUN:Mix", kPlanA20));
         v.push_back(AlbumMember("DesignedAlbumsByAlbum", "by Album", ALB_KEYALBUM, "ALB:Album",
                                 kPlanB, true));
-        v.push_back(AlbumMember("DesignedAlbumsByArtist", "by Artist", ALB_KEYARTIST,
-                                "ALB:Artist", kPlanB, true));
-        v.push_back(AlbumMember("DesignedAlbumsByFileNumber", "by File Number",
-                                ALB_KEYFILENUMBER, "ALB:FileNumber", kPlanB, false));
+        v.push_back(AlbumMember("DesignedAlbumsByArtist", "by Artist", ALB_KEYARTIST, "ALB:Artist",
+                                kPlanB, true));
+        v.push_back(AlbumMember("DesignedAlbumsByFileNumber", "by File Number", ALB_KEYFILENUMBER,
+                                "ALB:FileNumber", kPlanB, false));
         v.push_back(AlbumMember("DesignedAlbumsByCategory", "by Category", ALB_KEYCATEGORY,
                                 "ALB:CategoryID", kPlanAlbumA, false));
         v.push_back(AlbumMember("DesignedAlbumsByCategoryArtist", "by Category/Artist",
@@ -231,8 +236,8 @@ const std::vector<DesignedMember>& Members() {
         v.push_back(PlaylistsMember());
         v.push_back(Lookup("DesignedCategories", "Print Categories", "Categories", Categories,
                            CAT_KeyCategory, kCategoryRow, CategoryBindableNames()));
-        v.push_back(Lookup("DesignedMediaTypes", "Print Media Types", "Media", Media,
-                           MED_KeyMedia, kMediaRow, MediaBindableNames()));
+        v.push_back(Lookup("DesignedMediaTypes", "Print Media Types", "Media", Media, MED_KeyMedia,
+                           kMediaRow, MediaBindableNames()));
         return v;
     }();
     return members;

@@ -31,9 +31,9 @@ enum class DesignedScope {
 // One band of the report structure and the design section read into it.
 struct DesignedBand {
     enum Kind { PageHeader, GroupHeader, Detail, GroupFooter, PageFooter } kind;
-    int control;       // the band's control number
-    int section = 0;   // 5 page header, 6 page footer, 7 detail; 0: nothing is read into it
-    int level = 0;     // the detail level read (1..3)
+    int control;     // the band's control number
+    int section = 0; // 5 page header, 6 page footer, 7 detail; 0: nothing is read into it
+    int level = 0;   // the detail level read (1..3)
 };
 
 // A plan: the bands in the structure's order and the order the sections are read in.
@@ -46,7 +46,7 @@ struct DesignedPlan {
 struct DesignedJoin {
     rt::DataFile* file;
     const rt::Key* key;
-    rt::DataFile* from;  // the file whose fields match the key (the main file, or a join)
+    rt::DataFile* from; // the file whose fields match the key (the main file, or a join)
     std::vector<std::string> fields;
 };
 
@@ -55,8 +55,8 @@ struct DesignedMember {
     std::string_view menuItem; // its item in the frame's "&Reports" menu
     std::string_view typeName; // the report type its designs are made for
     DesignedQuery query;
-    std::string_view querySet;    // the query wizard's set id; "" when no query
-    std::string descriptor;       // the fields offered to the wizard
+    std::string_view querySet;        // the query wizard's set id; "" when no query
+    std::string descriptor;           // the fields offered to the wizard
     std::vector<rt::DataFile*> files; // opened for the run, in this order
     rt::DataFile* main;
     const rt::Key* key;

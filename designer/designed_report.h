@@ -21,7 +21,8 @@ void RegisterDesignedReports(bool onlyMissing = false);
 // Texts of the run's own messages.
 inline constexpr std::string_view kReportTypeNotFound = "Report type not found";
 inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
-inline constexpr std::string_view kApplyQueryText = "Would you like to apply a query to this report?";
+inline constexpr std::string_view kApplyQueryText =
+    "Would you like to apply a query to this report?";
 inline constexpr std::string_view kApplyQueryCaption = "Query Wizard";
 
 // The choices a run hands to windows: the design (SelectDesign), the playlist and the album.

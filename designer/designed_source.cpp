@@ -206,7 +206,8 @@ void DesignedSource::BeforeDetail(rt::print::ReportModel& model) {
         const BindableName* b = MatchBindableName(member_.bindings, d.name);
         if (!b)
             continue;
-        model.bands[static_cast<std::size_t>(d.band)].controls[static_cast<std::size_t>(d.control)]
+        model.bands[static_cast<std::size_t>(d.band)]
+            .controls[static_cast<std::size_t>(d.control)]
             .text = std::string(rt::Trim(row_.Get(b->name).ToText()));
     }
 }

@@ -33,9 +33,9 @@ int DesignedBandIndex(const DesignedMember& member, int control);
 
 // What a run holds besides the member: the query, the record it is limited to.
 struct DesignedRunValues {
-    std::string query;          // the wizard's filter; blank: none
-    rt::Long albumId = 0;       // DesignedScope::Album
-    rt::Long playlistId = 0;    // DesignedScope::Playlist
+    std::string query;       // the wizard's filter; blank: none
+    rt::Long albumId = 0;    // DesignedScope::Album
+    rt::Long playlistId = 0; // DesignedScope::Playlist
     // The names the query may use (the fields offered to the wizard); null: no query.
     const rt::querywiz::FieldsQueue* offered = nullptr;
 };

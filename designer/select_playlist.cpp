@@ -52,9 +52,9 @@ BrowseMember PickMember(std::string name, rt::DataFile& file, std::string_view t
 
 void SelectPlaylistMaster() {
     static const BrowseMember m = [] {
-        BrowseMember m = PickMember("SelectPlaylistMaster", PlaylistMaster, kSelectPlaylistTitle,
-                                    "Playlists", "PLD:KEYPLAYLISTDESCRIPTION",
-                                    "PLD:PlaylistDescription", 30);
+        BrowseMember m =
+            PickMember("SelectPlaylistMaster", PlaylistMaster, kSelectPlaylistTitle, "Playlists",
+                       "PLD:KEYPLAYLISTDESCRIPTION", "PLD:PlaylistDescription", 30);
         m.pageFields = {"PLD:PlaylistDescription", "PLD:LastEditDate", "PLD:PlaylistID"};
         m.listFormat = "125L(2)|M~Playlist Description~@S30@80L(2)|M~Last Edit Date~@d17@";
         m.readErrorSubject = "PlaylistMaster";

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRectF>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <list>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libwmf/api.h>

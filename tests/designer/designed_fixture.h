@@ -95,7 +95,7 @@ protected:
             const char *artist, *title;
             rt::Byte chart;
             rt::Long category;
-            const char *udk;
+            const char* udk;
             rt::Long bpm;
             const char *mix, *media;
         };

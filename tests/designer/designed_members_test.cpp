@@ -1,9 +1,9 @@
 // The designed reports' member table and the matching of design field names.
 #include "core/files.h"
 #include "designer/design_bindings.h"
-#include "designer/designer_data.h"
 #include "designer/designed_members.h"
 #include "designer/designed_source.h"
+#include "designer/designer_data.h"
 #include "runtime/engine/design_files.h"
 #include "runtime/querywiz/fields.h"
 
@@ -28,9 +28,9 @@ std::string KeyName(const DesignedMember& m) {
 // "1/3/20/51/52" with "-" for a band the structure lacks, and the sections in reading order.
 std::string Bands(const DesignedMember& m) {
     std::string out;
-    for (DesignedBand::Kind k : {DesignedBand::PageHeader, DesignedBand::GroupHeader,
-                                 DesignedBand::Detail, DesignedBand::GroupFooter,
-                                 DesignedBand::PageFooter}) {
+    for (DesignedBand::Kind k :
+         {DesignedBand::PageHeader, DesignedBand::GroupHeader, DesignedBand::Detail,
+          DesignedBand::GroupFooter, DesignedBand::PageFooter}) {
         std::string c = "-";
         for (const DesignedBand& b : m.plan->bands)
             if (b.kind == k)
@@ -43,7 +43,8 @@ std::string Bands(const DesignedMember& m) {
 std::string Sections(const DesignedMember& m) {
     std::string out;
     for (int control : m.plan->readOrder) {
-        const DesignedBand& b = m.plan->bands[static_cast<std::size_t>(DesignedBandIndex(m, control))];
+        const DesignedBand& b =
+            m.plan->bands[static_cast<std::size_t>(DesignedBandIndex(m, control))];
         if (b.section == 0)
             continue;
         out += out.empty() ? "" : " ";
@@ -101,10 +102,10 @@ const Row kRows[] = {
      "PLA:KeyPlaylistID", "PLA:PlaylistID", "1/3/7/44/45", "P F D1 D2 D3"},
     {"DesignedPlaylists", "Playlist", "PlaylistMaster", 12, "PLD,R_D,R_S,R_T",
      "PLD:KEYPLAYLISTDESCRIPTION", "", "1/-/3/-/7", "P F D1"},
-    {"DesignedCategories", "Categories", "Categories", 10, "CAT,R_D,R_S,R_T", "CAT:KeyCategory",
-     "", "1/-/2/-/4", "P F D1"},
-    {"DesignedMediaTypes", "Media", "Media", 10, "MED,R_D,R_S,R_T", "MED:KeyMedia", "",
+    {"DesignedCategories", "Categories", "Categories", 10, "CAT,R_D,R_S,R_T", "CAT:KeyCategory", "",
      "1/-/2/-/4", "P F D1"},
+    {"DesignedMediaTypes", "Media", "Media", 10, "MED,R_D,R_S,R_T", "MED:KeyMedia", "", "1/-/2/-/4",
+     "P F D1"},
 };
 
 TEST(DesignedMembersTest, EveryMemberHasItsValues) {
@@ -182,8 +183,8 @@ TEST(DesignedMembersTest, DesignNamesBindByTheMembersList) {
         {"DesignedPlaylistDetails", "PLA:ID", ""},
         {"DesignedPlaylistDetails", "PLD:NOTES", "PLD:NOTES", BoundType::Text, 1000},
         {"DesignedPlaylistDetails", "ALB:PERFORMANCE", "ALB:PERFORMANCE", BoundType::Text, 256},
-        {"DesignedPlaylists", "pld:playlistdescription", "PLD:PLAYLISTDESCRIPTION",
-         BoundType::Text, 30},
+        {"DesignedPlaylists", "pld:playlistdescription", "PLD:PLAYLISTDESCRIPTION", BoundType::Text,
+         30},
         {"DesignedPlaylists", "TUN:TITLE", ""},
         {"DesignedCategories", "cat:category  ", "CAT:CATEGORY", BoundType::Text, 30},
         {"DesignedMediaTypes", "CAT:CATEGORY", ""},

@@ -1,9 +1,8 @@
 // The designed-report procedure from the menu command to its end: the query question, the
 // preview question, the album or playlist, the report type, the design, the pages.
-#include "designed_fixture.h"
-
 #include "core/calling.h"
 #include "core/procedures.h"
+#include "designed_fixture.h"
 #include "designer/designed_report.h"
 #include "reports/display_strings.h"
 #include "reports/report_frame.h"
@@ -25,12 +24,12 @@ protected:
         Design("Playlist", "Entries", {{7, 2, {{"TUN:TITLE"}}}});
         // The runs take their files themselves.
         use_.reset();
-        previous_ = SetPreviewHook([this](const rt::print::Pages& pages, const std::string&,
-                                          int&, const PrintAction&) {
-            ++previews_;
-            lines_ = Lines(pages);
-            return 2;
-        });
+        previous_ = SetPreviewHook(
+            [this](const rt::print::Pages& pages, const std::string&, int&, const PrintAction&) {
+                ++previews_;
+                lines_ = Lines(pages);
+                return 2;
+            });
         wizard_ = rt::querywiz::SetWizardRunner([this](rt::querywiz::WizardModel&, std::string& f) {
             ++wizards_;
             f = wizardFilter_;
@@ -90,8 +89,8 @@ protected:
 };
 
 const std::string kPreview = "Preview: Do you wish to PREVIEW this Report?";
-const std::string kPreAction = std::string(rt::querywiz::kPreActionCaption) + ": " +
-                               std::string(rt::querywiz::kPreActionText);
+const std::string kPreAction =
+    std::string(rt::querywiz::kPreActionCaption) + ": " + std::string(rt::querywiz::kPreActionText);
 
 TEST_F(DesignedReportTest, SongsByTitlePrintThroughTheChosenDesign) {
     RegisterDesignedReports();
@@ -101,8 +100,8 @@ TEST_F(DesignedReportTest, SongsByTitlePrintThroughTheChosenDesign) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{kPreAction, kPreview}));
     EXPECT_EQ(designsAsked_, 1);
     EXPECT_TRUE(filesOpenAtDesign_);
-    EXPECT_EQ(lines_, (std::vector<std::string>{"", "Green Grass", "Jóga", "Jóga", "Legions",
-                                                "Optimist"}));
+    EXPECT_EQ(lines_,
+              (std::vector<std::string>{"", "Green Grass", "Jóga", "Jóga", "Legions", "Optimist"}));
     // Every file taken is given back.
     EXPECT_FALSE(Tunedeck.IsOpen());
     EXPECT_FALSE(R_Design.IsOpen());
@@ -131,7 +130,9 @@ TEST_F(DesignedReportTest, QueryPreActionAnswers) {
     const Case cases[] = {
         {rt::querywiz::PreActionWizard, 1, {"Jóga"}},
         {rt::querywiz::PreActionSaved, 1, {"Jóga"}},
-        {rt::querywiz::PreActionNone, 0, {"", "Green Grass", "Jóga", "Jóga", "Legions", "Optimist"}},
+        {rt::querywiz::PreActionNone,
+         0,
+         {"", "Green Grass", "Jóga", "Jóga", "Legions", "Optimist"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -233,9 +234,9 @@ TEST_F(DesignedReportTest, PlaylistsAskTheirOwnQueryQuestion) {
         Messages().Push(answer);
         Messages().Push(rt::ButtonYes);
         Run("DesignedPlaylists");
-        EXPECT_EQ(Shown(), (std::vector<std::string>{
-                               "Query Wizard: Would you like to apply a query to this report?",
-                               kPreview}));
+        EXPECT_EQ(Shown(),
+                  (std::vector<std::string>{
+                      "Query Wizard: Would you like to apply a query to this report?", kPreview}));
         const std::vector<std::string> all = {"Empty", "Ærø hits", "Öl"}, one = {"Öl"};
         EXPECT_EQ(lines_, answer == rt::ButtonYes ? one : all);
     }

@@ -1,7 +1,6 @@
 // What the designed reports print: groups, sparse keys, joins, plans, playlists, covers,
 // pictures, and two runs at once (in one process and beside another one).
 #include "designed_fixture.h"
-
 #include "runtime/data/read_scope.h"
 #include "runtime/print/page_painter.h"
 #include "runtime/print/pdf_writer.h"
@@ -30,7 +29,9 @@ protected:
                {{5, 0, {{"=Catalogue Ω"}}},
                 {6, 0, {{"=Foot"}}},
                 {7, 2, {{"Tun:Title"}}},
-                {7, 1, {{"TUN:ARTIST"}, {"ALB:ALBUM", 2000}, {"CAT:CATEGORY", 4000}, {"TUN:ID", 6000}}},
+                {7,
+                 1,
+                 {{"TUN:ARTIST"}, {"ALB:ALBUM", 2000}, {"CAT:CATEGORY", 4000}, {"TUN:ID", 6000}}},
                 {7, 3, {{"=end"}}}});
         Design("Songs", "Titles", {{7, 1, {{"TUN:TITLE"}}}});
         Design("Covers", "Titles", {{7, 1, {{"TUN:TITLE"}, {"alb:album", 2000}}}});
@@ -43,8 +44,12 @@ protected:
         Design("Media", "Names", {{7, 1, {{"med:media"}}}});
         Design("Playlist", "Entries",
                {{7, 1, {{"PLD:PLAYLISTDESCRIPTION"}}},
-                {7, 2, {{"pla:playlistseq"}, {"TUN:TITLE", 1000}, {"ALB:ALBUM", 3000},
-                        {"CAT:CATEGORY", 5000}}},
+                {7,
+                 2,
+                 {{"pla:playlistseq"},
+                  {"TUN:TITLE", 1000},
+                  {"ALB:ALBUM", 3000},
+                  {"CAT:CATEGORY", 5000}}},
                 {7, 3, {{"=closing"}}}});
         Design("Playlist", "Descriptions", {{7, 1, {{"PLD:PLAYLISTDESCRIPTION"}}}});
     }
@@ -53,11 +58,11 @@ protected:
 TEST_F(DesignedSourceTest, EqualTitlesFormOneGroupAndMissingJoinsPrintBlank) {
     const auto out = RunMember(Member("DesignedSongsByTitle"), "Full");
     EXPECT_EQ(Lines(out.pages),
-              (std::vector<std::string>{
-                  "Catalogue Ω", "", "|||", "end", "Green Grass", "Mùm|||", "end", "Jóga",
-                  "Björk|Homogenic||", "Ásgeir|In the Silence|Folk|", "end", "Legions",
-                  "Zoë Keating|One Cello x 16|Électro|", "end", "Optimist",
-                  "Zoë Keating|One Cello x 16|Électro|", "end", "Foot"}));
+              (std::vector<std::string>{"Catalogue Ω", "", "|||", "end", "Green Grass", "Mùm|||",
+                                        "end", "Jóga", "Björk|Homogenic||",
+                                        "Ásgeir|In the Silence|Folk|", "end", "Legions",
+                                        "Zoë Keating|One Cello x 16|Électro|", "end", "Optimist",
+                                        "Zoë Keating|One Cello x 16|Électro|", "end", "Foot"}));
 }
 
 // Songs by media has no page bands: the design's page header and footer never print.
@@ -79,19 +84,24 @@ TEST_F(DesignedSourceTest, SparseKeysLeaveTheirBlankRecordsOut) {
     };
     const Case cases[] = {
         // Song 6 has nothing in these keys; song 4 has its artist and title.
-        {"DesignedSongsByChartNumber", "Titles",
+        {"DesignedSongsByChartNumber",
+         "Titles",
          {"Jóga", "Legions", "Jóga", "Optimist", "Green Grass"}},
-        {"DesignedSongsByCategory", "Titles",
+        {"DesignedSongsByCategory",
+         "Titles",
          {"Jóga", "Legions", "Optimist", "Jóga", "Green Grass"}},
         {"DesignedSongsByUDK", "Titles", {"Jóga", "Optimist", "Legions", "Jóga", "Green Grass"}},
         {"DesignedSongsByBPM", "Titles", {"Jóga", "Green Grass", "Legions", "Jóga", "Optimist"}},
         {"DesignedSongsByMix", "Titles", {"Jóga", "Legions", "Optimist", "Green Grass", "Jóga"}},
         // The other orders print song 6 too.
-        {"DesignedSongsByArtist", "Titles",
+        {"DesignedSongsByArtist",
+         "Titles",
          {"", "Jóga", "Green Grass", "Legions", "Optimist", "Jóga"}},
-        {"DesignedSongsByAlbum", "Titles",
+        {"DesignedSongsByAlbum",
+         "Titles",
          {"", "Green Grass", "Jóga", "Optimist", "Legions", "Jóga"}},
-        {"DesignedAlbumsByFileNumber", "Albums",
+        {"DesignedAlbumsByFileNumber",
+         "Albums",
          {"Albums", "heading", "One Cello x 16|Électro", "closing", "heading",
           "In the Silence|Folk", "closing"}},
         // Names are ordered byte by byte past ASCII; a blank name is in no order.
@@ -118,9 +128,9 @@ TEST_F(DesignedSourceTest, PlaylistDetailsPrintOnePlaylistsEntriesWithTheirSongs
     DesignedRunValues v;
     v.playlistId = 1;
     auto out = RunMember(m, "Entries", v);
-    EXPECT_EQ(Lines(out.pages), (std::vector<std::string>{
-                                    "Ærø hits", "1|Optimist|One Cello x 16|Électro",
-                                    "2|Jóga|In the Silence|Folk", "3|||", "closing"}));
+    EXPECT_EQ(Lines(out.pages),
+              (std::vector<std::string>{"Ærø hits", "1|Optimist|One Cello x 16|Électro",
+                                        "2|Jóga|In the Silence|Folk", "3|||", "closing"}));
     // An empty playlist reads to the end and prints nothing.
     v.playlistId = 3;
     out = RunMember(m, "Entries", v);
@@ -175,7 +185,8 @@ TEST_F(DesignedSourceTest, RefusedQueryPrintsNothing) {
     rt::querywiz::FieldsQueue queue;
     rt::Long error = 0;
     rt::querywiz::AddFieldsQueueData(queue, error, m.descriptor);
-    for (const char* query : {"TUN:Title = ", "TUN:ID > 0", "TUN:Title = 'x'); DROP TABLE records;--"}) {
+    for (const char* query :
+         {"TUN:Title = ", "TUN:ID > 0", "TUN:Title = 'x'); DROP TABLE records;--"}) {
         SCOPED_TRACE(query);
         Shown();
         const auto out = RunMember(m, "Titles", {query, 0, 0, &queue});
@@ -221,8 +232,13 @@ TEST_F(DesignedSourceTest, AReadErrorEndsTheReading) {
 // Image controls take their file from the field they name before every detail; a missing
 // or unreadable picture prints blank with no message.
 TEST_F(DesignedSourceTest, ImageControlsTakeTheirFilePerRecord) {
-    Design("Songs", "Pictures", {{7, 1, {{"TUN:TITLE"}, {"#ALB:ASSOCIATEDIMAGE", 2000},
-                                         {"#tun:notes", 4000}, {"#TUN:ID", 6000}}}});
+    Design("Songs", "Pictures",
+           {{7,
+             1,
+             {{"TUN:TITLE"},
+              {"#ALB:ASSOCIATEDIMAGE", 2000},
+              {"#tun:notes", 4000},
+              {"#TUN:ID", 6000}}}});
     QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(Path("img1.png")));
     QFile text(QString::fromStdString(Path("notimage.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -233,11 +249,11 @@ TEST_F(DesignedSourceTest, ImageControlsTakeTheirFilePerRecord) {
     EXPECT_EQ(out.deferred.size(), 3u);
     // By artist: song 6 (no album), Björk, Mùm (no album), Zoë (Legions, Optimist), Ásgeir;
     // the unbound TUN:ID keeps no file.
-    EXPECT_EQ(Images(out.pages),
-              (std::vector<std::string>{"", "notes 6", "", Path("notimage.png"), "notes 4", "",
-                                        "", "notes 5", "", Path("img1.png"), "notes 2", "",
-                                        Path("img1.png"), "notes 1", "", Path("missing.png"),
-                                        "notes 3", ""}));
+    EXPECT_EQ(
+        Images(out.pages),
+        (std::vector<std::string>{"", "notes 6", "", Path("notimage.png"), "notes 4", "", "",
+                                  "notes 5", "", Path("img1.png"), "notes 2", "", Path("img1.png"),
+                                  "notes 1", "", Path("missing.png"), "notes 3", ""}));
     QImage canvas(850, 1100, QImage::Format_RGB32);
     QPainter painter(&canvas);
     for (const rt::print::Page& p : out.pages)
@@ -267,8 +283,9 @@ TEST_F(DesignedSourceTest, EachPictureIsReadOnceARun) {
     {
         rt::print::ReportModel model = DesignedStructure(m);
         DesignedSource source(m, {});
-        ReportRun run(model, source, true,
-                      [&](rt::print::ReportModel& mm) { source.LoadDesign(mm, "Songs", "Covers"); });
+        ReportRun run(model, source, true, [&](rt::print::ReportModel& mm) {
+            source.LoadDesign(mm, "Songs", "Covers");
+        });
         while (!run.Tick(10ms)) {
         }
         run.Finish();
@@ -299,9 +316,10 @@ TEST_F(DesignedSourceTest, TwoRunsInterleavedKeepApart) {
         const char* designB;
     };
     Design("Songs", "Artists", {{7, 1, {{"TUN:ARTIST"}, {"ALB:ALBUM", 2000}}}});
-    for (const Pair& p : {Pair{"DesignedSongsByTitle", "Titles", "DesignedSongsByTitle", "Artists"},
-                          Pair{"DesignedSongsByArtist", "Full", "DesignedAlbumsByAlbum", "Albums"},
-                          Pair{"DesignedPlaylistDetails", "Entries", "DesignedCDCovers", "Titles"}}) {
+    for (const Pair& p :
+         {Pair{"DesignedSongsByTitle", "Titles", "DesignedSongsByTitle", "Artists"},
+          Pair{"DesignedSongsByArtist", "Full", "DesignedAlbumsByAlbum", "Albums"},
+          Pair{"DesignedPlaylistDetails", "Entries", "DesignedCDCovers", "Titles"}}) {
         SCOPED_TRACE(std::string(p.a) + " with " + p.b);
         const auto& ma = Member(p.a);
         const auto& mb = Member(p.b);
@@ -319,8 +337,10 @@ TEST_F(DesignedSourceTest, TwoRunsInterleavedKeepApart) {
         useB.Open();
         rt::print::ReportModel modelA = DesignedStructure(ma), modelB = DesignedStructure(mb);
         DesignedSource sa(ma, va), sb(mb, vb);
-        ReportRun ra(modelA, sa, true, [&](auto& m) { sa.LoadDesign(m, std::string(ma.typeName), p.designA); });
-        ReportRun rb(modelB, sb, true, [&](auto& m) { sb.LoadDesign(m, std::string(mb.typeName), p.designB); });
+        ReportRun ra(modelA, sa, true,
+                     [&](auto& m) { sa.LoadDesign(m, std::string(ma.typeName), p.designA); });
+        ReportRun rb(modelB, sb, true,
+                     [&](auto& m) { sb.LoadDesign(m, std::string(mb.typeName), p.designB); });
         use_.reset(); // the fixture's hold goes: the runs' own counts keep the files open
         while (!ra.Done() || !rb.Done()) {
             if (!ra.Done() && ra.Tick(0ns))
