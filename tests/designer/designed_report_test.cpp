@@ -242,6 +242,22 @@ TEST_F(DesignedReportTest, PlaylistsAskTheirOwnQueryQuestion) {
     }
 }
 
+// A field list the wizard refuses is said once; the run goes on and prints.
+TEST_F(DesignedReportTest, QuerySetUpErrorIsShownAndTheRunGoesOn) {
+    DesignedMember broken = Member("DesignedSongsByTitle");
+    broken.descriptor = "not a descriptor";
+    Messages().Push(rt::ButtonOk);
+    Messages().Push(rt::querywiz::PreActionNone);
+    Messages().Push(rt::ButtonYes);
+    Shown();
+    uitest::RunProgram([&] { RunDesignedReport(broken); });
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "Query Wizard Error# 1: An error has prevented the Query Wizard from "
+                           "initializing.",
+                           kPreAction, kPreview}));
+    EXPECT_EQ(lines_.size(), 6u);
+}
+
 TEST(QueryPreActionTest, AnswersOneTwoOrThree) {
     rt::ScriptedMessages messages({1, 2, 3, 0});
     for (int expected : {1, 2, 3, 3})
