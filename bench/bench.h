@@ -24,6 +24,7 @@ int RunExchangeBench(const std::vector<std::string>& args);
 int RunWizardBench(const std::vector<std::string>& args);
 int RunDesignerBench(const std::vector<std::string>& args);
 int RunLayoutEditorBench(const std::vector<std::string>& args);
+int RunDesignedReportsBench(const std::vector<std::string>& args);
 int RunCdPlayerBench(const std::vector<std::string>& args);
 // The album wizards' figures, run by the entry set over its song file.
 int RunAlbumWizardFigures();

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         {"wizard", RunWizardBench},
         {"designer", RunDesignerBench},
         {"layouteditor", RunLayoutEditorBench},
+        {"designedreports", RunDesignedReportsBench},
         {"labelprints", RunLabelPrintsBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {

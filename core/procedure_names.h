@@ -8,6 +8,7 @@
 // built moves its names from the placeholders to the procedures.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <string>
@@ -130,11 +131,7 @@ inline constexpr std::string_view kProcedureNames[] = {
     "IntegratedCDPlayer",
     // the report designer's layout editor
     "THEREPORTDESIGNER",
-};
-
-// The placeholders: called by name, not part of the program yet.
-inline constexpr std::string_view kNotAvailableNames[] = {
-    // the report designer: its layout editor and designed reports
+    // the report designer's designed reports
     "DesignedSongsByArtist",
     "DesignedSongsByTitle",
     "DesignedSongsByAlbum",
@@ -154,7 +151,11 @@ inline constexpr std::string_view kNotAvailableNames[] = {
     "DesignedPlaylists",
     "DesignedCategories",
     "DesignedMediaTypes",
+    "SelectPlaylistMaster",
 };
+
+// The placeholders: called by name, not part of the program yet.
+inline constexpr std::array<std::string_view, 0> kNotAvailableNames{};
 
 // True when `name` stands on either list.
 constexpr bool IsProcedureName(std::string_view name) {

@@ -4,6 +4,7 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
+#include "designer/design_bindings.h"
 #include "runtime/engine/design_files.h"
 
 namespace tdp {
@@ -14,12 +15,13 @@ std::vector<rt::DataFile*> DesignerCatalogueFiles() {
 
 void SetDesignerReportTypes() {
     rt::engine::SetReportTypes({
-        {"Songs", 3, {}},
-        {"Covers", 3, {}},
-        {"Albums", 3, {}},
-        {"Categories", 1, {"CAT:CATEGORY"}},
-        {"Media", 1, {"MED:MEDIA"}},
-        {"Playlist", 3, {}},
+        // "Songs" offers the media name too: songs by media binds it.
+        {"Songs", 3, DistinctNames(SongBindableNames(true))},
+        {"Covers", 3, DistinctNames(SongBindableNames())},
+        {"Albums", 3, DistinctNames(AlbumBindableNames())},
+        {"Categories", 1, DistinctNames(CategoryBindableNames())},
+        {"Media", 1, DistinctNames(MediaBindableNames())},
+        {"Playlist", 3, DistinctNames(PlaylistDetailBindableNames())},
     });
 }
 

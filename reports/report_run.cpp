@@ -55,8 +55,10 @@ bool ReportRun::Tick(std::chrono::nanoseconds slice) {
             return true; // opened with nothing to print
     }
     do {
-        if (source_.PrintTest())
+        if (source_.PrintTest()) {
+            source_.BeforeDetail(model_);
             writer_->PrintDetail();
+        }
         Step();
     } while (!done_ && !slow_ && std::chrono::steady_clock::now() < until);
     return done_;

@@ -39,6 +39,9 @@ public:
     virtual RecordStatus Classify() { return RecordStatus::Ok; }
     // The print test (selection and the member's own conditions).
     virtual bool PrintTest() { return true; }
+    // Right before the detail band prints for the record (a control that takes its
+    // picture file from the record is given it here).
+    virtual void BeforeDetail(rt::print::ReportModel&) {}
     virtual rt::Value Field(std::string_view name) = 0;
     // The member's own text for a field, before the control's picture.
     virtual std::optional<std::string> Formatted(const rt::print::Control&, const rt::Value&) {

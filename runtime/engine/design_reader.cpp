@@ -150,6 +150,9 @@ short RDREADTOREPORT(rt::print::ReportModel& report, short section, short level,
         return 0;
     const DesignControl& c = s->controls[next++];
     target.controls.push_back(MakeControl(c));
+    // A page band is placed from the paper's edge; its section starts at the left margin.
+    if (section == 5 || section == 6)
+        target.controls.back().rect.x += r.design->marginLeft;
     control = static_cast<int>(target.controls.size()) - 1;
     fieldName = c.fieldName;
     return 1;

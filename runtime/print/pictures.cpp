@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRectF>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libwmf/api.h>
@@ -118,6 +120,11 @@ struct Cache {
     std::list<Cached> entries;
 };
 
+long& FileReads() {
+    static long reads = 0;
+    return reads;
+}
+
 // A JPEG decoded at a fraction of its size (the decoder scales by 1/2, 1/4
 // or 1/8 for almost nothing): at least `pixels` large.
 QImage ReadScaledJpeg(const QString& file, QSize pixels) {
@@ -133,6 +140,7 @@ QImage ReadScaledJpeg(const QString& file, QSize pixels) {
         return {};
     reader.setScaledSize(
         QSize((full.width() + shrink - 1) / shrink, (full.height() + shrink - 1) / shrink));
+    ++FileReads();
     QImage image = reader.read();
     if (!image.isNull()) {
         // Its resolution follows, so that its own size stays the picture's.
@@ -144,7 +152,14 @@ QImage ReadScaledJpeg(const QString& file, QSize pixels) {
     return image;
 }
 
+// The caches of the runs alive now.
+std::vector<PictureCache*>& RunCaches() {
+    static std::vector<PictureCache*> caches;
+    return caches;
+}
+
 QImage ReadUncached(const QString& file) {
+    ++FileReads();
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -165,6 +180,11 @@ QImage Read(const std::string& path, QSize pixels) {
         return {};
     static Cache cache;
     constexpr size_t kKept = 6;
+    // A run's picture in full serves every size.
+    for (const PictureCache* run : RunCaches())
+        for (QSize size : {pixels, QSize()})
+            if (const QImage* kept = run->Find(path, size, info.lastModified(), info.size()))
+                return *kept;
     {
         std::lock_guard guard(cache.lock);
         for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
@@ -180,6 +200,8 @@ QImage Read(const std::string& path, QSize pixels) {
         return Read(path, {}); // in full, kept once
     if (image.isNull())
         image = ReadUncached(file);
+    for (PictureCache* run : RunCaches())
+        run->Keep(path, pixels, info.lastModified(), info.size(), image);
     std::lock_guard guard(cache.lock);
     cache.entries.push_front({path, pixels, info.lastModified(), info.size(), image});
     if (cache.entries.size() > kKept)
@@ -188,6 +210,32 @@ QImage Read(const std::string& path, QSize pixels) {
 }
 
 } // namespace
+
+PictureCache::PictureCache() {
+    RunCaches().push_back(this);
+}
+
+PictureCache::~PictureCache() {
+    auto& caches = RunCaches();
+    caches.erase(std::remove(caches.begin(), caches.end(), this), caches.end());
+}
+
+const QImage* PictureCache::Find(const std::string& path, QSize scaled, const QDateTime& modified,
+                                 qint64 size) const {
+    for (const Kept& k : kept_)
+        if (k.path == path && k.scaled == scaled && k.modified == modified && k.size == size)
+            return &k.image;
+    return nullptr;
+}
+
+void PictureCache::Keep(const std::string& path, QSize scaled, const QDateTime& modified,
+                        qint64 size, const QImage& image) {
+    kept_.push_back({path, scaled, modified, size, image});
+}
+
+long PictureFileReads() {
+    return FileReads();
+}
 
 QImage ReadPicture(const std::string& path) {
     return Read(path, {});

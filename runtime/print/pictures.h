@@ -5,13 +5,47 @@
 // its place on the page stays empty.
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QSizeF>
+#include <list>
 #include <string>
 
 namespace rt::print {
 
 QImage ReadPicture(const std::string& path);
+
+// The pictures of one report run: while it lives, every picture read (by the painter, the
+// PDF writer, anyone) is kept in it, so a run that names the same few files on every page
+// reads each of them once, however many other pictures it shows. Every live cache is
+// consulted; what it holds goes when it does.
+class PictureCache {
+public:
+    PictureCache();
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture kept for that file and decoding size, or null.
+    const QImage* Find(const std::string& path, QSize scaled, const QDateTime& modified,
+                       qint64 size) const;
+    void Keep(const std::string& path, QSize scaled, const QDateTime& modified, qint64 size,
+              const QImage& image);
+    std::size_t size() const { return kept_.size(); }
+
+private:
+    struct Kept {
+        std::string path;
+        QSize scaled;
+        QDateTime modified;
+        qint64 size = 0;
+        QImage image;
+    };
+    std::list<Kept> kept_;
+};
+
+// How many times a picture file has been read from disk in this process (tests, figures).
+long PictureFileReads();
 
 // The same for drawing at most `pixels` large (the size on the device): a
 // JPEG much larger than that is decoded at a fraction of its size, which a

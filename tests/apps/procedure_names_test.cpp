@@ -3,6 +3,7 @@
 // the programs register: a name among the procedures has one, a placeholder has none yet.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "core/procedure_names.h"
+#include "designer/designed_report.h"
 #include "core/procedures.h"
 #include "designer/designer_frame.h"
 
@@ -12,7 +13,9 @@
 
 TEST(ProcedureNames, EveryNameIsRegisteredOrStillAPlaceholder) {
     tdp::RegisterTdpiProcedures();
+    // RD4TDP's own procedures share the lists.
     tdp::designer::RegisterFrameProcedures();
+    tdp::RegisterDesignedReports();
     std::set<std::string_view> seen;
     for (std::string_view name : tdp::kProcedureNames) {
         EXPECT_TRUE(seen.insert(name).second) << name << " stands on the lists twice";

@@ -138,6 +138,8 @@ TEST_F(DesignerStartTest, ToolbarButtonsGoToTheActiveChildAndMenuItemsStartTheir
     });
     rt::ScriptedMessages messages;
     bool placeholder = false;
+    // A procedure not built stands in for one: the frame starts whatever is registered.
+    tdp::RegisterProcedure("DesignedMediaTypes", [] { tdp::NotAvailableYet("DesignedMediaTypes"); });
     RunDesigner([&] {
         // No child yet: the button goes nowhere.
         rt::Post(rt::Event::Accepted, ToolTop, Frame());

@@ -124,7 +124,9 @@ TEST_F(DesignReaderTest, ADesignWrittenInCodeComesBackIntoTheModelControlByContr
     EXPECT_EQ(head[1].align, Align::Right);
     EXPECT_FALSE(head[1].font);
     EXPECT_EQ(head[2].kind, rt::print::ControlKind::Line);
-    EXPECT_EQ(head[2].rect, (rt::print::Rect{0, 500, 7000, 0}));
+    // The page bands sit at the paper's edge: their controls move in by the left margin, as
+    // the flowing bands' do by the body's left edge.
+    EXPECT_EQ(head[2].rect, (rt::print::Rect{400, 500, 7000, 0}));
     const auto& foot = m.bands[1].controls;
     ASSERT_EQ(foot.size(), 1u);
     EXPECT_EQ(foot[0].field, rt::print::kPageField);
