@@ -1,8 +1,10 @@
 // The unzip side of the kit: listing, testing and extracting members.
+#include "runtime/zip/beside.h"
 #include "runtime/zip/extract.h"
 #include "runtime/zip/kit_state.h"
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
+#include "runtime/zip/read_source.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,8 +22,9 @@ namespace {
 
 using zipkit::Unzip;
 
-// Opens the named archive for reading; the kit's error number on failure.
-zip_t* OpenArchive(int flags, int& error) {
+// Opens the named archive for reading; the kit's error number on failure. A run (`progress`
+// given) reads the directory beside the caller and stops there when asked.
+zip_t* OpenArchive(int flags, int& error, ZipProgress* progress = nullptr) {
     error = 0;
     if (Unzip().archive.empty()) {
         error = zerr::BadArchiveName;
@@ -36,10 +39,28 @@ zip_t* OpenArchive(int flags, int& error) {
         error = zerr::Format;
         return nullptr;
     }
-    int err = 0;
-    zip_t* za = zip_open(Unzip().archive.c_str(), ZIP_RDONLY | flags, &err);
+    // Reading the directory of a large archive takes a while: beside the caller.
+    int err = 0, systemError = 0;
+    zip_t* za = nullptr;
+    const bool stop = zipkit::Beside(progress, [&] {
+        zip_error_t ze;
+        zip_error_init(&ze);
+        if (zip_source_t* src = zipkit::ArchiveReadSource(Unzip().archive, &ze)) {
+            za = zip_open_from_source(src, ZIP_RDONLY | flags, &ze);
+            if (!za)
+                zip_source_free(src);
+        }
+        err = zip_error_code_zip(&ze);
+        systemError = zip_error_code_system(&ze);
+        zip_error_fini(&ze);
+    });
+    if (za && stop) {
+        zip_discard(za);
+        error = zerr::Aborted;
+        return nullptr;
+    }
     if (!za) {
-        error = zipkit::KitError(err, errno);
+        error = zipkit::KitError(err, systemError);
         return nullptr;
     }
     if (!Unzip().password.empty())
@@ -175,14 +196,16 @@ int Extract(zip_t* za, int flags) {
         return zerr::OpenFile;
     int e = 0;
     std::vector<zipkit::PendingFile> pending(jobs.size());
-    for (size_t k = 0; k < jobs.size() && !e; ++k)
-        e = zipkit::WriteMember(za, jobs[k].index, dir, jobs[k].path, jobs[k].name,
-                                flags & uzop::Overwrite, Unzip().progress, pending[k]);
-    if (!e)
-        e = zipkit::PlaceMembers(dir, pending);
-    zipkit::DiscardMembers(dir, pending);
-    if (e)
-        zipkit::RemoveMadeFolders(dir, pending);
+    {
+        zipkit::ExtractRun run(dir, flags & uzop::Overwrite, Unzip().progress);
+        for (size_t k = 0; k < jobs.size() && !e; ++k)
+            e = run.WriteMember(za, jobs[k].index, jobs[k].path, jobs[k].name, pending[k]);
+        if (!e)
+            e = run.PlaceMembers(pending);
+        run.DiscardMembers(pending);
+        if (e)
+            run.RemoveMadeFolders(pending);
+    }
     ::close(dir);
     return e;
 }
@@ -248,7 +271,7 @@ int LSUZ_EXECUTE(int operation, int flags) {
     }
     case uzop::Extract:
     case uzop::Test: {
-        zip_t* za = OpenArchive(ZIP_CHECKCONS, error);
+        zip_t* za = OpenArchive(ZIP_CHECKCONS, error, Unzip().progress);
         if (!za)
             return error;
         const int result = operation == uzop::Test ? Test(za) : Extract(za, flags);

@@ -1,4 +1,5 @@
 // The zip side of the kit: adding, updating, freshening and deleting members.
+#include "runtime/zip/beside.h"
 #include "runtime/zip/file_source.h"
 #include "runtime/zip/kit_state.h"
 #include "runtime/zip/mask.h"
@@ -52,6 +53,8 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
+            if (zipkit::AbortAsked(Zip().progress))
+                return zerr::Aborted;
             const std::string leaf = it->path().filename().string();
             if (!MaskMatches(mask, leaf))
                 continue;
@@ -141,7 +144,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         return zerr::NoMultipleVolumes;
     if ((flags & zflag::Encrypt) && Zip().password.empty())
         return zerr::BadPassword;
-    if (!ArchiveOrNothing(archive))
+    bool usable = false;
+    if (zipkit::Beside(Zip().progress, [&] { usable = ArchiveOrNothing(archive); }))
+        return zerr::Aborted;
+    if (!usable)
         return zerr::BadArchiveName;
     const bool adding = method >= 2 && method <= 4;
     if (method < 0 || method > 4 || (method == 0 && !(flags & zflag::ArchiveComment)))
@@ -151,7 +157,8 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     const bool exists = ::stat(archive.c_str(), &ast) == 0;
     std::vector<Candidate> files;
     if (adding)
-        Collect(Zip().masks, flags, exists ? &ast : nullptr, files);
+        if (const int e = Collect(Zip().masks, flags, exists ? &ast : nullptr, files))
+            return e;
 
     // An archive to be encrypted is written plainly beside it first; the old
     // archive stays in place until the encrypted one replaces it.
@@ -163,10 +170,19 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         if (work.empty())
             return zerr::TempFile;
     }
-    int err = 0;
-    zip_t* za = zip_open(work.c_str(), adding ? ZIP_CREATE : 0, &err);
+    // Reading the directory of a large archive takes a while: beside the caller.
+    int err = 0, systemError = 0;
+    zip_t* za = nullptr;
+    const bool stop = zipkit::Beside(Zip().progress, [&] {
+        za = zip_open(work.c_str(), adding ? ZIP_CREATE : 0, &err);
+        systemError = errno;
+    });
+    if (za && stop) {
+        zip_discard(za);
+        return zerr::Aborted;
+    }
     if (!za)
-        return err == ZIP_ER_NOENT ? zerr::BadArchiveName : zipkit::KitError(err, errno);
+        return err == ZIP_ER_NOENT ? zerr::BadArchiveName : zipkit::KitError(err, systemError);
 
     zipkit::SourceRun run;
     run.progress = Zip().progress;
@@ -181,6 +197,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     time_t newest = 0;
     std::vector<fs::path> added;
     for (const Candidate& c : files) {
+        if (zipkit::AbortAsked(run.progress)) {
+            zip_discard(za);
+            return zerr::Aborted;
+        }
         const zip_int64_t at = zip_name_locate(za, c.name.c_str(), 0);
         if (method == 4 && at < 0)
             continue;
