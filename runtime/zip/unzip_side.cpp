@@ -11,9 +11,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace rt {
@@ -138,9 +138,13 @@ int Test(zip_t* za) {
 
 // Two members that land on one file, or a file that another member needs as
 // its folder: whichever came second would fail half-way through the run.
-bool NamesClash(const std::vector<std::string>& paths) {
-    std::set<std::string> files, folders;
+// The receiver is asked as the names go by: true when it asked to stop.
+bool NamesClash(const std::vector<std::string>& paths, bool& stop) {
+    std::unordered_set<std::string> files, folders;
+    files.reserve(paths.size());
     for (const std::string& path : paths) {
+        if ((stop = zipkit::AbortAsked(Unzip().progress)))
+            return false;
         const bool folder = !path.empty() && path.back() == '/';
         const std::string target = folder ? path.substr(0, path.size() - 1) : path;
         if (folder)
@@ -167,6 +171,8 @@ int Extract(zip_t* za, int flags) {
     std::vector<Job> jobs;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t k = 0; k < n; ++k) {
+        if (zipkit::AbortAsked(Unzip().progress))
+            return zerr::Aborted;
         const auto i = static_cast<zip_uint64_t>(k);
         const char* name = zip_get_name(za, i, 0);
         if (!name)
@@ -186,8 +192,11 @@ int Extract(zip_t* za, int flags) {
     std::vector<std::string> paths;
     for (const Job& j : jobs)
         paths.push_back(j.path);
-    if (NamesClash(paths))
+    bool stop = false;
+    if (NamesClash(paths, stop))
         return zerr::RepeatedName;
+    if (stop)
+        return zerr::Aborted;
     const std::string folder = Unzip().folder.empty() ? "." : Unzip().folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ long DayNumber(time_t t) {
 // path; the rest is the folder looked in (the current one when none).
 int Collect(const std::vector<std::string>& masks, int flags, const struct stat* archive,
             std::vector<Candidate>& out) {
-    std::map<std::string, Candidate> byName;
+    std::vector<Candidate> found;
     for (const std::string& pathMask : masks) {
         const fs::path p(pathMask);
         const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -75,11 +74,22 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
                 if ((Zip().after && day < Zip().after) || (Zip().before && day > Zip().before))
                     continue;
             }
-            byName.emplace(c.name, std::move(c));
+            found.push_back(std::move(c));
         }
     }
-    for (auto& [name, c] : byName)
-        out.push_back(std::move(c));
+    // By name; a name two masks found goes in once, as the first found it. The order is
+    // worked out on numbers: moving the files themselves about would take a while.
+    std::vector<size_t> order(found.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return found[a].name < found[b].name; });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](size_t a, size_t b) { return found[a].name == found[b].name; }),
+                order.end());
+    out.reserve(out.size() + order.size());
+    for (const size_t k : order)
+        out.push_back(std::move(found[k]));
     return 0;
 }
 
