@@ -82,8 +82,16 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
     std::vector<size_t> order(found.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return found[a].name < found[b].name; });
+    // A long sort lets the receiver have its turn now and then as well.
+    bool stop = false;
+    unsigned compared = 0;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (++compared % 4096 == 0)
+            stop = zipkit::AbortAsked(Zip().progress) || stop;
+        return found[a].name < found[b].name;
+    });
+    if (stop)
+        return zerr::Aborted;
     order.erase(std::unique(order.begin(), order.end(),
                             [&](size_t a, size_t b) { return found[a].name == found[b].name; }),
                 order.end());
