@@ -3,6 +3,7 @@
 
 #include "backup/archive_contents.h"
 #include "backup/backup_about.h"
+#include "backup/data_file_guard.h"
 #include "backup/lszip_archive.h"
 #include "backup/qorback_window.h"
 #include "backup/zip_progress_proc.h"
@@ -298,6 +299,9 @@ void QORBackAMain() {
     a.ADDFILECOMMENT = a.ADDARCHIVECOMMENT = a.ENCRYPTDATA = a.USETEMPDIR = 0;
     // "QORBackA.INI" holds no setting of the program's own: nothing to read.
     QBA.kitRelease = kKitRelease;
+    // Live data files: an add reads each as one snapshot, an extract never replaces one that
+    // another program holds open.
+    InstallDataFileGuards();
     a.Init("");
     BackupFrame();
     a.Teardown();

@@ -8,18 +8,24 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tdp {
 
 namespace {
 
+// Asked of every file an archive takes: a plain read of the first bytes, nothing more.
 bool IsDatabase(const std::filesystem::path& file) {
     char head[16] = {};
-    std::ifstream in(file, std::ios::binary);
-    return in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
 }
 
 class ReadTransaction : public rt::ZipReadHold {

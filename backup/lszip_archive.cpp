@@ -55,40 +55,51 @@ LSZipArchive::LSZipArchive() = default;
 // ---- progress ----
 
 void ArchiveProgressProc::LetOthersRun() {
-    // The screen and the Cancel button get their turn a few times a second;
-    // more often would slow the kit down for nothing.
+    // The screen and the Cancel button get their turn every 15 ms, and the window is brought up
+    // to date then: a run of many small files would otherwise spend its time on the window.
     const auto now = std::chrono::steady_clock::now();
-    if (rt::Thread() == 0 || now - lastYield_ < std::chrono::milliseconds(40))
+    if (now - lastYield_ < std::chrono::milliseconds(15))
         return;
     lastYield_ = now;
-    rt::Yield();
+    if (a_.APPREF) {
+        if (itemPending_ && a_.MEMBERTEXTA)
+            a_.APPREF->SetText(static_cast<int>(a_.MEMBERTEXTA), item_);
+        itemPending_ = false;
+        a_.APPREF->Display();
+    }
+    if (rt::Thread() != 0)
+        rt::Yield();
+}
+
+void ArchiveProgressProc::ShowItem(const std::string& text) {
+    item_ = text;
+    itemPending_ = true;
+    LetOthersRun();
+}
+
+void ArchiveProgressProc::ShowPercent(int percent) {
+    a_.PROGRESSA.THERMOMETER = percent;
+    const std::string text = PercentText(percent);
+    if (a_.APPREF && a_.PERCENTCOMPLETEDA &&
+        a_.APPREF->GetText(static_cast<int>(a_.PERCENTCOMPLETEDA)) != text)
+        a_.APPREF->SetText(static_cast<int>(a_.PERCENTCOMPLETEDA), text);
+    LetOthersRun();
 }
 
 void ArchiveProgressProc::Item(const std::string& name) {
-    const std::string copy(rt::CutChars(name, 127));
-    if (a_.APPREF && a_.MEMBERTEXTA)
-        a_.APPREF->SetText(a_.MEMBERTEXTA, copy);
     ++a_.ITEMSDONE;
     const long long done = a_.ITEMSDONE;
     const long long value = a_.ITEMSTODO ? done * 99 / a_.ITEMSTODO : done * 2;
     a_.PROGRESSB.THERMOMETER = static_cast<rt::Long>(std::min<long long>(value, 99));
-    if (a_.APPREF) {
-        if (a_.PERCENTCOMPLETEDB)
-            a_.APPREF->SetText(a_.PERCENTCOMPLETEDB,
-                               std::to_string(a_.PROGRESSB.THERMOMETER) + "%");
-        a_.APPREF->Display();
-    }
-    LetOthersRun();
+    const std::string overall = std::to_string(a_.PROGRESSB.THERMOMETER) + "%";
+    if (a_.APPREF && a_.PERCENTCOMPLETEDB &&
+        a_.APPREF->GetText(static_cast<int>(a_.PERCENTCOMPLETEDB)) != overall)
+        a_.APPREF->SetText(static_cast<int>(a_.PERCENTCOMPLETEDB), overall);
+    ShowItem(std::string(rt::CutChars(name, 127)));
 }
 
 void ArchiveProgressProc::Percent(int percent) {
-    a_.PROGRESSA.THERMOMETER = percent;
-    if (a_.APPREF) {
-        if (a_.PERCENTCOMPLETEDA)
-            a_.APPREF->SetText(a_.PERCENTCOMPLETEDA, PercentText(percent));
-        a_.APPREF->Display();
-    }
-    LetOthersRun();
+    ShowPercent(percent);
 }
 
 bool ArchiveProgressProc::Abort() {

@@ -33,10 +33,20 @@ public:
     // Set by the progress window's Cancel button only; cleared by each run.
     bool cancelled = false;
 
-private:
+    // For the assistant's receiver too. The item's name goes to the window when the screen
+    // next gets its turn (names change with every file); a percentage at once when it changes.
+    void ShowItem(const std::string& text);
+    void ShowPercent(int percent);
+    // The screen and Cancel get their turn when it is due.
     void LetOthersRun();
+    // A new run: its first report shows at once.
+    void Restart() { lastYield_ = {}; }
+
+private:
     LSZipArchive& a_;
     std::chrono::steady_clock::time_point lastYield_{};
+    std::string item_;
+    bool itemPending_ = false;
 };
 
 // One member of the directory list, with the mark the contents window keeps.

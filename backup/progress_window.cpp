@@ -23,6 +23,7 @@ ArchiveProgressWindow::ArchiveProgressWindow(LSZipArchive& archive, const std::s
     w.Open();
     // Only this button cancels, and only this program's run.
     a_.progress.cancelled = false;
+    a_.progress.Restart();
     if (auto* cancel = qobject_cast<QAbstractButton*>(w.Widget(kProgressCancel)))
         QObject::connect(cancel, &QAbstractButton::clicked, cancel,
                          [this] { a_.progress.cancelled = true; });

@@ -8,24 +8,11 @@
 namespace tdp {
 
 void ZipProgressProc::Item(const std::string& name) {
-    const std::string shown(rt::CutChars(name, 126));
-    if (a_.APPREF) {
-        if (a_.MEMBERTEXTA)
-            a_.APPREF->SetText(a_.MEMBERTEXTA, shown);
-        a_.APPREF->Display();
-    }
-    // The screen and Cancel get their turn as with the quick backup's runs.
-    a_.progress.Abort();
+    a_.progress.ShowItem(std::string(rt::CutChars(name, 126)));
 }
 
 void ZipProgressProc::Percent(int percent) {
-    a_.PROGRESSA.THERMOMETER = percent;
-    if (a_.APPREF) {
-        if (a_.PERCENTCOMPLETEDA)
-            a_.APPREF->SetText(a_.PERCENTCOMPLETEDA, PercentText(percent));
-        a_.APPREF->Display();
-    }
-    a_.progress.Abort();
+    a_.progress.ShowPercent(percent);
 }
 
 bool ZipProgressProc::Abort() {

@@ -1,17 +1,22 @@
 #include "runtime/zip/extract.h"
 
+#include "runtime/zip/beside.h"
 #include "runtime/zip/kit_state.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace rt::zipkit {
 
 namespace {
+
+constexpr size_t kBuffer = 1 << 18;
+// Folders kept open at a time; an archive's members mostly come folder by folder.
+constexpr size_t kOpenFolders = 64;
 
 class Fd {
 public:
@@ -23,11 +28,6 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
     int release() {
         const int f = fd_;
         fd_ = -1;
@@ -42,49 +42,103 @@ int WriteError(int e) {
     return e == ENOSPC || e == EDQUOT ? zerr::DiskFull : zerr::CreateFile;
 }
 
-// Opens (making it when missing) each folder of `parts`, from `at`; the
-// folders made go to `made`.
-int OpenFolders(int at, const std::vector<std::string>& parts, Fd& out,
-                std::vector<std::vector<std::string>>* made = nullptr) {
-    int cur = ::dup(at);
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const std::string& p = parts[k];
-        int next = ::openat(cur, p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT) {
-            const bool madeHere = ::mkdirat(cur, p.c_str(), 0755) == 0;
-            if (!madeHere && errno != EEXIST) {
-                const int e = errno;
-                ::close(cur);
-                return WriteError(e);
-            }
-            if (made && madeHere)
-                made->emplace_back(parts.begin(), parts.begin() + static_cast<long>(k) + 1);
-            next = ::openat(cur, p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        ::close(cur);
-        if (next < 0)
-            return zerr::CreateFile; // a file or a link where a folder should be
-        cur = next;
-    }
-    out.reset(cur);
-    return 0;
+std::string Joined(const std::vector<std::string>& parts, size_t count) {
+    std::string key;
+    for (size_t k = 0; k < count; ++k)
+        key += (k ? "/" : "") + parts[k];
+    return key;
 }
 
 std::string TempName(const std::string& leaf) {
     static std::atomic<unsigned> counter{0};
-    return "." + leaf + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) +
-           ".part";
+    static const std::string pid = std::to_string(::getpid());
+    return "." + leaf + "." + pid + "." + std::to_string(counter++) + ".part";
 }
 
-int Copy(zip_file_t* f, int fd, const zip_stat_t& member, ZipProgress* progress) {
+// The whole file system the folder is on, flushed beside the caller: 0 or an error number.
+int Flush(int folderFd, ZipProgress* progress, bool* stop) {
+    int error = 0;
+    const bool asked = Beside(progress, [&] {
+        if (::syncfs(folderFd) != 0)
+            error = errno;
+    });
+    if (stop)
+        *stop = asked;
+    return error ? WriteError(error) : 0;
+}
+
+} // namespace
+
+ExtractRun::ExtractRun(int folderFd, bool overwrite, ZipProgress* progress)
+    : root_(folderFd), overwrite_(overwrite), progress_(progress), buffer_(new char[kBuffer]) {
+    char real[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), real, sizeof real - 1);
+    if (n > 0)
+        rootShown_.assign(real, static_cast<size_t>(n));
+}
+
+ExtractRun::~ExtractRun() {
+    ForgetFolders();
+}
+
+void ExtractRun::ForgetFolders() {
+    for (auto& [key, fd] : folders_)
+        ::close(fd);
+    folders_.clear();
+}
+
+int ExtractRun::Folder(const std::vector<std::string>& parts, int& fd,
+                       std::vector<std::vector<std::string>>* made) {
+    if (parts.empty()) {
+        fd = root_;
+        return 0;
+    }
+    const std::string key = Joined(parts, parts.size());
+    if (const auto it = folders_.find(key); it != folders_.end()) {
+        fd = it->second;
+        return 0;
+    }
+    const std::vector<std::string> above(parts.begin(), parts.end() - 1);
+    int parent = -1;
+    if (const int e = Folder(above, parent, made))
+        return e;
+    const char* name = parts.back().c_str();
+    int next = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+        const bool madeHere = ::mkdirat(parent, name, 0755) == 0;
+        if (!madeHere && errno != EEXIST)
+            return WriteError(errno);
+        if (made && madeHere)
+            made->push_back(parts);
+        next = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0)
+        return zerr::CreateFile; // a file or a link where a folder should be
+    if (folders_.size() >= kOpenFolders)
+        ForgetFolders(); // the parent is no longer needed
+    folders_[key] = next;
+    fd = next;
+    return 0;
+}
+
+// The path of a file below the extract folder, for the hook to look at.
+std::string ExtractRun::ShownPath(const std::vector<std::string>& parts, const std::string& leaf) {
+    std::string path = rootShown_;
+    for (const std::string& p : parts)
+        path += (path.empty() ? "" : "/") + p;
+    return path + (path.empty() ? "" : "/") + leaf;
+}
+
+int ExtractRun::Copy(zip_file_t* f, int fd, const zip_stat_t& member) {
     const zip_uint64_t size = (member.valid & ZIP_STAT_SIZE) ? member.size : 0;
-    std::vector<char> buf(1 << 18);
+    char* buf = buffer_.get();
     zip_uint64_t done = 0;
     int last = -1;
     for (;;) {
-        if (AbortAsked(progress))
+        if (AbortAsked(progress_))
             return zerr::Aborted;
-        const zip_int64_t n = zip_fread(f, buf.data(), ReadLimit(member, done, buf.size()));
+        const zip_int64_t n = zip_fread(f, buf, ReadLimit(member, done, kBuffer));
         if (n < 0)
             return MemberReadError(f, member);
         if (n == 0)
@@ -93,7 +147,7 @@ int Copy(zip_file_t* f, int fd, const zip_stat_t& member, ZipProgress* progress)
             return zerr::Structure; // inflates past its declared size
         size_t off = 0;
         while (off < static_cast<size_t>(n)) {
-            const ssize_t w = ::write(fd, buf.data() + off, static_cast<size_t>(n) - off);
+            const ssize_t w = ::write(fd, buf + off, static_cast<size_t>(n) - off);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
@@ -101,27 +155,16 @@ int Copy(zip_file_t* f, int fd, const zip_stat_t& member, ZipProgress* progress)
             off += static_cast<size_t>(w);
         }
         done += static_cast<zip_uint64_t>(n);
-        if (progress && size) {
+        if (progress_ && size) {
             const int p = static_cast<int>(done * 100 / size);
             if (p != last)
-                progress->Percent(last = p > 100 ? 100 : p);
+                progress_->Percent(last = p > 100 ? 100 : p);
         }
     }
 }
 
-} // namespace
-
-// The path of a file below a folder descriptor, for the hook to look at.
-std::string ShownPath(int dir, const std::string& leaf) {
-    char real[4096];
-    const ssize_t n =
-        ::readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), real, sizeof real - 1);
-    return n > 0 ? std::string(real, static_cast<size_t>(n)) + "/" + leaf : leaf;
-}
-
-int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& path,
-                const std::string& shownAs, bool overwrite, ZipProgress* progress,
-                PendingFile& pending) {
+int ExtractRun::WriteMember(zip_t* za, zip_uint64_t index, const std::string& path,
+                            const std::string& shownAs, PendingFile& pending) {
     pending = PendingFile{};
     std::string cur;
     for (char c : path) {
@@ -133,22 +176,22 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
         }
     }
     pending.leaf = cur;
-    if (progress)
-        progress->Item(shownAs);
-    Fd dir;
-    if (const int e = OpenFolders(folderFd, pending.folders, dir, &pending.made))
+    if (progress_)
+        progress_->Item(shownAs);
+    int dir = -1;
+    if (const int e = Folder(pending.folders, dir, &pending.made))
         return e;
     if (pending.leaf.empty())
         return 0; // a folder member
 
     struct stat st {};
-    const bool exists = ::fstatat(dir.get(), cur.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = ::fstatat(dir, cur.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return zerr::CreateFile;
-    if (exists && !overwrite)
+    if (exists && !overwrite_)
         return 0;
     if (ReplaceHook())
-        if (const int e = ReplaceHook()(ShownPath(dir.get(), cur), false))
+        if (const int e = ReplaceHook()(ShownPath(pending.folders, cur), false))
             return e;
 
     zip_stat_t zs;
@@ -159,15 +202,15 @@ int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& 
         return KitError(zip_error_code_zip(zip_get_error(za)), 0);
 
     const std::string temp = TempName(cur);
-    Fd out(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0644));
+    Fd out(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.get() < 0) {
         const int e = errno;
         zip_fclose(f);
         return WriteError(e);
     }
     pending.temp = temp;
-    int e = Copy(f, out.get(), zs, progress);
+    pending.replaces = exists;
+    int e = Copy(f, out.get(), zs);
     zip_fclose(f);
     if (!e && (zs.valid & ZIP_STAT_MTIME)) {
         const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
@@ -197,85 +240,105 @@ int KeepOld(int dir, PendingFile& p) {
     return 0;
 }
 
+} // namespace
+
 // Puts back every target placed so far, the last first.
-void UndoPlacing(int folderFd, std::vector<PendingFile>& files) {
+void ExtractRun::UndoPlacing(std::vector<PendingFile>& files) {
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         PendingFile& p = *it;
         if (!p.placed && p.backup.empty())
             continue;
-        Fd dir;
-        if (OpenFolders(folderFd, p.folders, dir) != 0)
+        int dir = -1;
+        if (Folder(p.folders, dir) != 0)
             continue;
         if (!p.backup.empty())
-            ::renameat(dir.get(), p.backup.c_str(), dir.get(), p.leaf.c_str());
+            ::renameat(dir, p.backup.c_str(), dir, p.leaf.c_str());
         else
-            ::unlinkat(dir.get(), p.leaf.c_str(), 0);
+            ::unlinkat(dir, p.leaf.c_str(), 0);
         p.backup.clear();
         p.placed = false;
     }
 }
 
-int PlaceOne(int folderFd, PendingFile& p) {
-    Fd dir;
-    if (const int e = OpenFolders(folderFd, p.folders, dir))
+int ExtractRun::PlaceOne(PendingFile& p) {
+    int dir = -1;
+    if (const int e = Folder(p.folders, dir))
         return e;
     if (ReplaceHook())
-        if (const int e = ReplaceHook()(ShownPath(dir.get(), p.leaf), true))
+        if (const int e = ReplaceHook()(ShownPath(p.folders, p.leaf), true))
             return e;
-    if (const int e = KeepOld(dir.get(), p))
-        return e;
-    if (::renameat(dir.get(), p.temp.c_str(), dir.get(), p.leaf.c_str()) != 0)
-        return WriteError(errno);
+    // A target that was not there when the file was written is taken without a look first;
+    // should one have come meanwhile, it is kept like any other.
+    const bool placed =
+        !p.replaces && ::renameat2(dir, p.temp.c_str(), dir, p.leaf.c_str(), RENAME_NOREPLACE) == 0;
+    if (!placed) {
+        if (const int e = KeepOld(dir, p))
+            return e;
+        if (::renameat(dir, p.temp.c_str(), dir, p.leaf.c_str()) != 0)
+            return WriteError(errno);
+    }
     p.temp.clear();
     p.placed = true;
     return 0;
 }
 
-} // namespace
-
-int PlaceMembers(int folderFd, std::vector<PendingFile>& files) {
-    // One flush for all: every file is on disk before the first one replaces
-    // its target.
-    if (::syncfs(folderFd) != 0)
-        return WriteError(errno);
+int ExtractRun::PlaceMembers(std::vector<PendingFile>& files) {
+    // A file about to be replaced keeps its old contents until the new one is
+    // on disk: one flush for all before the first rename. New files need none.
+    bool replacing = false;
+    for (const PendingFile& p : files)
+        replacing = replacing || (!p.temp.empty() && p.replaces);
+    if (replacing) {
+        bool stop = false;
+        if (const int e = Flush(root_, progress_, &stop))
+            return e;
+        if (stop)
+            return zerr::Aborted;
+    }
     for (PendingFile& p : files) {
         if (p.temp.empty())
             continue;
-        if (const int e = PlaceOne(folderFd, p)) {
-            UndoPlacing(folderFd, files);
+        int e = AbortAsked(progress_) ? zerr::Aborted : 0;
+        if (!e)
+            e = PlaceOne(p);
+        if (e) {
+            UndoPlacing(files);
             return e;
         }
     }
     for (PendingFile& p : files) {
         if (p.backup.empty())
             continue;
-        Fd dir;
-        if (OpenFolders(folderFd, p.folders, dir) == 0)
-            ::unlinkat(dir.get(), p.backup.c_str(), 0);
+        int dir = -1;
+        if (Folder(p.folders, dir) == 0)
+            ::unlinkat(dir, p.backup.c_str(), 0);
         p.backup.clear();
     }
-    ::syncfs(folderFd); // the renames themselves
+    if (replacing)
+        Flush(root_, progress_, nullptr); // the renames themselves
     return 0;
 }
 
-void DiscardMembers(int folderFd, std::vector<PendingFile>& files) {
+void ExtractRun::DiscardMembers(std::vector<PendingFile>& files) {
     for (PendingFile& p : files) {
         if (p.temp.empty())
             continue;
-        Fd dir;
-        if (OpenFolders(folderFd, p.folders, dir) == 0)
-            ::unlinkat(dir.get(), p.temp.c_str(), 0);
+        int dir = -1;
+        if (Folder(p.folders, dir) == 0)
+            ::unlinkat(dir, p.temp.c_str(), 0);
         p.temp.clear();
     }
 }
 
-void RemoveMadeFolders(int folderFd, std::vector<PendingFile>& files) {
+void ExtractRun::RemoveMadeFolders(std::vector<PendingFile>& files) {
+    ForgetFolders(); // the folders go now: none may be used from the cache again
     for (auto it = files.rbegin(); it != files.rend(); ++it)
         for (auto m = it->made.rbegin(); m != it->made.rend(); ++m) {
             std::vector<std::string> parent(m->begin(), m->end() - 1);
-            Fd dir;
-            if (OpenFolders(folderFd, parent, dir) == 0)
-                ::unlinkat(dir.get(), m->back().c_str(), AT_REMOVEDIR);
+            int dir = -1;
+            if (Folder(parent, dir) == 0)
+                ::unlinkat(dir, m->back().c_str(), AT_REMOVEDIR);
+            ForgetFolders();
         }
 }
 

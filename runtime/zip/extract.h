@@ -1,14 +1,18 @@
 // Writing members into a folder without ever leaving it: every folder on the
 // way is opened relative to the one before and never through a link. A member
 // is first written under a temporary name beside its target (WriteMember);
-// once every member is written, the file system is flushed once and the
-// temporary files are renamed into place (PlaceMembers), or all of them are
-// removed (DiscardMembers). A placing that fails half-way puts back what it
-// replaced, so the folder is as it was or holds every member.
+// once every member is written, the temporary files are renamed into place
+// (PlaceMembers), or all of them are removed (DiscardMembers). When a run
+// replaces files, the file system is flushed once before the first rename, so
+// what was there is never lost to a half-written file. A placing that fails
+// half-way puts back what it replaced, so the folder is as it was or holds
+// every member.
 #pragma once
 
 #include "runtime/zip/kit.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zip.h>
@@ -18,6 +22,7 @@ namespace rt::zipkit {
 struct PendingFile {
     std::vector<std::string> folders; // below the extract folder
     std::string leaf, temp;           // temp empty: nothing to place
+    bool replaces = false;            // the target held a file when it was written
     // Folders the write made (each as its parts), to take away again when
     // the run fails.
     std::vector<std::vector<std::string>> made;
@@ -27,14 +32,44 @@ struct PendingFile {
     std::string backup;
 };
 
-// path: a checked relative path (SafeMemberPath). A folder member (trailing
-// '/') makes the folder. 0 or a kit error number.
-int WriteMember(zip_t* za, zip_uint64_t index, int folderFd, const std::string& path,
-                const std::string& shownAs, bool overwrite, ZipProgress* progress,
-                PendingFile& out);
-int PlaceMembers(int folderFd, std::vector<PendingFile>& files);
-void DiscardMembers(int folderFd, std::vector<PendingFile>& files);
-// After a failed run: removes the folders the writes made, where empty.
-void RemoveMadeFolders(int folderFd, std::vector<PendingFile>& files);
+// What one extract keeps from member to member: the folders below the
+// extract folder, each made and opened once (a few at a time), and one read
+// buffer.
+class ExtractRun {
+public:
+    ExtractRun(int folderFd, bool overwrite, ZipProgress* progress);
+    ~ExtractRun();
+    ExtractRun(const ExtractRun&) = delete;
+    ExtractRun& operator=(const ExtractRun&) = delete;
+
+    // path: a checked relative path (SafeMemberPath). A folder member
+    // (trailing '/') makes the folder. 0 or a kit error number.
+    int WriteMember(zip_t* za, zip_uint64_t index, const std::string& path,
+                    const std::string& shownAs, PendingFile& out);
+    // Renames every written file into place; asks the receiver's Abort() on
+    // the way, and a stop puts everything back (zerr::Aborted).
+    int PlaceMembers(std::vector<PendingFile>& files);
+    void DiscardMembers(std::vector<PendingFile>& files);
+    // After a failed run: removes the folders the writes made, where empty.
+    void RemoveMadeFolders(std::vector<PendingFile>& files);
+
+private:
+    // The descriptor of the folder `parts` below the extract folder (owned
+    // by the run), made when missing (noted in `made`): 0 or an error number.
+    int Folder(const std::vector<std::string>& parts, int& fd,
+               std::vector<std::vector<std::string>>* made = nullptr);
+    std::string ShownPath(const std::vector<std::string>& parts, const std::string& leaf);
+    int Copy(zip_file_t* f, int fd, const zip_stat_t& member);
+    int PlaceOne(PendingFile& p);
+    void UndoPlacing(std::vector<PendingFile>& files);
+    void ForgetFolders();
+
+    int root_;
+    bool overwrite_;
+    ZipProgress* progress_;
+    std::string rootShown_;
+    std::map<std::string, int> folders_; // by parts joined with '/'
+    std::unique_ptr<char[]> buffer_;
+};
 
 } // namespace rt::zipkit

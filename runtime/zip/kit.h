@@ -5,7 +5,10 @@
 // the programs expect: a mask list given to LSZIP_INCLUDE is used by the
 // next LSZIP_EXECUTE, a name given to LSUZ_ZIPNAME by the next LSUZ_EXECUTE,
 // and so on. Every EXECUTE runs to its end inside the call on the caller's
-// thread and reports to the progress receiver given to the INIT call.
+// thread and reports to the progress receiver given to the INIT call; a step
+// that blocks for long (reading a large archive's directory, flushing the
+// disk) is carried out on a system thread meanwhile, the caller asking the
+// receiver's Abort() as it waits.
 //
 // What the kit guarantees:
 // - Archives are standard zip files (zip64 where sizes or counts need it);
@@ -18,9 +21,11 @@
 //   absolute, has a drive letter or a ".." part, or is a link, refuses the
 //   whole run before anything is written. Every file is first written beside
 //   its target and checked against its CRC; only when all of them are
-//   written and flushed are they renamed into place, so a failed or
-//   cancelled extract replaces no file at all. Should a rename fail, the
-//   files already replaced get their old contents back. Two members that
+//   written are they renamed into place (the disk flushed first when any of
+//   them replaces a file), so a failed or cancelled extract replaces no file
+//   at all. Should a rename fail, or Cancel come while they are placed, the
+//   files already placed are taken away and those replaced get their old
+//   contents back. Two members that
 //   land on one file, or a file another member needs as its folder, refuse
 //   the run before anything is written; so does a member whose data inflates
 //   past its declared size, without inflating the rest.

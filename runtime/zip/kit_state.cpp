@@ -31,8 +31,8 @@ ZipMoveHook& MoveHook() {
 
 int MemberReadError(zip_file_t* f, const zip_stat_t& member) {
     const int code = zip_error_code_zip(zip_file_get_error(f));
-    const bool encrypted = (member.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                           member.encryption_method != ZIP_EM_NONE;
+    const bool encrypted =
+        (member.valid & ZIP_STAT_ENCRYPTION_METHOD) && member.encryption_method != ZIP_EM_NONE;
     if (encrypted && (code == ZIP_ER_ZLIB || code == ZIP_ER_CRC || code == ZIP_ER_COMPRESSED_DATA))
         return zerr::BadPassword;
     return KitError(code, 0);

@@ -1,17 +1,19 @@
 // The unzip side of the kit: listing, testing and extracting members.
+#include "runtime/zip/beside.h"
 #include "runtime/zip/extract.h"
 #include "runtime/zip/kit_state.h"
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
+#include "runtime/zip/read_source.h"
 
 #include <cerrno>
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace rt {
@@ -20,8 +22,9 @@ namespace {
 
 using zipkit::Unzip;
 
-// Opens the named archive for reading; the kit's error number on failure.
-zip_t* OpenArchive(int flags, int& error) {
+// Opens the named archive for reading; the kit's error number on failure. A run (`progress`
+// given) reads the directory beside the caller and stops there when asked.
+zip_t* OpenArchive(int flags, int& error, ZipProgress* progress = nullptr) {
     error = 0;
     if (Unzip().archive.empty()) {
         error = zerr::BadArchiveName;
@@ -36,10 +39,28 @@ zip_t* OpenArchive(int flags, int& error) {
         error = zerr::Format;
         return nullptr;
     }
-    int err = 0;
-    zip_t* za = zip_open(Unzip().archive.c_str(), ZIP_RDONLY | flags, &err);
+    // Reading the directory of a large archive takes a while: beside the caller.
+    int err = 0, systemError = 0;
+    zip_t* za = nullptr;
+    const bool stop = zipkit::Beside(progress, [&] {
+        zip_error_t ze;
+        zip_error_init(&ze);
+        if (zip_source_t* src = zipkit::ArchiveReadSource(Unzip().archive, &ze)) {
+            za = zip_open_from_source(src, ZIP_RDONLY | flags, &ze);
+            if (!za)
+                zip_source_free(src);
+        }
+        err = zip_error_code_zip(&ze);
+        systemError = zip_error_code_system(&ze);
+        zip_error_fini(&ze);
+    });
+    if (za && stop) {
+        zip_discard(za);
+        error = zerr::Aborted;
+        return nullptr;
+    }
     if (!za) {
-        error = zipkit::KitError(err, errno);
+        error = zipkit::KitError(err, systemError);
         return nullptr;
     }
     if (!Unzip().password.empty())
@@ -117,9 +138,13 @@ int Test(zip_t* za) {
 
 // Two members that land on one file, or a file that another member needs as
 // its folder: whichever came second would fail half-way through the run.
-bool NamesClash(const std::vector<std::string>& paths) {
-    std::set<std::string> files, folders;
+// The receiver is asked as the names go by: true when it asked to stop.
+bool NamesClash(const std::vector<std::string>& paths, bool& stop) {
+    std::unordered_set<std::string> files, folders;
+    files.reserve(paths.size());
     for (const std::string& path : paths) {
+        if ((stop = zipkit::AbortAsked(Unzip().progress)))
+            return false;
         const bool folder = !path.empty() && path.back() == '/';
         const std::string target = folder ? path.substr(0, path.size() - 1) : path;
         if (folder)
@@ -146,6 +171,8 @@ int Extract(zip_t* za, int flags) {
     std::vector<Job> jobs;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t k = 0; k < n; ++k) {
+        if (zipkit::AbortAsked(Unzip().progress))
+            return zerr::Aborted;
         const auto i = static_cast<zip_uint64_t>(k);
         const char* name = zip_get_name(za, i, 0);
         if (!name)
@@ -165,8 +192,11 @@ int Extract(zip_t* za, int flags) {
     std::vector<std::string> paths;
     for (const Job& j : jobs)
         paths.push_back(j.path);
-    if (NamesClash(paths))
+    bool stop = false;
+    if (NamesClash(paths, stop))
         return zerr::RepeatedName;
+    if (stop)
+        return zerr::Aborted;
     const std::string folder = Unzip().folder.empty() ? "." : Unzip().folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -175,14 +205,16 @@ int Extract(zip_t* za, int flags) {
         return zerr::OpenFile;
     int e = 0;
     std::vector<zipkit::PendingFile> pending(jobs.size());
-    for (size_t k = 0; k < jobs.size() && !e; ++k)
-        e = zipkit::WriteMember(za, jobs[k].index, dir, jobs[k].path, jobs[k].name,
-                                flags & uzop::Overwrite, Unzip().progress, pending[k]);
-    if (!e)
-        e = zipkit::PlaceMembers(dir, pending);
-    zipkit::DiscardMembers(dir, pending);
-    if (e)
-        zipkit::RemoveMadeFolders(dir, pending);
+    {
+        zipkit::ExtractRun run(dir, flags & uzop::Overwrite, Unzip().progress);
+        for (size_t k = 0; k < jobs.size() && !e; ++k)
+            e = run.WriteMember(za, jobs[k].index, jobs[k].path, jobs[k].name, pending[k]);
+        if (!e)
+            e = run.PlaceMembers(pending);
+        run.DiscardMembers(pending);
+        if (e)
+            run.RemoveMadeFolders(pending);
+    }
     ::close(dir);
     return e;
 }
@@ -248,7 +280,7 @@ int LSUZ_EXECUTE(int operation, int flags) {
     }
     case uzop::Extract:
     case uzop::Test: {
-        zip_t* za = OpenArchive(ZIP_CHECKCONS, error);
+        zip_t* za = OpenArchive(ZIP_CHECKCONS, error, Unzip().progress);
         if (!za)
             return error;
         const int result = operation == uzop::Test ? Test(za) : Extract(za, flags);

@@ -1,4 +1,5 @@
 // The zip side of the kit: adding, updating, freshening and deleting members.
+#include "runtime/zip/beside.h"
 #include "runtime/zip/file_source.h"
 #include "runtime/zip/kit_state.h"
 #include "runtime/zip/mask.h"
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +40,7 @@ long DayNumber(time_t t) {
 // path; the rest is the folder looked in (the current one when none).
 int Collect(const std::vector<std::string>& masks, int flags, const struct stat* archive,
             std::vector<Candidate>& out) {
-    std::map<std::string, Candidate> byName;
+    std::vector<Candidate> found;
     for (const std::string& pathMask : masks) {
         const fs::path p(pathMask);
         const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -52,6 +52,8 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
+            if (zipkit::AbortAsked(Zip().progress))
+                return zerr::Aborted;
             const std::string leaf = it->path().filename().string();
             if (!MaskMatches(mask, leaf))
                 continue;
@@ -72,11 +74,30 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
                 if ((Zip().after && day < Zip().after) || (Zip().before && day > Zip().before))
                     continue;
             }
-            byName.emplace(c.name, std::move(c));
+            found.push_back(std::move(c));
         }
     }
-    for (auto& [name, c] : byName)
-        out.push_back(std::move(c));
+    // By name; a name two masks found goes in once, as the first found it. The order is
+    // worked out on numbers: moving the files themselves about would take a while.
+    std::vector<size_t> order(found.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    // A long sort lets the receiver have its turn now and then as well.
+    bool stop = false;
+    unsigned compared = 0;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (++compared % 4096 == 0)
+            stop = zipkit::AbortAsked(Zip().progress) || stop;
+        return found[a].name < found[b].name;
+    });
+    if (stop)
+        return zerr::Aborted;
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](size_t a, size_t b) { return found[a].name == found[b].name; }),
+                order.end());
+    out.reserve(out.size() + order.size());
+    for (const size_t k : order)
+        out.push_back(std::move(found[k]));
     return 0;
 }
 
@@ -141,7 +162,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         return zerr::NoMultipleVolumes;
     if ((flags & zflag::Encrypt) && Zip().password.empty())
         return zerr::BadPassword;
-    if (!ArchiveOrNothing(archive))
+    bool usable = false;
+    if (zipkit::Beside(Zip().progress, [&] { usable = ArchiveOrNothing(archive); }))
+        return zerr::Aborted;
+    if (!usable)
         return zerr::BadArchiveName;
     const bool adding = method >= 2 && method <= 4;
     if (method < 0 || method > 4 || (method == 0 && !(flags & zflag::ArchiveComment)))
@@ -151,7 +175,8 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     const bool exists = ::stat(archive.c_str(), &ast) == 0;
     std::vector<Candidate> files;
     if (adding)
-        Collect(Zip().masks, flags, exists ? &ast : nullptr, files);
+        if (const int e = Collect(Zip().masks, flags, exists ? &ast : nullptr, files))
+            return e;
 
     // An archive to be encrypted is written plainly beside it first; the old
     // archive stays in place until the encrypted one replaces it.
@@ -163,10 +188,19 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         if (work.empty())
             return zerr::TempFile;
     }
-    int err = 0;
-    zip_t* za = zip_open(work.c_str(), adding ? ZIP_CREATE : 0, &err);
+    // Reading the directory of a large archive takes a while: beside the caller.
+    int err = 0, systemError = 0;
+    zip_t* za = nullptr;
+    const bool stop = zipkit::Beside(Zip().progress, [&] {
+        za = zip_open(work.c_str(), adding ? ZIP_CREATE : 0, &err);
+        systemError = errno;
+    });
+    if (za && stop) {
+        zip_discard(za);
+        return zerr::Aborted;
+    }
     if (!za)
-        return err == ZIP_ER_NOENT ? zerr::BadArchiveName : zipkit::KitError(err, errno);
+        return err == ZIP_ER_NOENT ? zerr::BadArchiveName : zipkit::KitError(err, systemError);
 
     zipkit::SourceRun run;
     run.progress = Zip().progress;
@@ -181,6 +215,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     time_t newest = 0;
     std::vector<fs::path> added;
     for (const Candidate& c : files) {
+        if (zipkit::AbortAsked(run.progress)) {
+            zip_discard(za);
+            return zerr::Aborted;
+        }
         const zip_int64_t at = zip_name_locate(za, c.name.c_str(), 0);
         if (method == 4 && at < 0)
             continue;

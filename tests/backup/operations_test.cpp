@@ -147,6 +147,9 @@ TEST_F(BackupDir, ExtractMarkedOrAllWithAndWithoutOverwriteAndFolders) {
 }
 
 TEST_F(BackupDir, ExtractRefusesADataFileHeldOpenElsewhere) {
+    // The program puts the data-file guards in place itself.
+    rt::SetZipReadHook(nullptr);
+    rt::SetZipReplaceHook(nullptr);
     MakeDataFile("songs.tps", 50);
     ASSERT_EQ(std::system("zip -q x.zip songs.tps"), 0);
     fs::create_directory("out");

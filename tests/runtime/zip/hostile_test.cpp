@@ -121,6 +121,24 @@ TEST_F(ZipDir, FailedPlacingPutsBackTheFilesAlreadyReplaced) {
     EXPECT_TRUE(fs::is_empty("dest/z.tps"));
 }
 
+TEST_F(ZipDir, CancelWhilePlacingPutsBackWhatWasPlaced) {
+    // Cancel comes once the second file has taken its place: the first keeps its old contents,
+    // the new file and the folder the run made go again.
+    WriteFile("dest/a.tps", "old a");
+    PyZip("h.zip", "('a.tps', 'new a', 0o100644), ('b.tps', 'new b', 0o100644), "
+                   "('sub/c.tps', 'new c', 0o100644), ('z.tps', 'new z', 0o100644)");
+    struct CancelOnceBIsPlaced : rt::ZipProgress {
+        void Item(const std::string&) override {}
+        void Percent(int) override {}
+        bool Abort() override { return fs::exists("dest/b.tps"); }
+    } cancel;
+    rt::LSUZ_INIT(&cancel);
+    EXPECT_EQ(Unpack("h.zip", "dest"), rt::zerr::Aborted);
+    rt::LSUZ_INIT(&Progress());
+    EXPECT_EQ(ReadFile("dest/a.tps"), "old a");
+    EXPECT_EQ(Names("dest"), std::vector<std::string>{"a.tps"});
+}
+
 namespace {
 
 // One deflated member whose headers declare `declared` bytes while its data
