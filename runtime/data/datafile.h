@@ -449,6 +449,10 @@ private:
     bool holdsLoadMark_ = false;              // while keys it dropped are not committed built
     mutable std::vector<std::string> folded_; // shadow values of the row being written
     mutable std::string selectList_;          // made by the first SelectList()
+    // The last Put: the record, the connection's change count before and after it, and the
+    // fields it wrote. A walk that stands on that record keeps the rows it read ahead.
+    std::int64_t putPointer_ = 0, changesBeforePut_ = -1, changesAfterPut_ = -1;
+    std::vector<std::size_t> putFields_;
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).
