@@ -440,6 +440,7 @@ private:
     bool currentWatched_ = false;
     bool watchArmed_ = false;
     bool streaming_ = false;
+    bool loadCache_ = false; // the batch, part of a load, enlarged the page cache
     int lockWaitMs_ = 5000;
     std::unique_ptr<detail::Cursor> cursor_;
     std::vector<bool> shadowed_; // per field: has a folded shadow column

@@ -3,6 +3,8 @@
 #include "runtime/data/db.h"
 #include "runtime/data/loadmark.h"
 
+#include <utility>
+
 namespace rt {
 
 using layout::Quote;
@@ -47,6 +49,9 @@ int DataFile::Stream() {
                 ReleaseLoadMark();
         }
     }
+    // A load (into an empty file, its keys put off) writes only new pages.
+    if (!deferredKeys_.empty() && db_->Exec("PRAGMA cache_size=-262144") == SQLITE_OK)
+        loadCache_ = true;
     return Ok();
 }
 
@@ -58,10 +63,14 @@ int DataFile::Flush() {
     // Ended before the commit: a commit carried out elsewhere lets other fibers run, and
     // one that flushes this file meanwhile (closing it) has nothing left to commit.
     streaming_ = false;
-    int rc = db_->Commit();
+    // A load's cache shrinks with the commit.
+    const bool shrink = std::exchange(loadCache_, false);
+    int rc = db_->Commit(shrink ? "PRAGMA cache_size=-16000" : nullptr);
     // Taken before any other statement, which would replace SQLite's code and message.
     int code = rc != SQLITE_OK ? Fail(ErrDriver, db_.get()) : 0;
     if (rc != SQLITE_OK) {
+        if (shrink)
+            db_->Exec("PRAGMA cache_size=-16000");
         db_->Exec("ROLLBACK");
         // The rollback may have brought back keys this load had dropped, or dropped again
         // keys built inside the batch.
