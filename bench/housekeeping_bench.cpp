@@ -8,7 +8,10 @@
 //    program handled meanwhile;
 //  - pack: the File Manager's Pack of the song file, from the button to the end of its run,
 //    against the sqlite3 tool's VACUUM of a copy of the same file, as a ratio; and the longest
-//    gap between two events the program handled meanwhile.
+//    gap between two events the program handled meanwhile;
+//  - pad: "pad file numbers" against the sqlite3 tool's UPDATE making the same change, as a
+//    ratio, with the longest gap; over the song file (whose numbers all have letters, so
+//    nothing changes) and over a copy where two songs in three have a short number.
 // The generated song file is kept in a cache folder ("--cache D", default
 // /tmp/tdpbench-cache) and copied for each figure, so later runs skip the generation.
 #include "bench/bench.h"
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -252,39 +256,95 @@ void Pack(const fs::path& songs) {
     std::printf("pack_longest_gap: %.1f ms\n", longest);
 }
 
+// The condition of a file number the padding changes, and the change, as SQL.
+constexpr const char* kShortNumber =
+    "length(rtrim(FileNumber)) < 6 AND trim(FileNumber) <> '' AND trim(FileNumber) NOT "
+    "GLOB '*[^0-9]*' AND CAST(trim(FileNumber) AS INTEGER) > 0";
+constexpr const char* kPadded = "printf('%06d', CAST(trim(FileNumber) AS INTEGER))";
+
+double CpuSeconds(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+long ToolCount(const std::string& file, const std::string& where) {
+    long n = -1;
+    const std::string command =
+        "sqlite3 " + file + " \"SELECT count(*) FROM records WHERE " + where + ";\"";
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(p, "%ld", &n) != 1)
+            n = -1;
+        ::pclose(p);
+    }
+    return n;
+}
+
+// The song file with the album number alone as the file number ("CD-1234" becomes "1234"):
+// two songs in three then need padding. Made once in the cache.
+fs::path CachedShortNumbers(const fs::path& songs) {
+    fs::path file = songs;
+    file.replace_extension(".short.tps");
+    if (fs::exists(file))
+        return file;
+    const std::string part = file.string() + ".part";
+    fs::copy_file(songs, part, fs::copy_options::overwrite_existing);
+    const std::string command = "sqlite3 " + part +
+                                " \"UPDATE records SET FileNumber = substr(FileNumber, 4), "
+                                "_f_FileNumber = substr(_f_FileNumber, 4) WHERE FileNumber "
+                                "LIKE 'CD-%';\"";
+    if (std::system(command.c_str()) != 0) {
+        fs::remove(part);
+        return {};
+    }
+    fs::rename(part, file);
+    return file;
+}
+
 // The "pad file numbers" member over the song file beside one SQL UPDATE that makes the
-// same change on a fresh copy with the sqlite3 tool.
-void PadFileNumbers(const fs::path& songs) {
+// same change on a fresh copy with the sqlite3 tool; `figure` and `tool` name the lines.
+void PadFileNumbers(const fs::path& songs, const std::string& figure, const std::string& toolLine) {
     if (!FreshCatalogue(songs))
         return;
+    ::sync();
     rt::ScriptedMessages answers;
     bench::GapProbe gaps;
-    double seconds = 0, longest = 0;
+    double seconds = 0, longest = 0, cpu = 0;
     rt::Run([&] {
         gaps.Start();
+        const double cpu0 = CpuSeconds(RUSAGE_SELF);
         const auto t0 = Clock::now();
         tdp::PadSongFileNumbers();
         seconds = Seconds(Clock::now() - t0);
+        cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
         longest = gaps.StopMs();
     });
     Tunedeck.Close();
     Album.Close();
+    const long left = ToolCount("tdpdata.tps", kShortNumber);
     fs::copy_file(songs, "tdpdata.tps", fs::copy_options::overwrite_existing);
-    const char* update =
-        "sqlite3 tdpdata.tps \"UPDATE records SET FileNumber = printf('%06d', "
-        "CAST(trim(FileNumber) AS INTEGER)), _f_FileNumber = printf('%06d', "
-        "CAST(trim(FileNumber) AS INTEGER)), _version = _version + 1 WHERE "
-        "length(rtrim(FileNumber)) < 6 AND trim(FileNumber) <> '' AND trim(FileNumber) NOT "
-        "GLOB '*[^0-9]*' AND CAST(trim(FileNumber) AS INTEGER) > 0;\"";
+    ::sync();
+    const std::string update =
+        std::string("sqlite3 tdpdata.tps \"UPDATE records SET FileNumber = ") + kPadded +
+        ", _f_FileNumber = " + kPadded + ", _version = _version + 1 WHERE " + kShortNumber + ";\"";
+    const double toolCpu0 = CpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = Clock::now();
-    const int tool = std::system(update);
+    const int tool = std::system(update.c_str());
     const double theirs = Seconds(Clock::now() - t0);
+    const double toolCpu = CpuSeconds(RUSAGE_CHILDREN) - toolCpu0;
     if (tool != 0)
         std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", tool);
-    std::printf("pad_file_numbers: %.2f s\n", seconds);
-    std::printf("sqlite3_update_pad: %.2f s\n", theirs);
-    std::printf("pad_file_numbers_ratio: %.2f x\n", seconds / theirs);
-    std::printf("pad_file_numbers_longest_gap: %.1f ms\n", longest);
+    const char* name = figure.c_str();
+    std::printf("%s: %.2f s\n", name, seconds);
+    std::printf("%s: %.2f s\n", toolLine.c_str(), theirs);
+    std::printf("%s_ratio: %.2f x\n", name, seconds / theirs);
+    // Processor time (user and system, every thread) moves less with the machine's load.
+    std::printf("%s_cpu: %.2f s\n", name, cpu);
+    std::printf("%s_cpu: %.2f s\n", toolLine.c_str(), toolCpu);
+    std::printf("%s_longest_gap: %.1f ms\n", name, longest);
+    if (left != 0)
+        std::printf("%s_left_unpadded: %ld songs\n", name, left);
 }
 
 } // namespace
@@ -318,8 +378,14 @@ int RunHousekeepingBench(const std::vector<std::string>& args) {
         Walk(songs, options.rows);
     if (only.empty() || only == "pack")
         Pack(songs);
-    if (only.empty() || only == "pad")
-        PadFileNumbers(songs);
+    if (only.empty() || only == "pad") {
+        // Nothing to pad (every number has letters): the walk alone; then a file where two
+        // songs in three change.
+        PadFileNumbers(songs, "pad_file_numbers", "sqlite3_update_pad");
+        const fs::path shortNumbers = CachedShortNumbers(songs);
+        if (!shortNumbers.empty())
+            PadFileNumbers(shortNumbers, "pad_short_numbers", "sqlite3_update_pad_short");
+    }
     Tunedeck.Close();
     Album.Close();
     return 0;

@@ -619,6 +619,24 @@ void SetFilteredWalkLimits(const FilteredWalkLimits& limits) {
     filteredLimits = limits;
 }
 
+namespace {
+
+// Inside a write transaction a Put of the record the walk stands on changes none of the rows
+// it read ahead, so they stay unless the Put moved that record in the walk's order (a walk
+// of single reads might then meet it again).
+bool KeptThroughPut(const DataFile& f, Cursor& c) {
+    ReadToken& t = c.ahead.token;
+    if (!t.inWrite || !c.withRowid || !t.db)
+        return false;
+    const std::int64_t now = sqlite3_total_changes64(t.db->handle());
+    if (!FileInternals::OnlyPutOf(f, c.rowid, t.changes, now, c.key, c.parts.empty()))
+        return false;
+    t.changes = now;
+    return StillValid(t);
+}
+
+} // namespace
+
 int Step(DataFile& f, Cursor& c, bool forward) {
     Db* db = FileInternals::Conn(f);
     if (!db) {
@@ -628,7 +646,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     ReadToken token = EnterRead(db);
     auto& ahead = c.ahead;
     if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
-        ahead.token.generation == token.generation && StillValid(ahead.token)) {
+        ahead.token.generation == token.generation &&
+        (StillValid(ahead.token) || KeptThroughPut(f, c))) {
         if (ahead.next < ahead.count) {
             Serve(f, c);
             ClearError();

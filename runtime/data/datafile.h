@@ -444,6 +444,7 @@ private:
     bool currentWatched_ = false;
     bool watchArmed_ = false;
     bool streaming_ = false;
+    bool loadCache_ = false; // the batch, part of a load, enlarged the page cache
     int lockWaitMs_ = 5000;
     std::unique_ptr<detail::Cursor> cursor_;
     std::vector<bool> shadowed_; // per field: has a folded shadow column
@@ -453,6 +454,10 @@ private:
     bool holdsLoadMark_ = false;              // while keys it dropped are not committed built
     mutable std::vector<std::string> folded_; // shadow values of the row being written
     mutable std::string selectList_;          // made by the first SelectList()
+    // The last Put: the record, the connection's change count before and after it, and the
+    // fields it wrote. A walk that stands on that record keeps the rows it read ahead.
+    std::int64_t putPointer_ = 0, changesBeforePut_ = -1, changesAfterPut_ = -1;
+    std::vector<std::size_t> putFields_;
 };
 
 // A copy of one file's record, for compare-and-restore (forms, snapshots).

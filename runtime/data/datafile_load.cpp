@@ -3,6 +3,8 @@
 #include "runtime/data/db.h"
 #include "runtime/data/loadmark.h"
 
+#include <utility>
+
 namespace rt {
 
 using layout::Quote;
@@ -13,9 +15,10 @@ int DataFile::Stream() {
         return e;
     if (streaming_ || !attachedAs_.empty())
         return Ok(); // already batched (or inside a transaction)
-    // A batch touches pages of every key; a large cache keeps them from spilling to the
-    // journal and the file before the commit.
-    db_->Exec("PRAGMA cache_size=-262144");
+    // The batch keeps the connection's page cache. A larger one saves a few spills of
+    // written pages, but every page it grows by is fresh memory the system has to hand over,
+    // and a walk that reads the whole file grows it to its full size: over a large file that
+    // costs more than the spills it saves.
     detail::BeforeWrite();
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
@@ -46,6 +49,9 @@ int DataFile::Stream() {
                 ReleaseLoadMark();
         }
     }
+    // A load (into an empty file, its keys put off) writes only new pages.
+    if (!deferredKeys_.empty() && db_->Exec("PRAGMA cache_size=-262144") == SQLITE_OK)
+        loadCache_ = true;
     return Ok();
 }
 
@@ -57,12 +63,14 @@ int DataFile::Flush() {
     // Ended before the commit: a commit carried out elsewhere lets other fibers run, and
     // one that flushes this file meanwhile (closing it) has nothing left to commit.
     streaming_ = false;
-    // The batch's cache shrinks with the commit: giving its pages back takes time too.
-    int rc = db_->Commit("PRAGMA cache_size=-16000");
+    // A load's cache shrinks with the commit.
+    const bool shrink = std::exchange(loadCache_, false);
+    int rc = db_->Commit(shrink ? "PRAGMA cache_size=-16000" : nullptr);
     // Taken before any other statement, which would replace SQLite's code and message.
     int code = rc != SQLITE_OK ? Fail(ErrDriver, db_.get()) : 0;
     if (rc != SQLITE_OK) {
-        db_->Exec("PRAGMA cache_size=-16000");
+        if (shrink)
+            db_->Exec("PRAGMA cache_size=-16000");
         db_->Exec("ROLLBACK");
         // The rollback may have brought back keys this load had dropped, or dropped again
         // keys built inside the batch.

@@ -3,6 +3,8 @@
 #include "runtime/data/db.h"
 #include "runtime/data/internal.h"
 
+#include <algorithm>
+
 namespace rt {
 
 using detail::Err;
@@ -135,7 +137,9 @@ int DataFile::Put() {
         return f.IsMemo() ? CutChars(f.getText(record), static_cast<std::size_t>(f.width))
                           : RTrim(f.getText(record));
     };
-    std::vector<std::size_t> changed;
+    std::vector<std::size_t>& changed = putFields_;
+    changed.clear();
+    changesBeforePut_ = changesAfterPut_ = -1;
     for (std::size_t i = 0; i < decl_.fields.size(); ++i) {
         const auto& f = decl_.fields[i];
         const bool same =
@@ -180,14 +184,36 @@ int DataFile::Put() {
     sqlite3_bind_int64(st, n++, current_);
     if (currentWatched_)
         sqlite3_bind_int64(st, n, currentVersion_);
+    sqlite3* h = Conn()->handle();
+    const std::int64_t before = sqlite3_total_changes64(h);
     if (sqlite3_step(st) != SQLITE_DONE)
         return WriteFailed(false);
-    if (sqlite3_changes(Conn()->handle()) == 0)
+    if (sqlite3_changes(h) == 0)
         return Fail(currentWatched_ ? ErrChanged : ErrNoRecord);
+    putPointer_ = current_;
+    changesBeforePut_ = before;
+    changesAfterPut_ = sqlite3_total_changes64(h);
     ++currentVersion_;
     KnowStored();
     return Ok();
 }
+
+namespace detail {
+
+bool FileInternals::OnlyPutOf(const DataFile& f, std::int64_t pointer, std::int64_t since,
+                              std::int64_t now, int key, bool storedOrder) {
+    if (f.changesBeforePut_ != since || f.changesAfterPut_ != now || f.putPointer_ != pointer)
+        return false;
+    if (key < 0)
+        return storedOrder || f.putFields_.empty();
+    const auto& components = f.decl_.keys[static_cast<std::size_t>(key)].components;
+    return std::none_of(f.putFields_.begin(), f.putFields_.end(), [&](std::size_t field) {
+        return std::find(components.begin(), components.end(), static_cast<int>(field)) !=
+               components.end();
+    });
+}
+
+} // namespace detail
 
 int DataFile::Delete() {
     if (int e = CheckWritable(true))

@@ -43,6 +43,12 @@ struct FileInternals {
     static std::string SortColumn(const DataFile& f, int field, bool noCase) {
         return f.SortColumn(field, noCase);
     }
+    // True when the only change on the file's connection from change count `since` to
+    // `now` was a Put of the record at `pointer` that wrote no field of key `key` (-1 with
+    // `storedOrder`: a walk in stored order, which a Put never reorders; -1 without: an
+    // order of its own, kept only when the Put wrote no field).
+    static bool OnlyPutOf(const DataFile& f, std::int64_t pointer, std::int64_t since,
+                          std::int64_t now, int key, bool storedOrder);
     // "" when the key is not optional.
     static std::string OptionalCondition(const DataFile& f, int key) {
         return f.OptionalCondition(key);

@@ -2,6 +2,8 @@
 // a walk of single reads gives, whatever is written between their steps.
 #include "fixture.h"
 #include "runtime/base/message.h"
+#include "runtime/data/db.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/read_scope.h"
 
 #include <functional>
@@ -196,6 +198,101 @@ TEST_F(ReadScopeTest, ABatchReadsAheadUntilItWritesOrEnds) {
         seen += SNG.Artist.str();
     ASSERT_EQ(Songs.Flush(), 0);
     EXPECT_EQ(seen, "ABCDEEFGH");
+}
+
+// Counts the SELECT statements a connection runs while it lives.
+class SelectCount {
+public:
+    explicit SelectCount(rt::DataFile& f) : db_(rt::detail::FileInternals::Conn(f)->handle()) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* stmt, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql && std::string_view(sql).starts_with("SELECT"))
+                    ++static_cast<SelectCount*>(self)->n;
+                return 0;
+            },
+            this);
+    }
+    ~SelectCount() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    int n = 0;
+
+private:
+    sqlite3* db_;
+};
+
+TEST_F(ReadScopeTest, AWalkInsideABatchKeepsItsRowsAcrossWritesOfTheRecordItStandsOn) {
+    // Each case walks the file, writes each record it reads back through the rule, and must
+    // see the rows a walk of single reads outside a batch sees. A write that leaves the
+    // walk's order alone keeps the rows read ahead (one statement for the whole walk); one
+    // that moves the record ahead in the order, or touches another record, reads again.
+    struct Case {
+        const char* name;
+        bool byArtist; // else stored order
+        std::function<void(rt::DataFile&, fixture::SongRec&)> rule;
+        std::string seen;
+        bool oneRead;
+    };
+    const std::vector<Case> cases = {
+        {"stored order, a field", false, [](rt::DataFile&, fixture::SongRec& r) { r.Rating = 7; },
+         "ABCDEFG", true},
+        {"stored order, every field", false,
+         [](rt::DataFile&, fixture::SongRec& r) {
+             r.Artist = r.Artist.str() + "x";
+             r.Title = "u";
+         },
+         "ABCDEFG", true},
+        {"by artist, a field outside the key", true,
+         [](rt::DataFile&, fixture::SongRec& r) { r.Media = "CD"; }, "ABCDEFG", true},
+        {"by artist, the record moves ahead", true,
+         [](rt::DataFile&, fixture::SongRec& r) {
+             if (r.Artist.str() == "B")
+                 r.Artist = "DD";
+         },
+         "ABCDDDEFG", false},
+        {"by artist, another record written", true,
+         [](rt::DataFile& f, fixture::SongRec& r) {
+             if (r.Artist.str() != "B")
+                 return;
+             const std::string at = f.Position();
+             r.ID = 6;
+             ASSERT_EQ(f.Get(f.KeyNamed("KeyID")), 0);
+             r.Artist = "FF";
+             ASSERT_EQ(f.Put(), 0);
+             ASSERT_EQ(f.Reget(at), 0);
+         },
+         "ABCDEFFG", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "in a batch" : "single reads");
+            ASSERT_EQ(Songs.Close(), 0);
+            TearDown();
+            SetUp();
+            if (batch) {
+                ASSERT_EQ(Songs.Stream(), 0);
+            }
+            SelectCount selects(Songs);
+            if (c.byArtist)
+                Songs.Set(ByArtist());
+            else
+                Songs.Set();
+            std::string seen;
+            while (Songs.Next() == 0) {
+                seen += SNG.Artist.str().substr(0, 2);
+                c.rule(Songs, SNG);
+                ASSERT_EQ(Songs.Put(), 0);
+            }
+            EXPECT_EQ(seen, c.seen);
+            if (batch) {
+                ASSERT_EQ(Songs.Flush(), 0);
+                if (c.oneRead) {
+                    EXPECT_EQ(selects.n, 1);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
