@@ -74,7 +74,9 @@ function(tdp_test name)
   endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
+  # Settings files (window positions among them) go to a folder of this test program's own,
+  # never the user's, so test programs running side by side do not read each other's.
   set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TDP_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-      ${TDP_SANITIZE_TEST_ENV})
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name} ${TDP_SANITIZE_TEST_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
