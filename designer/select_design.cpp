@@ -10,6 +10,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/engine/design_files.h"
+#include "runtime/engine/report_designer.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
 
@@ -107,6 +108,7 @@ bool ToolbarKey(BrowseEngine& engine, rt::Window& w, int control) {
 void SelectDesign() {
     RefreshCompileInfo();
     const rt::Long typeNumber = R_T.TypeNumber;
+    const std::string typeName(rt::RTrim(R_T.TypeName.str()));
     FileUse use;
     use.Add(R_Design);
     const BrowseMember member = Member(typeNumber, use);
@@ -185,6 +187,7 @@ void SelectDesign() {
                 response = ResponseCancelled;
                 w.Post(rt::Event::CloseWindow);
             } else if (ev->control == kSelectDesignDesigner) {
+                rt::engine::OpenNextEditorOnType(typeName);
                 StartProcedure("THEREPORTDESIGNER", 50000);
             }
             break;

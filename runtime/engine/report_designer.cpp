@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace rt::engine {
 
@@ -48,6 +51,15 @@ constexpr AddButton kAddButtons[] = {
 // The left edge and top of the canvas, and the room kept right and below, in dialog units.
 constexpr int kCanvasX = 142, kCanvasY = 48, kGap = 4;
 
+// Handed from the thread that starts an editor to the editor's own thread.
+std::mutex startTypeLock;
+std::string startType;
+
+std::string TakeStartType() {
+    std::lock_guard<std::mutex> hold(startTypeLock);
+    return std::exchange(startType, std::string());
+}
+
 class LayoutEditor {
 public:
     LayoutEditor() : w_(kTitle, 416, 250) {}
@@ -69,9 +81,14 @@ public:
         zoomText_ = kZooms[kDefaultZoom - 1].text;
         w_.SetChoice(kEdZoom, kDefaultZoom);
         if (!types_.empty()) {
-            typeText_ = types_.front();
-            w_.SetChoice(kEdType, 1);
-            ShowType(types_.front());
+            const std::string wanted = TakeStartType();
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < types_.size(); ++i)
+                if (rt::EqualFolded(types_[i], wanted))
+                    first = i;
+            typeText_ = types_[first];
+            w_.SetChoice(kEdType, static_cast<int>(first) + 1);
+            ShowType(types_[first]);
         }
         Enable();
         while (auto ev = w_.Accept())
@@ -521,6 +538,11 @@ LayoutCanvas* CanvasOf(rt::Window& w) {
         if (auto* canvas = dynamic_cast<LayoutCanvas*>(child))
             return canvas;
     return nullptr;
+}
+
+void OpenNextEditorOnType(std::string_view typeName) {
+    std::lock_guard<std::mutex> hold(startTypeLock);
+    startType = std::string(typeName);
 }
 
 } // namespace rt::engine

@@ -48,6 +48,10 @@ enum ReportDesignerControl : int {
     kEdCanvas,
 };
 
+// The type the next editor started shows first (a design selection names the type it lists);
+// without one, the first type.
+void OpenNextEditorOnType(std::string_view typeName);
+
 // The canvas of an editor window (tests).
 LayoutCanvas* CanvasOf(rt::Window& w);
 

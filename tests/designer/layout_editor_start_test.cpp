@@ -67,7 +67,8 @@ protected:
 
 TEST_F(LayoutEditorStartTest, SelectDesignsDesignerOpensTheEditorAndListsItsChangesOnRefresh) {
     rt::engine::ClearDesignFiles();
-    rt::engine::SetReportTypes({{"Songs", 3, {}}, {"Albums", 3, {}}});
+    // Songs is not the first type: the editor opens on the type the selection lists.
+    rt::engine::SetReportTypes({{"Albums", 3, {}}, {"Songs", 3, {}}});
     Glo_Layoutfile_Name = "r_layout.tps";
     SETRPTDESFILENAMES();
     for (const char* name : {"Plain", "Wide", "Bold"})
