@@ -340,7 +340,8 @@ void LargeSnapshotTest::WalkInSortedOrder(int kSongs, int& pauses, bool scoped, 
     ASSERT_EQ(Songs.Stream(), 0);
     for (int id = 1; id <= kSongs; ++id) {
         Songs.Clear();
-        const int m = (id * 7919) % 7, rating = (id * 104729) % 11;
+        const int m = static_cast<int>(id * 7919LL % 7),
+                  rating = static_cast<int>(id * 104729LL % 11);
         SNG.Artist = "A" + std::to_string(id % 97);
         SNG.Title = "T" + std::to_string(id);
         SNG.Media = media[m];
