@@ -53,15 +53,8 @@ bool LSZipArchive::MarkRow(int row, bool on) {
 int LSZipArchive::ListDirectory() {
     if (!LSZQ)
         LSZQ = std::make_unique<std::vector<LSZEntry>>();
-    LSZQ->clear();
-    S_ZIPMEMBERS = 0;
-    S_OSIZE = S_CSIZE = 0;
-    S_CRATIO = 0;
     // A new list: positions kept from the old one would point at other members.
-    SHIFTMOUSELEFTPOS = SHIFTMOUSELEFTNEWPOS = SHIFTMOUSELEFTOLDPOS = 0;
-    NEWSELECTPOINTER = OLDSELECTPOINTER = LASTACTION = 0;
-    BYVAR = MULTISELECT = 0;
-    MARKSSHOWN = false;
+    ClearListState();
     ARCHIVECOMMENT.Clear();
     const std::string name = ZIPARCHIVENAME.str();
     if (name.empty())
@@ -165,7 +158,7 @@ void LSZipArchive::SortDirectory(int key, bool descending, int current) {
     LASTACTION = 1;
 }
 
-void LSZipArchive::CloseArchive() {
+void LSZipArchive::ClearListState() {
     if (LSZQ)
         LSZQ->clear();
     S_ZIPMEMBERS = 0;
@@ -175,6 +168,10 @@ void LSZipArchive::CloseArchive() {
     NEWSELECTPOINTER = OLDSELECTPOINTER = LASTACTION = 0;
     BYVAR = MULTISELECT = 0;
     MARKSSHOWN = false;
+}
+
+void LSZipArchive::CloseArchive() {
+    ClearListState();
     ZIPWILDCARD.Clear();
     // The password goes from memory, not only from the field.
     ZIPPASSWORD.Clear();

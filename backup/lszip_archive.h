@@ -220,6 +220,8 @@ public:
     ArchiveProgressProc progress{*this};
 
 private:
+    // No members listed: counts, totals, selection and marks back to nothing.
+    void ClearListState();
     bool MarkRow(int row, bool on); // false when the row is not in the list
     int UnzipRun(bool restore);
     int UnzipOperation(bool extract);

@@ -113,12 +113,8 @@ RunFigures RunOnce(bool preview, const QString& pdf) {
 
 int RunAlbumSongsBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
-    fs::path source = "/tmp/m1";
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-        if (args[i] == "--source")
-            source = args[i + 1];
     bench::OffscreenApp app;
-    source = fs::absolute(source);
+    const fs::path source = fs::absolute(options.source);
     bench::WorkDir dir(options.dir);
     for (const char* f : {"tdpdata.tps", "tdpalbum.tps", "TDPCAT.tps", "tdpmedia.tps"})
         if (fs::exists(source / f))

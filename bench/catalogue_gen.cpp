@@ -60,6 +60,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.rows = std::atol(args[i + 1].c_str());
         else if (args[i] == "--dir")
             o.dir = args[i + 1];
+        else if (args[i] == "--source")
+            o.source = args[i + 1];
     }
     return o;
 }

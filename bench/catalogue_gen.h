@@ -32,10 +32,11 @@ struct Slowest {
     void Note(const std::string& figure, double figureMs);
 };
 
-// "--rows N" and "--dir D", in any order.
+// "--rows N", "--dir D" and "--source S", in any order.
 struct Options {
     long rows = 1000000;
-    std::string dir; // empty: a private temporary folder
+    std::string dir;                // empty: a private temporary folder
+    std::string source = "/tmp/m1"; // a catalogue folder read (copied from) by some sets
 };
 Options ParseOptions(const std::vector<std::string>& args);
 

@@ -178,12 +178,8 @@ void ResetPeakMemory() {
 
 int RunWizardBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
-    fs::path source = "/tmp/m1";
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2)
-        if (args[i] == "--source")
-            source = args[i + 1];
     bench::OffscreenApp app;
-    source = fs::absolute(source);
+    const fs::path source = fs::absolute(options.source);
     bench::WorkDir dir(options.dir);
     fs::copy_file(source / "tdpdata.tps", "tdpdata.tps", fs::copy_options::overwrite_existing);
     if (Tunedeck.Open() != 0) {
