@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -61,6 +62,20 @@ inline int RowCount(rt::Window* w, int list) {
     return m ? m->rowCount() : -1;
 }
 
+// Lets the window's thread take its OpenWindow first: a user cannot reach a window before it
+// shows, and what that event fills in would overwrite what was typed.
+inline void WaitOpened(rt::Window* w) {
+    const rt::Long thread = w->OwnerThread();
+    WaitFor(
+        [w, thread] {
+            const auto* q = rt::detail::Queue(thread);
+            return !q || std::none_of(q->begin(), q->end(), [w](const rt::detail::Queued& i) {
+                return i.window == w && i.record.event == rt::Event::OpenWindow;
+            });
+        },
+        "the window's OpenWindow");
+}
+
 inline void Click(rt::Window* w, int control) {
     auto* b = qobject_cast<QAbstractButton*>(w->Widget(control));
     ASSERT_NE(b, nullptr) << "control " << control;
@@ -69,6 +84,7 @@ inline void Click(rt::Window* w, int control) {
 
 // Types into an entry as a user would, then leaves it.
 inline void Type(rt::Window* w, int control, const std::string& text) {
+    WaitOpened(w);
     auto* e = qobject_cast<QLineEdit*>(w->Widget(control));
     ASSERT_NE(e, nullptr) << "control " << control;
     e->setText(QString::fromStdString(text));
