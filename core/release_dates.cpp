@@ -1,7 +1,11 @@
-// Release dates: telling a bare year from a day number.
+// Release dates: telling a bare year from a day number, showing and reading each, and where a
+// typed year locates among both.
 #include "core/release_dates.h"
 
+#include "runtime/base/datetime.h"
 #include "runtime/base/text.h"
+
+#include <algorithm>
 
 namespace tdp {
 
@@ -9,11 +13,31 @@ bool IsReleaseDateField(std::string_view name) {
     return rt::Upper(name).ends_with(":RELEASEDATE");
 }
 
+bool IsReleaseDay(const rt::Value& releaseDate) {
+    return releaseDate.ToInt() >= kFirstReleaseDay;
+}
+
+bool DayShowsAsYear(std::string_view picture) {
+    std::string_view p = rt::Trim(picture);
+    if (!p.empty() && p[0] == '@')
+        p.remove_prefix(1);
+    return !p.empty() && p[0] != 'd' && p[0] != 'D';
+}
+
 std::optional<std::string> ReleaseYearText(const rt::Value& releaseDate) {
     const std::int64_t v = releaseDate.ToInt();
     if (v > 0 && v < kFirstReleaseDay)
         return std::to_string(v);
     return std::nullopt;
+}
+
+std::optional<std::string> ReleaseDateText(const rt::Value& releaseDate,
+                                           std::string_view picture) {
+    if (IsReleaseDay(releaseDate) && DayShowsAsYear(picture)) {
+        const int year = rt::YearOf(static_cast<rt::Date>(releaseDate.ToInt()));
+        return year > 0 ? std::optional(std::to_string(year)) : std::nullopt;
+    }
+    return ReleaseYearText(releaseDate);
 }
 
 std::optional<rt::Value> ReadReleaseYear(std::string_view text) {
@@ -25,6 +49,36 @@ std::optional<rt::Value> ReadReleaseYear(std::string_view text) {
     if (year < 1 || year >= kFirstReleaseDay)
         return std::nullopt;
     return rt::Value(year);
+}
+
+std::optional<rt::Value> ReadReleaseDate(std::string_view text, const rt::Value& current,
+                                         std::string_view picture) {
+    if (const auto shown = ReleaseDateText(current, picture); shown && rt::Trim(text) == *shown)
+        return current;
+    return ReadReleaseYear(text);
+}
+
+std::optional<rt::Value> ReleaseYearLocate::Next(const rt::Value& found) const {
+    if (second && IsReleaseDay(found) != IsReleaseDay(first))
+        return second;
+    return std::nullopt;
+}
+
+std::optional<ReleaseYearLocate> LocateReleaseYear(std::string_view text, bool descending) {
+    const std::optional<rt::Value> typed = ReadReleaseYear(text);
+    if (!typed)
+        return std::nullopt;
+    const int year = static_cast<int>(typed->ToInt());
+    if (descending) {
+        // The days come first, down to the last day of the year; a year before the first
+        // day number has no days.
+        const rt::Date last = rt::DateFromYmd(year, 12, 31);
+        if (last < kFirstReleaseDay)
+            return ReleaseYearLocate{*typed, std::nullopt};
+        return ReleaseYearLocate{rt::Value(static_cast<std::int64_t>(last)), typed};
+    }
+    const std::int64_t first = std::max<std::int64_t>(rt::DateFromYmd(year, 1, 1), kFirstReleaseDay);
+    return ReleaseYearLocate{*typed, rt::Value(first)};
 }
 
 } // namespace tdp

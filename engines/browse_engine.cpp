@@ -200,6 +200,7 @@ void BrowseEngine::Open() {
         throw std::logic_error("browse " + m_.name + ": no sort order");
 
     format_ = ApplyDateFormat(m_.listFormat, DateFormat.str(), m_.dayColumns);
+    releasePicture_ = rt::RTrim(DateFormat.str());
     page_.clear();
     currentRow_ = 0;
     loadEnabled_ = true;
@@ -321,7 +322,7 @@ BrowseRow BrowseEngine::MakeRow() {
         row.values.push_back(owner ? owner->GetField(f)
                                    : m_.computedFields[static_cast<std::size_t>(f)].second());
     for (int i : releaseDates_)
-        if (auto year = ReleaseYearText(row.values[static_cast<std::size_t>(i)]))
+        if (auto year = ReleaseDateText(row.values[static_cast<std::size_t>(i)], releasePicture_))
             row.shown.emplace_back(i, std::move(*year));
     row.position = sorts_[sort_]->view->Position();
     return row;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,10 @@ struct BrowseColumnOrder {
     // Reads the incremental locator's text as the field's value (a date typed into a date
     // column); empty: text as it is, a number field its leading number.
     std::function<rt::Value(const std::string&)> locatorValue;
+    // A second look for a column whose order runs through two kinds of value (bare years, then
+    // days): given the locator's text and the value of the row the first look found, where
+    // to look next; nullopt stays there.
+    std::function<std::optional<rt::Value>(const std::string&, const rt::Value&)> locatorAgain;
 };
 
 // A sort order with an incremental locator on `locatorField`, whose thumb (unless fixed)
@@ -334,6 +339,7 @@ private:
     std::vector<std::unique_ptr<SortState>> sorts_;
     std::vector<std::pair<rt::DataFile*, int>> pageFields_;
     std::vector<int> releaseDates_; // page fields (0-based) holding release dates
+    std::string releasePicture_;    // the date setting their columns show them through
     std::string query_;
     std::string format_;
     // The column order's own sort order, kept while its state (sorts_[columnState_]) uses it.

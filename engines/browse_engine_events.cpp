@@ -223,6 +223,15 @@ void BrowseEngine::IncrementalLocate(std::string_view character) {
         file_.SetField(s.rangeField, s.savedReset);
     ClearKeyTail(LeadComponents() + 1);
     LocateAtKeyValue(LeadComponents() + 1);
+    // The row found is in the buffer (its page fields, the ordered column's among them).
+    if (s.locatorAgain && !page_.empty())
+        if (auto again = s.locatorAgain(s.locator, s.fieldFile->GetField(s.locatorField))) {
+            s.fieldFile->SetField(s.locatorField, *again);
+            if (s.rangeField >= 0)
+                file_.SetField(s.rangeField, s.savedReset);
+            ClearKeyTail(LeadComponents() + 1);
+            LocateAtKeyValue(LeadComponents() + 1);
+        }
 }
 
 } // namespace tdp
@@ -261,6 +270,7 @@ int BrowseEngine::OrderByColumn(const BrowseColumnOrder& order) {
     s->locatorField = field;
     s->thumbField = field;
     s->locatorValue = order.locatorValue;
+    s->locatorAgain = order.locatorAgain;
     s->view = std::make_unique<rt::View>(file_);
     JoinView(*s); // first: the order may name a joined field
     if (s->view->Order(order.order) != 0)

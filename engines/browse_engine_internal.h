@@ -57,6 +57,7 @@ struct BrowseEngine::SortState {
     rt::Value savedReset;
     // A column order's reading of the locator text (BrowseColumnOrder::locatorValue).
     std::function<rt::Value(const std::string&)> locatorValue;
+    std::function<std::optional<rt::Value>(const std::string&, const rt::Value&)> locatorAgain;
     bool HasSteps() const { return decl->thumb != BrowseThumb::Fixed; }
 };
 

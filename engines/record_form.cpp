@@ -231,10 +231,21 @@ void RecordForm::OpenWindow(rt::Window& w) {
             if (!picture.empty() && (picture[0] == 'd' || picture[0] == 'D'))
                 w.SetPicture(n, "@" + DateFormat.str());
         }
-    // A release date holding a bare year shows and is typed as that year under any picture.
+    // A release date holding a bare year shows and is typed as that year under any picture,
+    // a day as its year under Year Only; left alone, the entry keeps the day.
     for (const RecordFormField& f : m_.fields)
-        if (IsReleaseDateField(f.field) && w.Type(f.control) == rt::ControlType::Entry)
-            w.SetValueTexts(f.control, {ReleaseYearText, ReadReleaseYear});
+        if (IsReleaseDateField(f.field) && w.Type(f.control) == rt::ControlType::Entry) {
+            const rt::BoundField bound = rt::FindBoundField(f.field);
+            if (!bound.file)
+                continue;
+            const std::string picture = w.GetPicture(f.control);
+            w.SetValueTexts(
+                f.control,
+                {[picture](const rt::Value& v) { return ReleaseDateText(v, picture); },
+                 [picture, bound](std::string_view text) {
+                     return ReadReleaseDate(text, bound.file->GetField(bound.field), picture);
+                 }});
+        }
     if (m_.dittoKey && m_.dittoControl)
         w.SetAlert(m_.dittoControl, m_.dittoKey);
     if (request_ == InsertRequest)

@@ -34,11 +34,13 @@ std::string SongsFormat() {
 
 constexpr int kReleaseField = 5;
 
-// The album's songs, whose release date shows a bare year as the year.
+// The album's songs, whose release date shows a bare year as the year, and a day as its year
+// under Year Only.
 class PlayerSongRows : public rt::QueueRows {
 public:
     std::optional<std::string> Shown(int row, int field) const override {
-        return field == kReleaseField ? ReleaseYearText(Field(row, field)) : std::nullopt;
+        return field == kReleaseField ? ReleaseDateText(Field(row, field), DateFormat.str())
+                                      : std::nullopt;
     }
 };
 

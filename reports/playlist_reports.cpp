@@ -65,9 +65,10 @@ public:
         return names_.Get(name);
     }
 
-    // A release date below 3000 holds a year alone: it prints as that year.
+    // A release date below 3000 holds a year alone: it prints as that year; under Year Only
+    // a day prints as its year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        return IsReleaseDateField(c.field) ? ReleaseYearText(v) : std::nullopt;
+        return IsReleaseDateField(c.field) ? ReleaseDateText(v, c.picture) : std::nullopt;
     }
 
 private:

@@ -30,7 +30,7 @@ std::string BothFilters(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v) {
-    return IsReleaseDateField(c.field) ? ReleaseYearText(v) : std::nullopt;
+    return IsReleaseDateField(c.field) ? ReleaseDateText(v, c.picture) : std::nullopt;
 }
 
 ViewSource::ViewSource(ViewSpec spec) : spec_(std::move(spec)), view_(*spec_.file), row_(names_) {

@@ -72,7 +72,8 @@ public:
     bool PrintTest() override;
     rt::Value Field(std::string_view name) override;
     // A release date below 3000 holds a year alone: it prints as that year whatever the
-    // date picture (as a day number it would be a day in 1806).
+    // date picture (as a day number it would be a day in 1806); under Year Only a day
+    // prints as its year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override;
 
     // Keeps these names from the first row on (the fields a layout prints).
@@ -92,7 +93,7 @@ private:
     bool failed_ = false;
 };
 
-// The year a release date control prints when the date holds one (ReleaseYearText).
+// The year a release date control prints when its picture cannot (ReleaseDateText).
 std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v);
 
 } // namespace tdp

@@ -76,10 +76,11 @@ public:
         return names_.Get(name);
     }
 
-    // A release date below 3000 holds a year alone: it prints as that year.
+    // A release date below 3000 holds a year alone: it prints as that year; under Year Only
+    // a day prints as its year.
     std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
         if (c.total == rt::print::Total::None && IsReleaseDateField(c.field))
-            return ReleaseYearText(v);
+            return ReleaseDateText(v, c.picture);
         return std::nullopt;
     }
 

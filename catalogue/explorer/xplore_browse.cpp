@@ -1,7 +1,8 @@
 // XploreBrowse: the column queues and settings of an explorer view, its ordered column with
 // the header marker, the header popup's key sequence, and the locator read through the
-// ordered column's picture.
+// ordered column's picture (a year typed into the release date column found by its year).
 #include "catalogue/explorer/xplore_view.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
@@ -12,6 +13,11 @@ namespace tdp {
 namespace {
 
 constexpr std::size_t kLocatorValueChars = 12;
+
+// The locator's text as the column reads it.
+std::string LocatorText(const std::string& text) {
+    return std::string(rt::CutChars(rt::RTrim(text), kLocatorValueChars));
+}
 
 bool TextPicture(const std::string& picture) {
     return picture.size() > 1 && (picture[1] == 's' || picture[1] == 'S');
@@ -88,9 +94,12 @@ std::string XploreBrowse::ListFormat() {
 
 rt::Value XploreBrowse::LocatorValue(const std::string& text) const {
     const XploreColumn* c = columns_.AtPlace(ordered_);
-    const std::string kept(rt::CutChars(rt::RTrim(text), kLocatorValueChars));
+    const std::string kept = LocatorText(text);
     if (!c || TextPicture(c->picture))
         return rt::Value(rt::Upper(kept));
+    if (IsReleaseDateField(c->field))
+        if (auto at = LocateReleaseYear(kept, c->descending))
+            return at->first;
     // A date typed into a date column is that date's day, a time a time.
     if (auto v = rt::Deformat(kept, c->picture))
         return *v;
@@ -124,6 +133,12 @@ BrowseColumnOrder XploreBrowse::ColumnOrder(const XploreColumn& c) {
     order.order = KeyWalkOrder(spec_.file, columns_.ViewOrder(c.seq));
     order.field = c.field;
     order.locatorValue = [this](const std::string& t) { return LocatorValue(t); };
+    // A typed year that found no row of its kind (bare years, days) looks among the other.
+    if (IsReleaseDateField(c.field))
+        order.locatorAgain = [this](const std::string& t, const rt::Value& found) {
+            const auto at = LocateReleaseYear(LocatorText(t), Descending());
+            return at ? at->Next(found) : std::nullopt;
+        };
     return order;
 }
 

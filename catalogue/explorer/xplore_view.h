@@ -72,7 +72,8 @@ public:
     // The list format with the marker in front of the ordered column's header.
     std::string ListFormat();
     // The value the locator text gives in the ordered column: upper-cased text of at most
-    // 12 characters, or the text read through the column's picture.
+    // 12 characters, a year typed into the release date column where the rows of that year
+    // begin (LocateReleaseYear), or the text read through the column's picture.
     rt::Value LocatorValue(const std::string& text) const;
 
 private:

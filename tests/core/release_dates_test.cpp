@@ -1,6 +1,9 @@
 // Telling a bare release year from a day number, both ways: the text a year shows as, and a
-// typed year read back.
+// typed year read back; a day under Year Only, an untouched entry, and where a typed year
+// locates in a list ordered by release date.
 #include "core/release_dates.h"
+
+#include "runtime/base/datetime.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,91 @@ TEST(ReleaseDates, ATypedBareYearIsReadAsThatYearAndAnythingElseIsLeftToThePictu
         if (v)
             EXPECT_EQ(v->ToInt(), *c.year) << c.text;
     }
+}
+
+TEST(ReleaseDates, UnderYearOnlyADayShowsAsItsYearUnderADatePictureAsTheDate) {
+    const rt::Long day1996 = rt::DateFromYmd(1996, 2, 10); // 71266
+    const struct {
+        std::int64_t value;
+        const char* picture;
+        std::optional<std::string> shown; // nullopt: the picture shows it
+    } cases[] = {
+        {1999, "@n4b", "1999"},   {1999, "@d2", "1999"}, {1999, "", "1999"},
+        {day1996, "@n4b", "1996"}, {day1996, "n4b", "1996"}, {day1996, " @n4 ", "1996"},
+        {day1996, "@d2", std::nullopt}, {day1996, "D6", std::nullopt},
+        {day1996, "d17b", std::nullopt},
+        {day1996, "", std::nullopt}, // no setting chosen: the designed date picture stays
+        {3000, "@n4b", "1809"},   {3000, "@d2", std::nullopt},
+        {0, "@n4b", std::nullopt}, {0, "@d2", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReleaseDateText(rt::Value(c.value), c.picture), c.shown)
+            << c.value << " through '" << c.picture << "'";
+}
+
+// What an entry stores: an untouched entry keeps its value, though it showed only the year;
+// a typed year is that year; other text is left to the picture (nullopt).
+TEST(ReleaseDates, AnEntryLeftAloneKeepsItsDayAndATypedYearIsStored) {
+    const rt::Long day1996 = rt::DateFromYmd(1996, 2, 10);
+    const struct {
+        std::int64_t current;
+        const char* picture;
+        const char* text;
+        std::optional<std::int64_t> stored;
+    } cases[] = {
+        {day1996, "@n4b", "1996", day1996}, // as shown
+        {day1996, "@n4b", " 1996 ", day1996},
+        {day1996, "@n4b", "1987", 1987},
+        {day1996, "@n4b", "", std::nullopt}, // cleared: the picture reads none
+        {day1996, "@d2", "1996", 1996},      // the date was shown: a year replaces it
+        {day1996, "@d2", "02/10/1996", std::nullopt},
+        {1999, "@n4b", "1999", 1999},
+        {1999, "@d2", "2003", 2003},
+        {0, "@n4b", "1987", 1987},
+        {0, "@n4b", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + " '" + c.picture + "' typed '" + c.text + "'");
+        const std::optional<rt::Value> v = ReadReleaseDate(c.text, rt::Value(c.current), c.picture);
+        ASSERT_EQ(v.has_value(), c.stored.has_value());
+        if (v) {
+            EXPECT_EQ(v->ToInt(), *c.stored);
+        }
+    }
+}
+
+// Ascending the bare years come before the days; descending the days before the bare years.
+TEST(ReleaseDates, ATypedYearLocatesInTheRunThatComesFirstThenInTheOther) {
+    const rt::Value bare(std::int64_t{1990}), day(std::int64_t{rt::DateFromYmd(1990, 6, 1)});
+    const struct {
+        const char* text;
+        bool descending;
+        std::int64_t first;
+        std::optional<std::int64_t> second;
+    } cases[] = {
+        {"1987", false, 1987, rt::DateFromYmd(1987, 1, 1)},
+        {"1987", true, rt::DateFromYmd(1987, 12, 31), 1987},
+        {"1", false, 1, kFirstReleaseDay}, // no day is that early: the first day
+        {"1700", true, 1700, std::nullopt}, // nor that late
+        {"1809", true, rt::DateFromYmd(1809, 12, 31), 1809},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.descending ? " descending" : " ascending"));
+        const auto at = LocateReleaseYear(c.text, c.descending);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(at->first.ToInt(), c.first);
+        ASSERT_EQ(at->second.has_value(), c.second.has_value());
+        if (!c.second)
+            continue;
+        EXPECT_EQ(at->second->ToInt(), *c.second);
+        // Found a row of the first value's kind: stay; of the other kind: go on.
+        const bool firstIsDay = IsReleaseDay(at->first);
+        EXPECT_FALSE(at->Next(firstIsDay ? day : bare).has_value());
+        EXPECT_EQ(at->Next(firstIsDay ? bare : day).value().ToInt(), *c.second);
+        EXPECT_EQ(at->Next(rt::Value(std::int64_t{0})).has_value(), firstIsDay); // none
+    }
+    for (const char* text : {"05/02/1987", "", "0", "3000"})
+        EXPECT_FALSE(LocateReleaseYear(text, false).has_value()) << text;
 }
 
 TEST(ReleaseDates, BothFilesReleaseDatesAreKnownByName) {

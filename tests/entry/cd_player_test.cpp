@@ -463,13 +463,12 @@ TEST_F(CdPlayer, WindowFindsTheDiscAddedByTheWizard) {
     EXPECT_FALSE(rt::cd::MciSend("close cdaudio").code == 0) << "the player closed the device";
 }
 
-// Under a date picture the song list shows a bare release year as that year and a day number
-// as its date.
+// The song list shows a bare release year as that year and a day number as its date under a
+// date picture, as its year under Year Only.
 TEST_F(CdPlayer, SongListShowsAReleaseYearAsTheYear) {
-    struct DatePicture {
-        DatePicture() { DateFormat = "d2"; }
-        ~DatePicture() { DateFormat = ""; }
-    } picture;
+    struct Setting {
+        ~Setting() { DateFormat = ""; }
+    } restore;
     std::string id;
     Run([&] { id = DiscIdentifier(); });
     AddAlbum(2, id, "Dated");
@@ -487,22 +486,34 @@ TEST_F(CdPlayer, SongListShowsAReleaseYearAsTheYear) {
         }
     }
     CDTimer = 11;
-    std::vector<std::string> shown;
-    Run([&] {
-        rt::Start([&] {
-            rt::Window* w = uitest::WaitWindow("CD Player");
-            ASSERT_NE(w, nullptr);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (uitest::RowCount(w, kCdSongs) != 2 && std::chrono::steady_clock::now() < until)
-                rt::Yield();
-            if (const rt::ListModel* m = w->Model(kCdSongs))
-                for (int r = 0; r < m->rowCount(); ++r)
-                    shown.push_back(m->CellText(r, 4).toStdString());
-            uitest::Click(w, kCdClose);
+    const struct {
+        const char* setting;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"d2", {"1999", "02/10/1996"}},
+        {"n4b", {"1999", "1996"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        DateFormat = c.setting;
+        std::vector<std::string> shown;
+        Run([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow("CD Player");
+                ASSERT_NE(w, nullptr);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (uitest::RowCount(w, kCdSongs) != 2 &&
+                       std::chrono::steady_clock::now() < until)
+                    rt::Yield();
+                if (const rt::ListModel* m = w->Model(kCdSongs))
+                    for (int r = 0; r < m->rowCount(); ++r)
+                        shown.push_back(std::string(rt::Trim(m->CellText(r, 4).toStdString())));
+                uitest::Click(w, kCdClose);
+            });
+            IntegratedCDPlayer();
         });
-        IntegratedCDPlayer();
-    });
-    EXPECT_EQ(shown, (std::vector<std::string>{"1999", "02/10/1996"}));
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 // A drive that takes its time over every reply: the player's polls wait for it, the rest of

@@ -9,7 +9,6 @@ namespace tdp {
 namespace {
 
 using reporttest::kAlbums;
-using reporttest::kMay1999;
 
 class AlbumListsTest : public reporttest::ReportsFixture {
 protected:
@@ -127,6 +126,7 @@ TEST_F(AlbumListsTest, SelectionOnTheLeadField) {
 }
 
 // A release date below 3000 is a year: it prints as that year whatever the date picture.
+// Under Year Only a day number prints as its day's year.
 TEST_F(AlbumListsTest, ReleaseDatesUnderTheDateSetting) {
     AddCatalogue();
     struct Case {
@@ -137,9 +137,7 @@ TEST_F(AlbumListsTest, ReleaseDatesUnderTheDateSetting) {
         {"", {"1997", "05/04/1999", rt::Format(rt::Value(3000), "d2"), "", "", ""}},
         {"d2", {"1997", "05/04/1999", rt::Format(rt::Value(3000), "d2"), "", "", ""}},
         {"d4", {"1997", "May 4, 1999", rt::Format(rt::Value(3000), "d4"), "", "", ""}},
-        {"n4b",
-         {"1997", std::string(rt::Trim(rt::Format(rt::Value(kMay1999), "n4b"))), "3000", "", "",
-          ""}},
+        {"n4b", {"1997", "1999", "1809", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

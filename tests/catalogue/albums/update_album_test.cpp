@@ -11,6 +11,7 @@
 #include "core/start.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
+#include "runtime/base/text.h"
 #include "runtime/cd/mci.h"
 #include "runtime/cd/sim_drive.h"
 #include "runtime/ini/ini.h"
@@ -309,6 +310,77 @@ TEST_F(AlbumForm, ReleaseYearsShowAndAreTypedAsYearsUnderADatePicture) {
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(shown[i], cases[i].shown) << cases[i].release;
     EXPECT_EQ(Albums()[0].ReleaseDate, 1987);
+}
+
+// Under Year Only a day number (entered under a date picture) shows as its day's year, in the
+// song list and in the entry; leaving the entry alone keeps the day, typing a year stores it.
+TEST_F(AlbumForm, UnderYearOnlyADayNumberShowsAsItsYearAndSurvivesAnUntouchedEntry) {
+    struct YearOnly {
+        YearOnly() { DateFormat = "n4b"; }
+        ~YearOnly() { DateFormat = ""; }
+    } picture;
+    const struct {
+        rt::Long release;
+        const char* shown;
+    } songs[] = {
+        {1999, "1999"},
+        {71266, "1996"}, // 10 February 1996
+        {0, ""},
+    };
+    {
+        FileUse use{&Tunedeck};
+        use.Open();
+        rt::Long id = 11;
+        for (const auto& s : songs) {
+            Tunedeck.Clear();
+            TUN.ID = id++;
+            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+            TUN.ReleaseDate = s.release;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+    }
+    const struct {
+        rt::Long stored;
+        const char* typed; // nullptr: the entry is left alone
+        const char* shown;
+        rt::Long kept;
+    } entries[] = {
+        {71266, nullptr, "1996", 71266},
+        {71266, "1987", "1996", 1987},
+        {71266, "1996", "1996", 71266}, // the year it shows: nothing changed
+        {1999, "2003", "1999", 2003},
+        {0, nullptr, "", 0},
+    };
+    for (const auto& c : entries) {
+        SCOPED_TRACE(std::to_string(c.stored) + " typed " + (c.typed ? c.typed : "nothing"));
+        {
+            FileUse albums{&Album};
+            albums.Open();
+            Album.Clear();
+            ALB.AlbumID = 1;
+            ASSERT_EQ(Album.Get(ALB_KEYALBUMID), 0);
+            ALB.ReleaseDate = c.stored;
+            ASSERT_EQ(Album.Put(), 0);
+        }
+        std::string entry;
+        std::vector<std::string> shown;
+        Call(ChangeRequest, 1, [&](rt::Window* w) {
+            entry = w->GetText(kAlbumRelease);
+            if (c.typed)
+                uitest::Type(w, kAlbumRelease, c.typed);
+            ShowSongs(w);
+            ASSERT_TRUE(WaitFor([&] { return ListRowCount(w) == 3; }, "three songs"));
+            const rt::ListModel* m = w->Model(kAlbumSongList);
+            for (int r = 0; r < 3; ++r)
+                shown.push_back(m->CellText(r, 7).trimmed().toStdString());
+            Click(w, kAlbumOk);
+        });
+        EXPECT_EQ(std::string(rt::Trim(entry)), c.shown);
+        EXPECT_EQ(Albums()[0].ReleaseDate, c.kept);
+        ASSERT_EQ(shown.size(), std::size(songs));
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], songs[i].shown) << songs[i].release;
+    }
 }
 
 // Each cell of the song list shows its value whole at the list's font, the side "(1)" of the

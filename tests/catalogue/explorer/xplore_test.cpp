@@ -335,6 +335,100 @@ TEST_F(XploreTest, YearOnlyKeepsADatePictureOnLastPlayed) {
     EXPECT_NE(format_.find("~Last Played~C@d17-@"), std::string::npos) << format_;
 }
 
+// Ordered by release date the list holds the bare years first and the day numbers after
+// them (the other way round when descending). Under either setting a typed year finds the
+// first row, in that order, of the year or a later one (an earlier one when descending),
+// whether the row holds a bare year or a day; under Year Only a day shows as its year.
+TEST_F(XploreTest, ATypedYearLocatesTheReleaseColumnByYearInTheListsOrder) {
+    const struct {
+        rt::Long id;
+        rt::Long release;
+        const char* yearOnly; // as the row shows under Year Only
+    } releases[] = {
+        {1, 1995, "1995"},
+        {2, Read("05/02/1987", "@d2"), "1987"},
+        {3, 0, ""},
+        {4, Read("07/04/2010", "@d2"), "2010"},
+        {5, 1980, "1980"},
+        {6, Read("11/30/1975", "@d2"), "1975"},
+        {7, 2001, "2001"},
+    };
+    for (const auto& r : releases) {
+        Tunedeck.Clear();
+        TUN.ID = r.id;
+        if (Tunedeck.Get(TUN_KEYID) != 0) {
+            TUN.ID = r.id;
+            TUN.Artist = "Various";
+            TUN.ReleaseDate = r.release;
+            ASSERT_EQ(Tunedeck.Add(), 0);
+        } else {
+            TUN.ReleaseDate = r.release;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+    }
+    constexpr std::size_t kRelease = 7; // TUN:ReleaseDate among the page fields
+    const struct {
+        bool descending;
+        const char* typed;
+        rt::Long located;
+    } cases[] = {
+        {false, "1987", 1}, // 1995: the bare years come first
+        {false, "2001", 7},
+        {false, "2005", 4}, // no bare year that late: the days, 2010
+        {false, "1", 5},
+        {false, "2020", 4}, // past the last row: the end of the list
+        {true, "1987", 2},  // the days come first: 2 May 1987
+        {true, "1999", 2},
+        {true, "2020", 4},
+        {true, "1970", 3}, // no day that early: the bare years, down to none
+        {true, "1975", 6},
+    };
+    for (const char* setting : {"n4b", "d2"}) {
+        SCOPED_TRACE(setting);
+        tdp::DateFormat = setting;
+        Start();
+        const int place = Place("Release Date");
+        ASSERT_GT(place, 0);
+        if (explorer_->OrderedPlace() != place)
+            explorer_->HeaderClick(place);
+        EXPECT_EQ(All(), (std::vector<rt::Long>{3, 5, 1, 7, 6, 2, 4}));
+        if (std::string(setting) == "n4b") {
+            page_.visible = 10;
+            engine_->Scroll(tdp::BrowseScroll::Top);
+            for (const auto& row : page_.rows) {
+                const rt::Long id = row.values[15].ToInt();
+                std::string shown = "(picture)";
+                for (const auto& [field, text] : row.shown)
+                    if (field == static_cast<int>(kRelease))
+                        shown = text;
+                for (const auto& r : releases) {
+                    if (r.id == id) {
+                        EXPECT_EQ(shown, r.release ? r.yearOnly : "(picture)") << id;
+                    }
+                }
+            }
+            page_.visible = 3;
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.descending ? "descending " : "ascending ") + c.typed);
+            if (explorer_->Descending() != c.descending)
+                explorer_->HeaderClick(place);
+            engine_->Scroll(tdp::BrowseScroll::Top); // clears the locator
+            Type(c.typed);
+            EXPECT_EQ(Highlighted(), c.located);
+        }
+        // A whole date under a date picture is that day.
+        if (std::string(setting) == "d2") {
+            if (explorer_->Descending())
+                explorer_->HeaderClick(place);
+            engine_->Scroll(tdp::BrowseScroll::Top);
+            Type("01/01/1980");
+            EXPECT_EQ(Highlighted(), 2);
+        }
+        Stop();
+    }
+}
+
 TEST_F(XploreTest, SongFormModeIsSetBeforeEachSongFormCall) {
     Start();
     for (int i = 0; i < 3; ++i) {
