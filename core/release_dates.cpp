@@ -31,8 +31,7 @@ std::optional<std::string> ReleaseYearText(const rt::Value& releaseDate) {
     return std::nullopt;
 }
 
-std::optional<std::string> ReleaseDateText(const rt::Value& releaseDate,
-                                           std::string_view picture) {
+std::optional<std::string> ReleaseDateText(const rt::Value& releaseDate, std::string_view picture) {
     if (IsReleaseDay(releaseDate) && DayShowsAsYear(picture)) {
         const int year = rt::YearOf(static_cast<rt::Date>(releaseDate.ToInt()));
         return year > 0 ? std::optional(std::to_string(year)) : std::nullopt;
@@ -77,7 +76,8 @@ std::optional<ReleaseYearLocate> LocateReleaseYear(std::string_view text, bool d
             return ReleaseYearLocate{*typed, std::nullopt};
         return ReleaseYearLocate{rt::Value(static_cast<std::int64_t>(last)), typed};
     }
-    const std::int64_t first = std::max<std::int64_t>(rt::DateFromYmd(year, 1, 1), kFirstReleaseDay);
+    const std::int64_t first =
+        std::max<std::int64_t>(rt::DateFromYmd(year, 1, 1), kFirstReleaseDay);
     return ReleaseYearLocate{*typed, rt::Value(first)};
 }
 

@@ -239,12 +239,12 @@ void RecordForm::OpenWindow(rt::Window& w) {
             if (!bound.file)
                 continue;
             const std::string picture = w.GetPicture(f.control);
-            w.SetValueTexts(
-                f.control,
-                {[picture](const rt::Value& v) { return ReleaseDateText(v, picture); },
-                 [picture, bound](std::string_view text) {
-                     return ReadReleaseDate(text, bound.file->GetField(bound.field), picture);
-                 }});
+            w.SetValueTexts(f.control,
+                            {[picture](const rt::Value& v) { return ReleaseDateText(v, picture); },
+                             [picture, bound](std::string_view text) {
+                                 return ReadReleaseDate(text, bound.file->GetField(bound.field),
+                                                        picture);
+                             }});
         }
     if (m_.dittoKey && m_.dittoControl)
         w.SetAlert(m_.dittoControl, m_.dittoKey);

@@ -2,7 +2,6 @@
 // typed year read back; a day under Year Only, an untouched entry, and where a typed year
 // locates in a list ordered by release date.
 #include "core/release_dates.h"
-
 #include "runtime/base/datetime.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +47,9 @@ TEST(ReleaseDates, ATypedBareYearIsReadAsThatYearAndAnythingElseIsLeftToThePictu
     for (const auto& c : cases) {
         const std::optional<rt::Value> v = ReadReleaseYear(c.text);
         ASSERT_EQ(v.has_value(), c.year.has_value()) << '"' << c.text << '"';
-        if (v)
+        if (v) {
             EXPECT_EQ(v->ToInt(), *c.year) << c.text;
+        }
     }
 }
 
@@ -60,13 +60,20 @@ TEST(ReleaseDates, UnderYearOnlyADayShowsAsItsYearUnderADatePictureAsTheDate) {
         const char* picture;
         std::optional<std::string> shown; // nullopt: the picture shows it
     } cases[] = {
-        {1999, "@n4b", "1999"},   {1999, "@d2", "1999"}, {1999, "", "1999"},
-        {day1996, "@n4b", "1996"}, {day1996, "n4b", "1996"}, {day1996, " @n4 ", "1996"},
-        {day1996, "@d2", std::nullopt}, {day1996, "D6", std::nullopt},
+        {1999, "@n4b", "1999"},
+        {1999, "@d2", "1999"},
+        {1999, "", "1999"},
+        {day1996, "@n4b", "1996"},
+        {day1996, "n4b", "1996"},
+        {day1996, " @n4 ", "1996"},
+        {day1996, "@d2", std::nullopt},
+        {day1996, "D6", std::nullopt},
         {day1996, "d17b", std::nullopt},
         {day1996, "", std::nullopt}, // no setting chosen: the designed date picture stays
-        {3000, "@n4b", "1809"},   {3000, "@d2", std::nullopt},
-        {0, "@n4b", std::nullopt}, {0, "@d2", std::nullopt},
+        {3000, "@n4b", "1809"},
+        {3000, "@d2", std::nullopt},
+        {0, "@n4b", std::nullopt},
+        {0, "@d2", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReleaseDateText(rt::Value(c.value), c.picture), c.shown)
@@ -115,7 +122,7 @@ TEST(ReleaseDates, ATypedYearLocatesInTheRunThatComesFirstThenInTheOther) {
     } cases[] = {
         {"1987", false, 1987, rt::DateFromYmd(1987, 1, 1)},
         {"1987", true, rt::DateFromYmd(1987, 12, 31), 1987},
-        {"1", false, 1, kFirstReleaseDay}, // no day is that early: the first day
+        {"1", false, 1, kFirstReleaseDay},  // no day is that early: the first day
         {"1700", true, 1700, std::nullopt}, // nor that late
         {"1809", true, rt::DateFromYmd(1809, 12, 31), 1809},
     };

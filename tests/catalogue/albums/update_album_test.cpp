@@ -345,11 +345,11 @@ TEST_F(AlbumForm, UnderYearOnlyADayNumberShowsAsItsYearAndSurvivesAnUntouchedEnt
         const char* shown;
         rt::Long kept;
     } entries[] = {
-        {71266, nullptr, "1996", 71266},
-        {71266, "1987", "1996", 1987},
-        {71266, "1996", "1996", 71266}, // the year it shows: nothing changed
-        {1999, "2003", "1999", 2003},
-        {0, nullptr, "", 0},
+        {71266, nullptr, "1996", 71266}, // left alone: the day stays
+        {71266, "1987", "1996", 1987},   // a year typed over it
+        {71266, "1996", "1996", 71266},  // the year it shows: nothing changed
+        {1999, "2003", "1999", 2003},    // a bare year
+        {0, nullptr, "", 0},             // none
     };
     for (const auto& c : entries) {
         SCOPED_TRACE(std::to_string(c.stored) + " typed " + (c.typed ? c.typed : "nothing"));

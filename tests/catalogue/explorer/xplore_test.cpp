@@ -345,13 +345,13 @@ TEST_F(XploreTest, ATypedYearLocatesTheReleaseColumnByYearInTheListsOrder) {
         rt::Long release;
         const char* yearOnly; // as the row shows under Year Only
     } releases[] = {
-        {1, 1995, "1995"},
-        {2, Read("05/02/1987", "@d2"), "1987"},
-        {3, 0, ""},
-        {4, Read("07/04/2010", "@d2"), "2010"},
-        {5, 1980, "1980"},
-        {6, Read("11/30/1975", "@d2"), "1975"},
-        {7, 2001, "2001"},
+        {1, 1995, "1995"},                      // a bare year
+        {2, Read("05/02/1987", "@d2"), "1987"}, // a day
+        {3, 0, ""},                             // none
+        {4, Read("07/04/2010", "@d2"), "2010"}, // a day after every bare year
+        {5, 1980, "1980"},                      // the first bare year
+        {6, Read("11/30/1975", "@d2"), "1975"}, // the first day
+        {7, 2001, "2001"},                      // the last bare year
     };
     for (const auto& r : releases) {
         Tunedeck.Clear();
@@ -373,15 +373,15 @@ TEST_F(XploreTest, ATypedYearLocatesTheReleaseColumnByYearInTheListsOrder) {
         rt::Long located;
     } cases[] = {
         {false, "1987", 1}, // 1995: the bare years come first
-        {false, "2001", 7},
+        {false, "2001", 7}, // a year some rows hold
         {false, "2005", 4}, // no bare year that late: the days, 2010
-        {false, "1", 5},
+        {false, "1", 5},    // a year begun: the first bare year
         {false, "2020", 4}, // past the last row: the end of the list
         {true, "1987", 2},  // the days come first: 2 May 1987
-        {true, "1999", 2},
-        {true, "2020", 4},
-        {true, "1970", 3}, // no day that early: the bare years, down to none
-        {true, "1975", 6},
+        {true, "1999", 2},  // the latest day before 2000
+        {true, "2020", 4},  // the top of the list
+        {true, "1970", 3},  // no day that early: the bare years, down to none
+        {true, "1975", 6},  // the earliest day
     };
     for (const char* setting : {"n4b", "d2"}) {
         SCOPED_TRACE(setting);
