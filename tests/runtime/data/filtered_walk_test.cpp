@@ -70,10 +70,15 @@ protected:
             v.Order(rt::Key{&Songs, 0});
         v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")});
     }
-    static std::vector<int> Rows(rt::View& v, const fixture::SongRec& s, bool forward) {
+    // The songs a walk reads; each comes with its joined entry (songs 3, 17 and 40 are on
+    // list 2), whichever statement read it.
+    std::vector<int> Rows(rt::View& v, const fixture::SongRec& s, bool forward) {
         std::vector<int> out;
-        while ((forward ? v.Next() : v.Previous()) == 0)
-            out.push_back(static_cast<int>(s.ID));
+        while ((forward ? v.Next() : v.Previous()) == 0) {
+            const int id = static_cast<int>(s.ID);
+            EXPECT_EQ(ENT.ListID, id == 3 || id == 17 || id == 40 ? 2 : 0) << "song " << id;
+            out.push_back(id);
+        }
         if (!forward)
             std::reverse(out.begin(), out.end());
         return out;
