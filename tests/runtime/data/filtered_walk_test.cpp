@@ -197,9 +197,10 @@ TEST_F(FilteredWalkTest, AWriteBetweenStepsShowsInTheRestOfTheWalk) {
 }
 
 TEST_F(FilteredWalkTest, ALongWalkPausesWithoutItsReadLockAndStopsWhenTheFileCloses) {
-    // Enough songs that examining one row per statement runs past a slice.
+    // Enough songs that examining one row per statement runs well past a slice, however
+    // little each row costs.
     ASSERT_EQ(Songs.Stream(), 0);
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 24000; ++i) {
         Songs.Clear();
         SNG.Artist = "B" + std::to_string(10000 + i);
         SNG.ID = 1000 + i;
