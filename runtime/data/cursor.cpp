@@ -416,14 +416,18 @@ public:
             bool ranOut = false;
             if (const int rc = Examine(examine, ranOut))
                 return Finish(rc);
-            if (ranOut) {
-                c_.ahead.complete = true;
-                return Finish(Fetch());
+            if (ranOut || found_.size() >= static_cast<std::size_t>(limit_) ||
+                (!found_.empty() &&
+                 (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))) {
+                if (const int rc = Fetch())
+                    return Finish(rc);
+                c_.ahead.complete = ranOut;
+                if (ranOut || c_.ahead.count > 0)
+                    return Finish(0);
+                // Outside a read scope another program may have written between the
+                // statements: none of the rows found passes now, and the walk goes on.
+                found_.clear();
             }
-            if (found_.size() >= static_cast<std::size_t>(limit_))
-                return Finish(Fetch());
-            if (!found_.empty() && (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))
-                return Finish(Fetch());
             GoTo(c_, resume_);
             // Statements sized to leave room in a slice.
             const double took = Elapsed(t0);
