@@ -132,6 +132,12 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
         {"bpm_rare",
          {{Link::And, "TUN:BeatsPerMinute", Op::Equal, std::to_string(kRareBpm)}},
          "t.BeatsPerMinute = 777"},
+        // Rare in either catalogue (the one the set builds, or one "tdpbench data" made):
+        // about one song in seven thousand, spread over the whole artist order.
+        {"title_contains_rating_rare",
+         {{Link::And, "TUN:Title", Op::Contains, "señorita city"},
+          {Link::And, "TUN:Rating", Op::Equal, "10"}},
+         "instr(upper(t.Title), upper('señorita city')) > 0 AND t.Rating = 10"},
         {"artist_begins_rating",
          {{Link::And, "TUN:Artist", Op::BeginsWith, "zoë"},
           {Link::And, "TUN:Rating", Op::Greater, "8"}},
@@ -210,9 +216,14 @@ void WizardQueries(tdp::SongBrowse& songs, bench::BlankPage& list) {
         std::printf("%s_rows: %zu rows, %lld reads\n", prefix.c_str(), e.Rows().size(), reads);
         bench::Report(prefix + "_first_page", first);
         bench::Report(prefix + "_sqlite3_first_page", toolFirst);
-        bench::Report(prefix + "_ctrl_end", end);
+        // An empty list has no end to go to: Ctrl+End and Ctrl+Home do nothing there.
+        if (e.Rows().empty())
+            std::printf("%s_ctrl_end: none (no rows)\n", prefix.c_str());
+        else
+            bench::Report(prefix + "_ctrl_end", end);
         bench::Report(prefix + "_sqlite3_last_page", toolEnd);
-        bench::Report(prefix + "_ctrl_home", home);
+        if (!e.Rows().empty())
+            bench::Report(prefix + "_ctrl_home", home);
         std::printf("%s_longest_gap: %.1f ms\n", prefix.c_str(), longest);
         std::fflush(stdout);
         e.Close();

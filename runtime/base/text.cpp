@@ -39,6 +39,84 @@ std::string MapCase(std::string_view s, char from, char to, IcuOp icuOp) {
     return FromIcu(u);
 }
 
+// ICU's upper or lower case of every code point written in one or two UTF-8 bytes (Latin,
+// Greek, Cyrillic, Hebrew, Arabic...), taken once: text filtered row by row is mostly in
+// those scripts, and converting it for ICU costs far more than the mapping. A code point
+// whose mapping depends on its neighbours (the final sigma) has no entry and leaves the
+// whole text to ICU.
+class TwoByteCases {
+public:
+    template <class IcuOp> explicit TwoByteCases(IcuOp icuOp) {
+        auto map = [&](const icu::UnicodeString& in) {
+            icu::UnicodeString u = in;
+            icuOp(u);
+            return u;
+        };
+        const icu::UnicodeString a("a"), alpha(static_cast<UChar32>(0x3B1));
+        for (UChar32 c = 0x80; c < 0x800; ++c) {
+            const icu::UnicodeString one(c);
+            const icu::UnicodeString alone = map(one);
+            bool free = true;
+            for (const auto& side : {a, alpha})
+                free = free && map(side + one) == map(side) + alone &&
+                       map(one + side) == alone + map(side) &&
+                       map(side + one + side) == map(side) + alone + map(side);
+            if (free)
+                alone.toUTF8String(mapped_[c]);
+            known_[c] = free;
+        }
+    }
+
+    // False when the text holds anything else than ASCII and mapped two-byte characters.
+    bool Map(std::string_view s, char from, char to, std::string& out) const {
+        out.clear();
+        out.reserve(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b < 0x80) {
+                out += b >= static_cast<unsigned char>(from) &&
+                               b <= static_cast<unsigned char>(from + 25)
+                           ? static_cast<char>(b - from + to)
+                           : static_cast<char>(b);
+                continue;
+            }
+            // A lead byte C2..DF and one continuation byte: U+0080..U+07FF, never overlong.
+            if (b < 0xC2 || b > 0xDF || i + 1 >= s.size())
+                return false;
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            const auto c = static_cast<std::size_t>(((b & 0x1F) << 6) | (next & 0x3F));
+            if (!known_[c])
+                return false;
+            out += mapped_[c];
+            ++i;
+        }
+        return true;
+    }
+
+private:
+    std::string mapped_[0x800];
+    bool known_[0x800] = {};
+};
+
+template <class IcuOp>
+std::string MapCaseTable(std::string_view s, char from, char to, const TwoByteCases& table,
+                         IcuOp icuOp) {
+    std::string out;
+    if (table.Map(s, from, to, out))
+        return out;
+    return MapCase(s, from, to, icuOp);
+}
+
+void IcuUpper(icu::UnicodeString& u) {
+    u.toUpper(icu::Locale::getRoot());
+}
+
+void IcuLower(icu::UnicodeString& u) {
+    u.toLower(icu::Locale::getRoot());
+}
+
 }  // namespace
 
 std::string FoldCase(std::string_view s) {
@@ -68,11 +146,13 @@ std::string FoldCase(std::string_view s) {
 }
 
 std::string Upper(std::string_view s) {
-    return MapCase(s, 'a', 'A', [](icu::UnicodeString& u) { u.toUpper(icu::Locale::getRoot()); });
+    static const TwoByteCases table(IcuUpper);
+    return MapCaseTable(s, 'a', 'A', table, IcuUpper);
 }
 
 std::string Lower(std::string_view s) {
-    return MapCase(s, 'A', 'a', [](icu::UnicodeString& u) { u.toLower(icu::Locale::getRoot()); });
+    static const TwoByteCases table(IcuLower);
+    return MapCaseTable(s, 'A', 'a', table, IcuLower);
 }
 
 std::string_view RTrim(std::string_view s) {

@@ -202,7 +202,7 @@ using Param = std::variant<SqlValue, Value>;
 // What a statement of a walk reads.
 enum class Shape {
     Rows,     // whole rows that pass the filter, in walk order
-    Examine,  // whole rows in walk order, each with whether it passes
+    Examine,  // the pointers and order values of rows in walk order, each with whether it passes
     Pointers, // the pointers of the first passing rows in walk order within a range of pointers
     FromSet,  // whole rows that pass among a list of pointers, in walk order
     Prune,    // the pointers of the first passing rows in walk order among a list of them
@@ -223,12 +223,18 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
             out.params.emplace_back(v);
     };
     const bool pointers = shape == Shape::Pointers || shape == Shape::Prune;
-    // A pass needs the joined files only when the filter tests their fields.
+    // Rows examined are mostly rows that fail: they are read no further than the filter
+    // needs, and the joined files only when it tests their fields.
+    const bool lean = pointers || shape == Shape::Examine;
     const bool joined =
-        !c.joinedFiles.empty() && (!pointers || c.filter.find("\".\"j") != std::string::npos);
+        !c.joinedFiles.empty() && (!lean || c.filter.find("\".\"j") != std::string::npos);
     std::string& sql = out.text;
     if (pointers) {
         sql = "SELECT \"_pointer\"";
+    } else if (shape == Shape::Examine) {
+        sql = "SELECT \"_pointer\"";
+        for (const auto& p : c.parts)
+            sql += ", " + p.expr;
     } else {
         sql = "SELECT " + FileInternals::SelectList(f);
         for (const auto& p : c.parts)
@@ -402,7 +408,7 @@ public:
         // In stored order the walk is the pass.
         const bool walkOnly = c_.parts.empty() || !filteredLimits.pass;
         for (;;) {
-            if (!walkOnly && c_.ahead.count == 0 && Elapsed(start) * 1000 >= walkBudget.count()) {
+            if (!walkOnly && found_.empty() && Elapsed(start) * 1000 >= walkBudget.count()) {
                 GoTo(c_, entry_);
                 return Finish(Pass());
             }
@@ -410,14 +416,18 @@ public:
             bool ranOut = false;
             if (const int rc = Examine(examine, ranOut))
                 return Finish(rc);
-            if (ranOut) {
-                c_.ahead.complete = true;
-                return Finish(0);
+            if (ranOut || found_.size() >= static_cast<std::size_t>(limit_) ||
+                (!found_.empty() &&
+                 (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))) {
+                if (const int rc = Fetch())
+                    return Finish(rc);
+                c_.ahead.complete = ranOut;
+                if (ranOut || c_.ahead.count > 0)
+                    return Finish(0);
+                // Outside a read scope another program may have written between the
+                // statements: none of the rows found passes now, and the walk goes on.
+                found_.clear();
             }
-            if (c_.ahead.count >= static_cast<std::size_t>(limit_))
-                return Finish(0);
-            if (c_.ahead.count > 0 && (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))
-                return Finish(0);
             GoTo(c_, resume_);
             // Statements sized to leave room in a slice.
             const double took = Elapsed(t0);
@@ -425,14 +435,14 @@ public:
                 examine /= 2;
             else if (took < static_cast<double>(kSliceTime.count()) / 4 && examine < most)
                 examine = std::min(examine * 2, most);
-            if (c_.ahead.count == 0)
+            if (found_.empty())
                 if (const int rc = PauseIfDue())
                     return Finish(rc);
         }
     }
 
 private:
-    // One statement over the next `rows` rows of the walk: those that pass are kept; the
+    // One statement over the next `rows` rows of the walk: those that pass are noted; the
     // walk resumes after the last one examined.
     int Examine(int rows, bool& ranOut) {
         WalkSql q = Statement(f_, c_, forward_, Shape::Examine, false);
@@ -443,10 +453,7 @@ private:
         }
         StmtGuard g(st);
         sqlite3_bind_int(st, BindAll(st, q.params), rows);
-        const int first = FileInternals::ColumnsPerRow(f_);
-        int passColumn = first + static_cast<int>(c_.parts.size());
-        for (const DataFile* child : c_.joinedFiles)
-            passColumn += FileInternals::ColumnsPerRow(*child);
+        const int passColumn = 1 + static_cast<int>(c_.parts.size());
         int examined = 0, rc;
         std::vector<SqlValue> last;
         const StatementTime time(db_->handle(), examined);
@@ -454,12 +461,13 @@ private:
             ++examined;
             last.clear();
             for (std::size_t i = 0; i < c_.parts.size(); ++i)
-                last.push_back(Column(st, first + static_cast<int>(i)));
-            resume_ = After(std::move(last), sqlite3_column_int64(st, 0));
+                last.push_back(Column(st, 1 + static_cast<int>(i)));
+            const std::int64_t pointer = sqlite3_column_int64(st, 0);
+            resume_ = After(std::move(last), pointer);
             hasResume_ = true;
             if (sqlite3_column_int(st, passColumn) != 0) {
-                Keep(f_, st, c_);
-                if (++c_.ahead.count >= static_cast<std::size_t>(limit_))
+                found_.push_back(pointer);
+                if (found_.size() >= static_cast<std::size_t>(limit_))
                     return 0;
             }
         }
@@ -489,7 +497,7 @@ private:
                 return DriverFailure(db_, rc, f_);
             top = sqlite3_column_int64(st, 0);
         }
-        std::vector<std::int64_t> found;
+        std::vector<std::int64_t>& found = found_;
         std::int64_t from = 0, width = 4096;
         while (from < top) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -509,10 +517,25 @@ private:
             if (const int rc = PauseIfDue())
                 return rc;
         }
+        hasResume_ = false;
         if (found.empty())
             return 0;
+        if (const int rc = Fetch())
+            return rc;
+        c_.ahead.complete = c_.ahead.count < static_cast<std::size_t>(limit_);
+        return 0;
+    }
+
+    // The whole rows of the first passing pointers found, in walk order from where the read
+    // started, into the read-ahead.
+    int Fetch() {
+        if (found_.empty())
+            return 0;
+        const Place at = PlaceOf(c_);
+        GoTo(c_, entry_);
         WalkSql q = Statement(f_, c_, forward_, Shape::FromSet, false);
-        q.params.emplace_back(SqlValue(JsonList(found)));
+        GoTo(c_, at);
+        q.params.emplace_back(SqlValue(JsonList(found_)));
         sqlite3_stmt* st = db_->Prepare(q.text);
         if (!st) {
             SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
@@ -525,11 +548,7 @@ private:
             Keep(f_, st, c_);
             ++c_.ahead.count;
         }
-        if (rc != SQLITE_DONE)
-            return DriverFailure(db_, rc, f_);
-        c_.ahead.complete = c_.ahead.count < static_cast<std::size_t>(limit_);
-        hasResume_ = false;
-        return 0;
+        return rc == SQLITE_DONE ? 0 : DriverFailure(db_, rc, f_);
     }
 
     static std::string JsonList(const std::vector<std::int64_t>& pointers) {
@@ -606,6 +625,9 @@ private:
     Place entry_;
     Place resume_{};
     bool hasResume_ = false;
+    // Pointers of the passing rows found: in walk order from the walk through the key, in
+    // no order from the pass until its last statement.
+    std::vector<std::int64_t> found_;
     SliceClock& clock_ = WalkClock::Begin();
 };
 

@@ -47,6 +47,7 @@ struct Piece {
     Kind kind = Kind::kNumber;
     bool trimmed = false;   // a text that cannot end in blanks
     bool condition = false; // already a truth value (comparison, AND, ...)
+    bool calls = false;     // calls a case mapping or a text search for each row
     std::optional<Value> constant;
 };
 
@@ -168,8 +169,10 @@ struct Translator {
     static Piece Join(std::string sql, std::vector<const Piece*> parts) {
         Piece r;
         r.sql = std::move(sql);
-        for (const Piece* p : parts)
+        for (const Piece* p : parts) {
             r.params.insert(r.params.end(), p->params.begin(), p->params.end());
+            r.calls = r.calls || p->calls;
+        }
         return r;
     }
 
@@ -232,6 +235,10 @@ struct Translator {
                     return std::nullopt;
                 terms.push_back(AsCondition(*t));
             }
+            // SQLite tests the terms in the order written: plain comparisons first spare
+            // most rows the calls of the others.
+            std::stable_partition(terms.begin(), terms.end(),
+                                  [](const Piece& t) { return !t.calls; });
             return Balanced(terms, 0, terms.size(), n.op == Op::kAnd ? ") AND (" : ") OR (");
         }
         case Op::kCompare:
@@ -326,6 +333,7 @@ struct Translator {
                            {&*a});
             r.kind = Kind::kText;
             r.trimmed = a->trimmed; // case mapping never adds a trailing blank
+            r.calls = true;
             return r;
         }
         auto b0 = Translate(*n.args[1]);
@@ -337,6 +345,7 @@ struct Translator {
                            (n.func == Func::kContains ? ") > 0)" : ") = 1)"),
                        {&*a, &tb});
         r.condition = true;
+        r.calls = true;
         return r;
     }
 };

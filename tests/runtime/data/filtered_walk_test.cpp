@@ -8,6 +8,7 @@
 #include "runtime/data/view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -70,10 +71,15 @@ protected:
             v.Order(rt::Key{&Songs, 0});
         v.Join(Entries, rt::Key{&Entries, 0}, {Songs.Decl().FieldIndex("ID")});
     }
-    static std::vector<int> Rows(rt::View& v, const fixture::SongRec& s, bool forward) {
+    // The songs a walk reads; each comes with its joined entry (songs 3, 17 and 40 are on
+    // list 2), whichever statement read it.
+    std::vector<int> Rows(rt::View& v, const fixture::SongRec& s, bool forward) {
         std::vector<int> out;
-        while ((forward ? v.Next() : v.Previous()) == 0)
-            out.push_back(static_cast<int>(s.ID));
+        while ((forward ? v.Next() : v.Previous()) == 0) {
+            const int id = static_cast<int>(s.ID);
+            EXPECT_EQ(ENT.ListID, id == 3 || id == 17 || id == 40 ? 2 : 0) << "song " << id;
+            out.push_back(id);
+        }
         if (!forward)
             std::reverse(out.begin(), out.end());
         return out;
@@ -191,10 +197,51 @@ TEST_F(FilteredWalkTest, AWriteBetweenStepsShowsInTheRestOfTheWalk) {
         }
 }
 
+TEST_F(FilteredWalkTest, RowsThatStopPassingJustBeforeTheyAreReadLeaveTheWalkGoingOn) {
+    // The walk notes the rows that pass, then reads them whole; outside a read scope another
+    // program may write in between.
+    rt::detail::SetWalkBudget(std::chrono::seconds(10));
+    rt::detail::SetFilteredWalkLimits({4, false});
+    const char* filter = "SNG:Rating = 3";
+    const auto want = Plain(filter, true);
+    ASSERT_GE(want.size(), 3u);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Songs.OpenedPath().c_str(), &other), SQLITE_OK);
+    struct Writer {
+        sqlite3* db;
+        int id;
+        bool done = false;
+    } writer{other, want[0]};
+    // The first song that passes stops passing as the statement reading it whole starts.
+    sqlite3_trace_v2(
+        rt::detail::FileInternals::Conn(Songs)->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* p, void*, void* x) {
+            auto& w = *static_cast<Writer*>(p);
+            if (w.done || !std::strstr(static_cast<const char*>(x), "json_each"))
+                return 0;
+            w.done = true;
+            const std::string sql =
+                "UPDATE records SET Rating = 0 WHERE ID = " + std::to_string(w.id);
+            EXPECT_EQ(sqlite3_exec(w.db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            return 0;
+        },
+        &writer);
+    rt::View v(Songs);
+    Arrange(v, true);
+    ASSERT_EQ(v.Filter(filter, names), 0);
+    ASSERT_EQ(v.Open(), 0);
+    const auto got = Rows(v, SNG, true);
+    sqlite3_trace_v2(rt::detail::FileInternals::Conn(Songs)->handle(), 0, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(writer.done);
+    EXPECT_EQ(got, std::vector<int>(want.begin() + 1, want.end()));
+}
+
 TEST_F(FilteredWalkTest, ALongWalkPausesWithoutItsReadLockAndStopsWhenTheFileCloses) {
-    // Enough songs that examining one row per statement runs past a slice.
+    // Enough songs that examining one row per statement runs well past a slice, however
+    // little each row costs.
     ASSERT_EQ(Songs.Stream(), 0);
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 24000; ++i) {
         Songs.Clear();
         SNG.Artist = "B" + std::to_string(10000 + i);
         SNG.ID = 1000 + i;

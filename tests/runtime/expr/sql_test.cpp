@@ -186,6 +186,8 @@ TEST_F(SqlTest, SqlSelectsTheRowsTheEvaluatorSelects) {
         {"CAT:Category = 'Rock' OR TUN:CategoryID = 2", {1, 2, 4, 5}},
         {"TUN:Side = ' 2'", {3, 4}}, // numeric text against a number
         {"TUN:AlbumID > 7.5 AND -TUN:Side = -1", {2, 5}},
+        // Plain comparisons are tested ahead of the calls, with their own parameters.
+        {"BEGINSWITH(UPPER(TUN:Artist), 'BJ') AND TUN:Side = 2 AND CONTAINS(TUN:Title, 'a')", {3}},
         {"UPPER(TUN:Artist) < 'C'", {2, 3}},
         {"TUN:Artist >= 'a'", {2, 5}},     // binary order, not the column's
         {"GLO:Side = 1", {1, 2, 3, 4, 5}}, // names no column at all
@@ -221,6 +223,11 @@ TEST_F(SqlTest, LiteralsAndNonColumnNamesArePassedAsParameters) {
         {"UPPER(TUN:FileNumber) >= UPPER(StartingFileNumber)",
          "(rtrim(tdp_upper(s.file_number)) >= ? COLLATE BINARY)",
          {"CD-0040"}},
+        {"CONTAINS(TUN:Title, 'x') AND TUN:Side > 1 OR UPPER(TUN:Artist) = 'Y' OR "
+         "TUN:AlbumID = 7",
+         "((s.album_id = ?)) OR ((((s.side > ?)) AND ((instr(s.title, ?) > 0))) OR "
+         "((tdp_upper(s.artist) = ? COLLATE BINARY)))",
+         {"7", "1", "x", "Y"}},
         {"CAT:Category <> \"a\"\"b\" AND NOT GLO:Side = 1",
          "((ifnull(c.name, '') <> ? COLLATE BINARY)) AND ((?) <> 0)",
          {"a\"b", "0"}},
