@@ -62,18 +62,19 @@ inline int RowCount(rt::Window* w, int list) {
     return m ? m->rowCount() : -1;
 }
 
-// Lets the window's thread take its OpenWindow first: a user cannot reach a window before it
-// shows, and what that event fills in would overwrite what was typed.
-inline void WaitOpened(rt::Window* w) {
+// Lets the window's thread take what is queued for the window first (OpenWindow, the focus it
+// gains, the list's first selection): a user cannot type into a window before it shows, and
+// what those events fill in would overwrite what was typed.
+inline void WaitSettled(rt::Window* w) {
     const rt::Long thread = w->OwnerThread();
     WaitFor(
         [w, thread] {
             const auto* q = rt::detail::Queue(thread);
             return !q || std::none_of(q->begin(), q->end(), [w](const rt::detail::Queued& i) {
-                return i.window == w && i.record.event == rt::Event::OpenWindow;
+                return i.window == w;
             });
         },
-        "the window's OpenWindow");
+        "the window's queued events");
 }
 
 inline void Click(rt::Window* w, int control) {
@@ -84,7 +85,7 @@ inline void Click(rt::Window* w, int control) {
 
 // Types into an entry as a user would, then leaves it.
 inline void Type(rt::Window* w, int control, const std::string& text) {
-    WaitOpened(w);
+    WaitSettled(w);
     auto* e = qobject_cast<QLineEdit*>(w->Widget(control));
     ASSERT_NE(e, nullptr) << "control " << control;
     e->setText(QString::fromStdString(text));
