@@ -186,6 +186,8 @@ TEST_F(LayoutEditorWindowTest, ThePropertiesWindowRefusesBadValuesAndTakesGoodOn
         {kPropH, "301", "inside its band"},
         {kPropX, "6000", "inside its band"},
         {kPropField, "TUN:A_NAME_LONGER_THAN_32_CHARACTERS", "32 characters"},
+        {kPropPicture, "@q99", "picture"},
+        {kPropPicture, "@s0", "picture"},
     };
     rt::ScriptedMessages messages;
     std::vector<std::string> said;
