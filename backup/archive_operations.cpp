@@ -41,8 +41,10 @@ void HidePassword(rt::Window& w) {
         e->setEchoMode(QLineEdit::Password);
 }
 
+// OK has no letter of its own: it is the default button, and "O" belongs to the dialogs' own
+// controls.
 void OkCancel(rt::Window& w, int top) {
-    w.Button(LSZipArchive::kOpOk, "&OK", {128, top, 50, 14}).Default();
+    w.Button(LSZipArchive::kOpOk, "OK", {128, top, 50, 14}).Default();
     w.Button(LSZipArchive::kOpCancel, "Cancel", {184, top, 50, 14});
 }
 
@@ -128,11 +130,11 @@ bool LSZipArchive::AddItems() {
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 88, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 100, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 88, 144, 10});
-    w.Check(kOpTempCheck, "Use the &temporary folder", USETEMPDIR, {150, 100, 144, 10});
-    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 116, 70, 10});
-    w.Entry(kOpComment, rt::Bind(comment), "@s254", {76, 115, 218, 12});
-    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 132, 70, 10});
-    w.Entry(kOpPassword, rt::Bind(password), "@s64", {76, 131, 218, 12});
+    w.Check(kOpTempCheck, "Use the temporary fol&der", USETEMPDIR, {150, 100, 144, 10});
+    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 116, 80, 10});
+    w.Entry(kOpComment, rt::Bind(comment), "@s254", {86, 115, 208, 12});
+    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 132, 80, 10});
+    w.Entry(kOpPassword, rt::Bind(password), "@s64", {86, 131, 208, 12});
     HidePassword(w);
     OkCancel(w, 164);
     if (!RunDialog(w, kOpWildcardText))
@@ -351,12 +353,13 @@ void LSZipArchive::ZipPreferences() {
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 68, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 80, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 68, 144, 10});
-    w.Check(kOpOverwrite, "O&verwrite existing files", OVERWRITEEXISTINGFILES, {4, 92, 140, 10});
+    w.Check(kOpOverwrite, "Over&write existing files", OVERWRITEEXISTINGFILES, {4, 92, 140, 10});
     w.Check(kOpSkipOlder, "S&kip older files", SKIPOLDERFILES, {150, 80, 144, 10});
-    w.Check(kOpFolderNames, "Use &folder names", USEFOLDERNAMES, {150, 92, 144, 10});
+    w.Check(kOpFolderNames, "Use fol&der names", USEFOLDERNAMES, {150, 92, 144, 10});
     w.Prompt(kOpAfterPrompt, "Files &from:", {4, 108, 50, 10});
     w.Entry(kOpAfter, rt::Bind(after), "@d17", {56, 106, 70, 12});
-    w.Prompt(kOpBeforePrompt, "t&o:", {150, 108, 20, 10});
+    // Both letters of "to" belong to the option groups; Tab reaches its date.
+    w.Prompt(kOpBeforePrompt, "to:", {150, 108, 20, 10});
     w.Entry(kOpBefore, rt::Bind(before), "@d17", {172, 106, 70, 12});
     w.Check(kOpTempCheck, "T&emporary folder:", USETEMPDIR, {4, 124, 80, 10});
     w.Entry(kOpTemp, rt::Bind(temp), "@s254", {86, 122, 208, 12});

@@ -6,6 +6,7 @@
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/window_fit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -420,4 +421,41 @@ TEST_F(BackupDir, PopupChoicesOpenTheOperations) {
     EXPECT_EQ(opened.size(), 5u);
     EXPECT_EQ(Shell("unzip -Z1 x.zip"), "a.txt\n"); // every dialog cancelled: untouched
     EXPECT_EQ(Shown(), std::vector<std::string>{});
+}
+
+// Alt and a letter must reach one control in each of the assistant's dialogs.
+TEST_F(BackupDir, EachDialogGivesEveryMnemonicLetterToOneControl) {
+    Write("a.txt", "a\n");
+    ASSERT_EQ(std::system("zip -q x.zip a.txt"), 0);
+    rt::ScriptedDialogs dialogs;
+    windowfit::Faults faults;
+    RunAssistant([&](rt::Window* frame) {
+        ASSERT_NE(OpenArchive(dialogs, frame, "x.zip"), nullptr);
+        const struct {
+            int command;
+            const char* title;
+            int close;
+        } dialogsToOpen[] = {
+            {tdp::kBfAdd, "Add to Archive", Op::kOpCancel},
+            {tdp::kBfDelete, "Delete from Archive", Op::kOpCancel},
+            {tdp::kBfExtract, "Extract from Archive", Op::kOpCancel},
+            {tdp::kBfTest, "Test Archive", Op::kOpCancel},
+            {tdp::kBfPreferences, "Zip Preferences", Op::kOpCancel},
+            {tdp::kBfToolComment, "Archive Comment", Op::kCommentCancel},
+            {tdp::kBfInformation, "ZIP Information", Op::kInfoOk},
+        };
+        for (const auto& d : dialogsToOpen) {
+            Command(frame, d.command);
+            rt::Window* w = WaitWindow(d.title);
+            if (!w)
+                continue;
+            uitest::WaitOpened(w);
+            windowfit::CheckMnemonics(w, d.title, faults);
+            windowfit::CheckWindow(w, d.title, faults);
+            uitest::Click(w, d.close);
+            WaitFor([&] { return uitest::Titled(d.title) == nullptr; }, "the close");
+        }
+    });
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
 }
