@@ -3,7 +3,9 @@
 // "Zip Preferences" window that edits the option fields they use.
 #include "backup/lszip_archive.h"
 #include "backup/progress_window.h"
+#include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/window.h"
@@ -11,6 +13,7 @@
 
 #include <QLineEdit>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,9 @@ void OkCancel(rt::Window& w, int top) {
     w.Button(LSZipArchive::kOpCancel, "Cancel", {184, top, 50, 14});
 }
 
-// Runs the dialog until OK (true) or Cancel or close (false).
-bool RunDialog(rt::Window& w, int first) {
+// Runs the dialog until OK (true) or Cancel or close (false). `accepts`, when given, looks at
+// what was typed before OK takes it; false keeps the window open.
+bool RunDialog(rt::Window& w, int first, const std::function<bool()>& accepts = {}) {
     w.Open();
     bool ok = false;
     while (auto ev = w.Accept()) {
@@ -60,6 +64,8 @@ bool RunDialog(rt::Window& w, int first) {
         if (ev->event != rt::Event::Accepted)
             continue;
         if (ev->control == LSZipArchive::kOpOk) {
+            if (accepts && !accepts())
+                continue;
             w.Update();
             ok = true;
             w.Post(rt::Event::CloseWindow);
@@ -367,7 +373,23 @@ void LSZipArchive::ZipPreferences() {
     // The check boxes write the fields themselves: keep them until OK.
     const rt::Byte keep[] = {SYSTEMANDHIDDEN, MOVEFILES,      LATESTDATE, OVERWRITEEXISTINGFILES,
                              SKIPOLDERFILES,  USEFOLDERNAMES, USETEMPDIR};
-    if (!RunDialog(w, kOpAction)) {
+    // A date that cannot be read would drop the limit without a word.
+    auto datesRead = [&w] {
+        for (const int entry : {kOpAfter, kOpBefore}) {
+            const std::string typed(rt::Trim(w.GetText(entry)));
+            if (typed.empty() || rt::Deformat(typed, "@d17"))
+                continue;
+            const std::string example(
+                rt::Trim(rt::Format(rt::Value(rt::DateFromYmd(2024, 1, 31)), "@d17")));
+            rt::Message("The date \"" + typed + "\" cannot be read. Type a date such as " +
+                            example + ", or leave it empty.",
+                        "Zip Preferences", rt::Icon::Exclamation);
+            w.Select(entry);
+            return false;
+        }
+        return true;
+    };
+    if (!RunDialog(w, kOpAction, datesRead)) {
         SYSTEMANDHIDDEN = keep[0];
         MOVEFILES = keep[1];
         LATESTDATE = keep[2];

@@ -3,6 +3,7 @@
 #include "backup/archive_contents.h"
 #include "backup/backup_frame.h"
 #include "backup_fixture.h"
+#include "runtime/base/datetime.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/support/file_holder.h"
@@ -390,6 +391,39 @@ TEST_F(BackupDir, PreferencesKeptOnOkOnly) {
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 3, 1}));
     a.COMPRESSIONLEVELSWITCH = 2;
     a.SKIPOLDERFILES = 0;
+}
+
+// A date limit that cannot be read is refused with a word, not dropped: the window stays
+// open on it until it reads or is emptied.
+TEST_F(BackupDir, PreferencesRefuseADateLimitThatCannotBeRead) {
+    tdp::LSZipArchive& a = tdp::Archive();
+    a.AFTERDATE = a.BEFOREDATE = 0;
+    bool stayed = false;
+    std::string focus;
+    RunAssistant([&](rt::Window* frame) {
+        Command(frame, tdp::kBfPreferences);
+        rt::Window* w = WaitWindow("Zip Preferences");
+        ASSERT_NE(w, nullptr);
+        uitest::Type(w, Op::kOpAfter, "13/45/2020");
+        uitest::Type(w, Op::kOpBefore, "1/31/2020");
+        uitest::Click(w, Op::kOpOk);
+        WaitFor([&] { return !Messages().Asked().empty(); }, "the refusal");
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
+        stayed = uitest::Titled("Zip Preferences") != nullptr;
+        if (!stayed)
+            return;
+        uitest::Type(w, Op::kOpAfter, "1/2/2020");
+        uitest::Click(w, Op::kOpOk);
+        WaitFor([] { return uitest::Titled("Zip Preferences") == nullptr; }, "the close");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Zip Preferences: The date \"13/45/2020\" "
+                                                "cannot be read. Type a date such as "
+                                                "1/31/2024, or leave it empty."});
+    EXPECT_EQ(a.AFTERDATE, rt::DateFromYmd(2020, 1, 2));
+    EXPECT_EQ(a.BEFOREDATE, rt::DateFromYmd(2020, 1, 31));
+    a.AFTERDATE = a.BEFOREDATE = 0;
 }
 
 TEST_F(BackupDir, PopupChoicesOpenTheOperations) {
