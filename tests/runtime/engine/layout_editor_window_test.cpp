@@ -2,8 +2,8 @@
 // question on closing, a damaged design, and the preview's sample values.
 #include "runtime/base/message.h"
 #include "runtime/engine/control_properties.h"
-#include "runtime/engine/design_name_dialog.h"
 #include "runtime/engine/design_list.h"
+#include "runtime/engine/design_name_dialog.h"
 #include "runtime/engine/design_preview.h"
 #include "runtime/engine/design_store.h"
 #include "runtime/engine/layout_canvas.h"
