@@ -3,7 +3,9 @@
 // "Zip Preferences" window that edits the option fields they use.
 #include "backup/lszip_archive.h"
 #include "backup/progress_window.h"
+#include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/window.h"
@@ -11,6 +13,7 @@
 
 #include <QLineEdit>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,13 +44,16 @@ void HidePassword(rt::Window& w) {
         e->setEchoMode(QLineEdit::Password);
 }
 
+// OK has no letter of its own: it is the default button, and "O" belongs to the dialogs' own
+// controls.
 void OkCancel(rt::Window& w, int top) {
-    w.Button(LSZipArchive::kOpOk, "&OK", {128, top, 50, 14}).Default();
+    w.Button(LSZipArchive::kOpOk, "OK", {128, top, 50, 14}).Default();
     w.Button(LSZipArchive::kOpCancel, "Cancel", {184, top, 50, 14});
 }
 
-// Runs the dialog until OK (true) or Cancel or close (false).
-bool RunDialog(rt::Window& w, int first) {
+// Runs the dialog until OK (true) or Cancel or close (false). `accepts`, when given, looks at
+// what was typed before OK takes it; false keeps the window open.
+bool RunDialog(rt::Window& w, int first, const std::function<bool()>& accepts = {}) {
     w.Open();
     bool ok = false;
     while (auto ev = w.Accept()) {
@@ -58,6 +64,8 @@ bool RunDialog(rt::Window& w, int first) {
         if (ev->event != rt::Event::Accepted)
             continue;
         if (ev->control == LSZipArchive::kOpOk) {
+            if (accepts && !accepts())
+                continue;
             w.Update();
             ok = true;
             w.Post(rt::Event::CloseWindow);
@@ -128,11 +136,11 @@ bool LSZipArchive::AddItems() {
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 88, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 100, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 88, 144, 10});
-    w.Check(kOpTempCheck, "Use the &temporary folder", USETEMPDIR, {150, 100, 144, 10});
-    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 116, 70, 10});
-    w.Entry(kOpComment, rt::Bind(comment), "@s254", {76, 115, 218, 12});
-    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 132, 70, 10});
-    w.Entry(kOpPassword, rt::Bind(password), "@s64", {76, 131, 218, 12});
+    w.Check(kOpTempCheck, "Use the temporary fol&der", USETEMPDIR, {150, 100, 144, 10});
+    w.Check(kOpCommentCheck, "File &comment:", ADDFILECOMMENT, {4, 116, 80, 10});
+    w.Entry(kOpComment, rt::Bind(comment), "@s254", {86, 115, 208, 12});
+    w.Check(kOpEncrypt, "&Encrypt, password:", ENCRYPTDATA, {4, 132, 80, 10});
+    w.Entry(kOpPassword, rt::Bind(password), "@s64", {86, 131, 208, 12});
     HidePassword(w);
     OkCancel(w, 164);
     if (!RunDialog(w, kOpWildcardText))
@@ -351,12 +359,13 @@ void LSZipArchive::ZipPreferences() {
     w.Check(kOpSystem, "S&ystem and hidden files", SYSTEMANDHIDDEN, {4, 68, 140, 10});
     w.Check(kOpMove, "Mo&ve files", MOVEFILES, {4, 80, 140, 10});
     w.Check(kOpLatest, "Archive gets the &latest date", LATESTDATE, {150, 68, 144, 10});
-    w.Check(kOpOverwrite, "O&verwrite existing files", OVERWRITEEXISTINGFILES, {4, 92, 140, 10});
+    w.Check(kOpOverwrite, "Over&write existing files", OVERWRITEEXISTINGFILES, {4, 92, 140, 10});
     w.Check(kOpSkipOlder, "S&kip older files", SKIPOLDERFILES, {150, 80, 144, 10});
-    w.Check(kOpFolderNames, "Use &folder names", USEFOLDERNAMES, {150, 92, 144, 10});
+    w.Check(kOpFolderNames, "Use fol&der names", USEFOLDERNAMES, {150, 92, 144, 10});
     w.Prompt(kOpAfterPrompt, "Files &from:", {4, 108, 50, 10});
     w.Entry(kOpAfter, rt::Bind(after), "@d17", {56, 106, 70, 12});
-    w.Prompt(kOpBeforePrompt, "t&o:", {150, 108, 20, 10});
+    // Both letters of "to" belong to the option groups; Tab reaches its date.
+    w.Prompt(kOpBeforePrompt, "to:", {150, 108, 20, 10});
     w.Entry(kOpBefore, rt::Bind(before), "@d17", {172, 106, 70, 12});
     w.Check(kOpTempCheck, "T&emporary folder:", USETEMPDIR, {4, 124, 80, 10});
     w.Entry(kOpTemp, rt::Bind(temp), "@s254", {86, 122, 208, 12});
@@ -364,7 +373,23 @@ void LSZipArchive::ZipPreferences() {
     // The check boxes write the fields themselves: keep them until OK.
     const rt::Byte keep[] = {SYSTEMANDHIDDEN, MOVEFILES,      LATESTDATE, OVERWRITEEXISTINGFILES,
                              SKIPOLDERFILES,  USEFOLDERNAMES, USETEMPDIR};
-    if (!RunDialog(w, kOpAction)) {
+    // A date that cannot be read would drop the limit without a word.
+    auto datesRead = [&w] {
+        for (const int entry : {kOpAfter, kOpBefore}) {
+            const std::string typed(rt::Trim(w.GetText(entry)));
+            if (typed.empty() || rt::Deformat(typed, "@d17"))
+                continue;
+            const std::string example(
+                rt::Trim(rt::Format(rt::Value(rt::DateFromYmd(2024, 1, 31)), "@d17")));
+            rt::Message("The date \"" + typed + "\" cannot be read. Type a date such as " +
+                            example + ", or leave it empty.",
+                        "Zip Preferences", rt::Icon::Exclamation);
+            w.Select(entry);
+            return false;
+        }
+        return true;
+    };
+    if (!RunDialog(w, kOpAction, datesRead)) {
         SYSTEMANDHIDDEN = keep[0];
         MOVEFILES = keep[1];
         LATESTDATE = keep[2];

@@ -114,7 +114,8 @@ void NewOrOpen(rt::Window& w, bool isNew, bool fromMenu) {
         if (fromMenu && isNew)
             EnableArchiveCommands(w, true);
     }
-    if (fromMenu && isNew)
+    // The menu's New and Open, named or cancelled, leave the next add storing no folders.
+    if (fromMenu)
         a.PATHINFORMATIONSWITCH = 1;
 }
 

@@ -145,10 +145,14 @@ void SelectDesign() {
             w.Select(kSelectDesignOk);
             break;
         case rt::Event::GainFocus: {
-            // The list shows what was saved meanwhile; the entry keeps what it holds.
+            // The list shows what was saved meanwhile; the entry keeps what it holds, except
+            // that an empty entry beside a list that was empty shows the first design made
+            // meanwhile, now highlighted, which "&OK" would otherwise refuse.
             const rt::FixedText<32> typed = R_D.DesignName;
+            const bool listWasEmpty = !engine.ChangeDeleteEnabled(); // no line shown
             engine.GainedFocus();
-            R_D.DesignName = typed;
+            if (!listWasEmpty || !rt::RTrim(typed.str()).empty())
+                R_D.DesignName = typed;
             w.Display(kSelectDesignName);
             break;
         }

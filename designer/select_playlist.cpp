@@ -8,16 +8,17 @@ namespace tdp {
 
 namespace {
 
-// A list, "&Select" and "Cancel"; the locator steps by the first letter typed.
+// A list, "&Select" and "Cancel"; the locator steps by the first letter typed. The list holds
+// its two columns (125 and 80) and the scroll bar beside them.
 const BrowseDesign& Design() {
     static const BrowseDesign d = [] {
         BrowseDesign d;
-        d.width = 230;
+        d.width = 240;
         d.height = 150;
-        d.sheet = {4, 4, 222, 122};
-        d.list = {8, 20, 214, 102};
-        d.buttons = {{kBrowseSelect, {128, 131, 45, 14}, ""},
-                     {kBrowseClose, {177, 131, 45, 14}, ""}};
+        d.sheet = {4, 4, 232, 122};
+        d.list = {8, 20, 224, 102};
+        d.buttons = {{kBrowseSelect, {138, 131, 45, 14}, ""},
+                     {kBrowseClose, {187, 131, 45, 14}, ""}};
         return d;
     }();
     return d;

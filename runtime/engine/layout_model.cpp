@@ -1,6 +1,7 @@
 // The layout editor's model: bands, controls, selection, snapping and page set-up.
 #include "runtime/engine/layout_model.h"
 
+#include "runtime/base/picture.h"
 #include "runtime/base/text.h"
 
 #include <algorithm>
@@ -262,6 +263,10 @@ std::string LayoutModel::SetControl(ControlRef ref, const DesignControl& control
                std::to_string(height) + " down (thousandths of an inch).";
     if (rt::CharCount(control.fieldName) > kMaxFieldName)
         return "A field name may have at most " + std::to_string(kMaxFieldName) + " characters.";
+    // A picture the printing cannot read would print the value unformatted, without a word.
+    if (!rt::Trim(control.picture).empty() && !rt::ParsePicture(control.picture))
+        return "The picture \"" + std::string(rt::Trim(control.picture)) +
+               "\" is not one the reports know, such as @s20, @n9 or @d17.";
     DesignControl& c = ControlAt(ref);
     if (!(c == control)) {
         c = control;

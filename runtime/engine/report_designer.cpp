@@ -120,8 +120,8 @@ private:
         }
         w_.Button(kEdProperties, "&Properties...", {kCanvasX, 20, 60, 14})
             .Tip("Properties of the selected control");
-        w_.Button(kEdRemove, "Remo&ve", {206, 20, 40, 14}).Tip("Remove the selected controls");
-        w_.Check(kEdSnap, "S&nap to grid", rt::Bind(snap_), {252, 22, 58, 10});
+        w_.Button(kEdRemove, "Re&move", {206, 20, 40, 14}).Tip("Remove the selected controls");
+        w_.Check(kEdSnap, "Snap to &grid", rt::Bind(snap_), {252, 22, 58, 10});
         w_.Prompt(kEdZoomPrompt, "&Zoom:", {314, 22, 22, 10});
         w_.DropList(kEdZoom, rt::Bind(zoomText_), {338, 20, 34, 12});
         w_.String(kEdStatus, "", {kCanvasX, 37, 270, 10});

@@ -90,7 +90,15 @@ void Activate(const Target& t) {
         return;
     }
     if (c->type == ControlType::Menu) {
-        static_cast<QMenuBar*>(t.widget)->setActiveAction(c->action);
+        // A child's menus are shown in the frame's bar while it is active; its own bar is
+        // hidden, and a menu opened there would drop down in the wrong place.
+        QMenuBar* bar = static_cast<QMenuBar*>(t.widget);
+        for (QObject* o : c->action->associatedObjects())
+            if (auto* shown = qobject_cast<QMenuBar*>(o); shown && shown->isVisible()) {
+                bar = shown;
+                break;
+            }
+        bar->setActiveAction(c->action);
         return;
     }
     if (c->type == ControlType::Option) {

@@ -116,9 +116,10 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
             menus.push_back(MenuTitles(frame));
         };
         seen.push_back({frame->Title(), CommandsOn(frame), a.PATHINFORMATIONSWITCH, 0, -1});
-        step(tdp::kBfToolOpen, {false, {}}, "");                 // 1: cancelled, nothing open
-        step(tdp::kBfToolOpen, {true, "one.zip"}, "one.zip");    // 2: toolbar: commands stay off
-        step(tdp::kBfNewArchive, {false, {}}, "one.zip");        // 3: cancelled: window again
+        step(tdp::kBfToolOpen, {false, {}}, "");              // 1: cancelled, nothing open
+        step(tdp::kBfToolOpen, {true, "one.zip"}, "one.zip"); // 2: toolbar: commands stay off
+        step(tdp::kBfNewArchive, {false, {}}, "one.zip");     // 3: cancelled: window again
+        a.PATHINFORMATIONSWITCH = 3; // the menu's Open sets it back to 1 as New does
         step(tdp::kBfOpenArchive, {true, "two.zip"}, "two.zip"); // 4
         // Close Archive: back to no archive.
         Command(frame, tdp::kBfCloseArchive);

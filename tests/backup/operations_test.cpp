@@ -3,9 +3,11 @@
 #include "backup/archive_contents.h"
 #include "backup/backup_frame.h"
 #include "backup_fixture.h"
+#include "runtime/base/datetime.h"
 #include "runtime/data/open_lock.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/window_fit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -391,6 +393,39 @@ TEST_F(BackupDir, PreferencesKeptOnOkOnly) {
     a.SKIPOLDERFILES = 0;
 }
 
+// A date limit that cannot be read is refused with a word, not dropped: the window stays
+// open on it until it reads or is emptied.
+TEST_F(BackupDir, PreferencesRefuseADateLimitThatCannotBeRead) {
+    tdp::LSZipArchive& a = tdp::Archive();
+    a.AFTERDATE = a.BEFOREDATE = 0;
+    bool stayed = false;
+    std::string focus;
+    RunAssistant([&](rt::Window* frame) {
+        Command(frame, tdp::kBfPreferences);
+        rt::Window* w = WaitWindow("Zip Preferences");
+        ASSERT_NE(w, nullptr);
+        uitest::Type(w, Op::kOpAfter, "13/45/2020");
+        uitest::Type(w, Op::kOpBefore, "1/31/2020");
+        uitest::Click(w, Op::kOpOk);
+        WaitFor([&] { return !Messages().Asked().empty(); }, "the refusal");
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
+        stayed = uitest::Titled("Zip Preferences") != nullptr;
+        if (!stayed)
+            return;
+        uitest::Type(w, Op::kOpAfter, "1/2/2020");
+        uitest::Click(w, Op::kOpOk);
+        WaitFor([] { return uitest::Titled("Zip Preferences") == nullptr; }, "the close");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Zip Preferences: The date \"13/45/2020\" "
+                                                "cannot be read. Type a date such as "
+                                                "1/31/2024, or leave it empty."});
+    EXPECT_EQ(a.AFTERDATE, rt::DateFromYmd(2020, 1, 2));
+    EXPECT_EQ(a.BEFOREDATE, rt::DateFromYmd(2020, 1, 31));
+    a.AFTERDATE = a.BEFOREDATE = 0;
+}
+
 TEST_F(BackupDir, PopupChoicesOpenTheOperations) {
     Write("a.txt", "a\n");
     ASSERT_EQ(std::system("zip -q x.zip a.txt"), 0);
@@ -420,4 +455,41 @@ TEST_F(BackupDir, PopupChoicesOpenTheOperations) {
     EXPECT_EQ(opened.size(), 5u);
     EXPECT_EQ(Shell("unzip -Z1 x.zip"), "a.txt\n"); // every dialog cancelled: untouched
     EXPECT_EQ(Shown(), std::vector<std::string>{});
+}
+
+// Alt and a letter must reach one control in each of the assistant's dialogs.
+TEST_F(BackupDir, EachDialogGivesEveryMnemonicLetterToOneControl) {
+    Write("a.txt", "a\n");
+    ASSERT_EQ(std::system("zip -q x.zip a.txt"), 0);
+    rt::ScriptedDialogs dialogs;
+    windowfit::Faults faults;
+    RunAssistant([&](rt::Window* frame) {
+        ASSERT_NE(OpenArchive(dialogs, frame, "x.zip"), nullptr);
+        const struct {
+            int command;
+            const char* title;
+            int close;
+        } dialogsToOpen[] = {
+            {tdp::kBfAdd, "Add to Archive", Op::kOpCancel},
+            {tdp::kBfDelete, "Delete from Archive", Op::kOpCancel},
+            {tdp::kBfExtract, "Extract from Archive", Op::kOpCancel},
+            {tdp::kBfTest, "Test Archive", Op::kOpCancel},
+            {tdp::kBfPreferences, "Zip Preferences", Op::kOpCancel},
+            {tdp::kBfToolComment, "Archive Comment", Op::kCommentCancel},
+            {tdp::kBfInformation, "ZIP Information", Op::kInfoOk},
+        };
+        for (const auto& d : dialogsToOpen) {
+            Command(frame, d.command);
+            rt::Window* w = WaitWindow(d.title);
+            if (!w)
+                continue;
+            uitest::WaitOpened(w);
+            windowfit::CheckMnemonics(w, d.title, faults);
+            windowfit::CheckWindow(w, d.title, faults);
+            uitest::Click(w, d.close);
+            WaitFor([&] { return uitest::Titled(d.title) == nullptr; }, "the close");
+        }
+    });
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
 }

@@ -30,7 +30,7 @@ protected:
         fs::current_path(dir_);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         rt::engine::ClearDesignFiles();
-        rt::engine::SetReportTypes({{"Songs", 3, {}}, {"Albums", 3, {}}});
+        rt::engine::SetReportTypes({{"Songs", 3, {}}, {"Albums", 3, {}}, {"Covers", 3, {}}});
         Glo_Layoutfile_Name = "r_layout.tps";
         SETRPTDESFILENAMES();
         for (const char* name : {"Plain", "Wide", "Bold"})
@@ -210,6 +210,35 @@ TEST_F(SelectDesignTest, KeepsItsTypeWhenAnotherWindowReadsTypesAndShowsNewDesig
     EXPECT_EQ(messages.Asked().size(), 1u);
     EXPECT_EQ(response, tdp::ResponseCompleted);
     EXPECT_EQ(chosen, "Added Later");
+}
+
+// A type with no design yet: the one made meanwhile in the editor is highlighted when the list
+// is read again, and the empty entry shows it, so that "&OK" takes what the list shows.
+TEST_F(SelectDesignTest, AnEmptyEntryTakesTheDesignHighlightedWhenTheListFillsAgain) {
+    std::string entry;
+    rt::ScriptedMessages messages;
+    const auto [response, chosen] = Select("Covers", [&](rt::Window* w) {
+        uitest::WaitOpened(w);
+        EXPECT_EQ(uitest::RowCount(w, tdp::kSelectDesignList), 0);
+        Save("Covers", "First Cover");
+        rt::Post(rt::Event::GainFocus, 0, w->OwnerThread());
+        WaitFor([&] { return uitest::RowCount(w, tdp::kSelectDesignList) == 1; }, "the new row");
+        for (int i = 0; i < 20; ++i)
+            rt::Yield();
+        entry = std::string(rt::RTrim(w->GetText(tdp::kSelectDesignName)));
+        Click(w, tdp::kSelectDesignOk);
+        WaitFor(
+            [&] {
+                return !Titled(std::string(tdp::kSelectDesignTitle)) || !messages.Asked().empty();
+            },
+            "an answer");
+        if (Titled(std::string(tdp::kSelectDesignTitle)))
+            Click(w, tdp::kSelectDesignCancel);
+    });
+    EXPECT_EQ(entry, "First Cover");
+    EXPECT_TRUE(messages.Asked().empty());
+    EXPECT_EQ(response, tdp::ResponseCompleted);
+    EXPECT_EQ(chosen, "First Cover");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,38 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
                 CheckWidgets(tabs->widget(i),
                              where + " page \"" + Caption(tabs->tabText(i)).toStdString() + "\"",
                              faults);
+    }
+}
+
+// Alt and a letter reaches one control: a letter two captions share only moves the focus
+// between them. Disabled controls count, as they are enabled later; a prompt counts only when
+// it leads to a control.
+inline void CheckMnemonics(rt::Window* window, const std::string& name, Faults& faults) {
+    QWidget* root = window->Root();
+    std::map<int, std::vector<QString>> byKey;
+    auto note = [&byKey](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            byKey[key[0].key()].push_back(Caption(text));
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            note(b->text());
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+            note(l->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            note(g->title());
+    }
+    for (const auto& [key, captions] : byKey) {
+        if (captions.size() < 2)
+            continue;
+        std::string list;
+        for (const QString& c : captions)
+            list += (list.empty() ? "\"" : ", \"") + c.toStdString() + "\"";
+        faults.push_back(name + " \"" + window->Title() + "\": Alt+" +
+                         QKeySequence(key).toString().toStdString() + " is shared by " + list);
     }
 }
 

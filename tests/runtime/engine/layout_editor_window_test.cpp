@@ -3,9 +3,11 @@
 #include "runtime/base/message.h"
 #include "runtime/engine/control_properties.h"
 #include "runtime/engine/design_list.h"
+#include "runtime/engine/design_name_dialog.h"
 #include "runtime/engine/design_preview.h"
 #include "runtime/engine/design_store.h"
 #include "runtime/engine/layout_canvas.h"
+#include "runtime/engine/page_setup_dialog.h"
 #include "runtime/engine/report_designer.h"
 #include "tests/runtime/ui/ui_harness.h"
 #include "tests/support/window_fit.h"
@@ -184,6 +186,8 @@ TEST_F(LayoutEditorWindowTest, ThePropertiesWindowRefusesBadValuesAndTakesGoodOn
         {kPropH, "301", "inside its band"},
         {kPropX, "6000", "inside its band"},
         {kPropField, "TUN:A_NAME_LONGER_THAN_32_CHARACTERS", "32 characters"},
+        {kPropPicture, "@q99", "picture"},
+        {kPropPicture, "@s0", "picture"},
     };
     rt::ScriptedMessages messages;
     std::vector<std::string> said;
@@ -338,6 +342,34 @@ TEST_F(LayoutEditorWindowTest, ADamagedDesignOpensWithItsDamagedRowsNamed) {
                                         "50: a negative position or size");
     EXPECT_EQ(messages.Asked()[0].icon, rt::Icon::Exclamation);
     EXPECT_EQ(shown, 1u) << "the rest opens";
+}
+
+// Alt and a letter must reach one control in the editor and in each window it opens.
+TEST_F(LayoutEditorWindowTest, EachWindowGivesEveryMnemonicLetterToOneControl) {
+    windowfit::Faults faults;
+    auto check = [&faults](const std::string& title, int cancel) {
+        rt::Window* d = uitest::WaitWindow(title);
+        if (!d)
+            return;
+        uitest::WaitOpened(d);
+        windowfit::CheckMnemonics(d, title, faults);
+        windowfit::CheckWindow(d, title, faults);
+        Click(d, cancel);
+        WaitFor([&] { return !Titled(title); }, "the window closed");
+    };
+    RunEditor([&](rt::Window* w, LayoutCanvas* canvas) {
+        windowfit::CheckMnemonics(w, "THEREPORTDESIGNER", faults);
+        Click(w, kEdNew);
+        check("New Design", kNameCancel);
+        Click(w, kEdPageSetup);
+        check(std::string(kPageSetupTitle), kPageCancel);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvas->ControlRect({kDetail1, 0}).center());
+        check(std::string(kPropertiesTitle), kPropCancel);
+        Settle();
+        Click(w, kEdClose);
+    });
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
 }
 
 TEST_F(LayoutEditorWindowTest, ButtonsAndPromptsFitAndThePreviewShowsEachFieldsName) {

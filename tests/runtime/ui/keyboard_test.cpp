@@ -80,6 +80,51 @@ TEST(Keyboard, AWindowsMnemonicComesBeforeTheFrameMenus) {
     }
 }
 
+// A child window's menus are shown in the frame's menu bar while it is active: Alt and the
+// letter of one opens it there, under its title, and not in the child's own hidden bar.
+TEST(Keyboard, AChildsJoinedMenuOpensInTheFramesBar) {
+    QMenuBar* activeIn = nullptr;
+    bool framesBar = false;
+    RunProgram([&] {
+        Window frame("Frame", 400, 300);
+        frame.Frame().Resizable();
+        frame.Menu(0, "&File");
+        frame.Menu(-22, "&Help");
+        frame.Open();
+        QAction* sort = nullptr;
+        const Long child = Start([&] {
+            FixedText<10> text;
+            Window w("Contents", 160, 60);
+            w.Menu(-40, "So&rt");
+            w.Item(-41, "&Name", -40);
+            w.Entry(kEntry, text, "@s10", {4, 4, 60, 10});
+            w.Open();
+            for (QAction* a : frame.MainWindow()->menuBar()->actions())
+                if (a->text() == "So&rt")
+                    sort = a;
+            while (auto ev = w.Accept())
+                if (ev->event == Event::OpenWindow)
+                    w.Select(kEntry);
+        });
+        Window* contents = WaitWindow("Contents");
+        QApplication::setActiveWindow(frame.MainWindow());
+        WaitFor([&] { return contents->Focus() == kEntry && sort; }, "the entry's focus");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        for (int i = 0; i < 20; ++i)
+            Yield();
+        for (QMenuBar* bar : QApplication::activeWindow()->findChildren<QMenuBar*>())
+            if (bar->activeAction() == sort)
+                activeIn = bar;
+        if (activeIn)
+            activeIn->setActiveAction(nullptr);
+        framesBar = activeIn == frame.MainWindow()->menuBar();
+        Post(Event::CloseWindow, 0, child);
+        WaitFor([&] { return !ThreadAlive(child); });
+    });
+    EXPECT_NE(activeIn, nullptr);
+    EXPECT_TRUE(framesBar);
+}
+
 // Esc closes a window as its close box does, and the last key is then Esc;
 // a window, or the focused control, that alerts Esc gets the key instead.
 TEST(Keyboard, EscClosesTheWindowUnlessItAlertsEsc) {
