@@ -483,7 +483,7 @@ TEST_F(BackupDir, EachDialogGivesEveryMnemonicLetterToOneControl) {
             rt::Window* w = WaitWindow(d.title);
             if (!w)
                 continue;
-            uitest::WaitOpened(w);
+            uitest::WaitSettled(w);
             windowfit::CheckMnemonics(w, d.title, faults);
             windowfit::CheckWindow(w, d.title, faults);
             uitest::Click(w, d.close);

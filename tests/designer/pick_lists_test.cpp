@@ -61,7 +61,7 @@ TEST_F(PickListsTest, ColumnsFitWithoutSidewaysScrolling) {
                 rt::Window* w = uitest::WaitWindow(title);
                 if (!w)
                     return;
-                uitest::WaitOpened(w);
+                uitest::WaitSettled(w);
                 uitest::WaitFor([&] { return uitest::RowCount(w, tdp::kBrowseList) > 0; },
                                 "the rows");
                 for (int i = 0; i < 20; ++i)

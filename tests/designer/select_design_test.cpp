@@ -218,7 +218,7 @@ TEST_F(SelectDesignTest, AnEmptyEntryTakesTheDesignHighlightedWhenTheListFillsAg
     std::string entry;
     rt::ScriptedMessages messages;
     const auto [response, chosen] = Select("Covers", [&](rt::Window* w) {
-        uitest::WaitOpened(w);
+        uitest::WaitSettled(w);
         EXPECT_EQ(uitest::RowCount(w, tdp::kSelectDesignList), 0);
         Save("Covers", "First Cover");
         rt::Post(rt::Event::GainFocus, 0, w->OwnerThread());

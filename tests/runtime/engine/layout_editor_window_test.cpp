@@ -351,7 +351,7 @@ TEST_F(LayoutEditorWindowTest, EachWindowGivesEveryMnemonicLetterToOneControl) {
         rt::Window* d = uitest::WaitWindow(title);
         if (!d)
             return;
-        uitest::WaitOpened(d);
+        uitest::WaitSettled(d);
         windowfit::CheckMnemonics(d, title, faults);
         windowfit::CheckWindow(d, title, faults);
         Click(d, cancel);
