@@ -1,5 +1,5 @@
 // Release dates: telling a bare year from a day number, showing and reading each, and where a
-// typed year locates among both.
+// typed year locates among both, and which release dates a range holds.
 #include "core/release_dates.h"
 
 #include "runtime/base/datetime.h"
@@ -55,6 +55,32 @@ std::optional<rt::Value> ReadReleaseDate(std::string_view text, const rt::Value&
     if (const auto shown = ReleaseDateText(current, picture); shown && rt::Trim(text) == *shown)
         return current;
     return ReadReleaseYear(text);
+}
+
+namespace {
+
+// The year a release date shows: a bare year itself, a day its year; 0 for none.
+std::int64_t ReleaseYear(std::int64_t releaseDate) {
+    if (releaseDate >= kFirstReleaseDay)
+        return rt::YearOf(static_cast<rt::Date>(releaseDate));
+    return std::max<std::int64_t>(releaseDate, 0);
+}
+
+// Below zero when `releaseDate` comes before `bound` (non-zero), zero when it falls on it.
+std::int64_t CompareToBound(std::int64_t releaseDate, std::int64_t bound) {
+    if (releaseDate <= 0)
+        return -1;
+    if (releaseDate < kFirstReleaseDay || bound < kFirstReleaseDay)
+        return ReleaseYear(releaseDate) - ReleaseYear(bound);
+    return releaseDate - bound;
+}
+
+} // namespace
+
+bool ReleaseDateWithin(std::int64_t releaseDate, std::int64_t from, std::int64_t to) {
+    if (from != 0 && CompareToBound(releaseDate, from) < 0)
+        return false;
+    return to == 0 || CompareToBound(releaseDate, to) <= 0;
 }
 
 std::optional<rt::Value> ReleaseYearLocate::Next(const rt::Value& found) const {

@@ -2,7 +2,8 @@
 // number (3000 on); 0 is none. Lists, entry forms and reports show a bare year as that year,
 // whatever date picture the column or control has: through the picture it would be a day
 // in 1806. Under a number picture (the Year Only setting) a day shows as its day's year, and
-// the explorer's locator finds a typed year among both kinds of value.
+// the explorer's locator finds a typed year among both kinds of value. A release-date range
+// compares a bare year as a year, and a day as its year where the bound is a year.
 #pragma once
 
 #include "runtime/base/value.h"
@@ -46,6 +47,12 @@ std::optional<rt::Value> ReadReleaseYear(std::string_view text);
 // otherwise a bare year is that year; nullopt leaves any other text to the picture.
 std::optional<rt::Value> ReadReleaseDate(std::string_view text, const rt::Value& current,
                                          std::string_view picture);
+
+// Whether a release date lies from `from` to `to` (release dates; 0: no bound) the way the
+// list shows it: where the date or the bound is a bare year the two compare as years (a day
+// as its year), a day against a day bound by day. None lies before every date: it passes an
+// upper bound, never a lower one.
+bool ReleaseDateWithin(std::int64_t releaseDate, std::int64_t from, std::int64_t to);
 
 // Where a typed year goes in a list ordered by release date. By value the list holds the bare
 // years first and the days after them (the other way round when descending), each row showing

@@ -5,6 +5,7 @@
 #include "catalogue/playlists/playlists.h"
 #include "core/files.h"
 #include "core/procedures.h"
+#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "engines/choice_lists.h"
@@ -87,9 +88,14 @@ void GeneratePlaylist() {
     w.Open();
     const std::string positions = PositionFileName.str();
     rt::RestoreWindowPosition(w, positions, "GeneratePlaylist");
-    if (!DateFormat.empty())
-        for (int n : {kGenerateFrom, kGenerateTo})
+    // A bound is a date or a bare year, shown and typed as the lists show release dates.
+    for (int n : {kGenerateFrom, kGenerateTo}) {
+        if (!DateFormat.empty())
             w.SetPicture(n, "@" + std::string(rt::RTrim(DateFormat.str())));
+        const std::string picture = w.GetPicture(n);
+        w.SetValueTexts(n, {[picture](const rt::Value& v) { return ReleaseDateText(v, picture); },
+                            [](std::string_view text) { return ReadReleaseYear(text); }});
+    }
     std::vector<std::pair<std::string, rt::Long>> categories;
     while (auto ev = w.Accept()) {
         switch (ev->event) {

@@ -25,8 +25,8 @@ Weighting WeightingNamed(std::string_view text);
 
 struct GenerateRequest {
     int size = 0;          // songs wanted, 0..99
-    rt::Long fromDate = 0; // lowest release date, 0 none
-    rt::Long toDate = 0;   // highest release date, 0 none
+    rt::Long fromDate = 0; // lowest release date (a day or a bare year), 0 none
+    rt::Long toDate = 0;   // highest release date (a day or a bare year), 0 none
     std::string category;  // a CAT:Category, blank for all
     Weighting weighting = Weighting::None;
     rt::Date today = 0; // 0: the clock's

@@ -2,6 +2,7 @@
 // from the range, the category and the release weighting, and the entries written.
 #include "catalogue/playlists/generate_playlist.h"
 #include "core/files.h"
+#include "core/release_dates.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 
@@ -13,8 +14,6 @@ namespace tdp {
 namespace {
 
 constexpr int kLastDraw = 1000; // draws are numbered 0..1000: 1001 in all
-// A release date from here on is a day number; below it (and above 0), a bare year.
-constexpr rt::Long kFirstDayNumber = 3000;
 constexpr rt::Long kRecentDays = 90;
 
 std::string AddErrorText(const std::string& file) {
@@ -60,8 +59,8 @@ bool ReleaseWeightingKeeps(Weighting w, rt::Long released, rt::Date today,
         return true;
     if (random(1, 2) != 1 || released == 0)
         return true;
-    const bool recent = released >= kFirstDayNumber ? released >= today - kRecentDays
-                                                    : released >= rt::YearOf(today);
+    const bool recent = released >= kFirstReleaseDay ? released >= today - kRecentDays
+                                                     : released >= rt::YearOf(today);
     return w == Weighting::RecentRelease ? recent : !recent;
 }
 
@@ -150,9 +149,7 @@ GenerateResult GeneratePlaylistEntries(const GenerateRequest& q, const RandomNum
         const std::int64_t number = DrawNumber(q.weighting, songs, random);
         if (number <= 0 || Tunedeck.GetPointer(number) != 0)
             continue; // nothing stored there: the draw adds nothing
-        if (q.fromDate != 0 && TUN.ReleaseDate < q.fromDate)
-            continue;
-        if (q.toDate != 0 && TUN.ReleaseDate > q.toDate)
+        if (!ReleaseDateWithin(TUN.ReleaseDate, q.fromDate, q.toDate))
             continue;
         if (!category.empty() && TUN.CategoryID != categoryId)
             continue;

@@ -152,5 +152,50 @@ TEST(ReleaseDates, BothFilesReleaseDatesAreKnownByName) {
     EXPECT_FALSE(IsReleaseDateField("ReleaseDate"));
 }
 
+// A release-date range as the list reads: a bare year, and any date against a bare-year
+// bound, compare as years; a day against a day bound compares by day. None comes before
+// every date. A bound of 0 is no bound.
+TEST(ReleaseDates, ARangeComparesYearsWhereEitherSideIsAYear) {
+    const rt::Long jan1 = rt::DateFromYmd(1985, 1, 1), jun10 = rt::DateFromYmd(1985, 6, 10),
+                   dec31 = rt::DateFromYmd(1985, 12, 31);
+    const struct {
+        std::int64_t value, from, to;
+        bool within;
+    } cases[] = {
+        {1985, 0, 0, true},
+        {0, 0, 0, true},
+        // year bounds: a day takes its year, to the first and the last day of the year
+        {jan1, 1985, 1985, true},
+        {dec31, 1985, 1985, true},
+        {dec31, 1986, 0, false},
+        {jan1, 0, 1984, false},
+        {1985, 1980, 1989, true},
+        {1979, 1980, 1989, false},
+        {jun10, 1986, 0, false},
+        // day bounds: a bare year takes its bound's year, a day is compared by day
+        {1985, jun10, 0, true},
+        {1985, 0, jun10, true},
+        {1984, jun10, 0, false},
+        {1986, 0, jun10, false},
+        {jan1, jun10, 0, false},
+        {dec31, 0, jun10, false},
+        {jun10, jun10, jun10, true},
+        // a bare year bound against a day bound
+        {jan1, 1985, jun10, true},
+        {dec31, 1985, jun10, false},
+        // none: before every bound
+        {0, 1985, 0, false},
+        {0, jun10, 0, false},
+        {0, 0, 1985, true},
+        {0, 0, jun10, true},
+        // the first day number is a day
+        {kFirstReleaseDay, 1809, 1809, true},
+        {kFirstReleaseDay, kFirstReleaseDay + 1, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReleaseDateWithin(c.value, c.from, c.to), c.within)
+            << c.value << " from " << c.from << " to " << c.to;
+}
+
 } // namespace
 } // namespace tdp

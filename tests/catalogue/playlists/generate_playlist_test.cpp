@@ -5,6 +5,7 @@
 #include "catalogue/playlists/playlists.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/settings.h"
 #include "core/start.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
@@ -18,6 +19,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -361,6 +363,68 @@ TEST_F(GenerateTest, TheWindowHandsOverWhatTheUserChose) {
     EXPECT_EQ(entries.size(), 4u);
     for (const Entry& e : entries)
         EXPECT_EQ(e.song % 2, 0) << e.song; // Pop songs only
+}
+
+// Typed release-date bounds take a song's release date as the list shows it: a bare year as
+// its year, a day as its day, or as its year when the bound is a year. Under Year Only the
+// bounds are years; under a date setting they are dates or bare years.
+TEST_F(GenerateTest, TypedReleaseBoundsMatchTheDatesAsShown) {
+    AddSong(1, 1985, 1);
+    AddSong(2, rt::DateFromYmd(1985, 6, 10), 1);
+    AddSong(3, 1995, 1);
+    AddSong(4, rt::DateFromYmd(1995, 6, 10), 1);
+    AddSong(5, 0, 1); // no release date: before every date, as the list orders it
+    use_.reset();
+    struct Case {
+        const char* setting;
+        const char* from;
+        const char* to;
+        std::set<rt::Long> songs; // the songs that may be drawn (all of them are, in 1001 draws)
+    };
+    const std::vector<Case> cases = {
+        {"n4b", "1980", "1989", {1, 2}},            // the 1985 day shows as 1985
+        {"n4b", "1990", "", {3, 4}},                // none is before the bound
+        {"n4b", "", "1985", {1, 2, 5}},             // ...and so within an upper one
+        {"d6", "01/01/1980", "31/12/1989", {1, 2}}, // the bare 1985 is within the dates
+        {"d6", "1980", "1989", {1, 2}},             // years typed under a date setting
+        {"d6", "1985", "", {1, 2, 3, 4}},
+        {"d6", "15/06/1985", "", {1, 3, 4}}, // the bare 1985 meets the bound's year
+        {"d6", "", "01/06/1985", {1, 5}},    // the bare 1995 is after it
+        {"d6", "", "1994", {1, 2, 5}},
+    };
+    struct Setting {
+        explicit Setting(const char* s) { tdp::DateFormat = s; }
+        ~Setting() { tdp::DateFormat = ""; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.from + " to " + c.to);
+        const Setting setting(c.setting);
+        uitest::RunProgram([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow("Generate Play List");
+                ASSERT_NE(w, nullptr);
+                uitest::Type(w, kGenerateSize, "99");
+                uitest::Type(w, kGenerateFrom, c.from);
+                uitest::Type(w, kGenerateTo, c.to);
+                uitest::Click(w, kGenerateOk);
+                if (!uitest::WaitFor([] { return uitest::Titled("Generate Play List") == nullptr; },
+                                     "the window to close"))
+                    w->Post(rt::Event::CloseWindow);
+            });
+            GeneratePlaylist();
+        });
+        use_ = std::make_unique<FileUse>(
+            std::initializer_list<rt::DataFile*>{&PlaylistDetails, &PlaylistMaster});
+        use_->Open();
+        PlaylistMaster.Set(PLD_KeyPlaylistID);
+        ASSERT_EQ(PlaylistMaster.Previous(), 0);
+        std::set<rt::Long> drawn;
+        for (const Entry& e : Entries())
+            if (e.playlist == PLD.PlaylistID)
+                drawn.insert(e.song);
+        EXPECT_EQ(drawn, c.songs);
+        use_.reset();
+    }
 }
 
 } // namespace
