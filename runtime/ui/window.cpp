@@ -190,6 +190,7 @@ void Window::Open() {
         if (d->centered)
             d->sub->move(QRect(QPoint(0, 0), d->sub->parentWidget()->size()).center() -
                          d->sub->rect().center());
+        d->FitWorkspace();
     } else if (d->centered || !frame_) {
         // A thread with no window of its own raises its boxes over the frame.
         Window* owner = d->below ? d->below : (frame != this ? frame : nullptr);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <algorithm>
@@ -34,6 +35,31 @@ QRect OnScreen(const QWidget* window, QRect g) {
     const int left = avail.left() + m.left(), top = avail.top() + m.top();
     g.moveLeft(std::max(left, std::min(g.left(), left + roomW - g.width())));
     g.moveTop(std::max(top, std::min(g.top(), top + roomH - g.height())));
+    return g;
+}
+
+// A child window's place brought into its frame's workspace: a window designed larger than
+// the workspace, or a place saved in a larger frame, would hide its bottom edge (and what
+// lies there) until the frame is maximized. A window that cannot be resized keeps its size;
+// one too large keeps its top-left corner in the workspace.
+QRect InWorkspace(QMdiSubWindow* sub, QRect g, bool resizable) {
+    const QMdiArea* area = sub->mdiArea();
+    if (!area)
+        return g;
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty())
+        return g;
+    if (resizable) {
+        // A minimum size set just now reaches the window's size hints through its layouts.
+        if (QWidget* inner = sub->widget(); inner && inner->layout())
+            inner->layout()->activate();
+        if (sub->layout())
+            sub->layout()->activate();
+        const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+        g.setSize(g.size().boundedTo(room).expandedTo(least));
+    }
+    g.moveLeft(std::max(0, std::min(g.left(), room.width() - g.width())));
+    g.moveTop(std::max(0, std::min(g.top(), room.height() - g.height())));
     return g;
 }
 
@@ -116,6 +142,11 @@ void Window::SetMaximized(bool on) {
     }
 }
 
+void Window::Impl::FitWorkspace() {
+    if (sub && !sub->isMaximized() && !sub->isMinimized())
+        sub->setGeometry(InWorkspace(sub, sub->geometry(), resizable));
+}
+
 void Window::Impl::NoteNormalPlace() {
     if (sub && !sub->isMaximized() && !sub->isMinimized())
         normal = sub->geometry();
@@ -140,6 +171,8 @@ void Window::SetNormalGeometry(const WindowPlacement& r) {
     QRect g(r.x, r.y, r.width, r.height);
     if (outer->isWindow())
         g = OnScreen(outer, g);
+    else if (d->sub)
+        g = InWorkspace(d->sub, g, IsResizable());
     if (outer->minimumSize() == outer->maximumSize() && !d->resizable && !frame_)
         outer->setFixedSize(g.width(), g.height());
     outer->setGeometry(g);

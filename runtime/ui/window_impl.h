@@ -154,6 +154,8 @@ struct Window::Impl {
     std::optional<EventRecord> NextOfPass();
     void KeyAlert(int n, int code);
     void NoteNormalPlace(); // after a move or resize of the outer window
+    // A child window shown normal: moved (and, resizable, shrunk) into the workspace.
+    void FitWorkspace();
     // The keyboard when a window above it on its thread goes: this window is
     // activated again, on the control that had the focus.
     void KeepFocus();

@@ -149,6 +149,39 @@ TEST(ReportPreviewWindow, ToolbarIconsShowAndThePageAreaFollowsTheWindow) {
     EXPECT_EQ(after.width(), surface.width());
 }
 
+// Inside a frame the preview is a child window: it opens wholly inside the frame's workspace,
+// title bar to bottom edge, even in a frame of the designer's first-run size, whose workspace
+// is lower than the preview is designed; its page area ends inside the window.
+TEST(ReportPreviewWindow, OpensInsideTheFramesWorkspace) {
+    const Pages pages = Numbered(3);
+    QRect workspace, preview, pageArea;
+    uitest::RunProgram([&] {
+        rt::Window frame("Frame", 480, 300);
+        frame.Frame().Resizable();
+        frame.Menu(1, "&File");
+        frame.Item(2, "E&xit", 1);
+        frame.ToolButton(3, "", "close.ico");
+        frame.Open();
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow("Report Preview");
+            ASSERT_TRUE(w);
+            uitest::WaitSettled(w);
+            const QWidget* sub = w->Root();
+            workspace = QRect(QPoint(0, 0), sub->parentWidget()->size());
+            preview = sub->geometry();
+            const QWidget* canvas = w->Widget(14);
+            pageArea = QRect(canvas->mapTo(sub, QPoint(0, 0)), canvas->size());
+            uitest::Click(w, 2);
+        });
+        ReportPreview(pages);
+    });
+    EXPECT_TRUE(workspace.contains(preview))
+        << "preview " << preview.x() << "," << preview.y() << " " << preview.width() << "x"
+        << preview.height() << " in " << workspace.width() << "x" << workspace.height();
+    EXPECT_GE(preview.height(), workspace.height() * 9 / 10) << "uses the room it has";
+    EXPECT_LE(pageArea.bottom(), preview.height() - 1);
+}
+
 // The preview's own small windows show their titles, captions and prompts whole.
 TEST(ReportPreviewWindow, CalledWindowsFitTheirTexts) {
     windowfit::Faults faults;

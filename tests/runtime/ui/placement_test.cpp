@@ -370,6 +370,68 @@ TEST(Placement, ASavedFrameLargerThanTheScreenComesBackOnIt) {
         << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
 }
 
+// A child window opens inside the frame's workspace: one designed larger than the workspace,
+// or brought back to a place saved in a larger frame, gives up what it must (never below its
+// minimum) and moves in; a place that fits is kept as saved, and a window that cannot be
+// resized keeps its size, its top-left corner in the workspace.
+TEST(Placement, AChildWindowOpensInsideTheWorkspace) {
+    struct Case {
+        const char* what;
+        Rect design;
+        bool resizable;
+        QRect saved;   // empty: none
+        QSize minimum; // dialog units
+    };
+    const Case cases[] = {
+        {"designed larger than the workspace", {0, 0, 300, 260}, true, {}, {}},
+        {"saved in a larger frame", {0, 0, 120, 80}, true, {400, 300, 700, 500}, {}},
+        {"saved place that fits", {0, 0, 120, 80}, true, {20, 30, 250, 150}, {}},
+        {"larger than the workspace, not resizable", {0, 0, 300, 260}, false, {500, 400, 0, 0}, {}},
+        {"minimum above the workspace", {0, 0, 120, 80}, true, {10, 10, 900, 900}, {260, 100}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QRect workspace, got;
+        QSize designed, minimum;
+        RunProgram([&] {
+            Window frame("Frame", 240, 150);
+            frame.Frame().Resizable();
+            frame.Open();
+            Window w("Child", k.design.w, k.design.h);
+            if (k.resizable)
+                w.Resizable();
+            w.Open();
+            if (k.minimum.isValid())
+                w.SetMinimumSize(k.minimum.width(), k.minimum.height());
+            designed = w.Root()->size();
+            if (!k.saved.isNull())
+                w.SetNormalGeometry({k.saved.x(), k.saved.y(),
+                                     k.saved.width() ? k.saved.width() : designed.width(),
+                                     k.saved.height() ? k.saved.height() : designed.height()});
+            Yield();
+            workspace = QRect(QPoint(0, 0), w.Root()->parentWidget()->size());
+            got = w.Root()->geometry();
+            minimum = w.Root()->minimumSizeHint().expandedTo(w.Root()->minimumSize());
+        });
+        const std::string place = std::to_string(got.x()) + "," + std::to_string(got.y()) + " " +
+                                  std::to_string(got.width()) + "x" + std::to_string(got.height()) +
+                                  " in " + std::to_string(workspace.width()) + "x" +
+                                  std::to_string(workspace.height());
+        if (k.minimum.isValid()) {
+            EXPECT_EQ(got.topLeft(), QPoint(0, 0)) << place;
+            EXPECT_GE(got.width(), minimum.width()) << place;
+            EXPECT_GE(got.height(), minimum.height()) << place;
+        } else if (!k.resizable) {
+            EXPECT_EQ(got.size(), designed) << place;
+            EXPECT_TRUE(workspace.contains(got.topLeft())) << place;
+        } else if (!k.saved.isNull() && workspace.contains(k.saved)) {
+            EXPECT_EQ(got, k.saved) << place;
+        } else {
+            EXPECT_TRUE(workspace.contains(got)) << place;
+        }
+    }
+}
+
 // A window that cannot be resized offers no maximize button, and none of the
 // workspace's ways to maximize it does: asked directly, through the title
 // bar, or activated while another child window is maximized.
