@@ -29,7 +29,7 @@ std::chrono::microseconds g_slice{10000};
 ProgressProbe g_probe;
 
 // A batch that has changed this much commits between two slices (see BatchBytes).
-std::int64_t g_batchCommit = std::int64_t{64} << 20;
+std::int64_t g_batchCommit = std::int64_t{10} << 20;
 
 // A walk by ranges of record pointers sizes each range for a few milliseconds of reading.
 constexpr std::int64_t kFirstRange = 4096, kLeastRange = 512, kMostRange = 65536;

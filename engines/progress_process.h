@@ -30,7 +30,7 @@
 //
 // Between slices other windows run and may use the same record buffers, so each slice first
 // reads the pending record again from the file; an edit another window made meanwhile is
-// what the rule then sees. Buffered writes stay one batch until it has changed 64 MB of
+// what the rule then sees. Buffered writes stay one batch until it has changed 10 MB of
 // the file: the batch then commits between two slices, beside the windows, and the next
 // begins, before SQLite would write changed pages out (and sync) inside a slice; the last
 // commits when the window has closed. What a killed run leaves is whole batches. A member with
@@ -147,7 +147,7 @@ std::int64_t RecordBytes(const rt::DataFile& file);
 std::chrono::microseconds SetProgressSlice(std::chrono::microseconds slice);
 
 // How much a buffered file's batch may change (its BatchBytes) before it commits between two
-// slices (64 MB); tests may change it. Returns the previous value.
+// slices (10 MB); tests may change it. Returns the previous value.
 std::int64_t SetProgressBatchCommit(std::int64_t bytes);
 
 // Called after each record a run has handled (its rule applied, written when asked), with

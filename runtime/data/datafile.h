@@ -362,9 +362,10 @@ public:
     int Stream();
     int Flush(); // commit the batch
     // How much of the file the open batch has changed so far, in bytes of its pages (0
-    // outside a batch; pages the batch added to the file's end do not count). A batch keeps
-    // its changed pages in memory up to about 95 MB; past that SQLite writes some out early
-    // and syncs the journal on the caller's thread, so a long writer commits before then.
+    // outside a batch; pages the batch added at the file's end do not count). A batch keeps
+    // its changed pages in memory until they fill nine tenths of the page cache (about
+    // 14 MB); past that SQLite writes some out early and syncs the journal on the caller's
+    // thread, so a long writer that must not wait on the disk commits before then.
     std::int64_t BatchBytes() const;
     // Builds the keys that a load into an empty file put off (leaving any that someone
     // built meanwhile). Every read through such a key, a view's Open, Close, Pack and a
@@ -454,7 +455,7 @@ private:
     bool currentWatched_ = false;
     bool watchArmed_ = false;
     bool streaming_ = false;
-    bool batchCache_ = false; // the batch enlarged the page cache
+    bool loadCache_ = false; // the batch, part of a load, enlarged the page cache
     int lockWaitMs_ = 5000;
     std::unique_ptr<detail::Cursor> cursor_;
     std::vector<bool> shadowed_; // per field: has a folded shadow column

@@ -1,4 +1,4 @@
-// Bulk loads: batching writes in one transaction and committing the batch.
+// Bulk loads: batching writes in one transaction, committing the batch, and its size.
 #include "runtime/data/datafile.h"
 #include "runtime/data/db.h"
 #include "runtime/data/loadmark.h"
@@ -15,6 +15,10 @@ int DataFile::Stream() {
         return e;
     if (streaming_ || !attachedAs_.empty())
         return Ok(); // already batched (or inside a transaction)
+    // The batch keeps the connection's page cache. A larger one saves a few spills of
+    // written pages, but every page it grows by is fresh memory the system has to hand over,
+    // and a walk that reads the whole file grows it to its full size: over a large file that
+    // costs more than the spills it saves.
     detail::BeforeWrite();
     if (db_->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail(ErrDriver, db_.get());
@@ -45,16 +49,9 @@ int DataFile::Stream() {
                 ReleaseLoadMark();
         }
     }
-    // A load (into an empty file, its keys put off) writes only new pages. Other batches get
-    // room (106 MB) for what they change beside the pages they read: SQLite writes changed
-    // pages out mid-batch, syncing the journal where the caller runs, once they fill nine
-    // tenths of the cache, and while they fill more than the cache's own size every page
-    // read is read afresh from the file. Much larger, the fresh memory a walk over a large
-    // file grows the cache by costs more than it saves. It shrinks with the commit.
-    const char* cache =
-        !deferredKeys_.empty() ? "PRAGMA cache_size=-262144" : "PRAGMA cache_size=-108544";
-    if (db_->Exec(cache) == SQLITE_OK)
-        batchCache_ = true;
+    // A load (into an empty file, its keys put off) writes only new pages.
+    if (!deferredKeys_.empty() && db_->Exec("PRAGMA cache_size=-262144") == SQLITE_OK)
+        loadCache_ = true;
     return Ok();
 }
 
@@ -66,8 +63,8 @@ int DataFile::Flush() {
     // Ended before the commit: a commit carried out elsewhere lets other fibers run, and
     // one that flushes this file meanwhile (closing it) has nothing left to commit.
     streaming_ = false;
-    // The batch's cache shrinks with the commit.
-    const bool shrink = std::exchange(batchCache_, false);
+    // A load's cache shrinks with the commit.
+    const bool shrink = std::exchange(loadCache_, false);
     int rc = db_->Commit(shrink ? "PRAGMA cache_size=-16000" : nullptr);
     // Taken before any other statement, which would replace SQLite's code and message.
     int code = rc != SQLITE_OK ? Fail(ErrDriver, db_.get()) : 0;
