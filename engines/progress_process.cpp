@@ -28,6 +28,14 @@ using Clock = std::chrono::steady_clock;
 std::chrono::microseconds g_slice{10000};
 ProgressProbe g_probe;
 
+// A batch that has changed this much commits between two slices (see BatchBytes).
+std::int64_t g_batchCommit = std::int64_t{10} << 20;
+
+// A walk by ranges of record pointers sizes each range for a few milliseconds of reading.
+constexpr std::int64_t kFirstRange = 4096, kLeastRange = 512, kMostRange = 65536;
+constexpr auto kRangeWorkLow = std::chrono::milliseconds(2);
+constexpr auto kRangeWorkHigh = std::chrono::milliseconds(6);
+
 // A commit carried out on a thread of the system while this fiber lets the others and the
 // screen run: the run's window and every other window stay live through the disk's syncs.
 // The commit is waited for to its end whatever happens meanwhile (it cannot be broken off).
@@ -96,8 +104,19 @@ private:
     void BuildWindow();
     void StartWalk();
     void Tick();
-    // Reads the next record; false when the walk has ended (the run is then finished).
-    bool ReadNext();
+    // Record: the next record is in the buffer; Later: a walk by ranges found none before
+    // the deadline (the next tick goes on); End: the walk has ended (the run is finished).
+    enum class Read { Record, Later, End };
+    Read ReadNext(Clock::time_point deadline);
+    // The present range of pointers is walked: its records the walk did not give count as
+    // processed, and the next range is set; false after the last.
+    bool RangeDone();
+    void SetRange();
+    // Applies the rule to the waiting record; false when that ended the run.
+    bool Apply();
+    void Count(std::int64_t amount);
+    // False when a batch's commit failed (told): the run has ended.
+    bool CommitLargeBatches();
     void Finish(bool completed);
     bool CommitBuffered();
     void Wrap();
@@ -112,10 +131,18 @@ private:
     std::int64_t unit_ = 1; // what one record counts for
     std::int64_t handled_ = 0;
     rt::Long response_ = ResponseCancelled;
-    bool reading_ = false;  // a record waits for the rule
+    bool reading_ = false;  // the walk goes on
+    bool waiting_ = false;  // a record waits for the rule
     bool finished_ = false; // the walk has ended (completed, stopped or cancelled)
     bool failed_ = false;   // a warning stopped the run
     std::string pending_;   // the waiting record's position, kept between ticks
+    // The walk by ranges of pointers (a member with candidates): the range (after_, last_],
+    // the highest pointer known, and what the present range has given and cost so far.
+    bool ranges_ = false;
+    std::int64_t after_ = 0, last_ = 0, top_ = 0, width_ = kFirstRange;
+    std::int64_t inRange_ = 0;
+    std::int64_t unread_ = 0; // records passed without reading (not candidates)
+    Clock::duration rangeWork_{};
 };
 
 bool ProgressRun::Prepare() {
@@ -169,18 +196,24 @@ void ProgressRun::StartWalk() {
     if (m_.next) {
         if (m_.begin)
             m_.begin();
-        if (ReadNext())
-            reading_ = true;
+        if (ReadNext(Clock::now() + g_slice) == Read::Record)
+            reading_ = waiting_ = true;
         return;
     }
     view_ = std::make_unique<rt::View>(*file_);
     if (m_.order.index >= 0)
         view_->Order(m_.order);
+    ranges_ = !m_.candidates.empty() && m_.order.index < 0 && m_.filter.empty();
+    const std::string& filter = ranges_ ? m_.candidates : m_.filter;
     int rc = 0;
-    if (!m_.filter.empty()) {
+    if (!filter.empty()) {
         names_ = std::make_unique<rt::Bindings>(m_.names);
         rt::BindFields(*names_, *file_);
-        rc = view_->Filter(m_.filter, *names_);
+        rc = view_->Filter(filter, *names_);
+    }
+    if (ranges_) {
+        top_ = file_->LastPointer();
+        SetRange();
     }
     if (rc == 0)
         rc = view_->Open();
@@ -188,87 +221,171 @@ void ProgressRun::StartWalk() {
         ShowWarningPlain(36);
     if (m_.begin)
         m_.begin();
-    if (ReadNext()) {
-        reading_ = true;
+    const Read got = ReadNext(Clock::now() + g_slice);
+    if (got == Read::End)
+        return;
+    reading_ = true;
+    waiting_ = got == Read::Record;
+    if (waiting_)
         pending_ = file_->Position();
+}
+
+void ProgressRun::SetRange() {
+    last_ = std::min(after_ + width_, top_);
+    inRange_ = 0;
+    rangeWork_ = {};
+    view_->Within(after_, std::max<std::int64_t>(last_, 1));
+}
+
+bool ProgressRun::RangeDone() {
+    const std::int64_t held = file_->RecordsWithin(after_, last_);
+    if (rt::ErrorCode() != 0)
+        return false;
+    const std::int64_t unread = std::max<std::int64_t>(held - inRange_, 0);
+    unread_ += unread;
+    Count(unread * unit_);
+    if (rangeWork_ < kRangeWorkLow && width_ < kMostRange)
+        width_ *= 2;
+    else if (rangeWork_ > kRangeWorkHigh && width_ > kLeastRange)
+        width_ /= 2;
+    if (last_ >= top_) {
+        // Records added meanwhile are walked too.
+        top_ = file_->LastPointer();
+        if (last_ >= top_)
+            return false;
+    }
+    after_ = last_;
+    SetRange();
+    view_->Reset();
+    return true;
+}
+
+void ProgressRun::Count(std::int64_t amount) {
+    if (counter_.Add(amount)) {
+        w_->SetProgress(kProgressBar, counter_.Percent());
+        w_->SetText(kProgressPercent, ProgressCounter::Text(counter_.Percent()));
     }
 }
 
-bool ProgressRun::ReadNext() {
+ProgressRun::Read ProgressRun::ReadNext(Clock::time_point deadline) {
     if (m_.next) {
         const std::int64_t got = m_.next();
         if (got > 0) {
             response_ = ResponseCompleted;
-            if (counter_.Add(got)) {
-                w_->SetProgress(kProgressBar, counter_.Percent());
-                w_->SetText(kProgressPercent, ProgressCounter::Text(counter_.Percent()));
-            }
-            return true;
+            Count(got);
+            return Read::Record;
         }
         if (got < 0)
             failed_ = true;
         Finish(got == 0 && handled_ > 0);
-        return false;
+        return Read::End;
     }
-    const int rc = view_->Next();
-    if (rc == 0) {
-        response_ = ResponseCompleted;
-        if (counter_.Add(unit_)) {
-            w_->SetProgress(kProgressBar, counter_.Percent());
-            w_->SetText(kProgressPercent, ProgressCounter::Text(counter_.Percent()));
+    for (;;) {
+        const Clock::time_point t0 = Clock::now();
+        const int rc = view_->Next();
+        rangeWork_ += Clock::now() - t0;
+        if (rc == 0) {
+            response_ = ResponseCompleted;
+            ++inRange_;
+            Count(unit_);
+            return Read::Record;
         }
-        return true;
-    }
-    if (rc == rt::ErrNoRecord) {
-        // The end of the file: completed, unless there was no record at all.
-        Finish(handled_ > 0);
-        return false;
+        if (rc == rt::ErrNoRecord && !ranges_) {
+            // The end of the file: completed, unless there was no record at all.
+            Finish(handled_ > 0);
+            return Read::End;
+        }
+        if (rc == rt::ErrNoRecord && RangeDone()) {
+            if (Clock::now() >= deadline)
+                return Read::Later;
+            continue;
+        }
+        if (rc == rt::ErrNoRecord && rt::ErrorCode() == 0) {
+            Finish(handled_ + unread_ > 0);
+            return Read::End;
+        }
+        break;
     }
     ShowWarningFor(35, m_.readErrorSubject.empty() ? file_->Label() : m_.readErrorSubject);
     failed_ = true;
     Finish(false);
-    return false;
+    return Read::End;
+}
+
+bool ProgressRun::Apply() {
+    waiting_ = false;
+    if (m_.rule && m_.rule() && file_ && file_->Put() != 0) {
+        ShowWarning(31, "Process:View", "Put");
+        failed_ = true;
+        Finish(false);
+        return false;
+    }
+    if (m_.stopped && m_.stopped()) {
+        failed_ = true;
+        Finish(false);
+        return false;
+    }
+    ++handled_;
+    if (g_probe)
+        g_probe(handled_);
+    return !finished_;
 }
 
 void ProgressRun::Tick() {
     if (!reading_ || finished_)
         return;
     // Other windows ran since the last tick and may have used the record buffer (or changed
-    // the record): the waiting record is read again.
-    if (!m_.next && !pending_.empty() && file_->Reget(pending_) != 0) {
-        if (!ReadNext())
-            return; // gone meanwhile: go on with the next one
-    }
+    // the record): the waiting record is read again; gone meanwhile, the walk goes on with
+    // the next one.
+    if (waiting_ && !m_.next && !pending_.empty() && file_->Reget(pending_) != 0)
+        waiting_ = false;
     const Clock::time_point deadline = Clock::now() + g_slice;
-    // A tick's records are read in one read transaction, a batch per statement; a write or a
-    // box for the user gives the lock back.
-    rt::ReadScope reads;
-    for (;;) {
-        if (m_.rule && m_.rule() && file_ && file_->Put() != 0) {
-            ShowWarning(31, "Process:View", "Put");
-            failed_ = true;
-            Finish(false);
-            return;
+    {
+        // A tick's records are read in one read transaction, a batch per statement; a write
+        // or a box for the user gives the lock back.
+        rt::ReadScope reads;
+        bool applied = false;
+        for (;;) {
+            if (!waiting_) {
+                const Read got = ReadNext(deadline);
+                if (got == Read::End)
+                    return;
+                if (got == Read::Later)
+                    break;
+                waiting_ = true;
+                if (applied && (Clock::now() >= deadline || UserEventWaits(*w_)))
+                    break;
+            }
+            if (!Apply())
+                return;
+            applied = true;
         }
-        if (m_.stopped && m_.stopped()) {
-            failed_ = true;
-            Finish(false);
-            return;
-        }
-        ++handled_;
-        if (g_probe)
-            g_probe(handled_);
-        if (!ReadNext())
-            return;
-        if (Clock::now() >= deadline || UserEventWaits(*w_))
-            break;
     }
-    if (!m_.next)
+    if (!CommitLargeBatches())
+        return;
+    if (waiting_ && !m_.next)
         pending_ = file_->Position();
     // Let the screen and the other threads run, then go on at once unless something waits.
     rt::Yield();
     if (!finished_ && !AnyEventWaits(*w_))
         w_->Post(rt::Event::Timer);
+}
+
+// A batch that has grown large commits now, beside the windows, and the next begins: kept
+// on, SQLite would soon write its pages out mid-batch and sync the journal inside a slice.
+bool ProgressRun::CommitLargeBatches() {
+    for (rt::DataFile* f : m_.buffered) {
+        if (f->BatchBytes() < g_batchCommit)
+            continue;
+        if (f->Flush() != 0) {
+            ShowWarning(31, "Process:View", "Put");
+            failed_ = true;
+            Finish(false);
+            return false;
+        }
+        f->Stream();
+    }
+    return true;
 }
 
 // Commits the buffered writes. A failed commit loses the writes of the run: it is told with
@@ -415,6 +532,10 @@ std::int64_t RecordBytes(const rt::DataFile& file) {
 
 std::chrono::microseconds SetProgressSlice(std::chrono::microseconds slice) {
     return std::exchange(g_slice, slice);
+}
+
+std::int64_t SetProgressBatchCommit(std::int64_t bytes) {
+    return std::exchange(g_batchCommit, bytes);
 }
 
 ProgressProbe SetProgressProbe(ProgressProbe probe) {

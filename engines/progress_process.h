@@ -30,8 +30,12 @@
 //
 // Between slices other windows run and may use the same record buffers, so each slice first
 // reads the pending record again from the file; an edit another window made meanwhile is
-// what the rule then sees. Buffered writes stay one batch for the whole run, committed when
-// the window has closed.
+// what the rule then sees. Buffered writes stay one batch until it has changed 10 MB of
+// the file: the batch then commits between two slices, beside the windows, and the next
+// begins, before SQLite would write changed pages out (and sync) inside a slice; the last
+// commits when the window has closed. What a killed run leaves is whole batches. A member with
+// `candidates` walks the file a range of record pointers at a time, each range one statement that
+// reads only the records that pass.
 #pragma once
 
 #include "runtime/base/value.h"
@@ -65,6 +69,11 @@ struct ProgressMember {
     rt::Key order;                       // the key it is read by; index -1: stored order
     std::string filter;                  // empty: every record
     const rt::Bindings* names = nullptr; // what the filter names besides the file's fields
+    // The records the rule may change, as a filter over the file's fields that the database
+    // runs (bound values only): the rule still decides for every record that passes, and the
+    // others count as processed unread. For a member that walks the file in stored order
+    // without `filter`; empty: every record is read.
+    std::string candidates;
     CountBy countBy = CountBy::Records;
     // The amount to process when the member fixes it itself; empty: the file's records
     // (or bytes) when the run starts.
@@ -136,6 +145,10 @@ std::int64_t RecordBytes(const rt::DataFile& file);
 // How long one tick works (about 10 ms); tests and the bench may change it. Returns the
 // previous value.
 std::chrono::microseconds SetProgressSlice(std::chrono::microseconds slice);
+
+// How much a buffered file's batch may change (its BatchBytes) before it commits between two
+// slices (10 MB); tests may change it. Returns the previous value.
+std::int64_t SetProgressBatchCommit(std::int64_t bytes);
 
 // Called after each record a run has handled (its rule applied, written when asked), with
 // the number handled so far; for tests and the bench. Returns the previous probe.

@@ -57,6 +57,13 @@ bool DateToYear(rt::Long& releaseDate) {
     return true;
 }
 
+// The file numbers PaddedFileNumber may change begin with a digit or a blank (it trims
+// blanks only) and are not blank; the others, letters first, are never read.
+std::string PaddingCandidates(std::string_view field) {
+    const std::string name(field);
+    return name + " > '' AND " + name + " < ':'";
+}
+
 bool PadFileNumber(rt::FixedText<20>& fileNumber) {
     const auto padded = PaddedFileNumber(fileNumber.str());
     if (!padded)
@@ -108,6 +115,7 @@ void SetSideDiscToOne() {
 void PadAlbumFileNumbers() {
     static const ProgressMember m = [] {
         ProgressMember m = ByBytes("PadAlbumFileNumbers", Album, "");
+        m.candidates = PaddingCandidates("ALB:FileNumber");
         m.rule = [] { return PadFileNumber(ALB.FileNumber); };
         return m;
     }();
@@ -117,6 +125,7 @@ void PadAlbumFileNumbers() {
 void PadSongFileNumbers() {
     static const ProgressMember m = [] {
         ProgressMember m = ByBytes("PadSongFileNumbers", Tunedeck, "");
+        m.candidates = PaddingCandidates("TUN:FileNumber");
         m.rule = [] { return PadFileNumber(TUN.FileNumber); };
         // However the song pass ended, the albums follow before the song file is released.
         m.end = [] { PadAlbumFileNumbers(); };

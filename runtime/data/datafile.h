@@ -333,6 +333,11 @@ public:
     int Reset(const Key& key, const std::string& position);
     int Reget(const std::string& position);
     std::int64_t Records();
+    // The records whose pointers lie after `after` and up to `last` (0 after an error), and
+    // the highest pointer in use (0 for an empty file): a walk in stored order can go a range
+    // of pointers at a time (View::Within) and still count every record it passed.
+    std::int64_t RecordsWithin(std::int64_t after, std::int64_t last);
+    std::int64_t LastPointer();
     // The next read (get, next, previous) remembers the record's version; a Put of it
     // after another station changed it fails with 89.
     void Watch() { watchArmed_ = true; }
@@ -356,6 +361,12 @@ public:
     // refuses with 32. A load that cannot take the mark keeps every key as it goes.
     int Stream();
     int Flush(); // commit the batch
+    // How much of the file the open batch has changed so far, in bytes of its pages (0
+    // outside a batch; pages the batch added at the file's end do not count). A batch keeps
+    // its changed pages in memory until they fill nine tenths of the page cache (about
+    // 14 MB); past that SQLite writes some out early and syncs the journal on the caller's
+    // thread, so a long writer that must not wait on the disk commits before then.
+    std::int64_t BatchBytes() const;
     // Builds the keys that a load into an empty file put off (leaving any that someone
     // built meanwhile). Every read through such a key, a view's Open, Close, Pack and a
     // transaction over the file do it first; a file left without them by a killed load

@@ -1,4 +1,4 @@
-// Bulk loads: batching writes in one transaction and committing the batch.
+// Bulk loads: batching writes in one transaction, committing the batch, and its size.
 #include "runtime/data/datafile.h"
 #include "runtime/data/db.h"
 #include "runtime/data/loadmark.h"
@@ -85,6 +85,21 @@ int DataFile::Flush() {
     if (deferredKeys_.empty())
         ReleaseLoadMark();
     return Ok();
+}
+
+std::int64_t DataFile::BatchBytes() const {
+    if (!streaming_ || !db_)
+        return 0;
+    // The journal holds the former content of every page the batch changed.
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) !=
+            SQLITE_OK ||
+        !journal || !journal->pMethods)
+        return 0;
+    sqlite3_int64 size = 0;
+    if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK)
+        return 0;
+    return size;
 }
 
 void DataFile::ReleaseLoadMark() {

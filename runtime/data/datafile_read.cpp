@@ -1,5 +1,5 @@
 // Data file reads: walking in key or stored order, gets by key or pointer, positions and
-// the record count.
+// the record count, and the count of a range of pointers.
 #include "runtime/data/datafile.h"
 
 #include "runtime/data/db.h"
@@ -221,6 +221,43 @@ std::int64_t DataFile::Records() {
     if (CheckOpen())
         return 0;
     auto* st = Conn()->Prepare("SELECT \"records\" FROM " + Quote(Schema()) + ".\"_meta\"");
+    if (!st) {
+        Fail(ErrDriver, Conn());
+        return 0;
+    }
+    StmtGuard g(st);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        Fail(ErrDriver, Conn());
+        return 0;
+    }
+    Ok();
+    return sqlite3_column_int64(st, 0);
+}
+
+std::int64_t DataFile::RecordsWithin(std::int64_t after, std::int64_t last) {
+    if (CheckOpen())
+        return 0;
+    auto* st = Conn()->Prepare("SELECT count(*) FROM " + Table() +
+                               " WHERE \"_pointer\" > ? AND \"_pointer\" <= ?");
+    if (!st) {
+        Fail(ErrDriver, Conn());
+        return 0;
+    }
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, after);
+    sqlite3_bind_int64(st, 2, last);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        Fail(ErrDriver, Conn());
+        return 0;
+    }
+    Ok();
+    return sqlite3_column_int64(st, 0);
+}
+
+std::int64_t DataFile::LastPointer() {
+    if (CheckOpen())
+        return 0;
+    auto* st = Conn()->Prepare("SELECT max(\"_pointer\") FROM " + Table());
     if (!st) {
         Fail(ErrDriver, Conn());
         return 0;

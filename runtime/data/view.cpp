@@ -62,7 +62,8 @@ struct View::Impl {
         std::string from, select;
         std::vector<DataFile*> files;
     } sqlJoins;
-    bool joinsInSql = false; // main reads them now
+    bool joinsInSql = false;                      // main reads them now
+    std::int64_t withinAfter = 0, withinLast = 0; // View::Within's range; 0, 0: none
 
     // The joined statement for the one-to-one joins that SQL can link exactly: the
     // parent's values converted as LinkValues converts them.
@@ -217,6 +218,12 @@ struct View::Impl {
         pendingChildren.clear();
         main = order;
         main.state = Cursor::State::Start;
+        if (withinAfter != 0 || withinLast != 0) {
+            const std::string range = "\"_pointer\" > ? AND \"_pointer\" <= ?";
+            main.where = main.where.empty() ? range : "(" + main.where + ") AND " + range;
+            main.whereParams.emplace_back(withinAfter);
+            main.whereParams.emplace_back(withinLast);
+        }
         UseSqlJoins(SqlJoinsUsable());
         // Globals and window locals may have changed since the last walk.
         TranslateFilter();
@@ -498,6 +505,11 @@ int View::Open() {
     Reset();
     ClearError();
     return 0;
+}
+
+void View::Within(std::int64_t after, std::int64_t last) {
+    d_->withinAfter = after;
+    d_->withinLast = last;
 }
 
 void View::Close() {

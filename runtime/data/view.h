@@ -50,6 +50,12 @@ public:
     // Whether the filter runs inside the database (as of the last Open or Reset).
     bool FilterRunsInSql() const;
 
+    // Keeps the walk to the primary file's records whose pointers lie after `after` and up
+    // to `last`, from the next Open or Reset (both 0: every record). In stored order a walk
+    // can so go over a large file a range at a time, each statement's work bounded however
+    // few records its filter passes. Not for an order no key covers.
+    void Within(std::int64_t after, std::int64_t last);
+
     int Open(); // 0, 37 (a file not open) or 36 (a bad order or filter)
     void Close();
     void Reset(); // back to the start (Next) / end (Previous)

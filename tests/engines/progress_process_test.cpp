@@ -11,7 +11,9 @@
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,78 @@ TEST_F(ProgressRunTest, DeclinedConfirmationOpensNothingAndLeavesTheProtocolAlon
     });
     EXPECT_TRUE(visited_.empty());
     EXPECT_FALSE(Tunedeck.IsOpen());
+}
+
+TEST_F(ProgressRunTest, CandidatesAreTheOnlyRecordsReadAndTheRunStillCountsEveryOne) {
+    // Stored order: 5 3 9 1 7 2 8 4 10 6.
+    const struct {
+        const char* candidates;
+        std::vector<rt::Long> visits;
+    } cases[] = {
+        {"TUN:ID > 7 OR TUN:ID = 3", {3, 9, 8, 10}},
+        {"TUN:ID > 100", {}}, // nothing can change: the run still went over the file
+        {"TUN:Title <> ''", {5, 3, 9, 1, 7, 2, 8, 4, 10, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.candidates);
+        visited_.clear();
+        ProgressMember m = Marker(rt::Key{}, CountBy::Bytes);
+        m.candidates = c.candidates;
+        EXPECT_EQ(Run(m), ResponseCompleted);
+        EXPECT_EQ(visited_, c.visits);
+        EXPECT_EQ(Marked(), [&] {
+            auto ids = c.visits;
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        }());
+        // Unmarked again for the next case.
+        FileUse use{&Tunedeck};
+        use.Open();
+        Tunedeck.Set();
+        while (Tunedeck.Next() == 0) {
+            TUN.Side = 0;
+            ASSERT_EQ(Tunedeck.Put(), 0);
+        }
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ProgressRunTest, CandidatesAddedDuringTheRunAreWalkedToo) {
+    ProgressMember m = Marker(rt::Key{}, CountBy::Records);
+    m.candidates = "TUN:ID >= 9";
+    SetProgressProbe([](std::int64_t handled) {
+        if (handled != 1)
+            return;
+        Tunedeck.Clear();
+        TUN.ID = 11;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    });
+    EXPECT_EQ(Run(m), ResponseCompleted);
+    EXPECT_EQ(visited_, (std::vector<rt::Long>{9, 10, 11}));
+}
+
+TEST_F(ProgressRunTest, ALargeBatchCommitsBetweenTicksAndTheWalkGoesOn) {
+    // Every change is "large": each tick (one record) ends with a commit.
+    SetProgressSlice(std::chrono::microseconds(1));
+    const std::int64_t previous = SetProgressBatchCommit(1);
+    int committed = -1; // marked songs another connection sees during the fifth record
+    SetProgressProbe([&](std::int64_t handled) {
+        if (handled != 5)
+            return;
+        sqlite3* db = nullptr;
+        sqlite3_open("tdpdata.tps", &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM records WHERE Side = 1", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            committed = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    EXPECT_EQ(Run(Marker(TUN_KEYID, CountBy::Records)), ResponseCompleted);
+    SetProgressBatchCommit(previous);
+    EXPECT_EQ(committed, 4) << "the first four ticks' batches are in the file";
+    EXPECT_EQ(visited_, (std::vector<rt::Long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Marked().size(), 10u);
 }
 
 TEST_F(ProgressRunTest, SlicedTicksStillHandleEveryRecordOnce) {

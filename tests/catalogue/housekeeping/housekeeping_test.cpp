@@ -324,6 +324,38 @@ TEST_F(Housekeeping, DateSideAndFileNumberProcessesRewriteTheirField) {
     EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(Housekeeping, PaddingGivesEveryStoredNumberWhatTheRuleGivesIt) {
+    // The walk reads only numbers that begin with a digit or a blank; whatever it skips, the
+    // rule would have left as it was.
+    const char* numbers[] = {
+        "42",  "12345", "00042",   " 42",       "  7",  "99999", "123456", "1234567", "0",
+        "000", "",      "   ",     "4A",        "A4",   "CD-7",  "4 2",    "-5",      "+5",
+        "/1",  ":1",    "	7", "7	", "１２", "٣",     "é1",     "1é",      "0001",
+    };
+    // First a file whose numbers none can change: the run still completes.
+    AddSongs({{1, "Ann", "A", 0, "CD-1"}, {2, "Bob", "B", 0, ""}, {3, "Cy", "C", 0, "A7"}});
+    EXPECT_EQ(Call("PadSongFileNumbers"), ResponseCompleted);
+    rt::Long id = 3;
+    for (const char* n : numbers) {
+        ++id;
+        AddSongs({{id, "Ann", "A", 0, n}});
+        AddAlbum(id, "Ann", "A" + std::to_string(id), 0, n);
+    }
+    EXPECT_EQ(Call("PadSongFileNumbers"), ResponseCompleted);
+    const auto songs = Songs();
+    const auto albums = Albums();
+    ASSERT_EQ(songs.size(), std::size(numbers) + 3);
+    ASSERT_EQ(albums.size(), std::size(numbers));
+    EXPECT_EQ(songs[0].FileNumber.str(), "CD-1");
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const rt::FixedText<20> stored(numbers[i]);
+        const std::string want = PaddedFileNumber(stored.str()).value_or(stored.str());
+        EXPECT_EQ(songs[i + 3].FileNumber.str(), want) << "song '" << numbers[i] << "'";
+        EXPECT_EQ(albums[i].FileNumber.str(), want) << "album '" << numbers[i] << "'";
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(Housekeeping, CancelledSongPaddingKeepsItsFirstSongsAndStillPadsTheAlbums) {
     AddAlbum(1, "Ann", "A", 0, "7");
     AddAlbum(2, "Bob", "B", 0, "8");

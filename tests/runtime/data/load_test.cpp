@@ -40,6 +40,26 @@ protected:
     }
 };
 
+TEST_F(LoadTest, BatchBytesGrowWithThePagesABatchChangesAndEndWithIt) {
+    ASSERT_EQ(Songs.Create(), 0);
+    ASSERT_EQ(Songs.Open(), 0);
+    LoadBatch(1, 2000);
+    EXPECT_EQ(Songs.BatchBytes(), 0) << "no batch";
+    ASSERT_EQ(Songs.Stream(), 0);
+    EXPECT_EQ(Songs.BatchBytes(), 0) << "nothing changed yet";
+    std::int64_t last = 0;
+    for (int id : {1, 1000, 2000}) {
+        ASSERT_EQ(Songs.GetPointer(id), 0);
+        SNG.Title = "Changed " + std::to_string(id);
+        ASSERT_EQ(Songs.Put(), 0);
+        // Songs far apart live on pages of their own: each adds its pages.
+        EXPECT_GT(Songs.BatchBytes(), last + 4000) << id;
+        last = Songs.BatchBytes();
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    EXPECT_EQ(Songs.BatchBytes(), 0) << "committed";
+}
+
 // What the other station met, as the child's exit code.
 enum Seen {
     Fine = 0,

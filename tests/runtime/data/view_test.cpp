@@ -344,6 +344,58 @@ TEST_F(ViewTest, EveryCallOnAClosedFileFailsWith37) {
     EXPECT_EQ(Rows(v).size(), 5u);
 }
 
+TEST_F(ViewTest, WithinKeepsAStoredOrderWalkToARangeOfPointersAndCountsIt) {
+    // Pointers 1-4 as added; 2 is deleted, so ranges hold gaps.
+    ASSERT_EQ(Songs.GetPointer(2), 0);
+    ASSERT_EQ(Songs.Delete(), 0);
+    EXPECT_EQ(Songs.LastPointer(), 4);
+    rt::Bindings names;
+    rt::BindFields(names, Songs);
+    const struct {
+        std::int64_t after, last;
+        const char* filter; // "" for none
+        std::vector<std::string> artists;
+        std::int64_t records; // RecordsWithin(after, last)
+    } cases[] = {
+        {0, 0, "", {"Cé", "Björk", "ABBA"}, 0}, // no range: every record
+        {0, 4, "", {"Cé", "Björk", "ABBA"}, 3},
+        {1, 3, "", {"Björk"}, 1},
+        {1, 2, "", {}, 0},
+        {3, 9, "", {"ABBA"}, 1},
+        {0, 3, "SNG:Rating >= 2", {"Björk"}, 2},
+        {3, 4, "SNG:Rating < 3", {}, 1},
+    };
+    for (bool batch : {false, true}) {
+        // Inside a write batch a filtered walk reads through other statements.
+        if (batch) {
+            ASSERT_EQ(Songs.Stream(), 0);
+        }
+        for (const auto& c : cases) {
+            rt::View v(Songs);
+            if (*c.filter) {
+                ASSERT_EQ(v.Filter(c.filter, names), 0);
+            }
+            v.Within(c.after, c.last);
+            ASSERT_EQ(v.Open(), 0);
+            std::vector<std::string> got;
+            while (v.Next() == 0)
+                got.push_back(SNG.Artist.str());
+            EXPECT_EQ(got, c.artists) << c.after << ".." << c.last << " " << c.filter;
+            // A walk set again starts at the range's first record.
+            v.Reset();
+            EXPECT_EQ(v.Next() == 0 ? SNG.Artist.str() : "(none)",
+                      c.artists.empty() ? "(none)" : c.artists.front());
+            EXPECT_EQ(Songs.RecordsWithin(c.after, c.last), c.records);
+        }
+        if (batch) {
+            ASSERT_EQ(Songs.Flush(), 0);
+        }
+    }
+    Songs.Close();
+    EXPECT_EQ(Songs.LastPointer(), 0);
+    EXPECT_EQ(rt::ErrorCode(), rt::ErrNotOpen);
+}
+
 TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAsRowByRow) {
     // More songs: an injection-looking artist, memos with trailing blanks, media.
     const struct {
