@@ -6,6 +6,7 @@
 #include "runtime/zip/kit.h"
 
 #include <functional>
+#include <future>
 
 namespace rt::zipkit {
 
@@ -13,5 +14,20 @@ namespace rt::zipkit {
 // receiver, else right here. True when the receiver asked to stop meanwhile (the step has run
 // all the same: the caller acts on the answer).
 bool Beside(ZipProgress* progress, const std::function<void()>& step);
+
+// A step started on a system thread at once, for the caller to go on with other work and wait
+// for it later. It has always ended once the object is gone.
+class Ahead {
+public:
+    explicit Ahead(std::function<void()> step);
+    ~Ahead();
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    // Waits for the step, asking the receiver as Beside does: true when it asked to stop.
+    bool Wait(ZipProgress* progress);
+
+private:
+    std::future<void> done_;
+};
 
 } // namespace rt::zipkit
