@@ -262,7 +262,7 @@ int ExtractRun::WriteMember(zip_t* za, zip_uint64_t index, const std::string& pa
         return zerr::CreateFile;
     if (exists && !overwrite_)
         return 0;
-    if (ReplaceHook())
+    if (exists && ReplaceHook())
         if (const int e = ReplaceHook()(ShownPath(pending.folders, cur), false))
             return e;
 

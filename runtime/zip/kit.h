@@ -160,9 +160,9 @@ public:
 using ZipReadHook =
     std::function<std::unique_ptr<ZipReadHold>(const std::filesystem::path& file, int& error)>;
 void SetZipReadHook(ZipReadHook hook);
-// Called for each file an extract writes: first before anything is written
-// (replacing false), then right before the file is renamed into place
-// (replacing true). A non-zero error number ends the run with it.
+// Called for each file an extract writes: first, when a file is there already,
+// before anything is written (replacing false), then right before the file is
+// placed (replacing true). A non-zero error number ends the run with it.
 using ZipReplaceHook = std::function<int(const std::filesystem::path& target, bool replacing)>;
 void SetZipReplaceHook(ZipReplaceHook hook);
 // Asked for each source of a move (zflag::MoveFiles) once the archive is in
