@@ -28,6 +28,11 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
     int release() {
         const int f = fd_;
         fd_ = -1;
@@ -130,6 +135,80 @@ std::string ExtractRun::ShownPath(const std::vector<std::string>& parts, const s
     return path + (path.empty() ? "" : "/") + leaf;
 }
 
+namespace {
+
+int WriteAll(int fd, const char* data, size_t length) {
+    size_t off = 0;
+    while (off < length) {
+        const ssize_t w = ::write(fd, data + off, length - off);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return WriteError(w < 0 ? errno : ENOSPC);
+        off += static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+void Date(int fd, const zip_stat_t& member) {
+    if (member.valid & ZIP_STAT_MTIME) {
+        const struct timespec times[2] = {{member.mtime, 0}, {member.mtime, 0}};
+        ::futimens(fd, times);
+    }
+}
+
+} // namespace
+
+int ExtractRun::ReadWhole(zip_file_t* f, const zip_stat_t& member, size_t& length) {
+    length = 0;
+    for (;;) {
+        if (AbortAsked(progress_))
+            return zerr::Aborted;
+        const zip_int64_t n =
+            zip_fread(f, buffer_.get() + length, ReadLimit(member, length, kBuffer - length));
+        if (n < 0)
+            return MemberReadError(f, member);
+        if (n == 0)
+            break;
+        length += static_cast<size_t>(n);
+        if (MemberOverrun(member, length) || length == kBuffer)
+            return zerr::Structure; // inflates past its declared size
+    }
+    if (progress_)
+        progress_->Percent(100);
+    return 0;
+}
+
+int ExtractRun::CreateWhole(int dir, PendingFile& pending, const zip_stat_t& member,
+                            size_t length) {
+    if (ReplaceHook())
+        if (const int e = ReplaceHook()(ShownPath(pending.folders, pending.leaf), true))
+            return e;
+    Fd out(::openat(dir, pending.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644));
+    bool placed = out.get() >= 0;
+    if (!placed) {
+        if (errno != EEXIST)
+            return WriteError(errno);
+        // A file came meanwhile: it is replaced with the others, at the end.
+        const std::string temp = TempName(pending.leaf);
+        out.reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0644));
+        if (out.get() < 0)
+            return WriteError(errno);
+        pending.temp = temp;
+        pending.replaces = true;
+    }
+    // Noted before the write: a failed write leaves a file the run takes away again.
+    pending.placed = placed;
+    int e = WriteAll(out.get(), buffer_.get(), length);
+    if (!e)
+        Date(out.get(), member);
+    if (!e && ::close(out.release()) != 0)
+        e = WriteError(errno);
+    return e;
+}
+
 int ExtractRun::Copy(zip_file_t* f, int fd, const zip_stat_t& member) {
     const zip_uint64_t size = (member.valid & ZIP_STAT_SIZE) ? member.size : 0;
     char* buf = buffer_.get();
@@ -145,15 +224,8 @@ int ExtractRun::Copy(zip_file_t* f, int fd, const zip_stat_t& member) {
             return 0;
         if (MemberOverrun(member, done + static_cast<zip_uint64_t>(n)))
             return zerr::Structure; // inflates past its declared size
-        size_t off = 0;
-        while (off < static_cast<size_t>(n)) {
-            const ssize_t w = ::write(fd, buf + off, static_cast<size_t>(n) - off);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return WriteError(w < 0 ? errno : ENOSPC);
-            off += static_cast<size_t>(w);
-        }
+        if (const int e = WriteAll(fd, buf, static_cast<size_t>(n)))
+            return e;
         done += static_cast<zip_uint64_t>(n);
         if (progress_ && size) {
             const int p = static_cast<int>(done * 100 / size);
@@ -190,7 +262,7 @@ int ExtractRun::WriteMember(zip_t* za, zip_uint64_t index, const std::string& pa
         return zerr::CreateFile;
     if (exists && !overwrite_)
         return 0;
-    if (ReplaceHook())
+    if (exists && ReplaceHook())
         if (const int e = ReplaceHook()(ShownPath(pending.folders, cur), false))
             return e;
 
@@ -200,6 +272,15 @@ int ExtractRun::WriteMember(zip_t* za, zip_uint64_t index, const std::string& pa
     zip_file_t* f = zip_fopen_index(za, index, 0);
     if (!f)
         return KitError(zip_error_code_zip(zip_get_error(za)), 0);
+
+    // A small member for a new file is read whole and checked first, then written under its
+    // own name at once: a rename per file would cost as much again.
+    if (!exists && (zs.valid & ZIP_STAT_SIZE) && zs.size < kBuffer) {
+        size_t length = 0;
+        const int e = ReadWhole(f, zs, length);
+        zip_fclose(f);
+        return e ? e : CreateWhole(dir, pending, zs, length);
+    }
 
     const std::string temp = TempName(cur);
     Fd out(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -212,10 +293,8 @@ int ExtractRun::WriteMember(zip_t* za, zip_uint64_t index, const std::string& pa
     pending.replaces = exists;
     int e = Copy(f, out.get(), zs);
     zip_fclose(f);
-    if (!e && (zs.valid & ZIP_STAT_MTIME)) {
-        const struct timespec times[2] = {{zs.mtime, 0}, {zs.mtime, 0}};
-        ::futimens(out.get(), times);
-    }
+    if (!e)
+        Date(out.get(), zs);
     if (!e && ::close(out.release()) != 0)
         e = WriteError(errno);
     return e;

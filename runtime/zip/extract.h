@@ -1,8 +1,11 @@
 // Writing members into a folder without ever leaving it: every folder on the
 // way is opened relative to the one before and never through a link. A member
-// is first written under a temporary name beside its target (WriteMember);
-// once every member is written, the temporary files are renamed into place
-// (PlaceMembers), or all of them are removed (DiscardMembers). When a run
+// that replaces a file, or is too large to be held whole, is first written
+// under a temporary name beside its target (WriteMember); once every member is
+// written, the temporary files are renamed into place (PlaceMembers), or all
+// of them are removed (DiscardMembers). A small member for a new file is read
+// and checked whole, then written under its own name at once; a failed run
+// takes those away again (UndoPlacing). When a run
 // replaces files, the file system is flushed once before the first rename, so
 // what was there is never lost to a half-written file. A placing that fails
 // half-way puts back what it replaced, so the folder is as it was or holds
@@ -50,6 +53,9 @@ public:
     // the way, and a stop puts everything back (zerr::Aborted).
     int PlaceMembers(std::vector<PendingFile>& files);
     void DiscardMembers(std::vector<PendingFile>& files);
+    // Takes away every file placed so far, the last first; those replaced get their old
+    // contents back.
+    void UndoPlacing(std::vector<PendingFile>& files);
     // After a failed run: removes the folders the writes made, where empty.
     void RemoveMadeFolders(std::vector<PendingFile>& files);
 
@@ -60,8 +66,12 @@ private:
                std::vector<std::vector<std::string>>* made = nullptr);
     std::string ShownPath(const std::vector<std::string>& parts, const std::string& leaf);
     int Copy(zip_file_t* f, int fd, const zip_stat_t& member);
+    // A member smaller than the buffer, into the buffer.
+    int ReadWhole(zip_file_t* f, const zip_stat_t& member, size_t& length);
+    // The buffered member as a new file under its own name (placed at once), or beside it when
+    // a file came there meanwhile.
+    int CreateWhole(int dir, PendingFile& pending, const zip_stat_t& member, size_t length);
     int PlaceOne(PendingFile& p);
-    void UndoPlacing(std::vector<PendingFile>& files);
     void ForgetFolders();
 
     int root_;

@@ -6,9 +6,11 @@
 // next LSZIP_EXECUTE, a name given to LSUZ_ZIPNAME by the next LSUZ_EXECUTE,
 // and so on. Every EXECUTE runs to its end inside the call on the caller's
 // thread and reports to the progress receiver given to the INIT call; a step
-// that blocks for long (reading a large archive's directory, flushing the
-// disk) is carried out on a system thread meanwhile, the caller asking the
-// receiver's Abort() as it waits.
+// that blocks for long (reading a folder or a large archive's directory,
+// writing the archive, flushing the disk) is carried out on a system thread
+// meanwhile, the caller passing its progress on to the receiver and asking the
+// receiver's Abort() as it waits. The receiver is only ever called on the
+// caller's thread.
 //
 // What the kit guarantees:
 // - Archives are standard zip files (zip64 where sizes or counts need it);
@@ -19,12 +21,15 @@
 // - Masks ("*.TPS") match whatever the letter case; "*.*" matches every name.
 // - An extract never writes outside its folder: a member whose name is
 //   absolute, has a drive letter or a ".." part, or is a link, refuses the
-//   whole run before anything is written. Every file is first written beside
-//   its target and checked against its CRC; only when all of them are
-//   written are they renamed into place (the disk flushed first when any of
-//   them replaces a file), so a failed or cancelled extract replaces no file
-//   at all. Should a rename fail, or Cancel come while they are placed, the
-//   files already placed are taken away and those replaced get their old
+//   whole run before anything is written. Every file that replaces one is
+//   first written beside its target and checked against its CRC; only when
+//   all of them are written, and the archive's local headers have been
+//   checked against its directory, are they renamed into place (the disk
+//   flushed first), so a failed or cancelled extract replaces no file at all.
+//   A new file is checked whole before it is written under its own name (a
+//   large one beside it first); a failed or cancelled run takes the new files
+//   away again. Should a rename fail, or Cancel come while they are placed,
+//   the files already placed are taken away and those replaced get their old
 //   contents back. Two members that
 //   land on one file, or a file another member needs as its folder, refuse
 //   the run before anything is written; so does a member whose data inflates
@@ -150,13 +155,14 @@ class ZipReadHold {
 public:
     virtual ~ZipReadHold() = default;
 };
-// Called before a file is read; nullptr with error set refuses the file.
+// Called before a file is read (on a system thread while the archive is
+// written); nullptr with error set refuses the file.
 using ZipReadHook =
     std::function<std::unique_ptr<ZipReadHold>(const std::filesystem::path& file, int& error)>;
 void SetZipReadHook(ZipReadHook hook);
-// Called for each file an extract writes: first before anything is written
-// (replacing false), then right before the file is renamed into place
-// (replacing true). A non-zero error number ends the run with it.
+// Called for each file an extract writes: first, when a file is there already,
+// before anything is written (replacing false), then right before the file is
+// placed (replacing true). A non-zero error number ends the run with it.
 using ZipReplaceHook = std::function<int(const std::filesystem::path& target, bool replacing)>;
 void SetZipReplaceHook(ZipReplaceHook hook);
 // Asked for each source of a move (zflag::MoveFiles) once the archive is in

@@ -2,6 +2,7 @@
 #include "runtime/zip/beside.h"
 #include "runtime/zip/extract.h"
 #include "runtime/zip/kit_state.h"
+#include "runtime/zip/local_headers.h"
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
 #include "runtime/zip/read_source.h"
@@ -161,7 +162,9 @@ bool NamesClash(const std::vector<std::string>& paths, bool& stop) {
     return false;
 }
 
-int Extract(zip_t* za, int flags) {
+// `check`: the archive's consistency check, running meanwhile; its answer lands in `checked`
+// and is awaited before any file is replaced. A failed check fails the run.
+int Extract(zip_t* za, int flags, zipkit::Ahead& check, const int& checked) {
     // Every name is checked before anything is written: a hostile member
     // refuses the whole archive rather than leaving half of it restored.
     struct Job {
@@ -209,8 +212,16 @@ int Extract(zip_t* za, int flags) {
         zipkit::ExtractRun run(dir, flags & uzop::Overwrite, Unzip().progress);
         for (size_t k = 0; k < jobs.size() && !e; ++k)
             e = run.WriteMember(za, jobs[k].index, jobs[k].path, jobs[k].name, pending[k]);
+        // A damaged archive fails with the check's answer, whatever the writes met.
+        const bool stop = check.Wait(Unzip().progress);
+        if (checked)
+            e = checked;
+        else if (stop && !e)
+            e = zerr::Aborted;
         if (!e)
             e = run.PlaceMembers(pending);
+        if (e)
+            run.UndoPlacing(pending); // the new files written under their own names
         run.DiscardMembers(pending);
         if (e)
             run.RemoveMadeFolders(pending);
@@ -278,12 +289,26 @@ int LSUZ_EXECUTE(int operation, int flags) {
         const char* c = zip_get_archive_comment(Unzip().listing, &len, 0);
         return c && len > 0 ? 1 : 0;
     }
-    case uzop::Extract:
+    case uzop::Extract: {
+        // The consistency check reads every local header: it runs beside the writes, which
+        // replace no file before it has answered; a failed check takes away what they wrote.
+        int checked = 0;
+        zipkit::Ahead check([&checked, archive = Unzip().archive] {
+            checked = zipkit::CheckLocalHeaders(archive);
+        });
+        zip_t* za = OpenArchive(0, error, Unzip().progress);
+        if (!za)
+            return error;
+        const int result = Extract(za, flags, check, checked);
+        zip_discard(za);
+        check.Wait(Unzip().progress); // a run refused before its writes
+        return checked ? checked : result;
+    }
     case uzop::Test: {
         zip_t* za = OpenArchive(ZIP_CHECKCONS, error, Unzip().progress);
         if (!za)
             return error;
-        const int result = operation == uzop::Test ? Test(za) : Extract(za, flags);
+        const int result = Test(za);
         zip_discard(za);
         return result;
     }

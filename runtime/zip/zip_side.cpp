@@ -37,10 +37,10 @@ long DayNumber(time_t t) {
 }
 
 // The files a mask list names: the masks apply to the last part of each
-// path; the rest is the folder looked in (the current one when none).
+// path; the rest is the folder looked in (the current one when none). `order`
+// lists them by name, each name once.
 int Collect(const std::vector<std::string>& masks, int flags, const struct stat* archive,
-            std::vector<Candidate>& out) {
-    std::vector<Candidate> found;
+            std::vector<Candidate>& found, std::vector<size_t>& order, ZipProgress* progress) {
     for (const std::string& pathMask : masks) {
         const fs::path p(pathMask);
         const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
@@ -52,7 +52,7 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
-            if (zipkit::AbortAsked(Zip().progress))
+            if (zipkit::AbortAsked(progress))
                 return zerr::Aborted;
             const std::string leaf = it->path().filename().string();
             if (!MaskMatches(mask, leaf))
@@ -79,15 +79,15 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
     }
     // By name; a name two masks found goes in once, as the first found it. The order is
     // worked out on numbers: moving the files themselves about would take a while.
-    std::vector<size_t> order(found.size());
+    order.resize(found.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
-    // A long sort lets the receiver have its turn now and then as well.
+    // A long sort stops when asked as well.
     bool stop = false;
     unsigned compared = 0;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (++compared % 4096 == 0)
-            stop = zipkit::AbortAsked(Zip().progress) || stop;
+            stop = zipkit::AbortAsked(progress) || stop;
         return found[a].name < found[b].name;
     });
     if (stop)
@@ -95,9 +95,6 @@ int Collect(const std::vector<std::string>& masks, int flags, const struct stat*
     order.erase(std::unique(order.begin(), order.end(),
                             [&](size_t a, size_t b) { return found[a].name == found[b].name; }),
                 order.end());
-    out.reserve(out.size() + order.size());
-    for (const size_t k : order)
-        out.push_back(std::move(found[k]));
     return 0;
 }
 
@@ -173,10 +170,22 @@ int Execute(const std::string& archive, int method, int level, int flags) {
 
     struct stat ast {};
     const bool exists = ::stat(archive.c_str(), &ast) == 0;
+    // Reading a large folder takes a while, and the disk may keep it waiting: beside the caller.
     std::vector<Candidate> files;
-    if (adding)
-        if (const int e = Collect(Zip().masks, flags, exists ? &ast : nullptr, files))
-            return e;
+    std::vector<size_t> order;
+    if (adding) {
+        zipkit::Relay relay;
+        ZipProgress* progress = Zip().progress ? &relay : nullptr;
+        int e = 0;
+        const bool stop = zipkit::Beside(
+            Zip().progress,
+            [&] {
+                e = Collect(Zip().masks, flags, exists ? &ast : nullptr, files, order, progress);
+            },
+            &relay);
+        if (e || stop)
+            return e ? e : zerr::Aborted;
+    }
 
     // An archive to be encrypted is written plainly beside it first; the old
     // archive stays in place until the encrypted one replaces it.
@@ -214,7 +223,8 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     int touched = 0;
     time_t newest = 0;
     std::vector<fs::path> added;
-    for (const Candidate& c : files) {
+    for (const size_t k : order) {
+        const Candidate& c = files[k];
         if (zipkit::AbortAsked(run.progress)) {
             zip_discard(za);
             return zerr::Aborted;
@@ -278,7 +288,18 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         zip_discard(za);
         return zerr::NothingToDo;
     }
-    if (zip_close(za) != 0) {
+    // The archive is written beside the caller, which passes the progress on and answers
+    // Cancel meanwhile; the old archive stays in place until the new one is whole.
+    int closed = 0;
+    {
+        zipkit::Relay relay;
+        if (run.progress)
+            run.progress = &relay;
+        zipkit::Beside(
+            Zip().progress, [&] { closed = zip_close(za); }, &relay);
+        run.progress = Zip().progress;
+    }
+    if (closed != 0) {
         const int e = CloseError(za, run);
         zip_discard(za);
         return e;

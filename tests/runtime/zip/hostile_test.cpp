@@ -84,6 +84,36 @@ TEST_F(ZipDir, DamagedArchivesAreRefusedAndChangeNothing) {
     }
 }
 
+TEST_F(ZipDir, DamageFoundLateTakesAwayTheNewFilesWrittenBeforeIt) {
+    // New files are written before the whole archive is known to be sound: a member's local
+    // header that disagrees with the directory (its data intact), or the last member's data
+    // damaged, leaves the folder as it was.
+    struct Case {
+        const char* what;
+        const char* patch; // python, over the archive's bytes `b`
+    };
+    const Case cases[] = {
+        {"local header disagrees", "i = b.find(b'last.tps'); b[i] = ord('q')"},
+        {"last data damaged", "i = b.find(b'LASTDATA'); b[i] ^= 0x20"},
+    };
+    for (const Case& c : cases) {
+        WriteFile("dest/tdpdata.tps", "current data");
+        WriteFile("make.py", std::string("import zipfile\n"
+                                         "z = zipfile.ZipFile('h.zip', 'w')\n"
+                                         "for n in ['new1.tps', 'sub/new2.tps', 'tdpdata.tps']:\n"
+                                         "    z.writestr(n, 'restored ' + n)\n"
+                                         "z.writestr('last.tps', 'LASTDATA' * 10)\n"
+                                         "z.close()\n"
+                                         "b = bytearray(open('h.zip', 'rb').read())\n") +
+                                 c.patch + "\nopen('h.zip', 'wb').write(b)\n");
+        ASSERT_EQ(Sh("python3 make.py").code, 0);
+        EXPECT_LT(Unpack("h.zip", "dest"), 0) << c.what;
+        EXPECT_EQ(ReadFile("dest/tdpdata.tps"), "current data") << c.what;
+        EXPECT_EQ(Names("dest"), std::vector<std::string>{"tdpdata.tps"}) << c.what;
+        fs::remove_all("dest");
+    }
+}
+
 TEST_F(ZipDir, NameClashesRefuseTheArchiveBeforeAnyFileIsReplaced) {
     // A name that is a file and also a folder of another member, or that is
     // there twice: whichever lands first, the other cannot follow it.
