@@ -53,6 +53,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -407,6 +408,9 @@ private:
     std::string SortColumn(int field, bool noCase) const;
     std::string OptionalCondition(int key) const; // "" when the key is not optional
 
+    // The one number a counting statement gives, its parameters bound in turn; 0 on an error.
+    // The caller has checked that the file is open (the statement names its table).
+    std::int64_t CountQuery(const std::string& sql, std::initializer_list<std::int64_t> binds = {});
     int Fail(int code, layout::Db* db = nullptr);
     int FailSystem(int error); // an errno of the file system: 2, 5 or 90 with its text
     int Ok();

@@ -217,58 +217,43 @@ int DataFile::Reget(const std::string& position) {
     return GetPointer(rowid);
 }
 
-std::int64_t DataFile::Records() {
-    if (CheckOpen())
-        return 0;
-    auto* st = Conn()->Prepare("SELECT \"records\" FROM " + Quote(Schema()) + ".\"_meta\"");
+std::int64_t DataFile::CountQuery(const std::string& sql,
+                                  std::initializer_list<std::int64_t> binds) {
+    auto* st = Conn()->Prepare(sql);
     if (!st) {
         Fail(ErrDriver, Conn());
         return 0;
     }
     StmtGuard g(st);
+    int at = 1;
+    for (std::int64_t b : binds)
+        sqlite3_bind_int64(st, at++, b);
     if (sqlite3_step(st) != SQLITE_ROW) {
         Fail(ErrDriver, Conn());
         return 0;
     }
     Ok();
     return sqlite3_column_int64(st, 0);
+}
+
+std::int64_t DataFile::Records() {
+    if (CheckOpen())
+        return 0;
+    return CountQuery("SELECT \"records\" FROM " + Quote(Schema()) + ".\"_meta\"");
 }
 
 std::int64_t DataFile::RecordsWithin(std::int64_t after, std::int64_t last) {
     if (CheckOpen())
         return 0;
-    auto* st = Conn()->Prepare("SELECT count(*) FROM " + Table() +
-                               " WHERE \"_pointer\" > ? AND \"_pointer\" <= ?");
-    if (!st) {
-        Fail(ErrDriver, Conn());
-        return 0;
-    }
-    StmtGuard g(st);
-    sqlite3_bind_int64(st, 1, after);
-    sqlite3_bind_int64(st, 2, last);
-    if (sqlite3_step(st) != SQLITE_ROW) {
-        Fail(ErrDriver, Conn());
-        return 0;
-    }
-    Ok();
-    return sqlite3_column_int64(st, 0);
+    return CountQuery("SELECT count(*) FROM " + Table() +
+                          " WHERE \"_pointer\" > ? AND \"_pointer\" <= ?",
+                      {after, last});
 }
 
 std::int64_t DataFile::LastPointer() {
     if (CheckOpen())
         return 0;
-    auto* st = Conn()->Prepare("SELECT max(\"_pointer\") FROM " + Table());
-    if (!st) {
-        Fail(ErrDriver, Conn());
-        return 0;
-    }
-    StmtGuard g(st);
-    if (sqlite3_step(st) != SQLITE_ROW) {
-        Fail(ErrDriver, Conn());
-        return 0;
-    }
-    Ok();
-    return sqlite3_column_int64(st, 0);
+    return CountQuery("SELECT max(\"_pointer\") FROM " + Table());
 }
 
 } // namespace rt
