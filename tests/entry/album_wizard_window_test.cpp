@@ -140,10 +140,9 @@ TEST_F(AlbumWizardWindow, FromTheFramesKeyOverATwoTrackDiscToTheAlbumBrowse) {
 TEST_F(AlbumWizardWindow, CancelAfterTheDiscWasReadLeavesNothing) {
     uitest::RunProgram([&] {
         rt::Start([] { AlbumWizard(); });
-        rt::Window* w = uitest::WaitWindow("Album Wizard");
+        rt::Window* w = AwaitWizard("Album Wizard");
         if (!w)
             return;
-        WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1");
         ThroughTheSteps(w);
         Click(w, kAwCancel);
         Gone(w);
@@ -160,10 +159,9 @@ TEST_F(AlbumWizardWindow, TheSongListShowsTheReleaseYearAndEveryValueWhole) {
     windowfit::Faults faults;
     uitest::RunProgram([&] {
         rt::Start([] { AlbumWizard(); });
-        rt::Window* w = uitest::WaitWindow("Album Wizard");
+        rt::Window* w = AwaitWizard("Album Wizard");
         if (!w)
             return;
-        WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1");
         ThroughTheSteps(w);
         Settle();
         const rt::ListModel* m = w->Model(kAwSongs);
@@ -183,10 +181,9 @@ TEST_F(AlbumWizardWindow, FinishRefusesABlankAlbumAndReturnsToItsStep) {
     std::string finish;
     uitest::RunProgram([&] {
         rt::Start([] { AlbumWizard(); });
-        rt::Window* w = uitest::WaitWindow("Album Wizard");
+        rt::Window* w = AwaitWizard("Album Wizard");
         if (!w)
             return;
-        WaitFor([&] { return w->Choice(kAwSheet) == 1; }, "step 1");
         Click(w, kAwNext);
         Type(w, kAwArtist, "Solo");
         Click(w, kAwNext);
