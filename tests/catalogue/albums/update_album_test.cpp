@@ -81,6 +81,16 @@ public:
         TUN.Media = "CD";
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
+    // Reads song `id`, lets `change` set its fields and writes it back.
+    static void ChangeSong(rt::Long id, const std::function<void()>& change) {
+        FileUse use{&Tunedeck};
+        use.Open();
+        Tunedeck.Clear();
+        TUN.ID = id;
+        ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+        change();
+        ASSERT_EQ(Tunedeck.Put(), 0);
+    }
     // Each song as "id:album/track", by number.
     static std::vector<std::string> Songs() {
         std::vector<std::string> out;
@@ -225,20 +235,13 @@ TEST_F(AlbumForm, TheSongListShowsDisplayTitlesAndTimeTexts) {
         {12, "Marked", "Radio Edit", 1, 372301, "Marked (Skips) (Radio Edit)", "62:03"},
         {13, "Third", "Live", 0, 0, "Third (Live)", ""}, // no time shows blank
     };
-    {
-        FileUse use{&Tunedeck};
-        use.Open();
-        for (const Case& c : cases) {
-            Tunedeck.Clear();
-            TUN.ID = c.id;
-            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+    for (const Case& c : cases)
+        ChangeSong(c.id, [&] {
             TUN.Title = c.title;
             TUN.Mix = c.mix;
             TUN.Skips = c.skips;
             TUN.Time = c.time;
-            ASSERT_EQ(Tunedeck.Put(), 0);
-        }
-    }
+        });
     std::vector<std::string> titles, times;
     Call(ChangeRequest, 1, [&](rt::Window* w) {
         ShowSongs(w);
@@ -275,16 +278,9 @@ TEST_F(AlbumForm, ReleaseYearsShowAndAreTypedAsYearsUnderADatePicture) {
         {12, 71266, "02/10/1996"}, // a day number
         {13, 3000, "03/16/1809"},  // the first day number, not a year
     };
+    for (const Case& c : cases)
+        ChangeSong(c.id, [&] { TUN.ReleaseDate = c.release; });
     {
-        FileUse use{&Tunedeck};
-        use.Open();
-        for (const Case& c : cases) {
-            Tunedeck.Clear();
-            TUN.ID = c.id;
-            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
-            TUN.ReleaseDate = c.release;
-            ASSERT_EQ(Tunedeck.Put(), 0);
-        }
         FileUse albums{&Album};
         albums.Open();
         Album.Clear();
@@ -327,18 +323,9 @@ TEST_F(AlbumForm, UnderYearOnlyADayNumberShowsAsItsYearAndSurvivesAnUntouchedEnt
         {71266, "1996"}, // 10 February 1996
         {0, ""},
     };
-    {
-        FileUse use{&Tunedeck};
-        use.Open();
-        rt::Long id = 11;
-        for (const auto& s : songs) {
-            Tunedeck.Clear();
-            TUN.ID = id++;
-            ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
-            TUN.ReleaseDate = s.release;
-            ASSERT_EQ(Tunedeck.Put(), 0);
-        }
-    }
+    rt::Long id = 11;
+    for (const auto& s : songs)
+        ChangeSong(id++, [&] { TUN.ReleaseDate = s.release; });
     const struct {
         rt::Long stored;
         const char* typed; // nullptr: the entry is left alone
