@@ -274,7 +274,7 @@ void ArchiveContents() {
         case rt::Event::OpenWindow:
             BindKitOnce(w);
             if (rt::Window* frame = rt::FrameWindow())
-                frame->SetTitle(std::string(kFrameTitle) + " - " + rt::Upper(name));
+                frame->SetTitle(std::string(kFrameTitle) + " - " + name); // the name as the system spells it
             w.Select(kAcList);
             break;
         case rt::Event::NewSelection:

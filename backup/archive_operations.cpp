@@ -285,7 +285,10 @@ bool LSZipArchive::TestItems() {
     if (ZIPARCHIVENAME.empty())
         return false;
     const std::string marked = MarkedNames();
-    Scope scope{marked.empty() ? "2" : "1", ZIPWILDCARD.str()};
+    // The list always marks its current row; only members the user picked make a test of less
+    // than the whole archive the first choice, or a row that is no encrypted member would
+    // pass a wrong password.
+    Scope scope{marked.empty() || MULTISELECT == 0 ? "2" : "1", ZIPWILDCARD.str()};
     std::string password(ZIPPASSWORD.str());
     rt::Window w("Test Archive", 240, 94);
     w.Dialog();
@@ -340,6 +343,8 @@ int LSZipArchive::UnzipOperation(bool extract) {
         ReportFailure(caption,
                       extract ? "Could not extract from the archive." : "Archive test failed.",
                       result);
+    else if (result == 0 && !extract)
+        rt::Message("Archive test passed.", "Information", rt::Icon::Information, rt::ButtonOk);
     rt::LSUZ_RESET();
     ITEMSTODO = ITEMSDONE = 0;
     return result;

@@ -9,6 +9,7 @@
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -115,6 +116,60 @@ std::optional<std::string> Latin1(std::string_view utf8) {
     return out;
 }
 
+// The database's category words: the wizard writes one of them, and the server's robot files
+// the entry by the one in the subject.
+bool KnownCategory(std::string_view category) {
+    for (const char* known : {"blues", "classical", "country", "data", "folk", "jazz", "misc",
+                              "newage", "reggae", "rock", "soundtrack"})
+        if (category == known)
+            return true;
+    return false;
+}
+
+bool DiscIdShape(std::string_view id) {
+    if (id.size() != 8)
+        return false;
+    for (char c : id)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool Ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Why the header cannot go out as it stands; empty when it can. Only the wizard's own
+// category and a disc id go into the subject, and a mail header carries ASCII only: a strict
+// server refuses anything else.
+std::string HeaderRefusal(const std::string& category, const std::string& discId,
+                          const std::string& sender, const std::string& replyTo,
+                          const std::string& service) {
+    if (!KnownCategory(category))
+        return "The CDDB category \"" + category +
+               "\" is not one the CDDB server knows.  Choose the category in the wizard and "
+               "press Finish again.";
+    if (!DiscIdShape(discId))
+        return "The album's CDDB number \"" + discId +
+               "\" is not a disc id of eight hexadecimal digits.  Read the disc again to fill "
+               "it in.";
+    const struct {
+        const char* what;
+        const std::string& value;
+    } headers[] = {{"The sender mailbox", sender},
+                   {"The e-mail address", replyTo},
+                   {"The submission mailbox", service}};
+    for (const auto& h : headers)
+        if (!Ascii(h.value))
+            return std::string(h.what) + " \"" + h.value +
+                   "\" holds a character a mail header cannot carry.  Use an address in plain "
+                   "ASCII.";
+    return {};
+}
+
 // Replaces every file of that name in the current folder, whatever its letter case, so that
 // the mailer cannot read an older one. Empty, or what went wrong.
 std::string WriteFile(const std::string& bytes) {
@@ -200,6 +255,11 @@ bool WriteSubmissionFile() {
         OneLine(rt::GetIni(ini, "Settings", kServiceMailboxKey, kDefaultServiceMailbox));
     const std::string discId = OneLine(ALB.XCCD.str());
     const std::string albumArtist = OneLine(ALB.Artist.str());
+    if (const std::string refusal = HeaderRefusal(category, discId, sender, replyTo, service);
+        !refusal.empty()) {
+        rt::Message(refusal + "  Nothing was sent.", "Submission Error", rt::Icon::Exclamation);
+        return false;
+    }
 
     const std::vector<SongEntry> songs = AlbumSongs(ALB.AlbumID);
 

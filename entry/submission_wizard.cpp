@@ -377,7 +377,7 @@ std::string DatabaseCategory(std::string_view chosen) {
 bool UsableMailAddress(std::string_view address) {
     for (char c : address) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || c == '<' || c == '>' || c == ' ')
+        if (u < 32 || u >= 127 || c == '<' || c == '>' || c == ' ')
             return false;
     }
     return true;

@@ -26,7 +26,8 @@ std::string PresetCategory(const std::string* categoryName);
 // The chosen category as the database names it.
 std::string DatabaseCategory(std::string_view chosen);
 
-// True when the mailer can use the address: no control character, "<", ">" or blank.
+// True when the mailer and a mail header can carry the address: ASCII without a control
+// character, "<", ">" or blank.
 bool UsableMailAddress(std::string_view address);
 
 // Control numbers of the wizard's window.

@@ -1,6 +1,7 @@
 #include "runtime/zip/pkware.h"
 
 #include "runtime/zip/kit_state.h"
+#include "runtime/zip/work_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -291,9 +292,11 @@ int EncryptArchive(const std::string& from, const std::string& to, const std::st
     if (!za)
         return KitError(err, errno);
     zip_set_default_password(za, password.c_str());
-    std::string temp = to + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const std::string temp = MakeWorkFile(to);
+    const int fd = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         zip_discard(za);
         return zerr::TempFile;
     }

@@ -6,6 +6,7 @@
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
 #include "runtime/zip/read_source.h"
+#include "runtime/zip/work_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -246,6 +247,8 @@ int LSUZ_ZIPNAME(const std::string& archive) {
     Unzip().listing = nullptr;
     Unzip().next = 0;
     Unzip().archive.clear();
+    if (!archive.empty())
+        zipkit::SweepLeftovers(archive); // what a killed add of it left behind
     struct stat st {};
     if (archive.empty() || ::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;

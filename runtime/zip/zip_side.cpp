@@ -5,6 +5,7 @@
 #include "runtime/zip/mask.h"
 #include "runtime/zip/member_name.h"
 #include "runtime/zip/pkware.h"
+#include "runtime/zip/work_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -115,8 +116,10 @@ bool ArchiveOrNothing(const std::string& archive) {
     return true;
 }
 
-// The plain archive an encrypted one is made from: a link to (or a copy of)
-// the old archive, removed when the run ends.
+// The archive a run writes: a link to (or a copy of) the old archive under a temporary name
+// of the kit's own, which libzip rewrites through its own temporary beside it; the result then
+// replaces the archive. A run killed half-way so leaves only names a later run can tell as the
+// kit's. The link is removed when the run ends.
 class WorkCopy {
 public:
     ~WorkCopy() {
@@ -124,13 +127,12 @@ public:
             ::unlink(path_.c_str());
     }
     std::string Make(const std::string& archive, bool exists) {
-        std::string temp = archive + ".XXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0)
+        std::string temp = zipkit::MakeWorkFile(archive);
+        if (temp.empty())
             return {};
-        ::close(fd);
-        ::unlink(temp.c_str());
         path_ = temp;
+        // libzip makes a new archive itself; the name stays the kit's meanwhile.
+        ::unlink(temp.c_str());
         if (exists && ::link(archive.c_str(), temp.c_str()) != 0) {
             std::error_code ec;
             if (!fs::copy_file(archive, temp, ec))
@@ -160,7 +162,10 @@ int Execute(const std::string& archive, int method, int level, int flags) {
     if ((flags & zflag::Encrypt) && Zip().password.empty())
         return zerr::BadPassword;
     bool usable = false;
-    if (zipkit::Beside(Zip().progress, [&] { usable = ArchiveOrNothing(archive); }))
+    if (zipkit::Beside(Zip().progress, [&] {
+            zipkit::SweepLeftovers(archive);
+            usable = ArchiveOrNothing(archive);
+        }))
         return zerr::Aborted;
     if (!usable)
         return zerr::BadArchiveName;
@@ -187,16 +192,13 @@ int Execute(const std::string& archive, int method, int level, int flags) {
             return e ? e : zerr::Aborted;
     }
 
-    // An archive to be encrypted is written plainly beside it first; the old
-    // archive stays in place until the encrypted one replaces it.
+    // The old archive stays in place until the new one, whole (and encrypted when asked),
+    // replaces it.
     const bool encrypt = flags & zflag::Encrypt;
-    std::string work = archive;
     WorkCopy guard;
-    if (encrypt) {
-        work = guard.Make(archive, exists);
-        if (work.empty())
-            return zerr::TempFile;
-    }
+    const std::string work = guard.Make(archive, exists);
+    if (work.empty())
+        return zerr::TempFile;
     // Reading the directory of a large archive takes a while: beside the caller.
     int err = 0, systemError = 0;
     zip_t* za = nullptr;
@@ -308,6 +310,12 @@ int Execute(const std::string& archive, int method, int level, int flags) {
         const int e = zipkit::EncryptArchive(work, archive, Zip().password, run.progress);
         if (e)
             return e;
+    } else if (struct stat wst {}; ::lstat(work.c_str(), &wst) != 0) {
+        // libzip removes an archive left without members: so goes the archive.
+        if (exists && ::unlink(archive.c_str()) != 0 && errno != ENOENT)
+            return zerr::ReplaceArchive;
+    } else if (::rename(work.c_str(), archive.c_str()) != 0) {
+        return zerr::ReplaceArchive;
     }
     if ((flags & zflag::LatestDate) && newest) {
         const struct timespec times[2] = {{newest, 0}, {newest, 0}};

@@ -152,13 +152,13 @@ TEST_F(BackupDir, NewOpenAndCloseByMenuAndToolbar) {
     const std::vector<std::tuple<std::string, bool, int>> expected = {
         {t, false, 3},
         {t, false, 3},
-        {t + " - ONE.ZIP", false, 3},
-        {t + " - ONE.ZIP", true, 1},
-        {t + " - TWO.ZIP", true, 1},
+        {t + " - one.zip", false, 3},
+        {t + " - one.zip", true, 1},
+        {t + " - two.zip", true, 1},
         {t, false, 1},
         {"Untouched", false, 1},
         {t, false, 1},
-        {t + " - MADE.ZIP", true, 1},
+        {t + " - made.ZIP", true, 1},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(seen[i].title, std::get<0>(expected[i])) << i;

@@ -180,8 +180,11 @@ TEST_F(BackupDir, ExtractRefusesADataFileHeldOpenElsewhere) {
 
 TEST_F(BackupDir, TestGoodDamagedAndWrongPassword) {
     Write("a.txt", std::string(5000, 'a'));
+    Write("dir/in.txt", std::string(5000, 'i'));
     ASSERT_EQ(std::system("zip -qX good.zip a.txt && cp good.zip bad.zip"), 0);
     ASSERT_EQ(std::system("zip -q -P secret locked.zip a.txt"), 0);
+    // Its first member, the folder, is not encrypted; the file in it is.
+    ASSERT_EQ(std::system("zip -q -r -P secret folder.zip dir"), 0);
     // A byte of bad.zip's packed data flipped: its CRC no longer matches.
     {
         std::fstream f("bad.zip", std::ios::in | std::ios::out | std::ios::binary);
@@ -192,23 +195,35 @@ TEST_F(BackupDir, TestGoodDamagedAndWrongPassword) {
         const char* archive;
         const char* password;
         bool fails;
-    } cases[] = {{"good.zip", "", false},
-                 {"bad.zip", "", true},
-                 {"locked.zip", "secret", false},
-                 {"locked.zip", "wrong", true}};
+    } cases[] = {{"good.zip", "", false},         {"bad.zip", "", true},
+                 {"locked.zip", "secret", false}, {"locked.zip", "wrong", true},
+                 {"folder.zip", "secret", false}, {"folder.zip", "wrong", true},
+                 {"folder.zip", "", true}};
     rt::ScriptedDialogs dialogs;
-    std::vector<size_t> failures;
+    std::vector<std::vector<std::string>> shown;
     RunAssistant([&](rt::Window* frame) {
         for (const auto& c : cases) {
             ASSERT_NE(OpenArchive(dialogs, frame, c.archive), nullptr);
+            // The list's current row is marked, as its first focus leaves it: the folder, the
+            // first member of folder.zip.
+            tdp::Archive().OnNewSelection(0, 1);
             Confirm(frame, tdp::kBfTest, "Test Archive",
                     [&](rt::Window* w) { uitest::Type(w, Op::kOpPassword, c.password); });
             Settle();
-            failures.push_back(Shown().size());
+            shown.push_back(Shown());
         }
     });
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(failures[i] != 0, cases[i].fails) << cases[i].archive << " " << cases[i].password;
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].archive) + " " + cases[i].password);
+        EXPECT_EQ(shown[i].size(), 1u);
+        if (shown[i].empty())
+            continue;
+        if (cases[i].fails)
+            EXPECT_EQ(shown[i][0].rfind("Test Failed: ", 0), 0u) << shown[i][0];
+        else
+            EXPECT_EQ(shown[i][0], "Information: Archive test passed.");
+    }
 }
 
 TEST_F(BackupDir, AddWithLevelsPathsPasswordAndComments) {

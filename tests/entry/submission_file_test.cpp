@@ -202,6 +202,68 @@ TEST_F(SubmissionFile, CharsetDeclaresWhatIsWritten) {
     EXPECT_NE(bytes.find("TTITLE0=東京\r\n"), std::string::npos);
 }
 
+// The subject is read by the database's robot and the header by every mail server on the way:
+// a category or disc id the wizard cannot produce, or a header a strict server refuses, stops
+// the submission before its file is written.
+TEST_F(SubmissionFile, SubjectAndHeaderHoldOnlyWhatTheServersTake) {
+    const struct {
+        const char* name;
+        const char* category;
+        const char* discId;
+        const char* key; // a header setting of the lookup settings file, and its value
+        const char* value;
+        const char* refusal; // the start of the message; empty: written and sent
+    } cases[] = {
+        {"each category word", "newage", "1001d002", "", "", ""},
+        {"capital hex digits", "soundtrack", "0A11C00F", "", "", ""},
+        {"a header in the category", "rock X-Cat: 1", "1001d002", "", "", "The CDDB category"},
+        {"a category not known", "Rock", "1001d002", "", "", "The CDDB category"},
+        {"no category", "", "1001d002", "", "", "The CDDB category"},
+        {"more than a disc id", "rock", "1001d002 X-Id: 2", "", "", "The album's CDDB number"},
+        {"seven digits", "rock", "1001d00", "", "", "The album's CDDB number"},
+        {"not hex", "rock", "1001g002", "", "", "The album's CDDB number"},
+        {"no disc id", "rock", "", "", "", "The album's CDDB number"},
+        {"accented sender", "rock", "1001d002", "SubmissionSender",
+         "cddb@\xC3\xA9xample.invalid", "The sender mailbox"},
+        {"accented address", "rock", "1001d002", "EmailAddress", "jos\xC3\xA9@example.org",
+         "The e-mail address"},
+        {"accented service", "rock", "1001d002", "SubmissionMailbox",
+         "cddb@\xC3\xA9xample.invalid", "The submission mailbox"},
+    };
+    rt::Long album = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(kSubmissionFile.data());
+        fs::remove("ran.txt");
+        rt::PutIni(kLookupIniFile, "Settings", "CDDBCategory", c.category);
+        rt::PutIni(kLookupIniFile, "Settings", "EmailAddress", "me@example.org");
+        rt::PutIni(kLookupIniFile, "Settings", "SubmissionSender",
+                   kDefaultSenderMailbox.data());
+        rt::PutIni(kLookupIniFile, "Settings", "SubmissionMailbox",
+                   kDefaultServiceMailbox.data());
+        if (*c.key)
+            rt::PutIni(kLookupIniFile, "Settings", c.key, c.value);
+        ++album;
+        AddAlbum(album, "Smith, John", "Album " + std::to_string(album), "1001d002 1 150 466");
+        AddSongs(album, {{1, "One"}});
+        ALB.XCCD = c.discId; // the writer takes the album buffer
+        Write();
+        const std::vector<std::string> shown = Shown();
+        if (!*c.refusal) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_EQ(Line("Subject"), "Subject: cddb " + std::string(c.category) + " " + c.discId);
+            EXPECT_EQ(MailerRuns(), 1);
+            continue;
+        }
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty())
+            EXPECT_EQ(shown[0].rfind("Submission Error: " + std::string(c.refusal), 0), 0u)
+                << shown[0];
+        EXPECT_FALSE(fs::exists(kSubmissionFile.data()));
+        EXPECT_EQ(MailerRuns(), 0);
+    }
+}
+
 TEST_F(SubmissionFile, AnOldFileIsReplacedWhateverTheCaseOfItsName) {
     std::ofstream("cddbsubm.txt") << "stale\r\n";
     AddAlbum(1, "Smith, John", "Album", "1001d002 1 150 466");
@@ -247,10 +309,12 @@ TEST_F(SubmissionFile, FullDiskIsReportedAndNothingIsSent) {
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=8k") != 0)
                 ::_exit(10);
-            // The tmpfs is full before the writer starts.
-            std::ofstream(full / "filler", std::ios::binary) << std::string(8192, 'f');
             const fs::path catalogue = fs::current_path();
             fs::current_path(full);
+            // The settings the wizard leaves beside the file; then the tmpfs is full before the
+            // writer starts.
+            rt::PutIni(kLookupIniFile, "Settings", "CDDBCategory", "rock");
+            std::ofstream("filler", std::ios::binary) << std::string(8192, 'f');
             WriteCDDBSubmission();
             const std::vector<std::string> shown = Shown();
             fs::current_path(catalogue);

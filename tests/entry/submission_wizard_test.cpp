@@ -311,6 +311,8 @@ TEST_F(Wizard, EntriesThatCannotGoOutKeepTheWizardOpen) {
         {"me @example.org", "smtp.example.org", kSubmissionEmail},
         {"<me@example.org>", "smtp.example.org", kSubmissionEmail},
         {"me@example.org\x01", "smtp.example.org", kSubmissionEmail},
+        // A mail header and the mail server's commands carry ASCII only.
+        {"jos\xC3\xA9@example.org", "smtp.example.org", kSubmissionEmail},
         {"changeme@example.org", "smtp.Changeme.example.org", 0}, // other letter case
     };
     for (const Case& c : cases) {
