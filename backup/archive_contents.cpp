@@ -273,8 +273,9 @@ void ArchiveContents() {
         switch (ev->event) {
         case rt::Event::OpenWindow:
             BindKitOnce(w);
+            // The name as the file system spells it: another letter case names no file here.
             if (rt::Window* frame = rt::FrameWindow())
-                frame->SetTitle(std::string(kFrameTitle) + " - " + name); // the name as the system spells it
+                frame->SetTitle(std::string(kFrameTitle) + " - " + name);
             w.Select(kAcList);
             break;
         case rt::Event::NewSelection:

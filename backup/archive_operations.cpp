@@ -285,9 +285,9 @@ bool LSZipArchive::TestItems() {
     if (ZIPARCHIVENAME.empty())
         return false;
     const std::string marked = MarkedNames();
-    // The list always marks its current row; only members the user picked make a test of less
-    // than the whole archive the first choice, or a row that is no encrypted member would
-    // pass a wrong password.
+    // The list always marks its current row, so that mark alone is no choice of the user's: the
+    // test then takes the whole archive, or a plain first member would let a wrong password
+    // pass.
     Scope scope{marked.empty() || MULTISELECT == 0 ? "2" : "1", ZIPWILDCARD.str()};
     std::string password(ZIPPASSWORD.str());
     rt::Window w("Test Archive", 240, 94);

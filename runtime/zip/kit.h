@@ -17,6 +17,8 @@
 //   a password uses the traditional zip encryption (weak protection).
 // - An archive is written to a temporary file beside it and renamed into
 //   place, so a failed or cancelled run leaves the old archive as it was.
+//   A run killed half-way leaves its temporaries behind; the next add or
+//   open of that archive removes them once their process has ended.
 //   A file that does not open as a zip archive is never replaced or removed.
 // - Masks ("*.TPS") match whatever the letter case; "*.*" matches every name.
 // - An extract never writes outside its folder: a member whose name is
