@@ -26,5 +26,6 @@ int RunDesignerBench(const std::vector<std::string>& args);
 int RunLayoutEditorBench(const std::vector<std::string>& args);
 int RunDesignedReportsBench(const std::vector<std::string>& args);
 int RunCdPlayerBench(const std::vector<std::string>& args);
+int RunStartBench(const std::vector<std::string>& args);
 // The album wizards' figures, run by the entry set over its song file.
 int RunAlbumWizardFigures();

@@ -1,6 +1,8 @@
 // The "housekeeping" set: the progress processes over a large song file, with their window
 // live on the offscreen platform.
-//  - create_albums: "Create Album Database from Song Database" from songs without albums;
+//  - create_albums: "Create Album Database from Song Database" from songs without albums,
+//    against the sqlite3 tool doing the same work (one insert of the albums, one update
+//    linking the songs, in one transaction) on a fresh copy, as a ratio;
 //  - rebuild_keys: every key of the song file rebuilt by the data layer, against the sqlite3
 //    tool's REINDEX of the same file, as a ratio;
 //  - walk: a member that reads every song and writes nothing, against a plain walk of the
@@ -100,6 +102,39 @@ bool FreshCatalogue(const fs::path& songs) {
     return Album.Create() == 0;
 }
 
+// The same work in SQL, on a fresh copy in one transaction: an album for each album title
+// from its first song ("Various" when its songs have more than one artist, a six-digit file
+// number when that song has none), then every song linked to its album.
+double ToolCreateAlbums(const fs::path& songs) {
+    if (!FreshCatalogue(songs))
+        return 0;
+    Album.Close();
+    const auto t0 = Clock::now();
+    const int tool = std::system(
+        "sqlite3 -batch tdpdata.tps \"PRAGMA synchronous=FULL; ATTACH 'tdpalbum.tps' AS alb; "
+        "BEGIN; "
+        "CREATE TEMP TABLE firsts AS SELECT _f_Album AS title, min(ID) AS first, "
+        "count(DISTINCT _f_Artist) AS artists FROM main.records WHERE AlbumID = 0 GROUP BY _f_Album; "
+        "INSERT INTO alb.records (AlbumID, Artist, Album, Media, FileNumber, ReleaseDate, "
+        "CategoryID, Notes, _f_Artist, _f_Album, _f_FileNumber) SELECT f.rowid + 1, "
+        "CASE WHEN f.artists > 1 THEN 'Various' ELSE s.Artist END, s.Album, s.Media, "
+        "CASE WHEN s.FileNumber = '' THEN printf('%06d', f.rowid + 1) ELSE s.FileNumber END, "
+        "s.ReleaseDate, s.CategoryID, s.Notes, "
+        "CASE WHEN f.artists > 1 THEN 'various' ELSE s._f_Artist END, s._f_Album, "
+        "lower(CASE WHEN s.FileNumber = '' THEN printf('%06d', f.rowid + 1) ELSE s.FileNumber END) "
+        "FROM firsts AS f JOIN main.records AS s ON s.ID = f.first AND s.ID <> 0; "
+        "UPDATE main.records SET AlbumID = (SELECT a.AlbumID FROM alb.records AS a "
+        "WHERE a._f_Album = records._f_Album AND (a.Album <> '' OR a.Artist <> '')) "
+        "WHERE AlbumID = 0; "
+        "COMMIT;\" > /dev/null");
+    const double theirs = Seconds(Clock::now() - t0);
+    if (tool != 0) {
+        std::fprintf(stderr, "tdpbench: the sqlite3 tool failed (%d)\n", tool);
+        return 0;
+    }
+    return theirs;
+}
+
 void CreateAlbums(const fs::path& songs) {
     if (!FreshCatalogue(songs)) {
         std::fprintf(stderr, "tdpbench: cannot prepare the catalogue\n");
@@ -120,7 +155,10 @@ void CreateAlbums(const fs::path& songs) {
                     static_cast<long long>(Album.Records()));
         Album.Close();
     }
+    const double theirs = ToolCreateAlbums(songs);
     std::printf("create_albums: %.1f s\n", seconds);
+    std::printf("sqlite3_create_albums: %.1f s\n", theirs);
+    std::printf("create_albums_ratio: %.2f x\n", theirs > 0 ? seconds / theirs : 0.0);
     std::printf("create_albums_longest_gap: %.1f ms\n", longest);
     if (answers.Asked().size() != 1)
         std::printf("create_albums_messages: %zu (expected the question only)\n",

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"layouteditor", RunLayoutEditorBench},
         {"designedreports", RunDesignedReportsBench},
         {"labelprints", RunLabelPrintsBench},
+        {"start", RunStartBench},
     };
     if (argc < 2 || !sets.count(argv[1])) {
         std::fprintf(stderr, "usage: tdpbench <set> [options]\nsets:");

@@ -686,6 +686,10 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         if (ahead.resume && DecodePosition(ahead.resumeAt, key, values, rowid))
             GoTo(c, After(std::move(values), rowid));
     }
+    // Rows read ahead and dropped unserved (a write between steps) were read for nothing:
+    // the batches grow again from the rows the walk used, not on to their largest size.
+    if (ahead.count > 0 && ahead.next < ahead.count)
+        c.batchSize = std::max(static_cast<int>(ahead.next), 1);
     ahead.Drop();
 
     const int limit = BatchSize(c, token);

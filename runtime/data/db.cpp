@@ -564,6 +564,19 @@ int CheckLayout(Db& db, const FileDecl& d, const std::string& schema, bool loadR
 
 int CorrectRecordCount(Db& db, const std::string& schema) {
     const std::string s = Quote(schema);
+    // The count reads every page of the smallest full key once: through the connection's
+    // large cache each page costs a fresh allocation, several times the read itself (most
+    // of an open over a million songs). A few pages of cache serve it; the size comes back.
+    std::int64_t cache = 0;
+    if (int e = ReadRows(db, "PRAGMA " + s + ".cache_size",
+                         [&](sqlite3_stmt* st) { cache = sqlite3_column_int64(st, 0); }))
+        return e;
+    db.Exec("PRAGMA " + s + ".cache_size = 16");
+    struct Restore {
+        Db& db;
+        std::string pragma;
+        ~Restore() { db.Exec(pragma); }
+    } restore{db, "PRAGMA " + s + ".cache_size = " + std::to_string(cache)};
     std::int64_t stored = 0, actual = 0;
     if (int e = ReadRows(db,
                          "SELECT (SELECT \"records\" FROM " + s +

@@ -296,3 +296,65 @@ TEST_F(ReadScopeTest, AWalkInsideABatchKeepsItsRowsAcrossWritesOfTheRecordItStan
 }
 
 } // namespace
+
+namespace {
+
+// Counts the rows the SELECT statements of a connection give while it lives.
+class SelectRows {
+public:
+    explicit SelectRows(rt::DataFile& f) : db_(rt::detail::FileInternals::Conn(f)->handle()) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_ROW,
+            [](unsigned, void* self, void* stmt, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql && std::string_view(sql).starts_with("SELECT"))
+                    ++static_cast<SelectRows*>(self)->n;
+                return 0;
+            },
+            this);
+    }
+    ~SelectRows() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    int n = 0;
+
+private:
+    sqlite3* db_;
+};
+
+TEST_F(ReadScopeTest, AWalkWhoseRowsWritesDropOftenReadsAboutTheRowsItUses) {
+    // A pass that writes another record every few steps (an album made for a run of songs)
+    // loses what it read ahead each time: it must not read ever larger batches only to
+    // drop them, or a pass over a large file reads it hundreds of times.
+    constexpr int kSongs = 800;
+    ASSERT_EQ(Songs.Stream(), 0);
+    for (int id = 8; id <= kSongs; ++id) {
+        Songs.Clear();
+        SNG.Artist = "H" + std::to_string(id);
+        SNG.Title = "t";
+        SNG.ID = id;
+        ASSERT_EQ(Songs.Add(), 0);
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    ASSERT_EQ(Songs.Stream(), 0);
+    SelectRows rows(Songs);
+    Songs.Set(ByArtist());
+    int seen = 0;
+    while (Songs.Next() == 0) {
+        ++seen;
+        SNG.Rating = 1;
+        ASSERT_EQ(Songs.Put(), 0);
+        if (seen % 4 == 0) {
+            const std::string at = Songs.Position();
+            Songs.Clear();
+            SNG.ID = 1;
+            ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+            SNG.Media = "m" + std::to_string(seen);
+            ASSERT_EQ(Songs.Put(), 0);
+            ASSERT_EQ(Songs.Reget(at), 0);
+        }
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    EXPECT_EQ(seen, kSongs);
+    EXPECT_LT(rows.n, 4 * kSongs);
+}
+
+} // namespace
