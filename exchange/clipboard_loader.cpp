@@ -73,9 +73,11 @@ std::vector<std::string> SplitClipboardLines(std::string text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
-        lines.emplace_back(rt::CutChars(std::string_view(text).substr(start, cr - start), kClipboardLineChars));
+        lines.emplace_back(
+            rt::CutChars(std::string_view(text).substr(start, cr - start), kClipboardLineChars));
     for (std::size_t tab; (tab = text.find('\t', start)) != std::string::npos; start = tab + 1)
-        lines.emplace_back(rt::CutChars(std::string_view(text).substr(start, tab - start), kClipboardLineChars));
+        lines.emplace_back(
+            rt::CutChars(std::string_view(text).substr(start, tab - start), kClipboardLineChars));
     lines.emplace_back(rt::CutChars(std::string_view(text).substr(start), kClipboardLineChars));
     return lines;
 }

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,7 +91,8 @@ bool CsvExchangeFile::OpenExport(const std::string& name) {
     target_ = real ? real : file;
     std::free(real);
     const std::size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::random_device random;
     int tfd = -1;
@@ -241,7 +242,8 @@ std::int64_t CsvExchangeFile::OpenImport(const std::string& name) {
         if (st.st_size > 0) {
             unsigned char head[3] = {0, 0, 0};
             const ssize_t got = ::pread(fd, head, sizeof head, 0);
-            if (got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+            if (got >= 2 &&
+                ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
                 ::close(fd);
                 rt::Message("The file is UTF-16 text.  Save it as UTF-8 (or as plain text) and "
                             "import it again.",
@@ -253,7 +255,8 @@ std::int64_t CsvExchangeFile::OpenImport(const std::string& name) {
             name_ = file;
             pos_ = std::string::npos;
             size_ = st.st_size;
-            modified_ = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            modified_ =
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
             Rewind();
             return size_;
         }
@@ -294,7 +297,7 @@ std::int64_t CsvExchangeFile::ReadLine() {
     std::string raw;
     enum { Start, Plain, Quoted, QuoteSeen } state = Start;
     std::int64_t bytes = 0;
-    std::int64_t breaks = 0;                   // line ends inside quotes
+    std::int64_t breaks = 0;                    // line ends inside quotes
     std::size_t firstBreak = std::string::npos; // where the first of them stands in `raw`
     std::int64_t firstBreakBytes = 0;
     int c = EOF;
@@ -369,11 +372,10 @@ std::int64_t CsvExchangeFile::ReadLine() {
     if (bytes == 0) {
         // The end: the file must be the one that was opened, read whole.
         struct stat st {};
-        const bool same = ::fstat(::fileno(in_), &st) == 0 && st.st_size == size_ &&
-                          offset_ == size_ &&
-                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                                  st.st_mtim.tv_nsec ==
-                              modified_;
+        const bool same =
+            ::fstat(::fileno(in_), &st) == 0 && st.st_size == size_ && offset_ == size_ &&
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
+                modified_;
         if (!same) {
             failure_ = "The file changed while it was read.";
             return -1;

@@ -202,15 +202,18 @@ bool StartsWithNumber(std::string_view text) {
 // Whether a song field of this kind can hold the number.
 bool FitsField(const rt::FieldDesc& desc, std::int64_t n) {
     switch (desc.type) {
-    case rt::FieldType::Byte: return n >= 0 && n <= 255;
-    case rt::FieldType::Long: return n >= INT32_MIN && n <= INT32_MAX;
+    case rt::FieldType::Byte:
+        return n >= 0 && n <= 255;
+    case rt::FieldType::Long:
+        return n >= INT32_MIN && n <= INT32_MAX;
     case rt::FieldType::Decimal: {
         std::int64_t limit = 1;
         for (int i = 0; i < desc.width && i < 18; ++i)
             limit *= 10;
         return n > -limit && n < limit;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -231,8 +234,9 @@ void SongImporter::Note(const CsvExchangeFile& csv, std::size_t field, int targe
         ++notedLines_;
     }
     if (notes_.size() < kNotesTold)
-        notes_.push_back("Line " + std::to_string(csv.LineNumber()) + ", " + map_.fields[field].name +
-                         " to " + map_.targets[static_cast<std::size_t>(target)].name + ": " + what);
+        notes_.push_back("Line " + std::to_string(csv.LineNumber()) + ", " +
+                         map_.fields[field].name + " to " +
+                         map_.targets[static_cast<std::size_t>(target)].name + ": " + what);
 }
 
 std::string SongImporter::Summary() const {
@@ -304,12 +308,14 @@ bool SongImporter::AddLine(CsvExchangeFile& csv) {
                 continue;
             }
             std::int64_t n = rt::RealToInt(rt::TextToReal(text));
-            if (name == "TUN:Time")
+            if (name == "TUN:Time" && kind == 'T') {
                 // Through a time picture the field is a time value already; its reading of
                 // "00:00:00" (midnight, 1) is no playing time.
-                n = kind == 'T' ? (n <= 1 ? 0 : n)
-                    : n >= INT32_MIN && n <= INT32_MAX ? ImportTime(static_cast<rt::Long>(n), text)
-                                                       : n;
+                if (n <= 1)
+                    n = 0;
+            } else if (name == "TUN:Time" && n >= INT32_MIN && n <= INT32_MAX) {
+                n = ImportTime(static_cast<rt::Long>(n), text);
+            }
             if (!FitsField(*refs[ti].Desc(), n)) {
                 Note(csv, f, t, Quoted(text) + " is out of range");
                 continue;
@@ -356,8 +362,7 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
         const std::int64_t got = csv.ReadLine();
         if (got < 0) {
             rt::Message(csv.Failure() + "|The import stopped after line " +
-                            std::to_string(csv.LineNumber()) +
-                            "; the songs before it were added.",
+                            std::to_string(csv.LineNumber()) + "; the songs before it were added.",
                         "Cannot READ " + csv.Name(), rt::Icon::Stop);
             stop = true;
         }
@@ -375,8 +380,8 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
             sinceCommit = 0;
             if (Tunedeck.Flush() != 0 || Tunedeck.Stream() != 0) {
                 rt::Message("Error #" + std::to_string(rt::ErrorCode()) + " - " + rt::ErrorText() +
-                                "|The import stopped at line " +
-                                std::to_string(csv.LineNumber()) + ".",
+                                "|The import stopped at line " + std::to_string(csv.LineNumber()) +
+                                ".",
                             "Cannot ADD to Tunedeck!", rt::Icon::Stop);
                 stop = true;
             }

@@ -188,15 +188,20 @@ TEST(CsvFormat, RecordsEndAtAnyLineEndOutsideQuotes) {
         std::string bytes;
         std::vector<ReadRecord> records;
     } cases[] = {
-        {"CR LF, LF and CR alone", "a,b\r\nc\nd\re\r",
+        {"CR LF, LF and CR alone",
+         "a,b\r\nc\nd\re\r",
          {{1, F{{2, "a"}, {2, "b"}}}, {2, F{{2, "c"}}}, {3, F{{2, "d"}}}, {4, F{{2, "e"}}}}},
-        {"a byte-order mark before the first field", "\xEF\xBB\xBF\"TUN:Artist\",x\r\n",
+        {"a byte-order mark before the first field",
+         "\xEF\xBB\xBF\"TUN:Artist\",x\r\n",
          {{1, F{{1, "TUN:Artist"}, {2, "x"}}}}},
-        {"a quoted field runs over line ends", "\"one\r\ntwo, \"\"3\"\"\nfour\rfive\",x\r\nnext\r\n",
+        {"a quoted field runs over line ends",
+         "\"one\r\ntwo, \"\"3\"\"\nfour\rfive\",x\r\nnext\r\n",
          {{1, F{{1, "one\r\ntwo, \"3\"\nfour\rfive"}, {2, "x"}}}, {5, F{{2, "next"}}}}},
-        {"a quote inside a plain field is no opening quote", "a\"b,c\r\nd\r\n",
+        {"a quote inside a plain field is no opening quote",
+         "a\"b,c\r\nd\r\n",
          {{1, F{{2, "a\"b"}, {2, "c"}}}, {2, F{{2, "d"}}}}},
-        {"a quote never closed takes the rest of its line only", "x,\"open\r\ny\r\nz",
+        {"a quote never closed takes the rest of its line only",
+         "x,\"open\r\ny\r\nz",
          {{1, F{{2, "x"}, {1, "open"}}}, {2, F{{2, "y"}}}, {3, F{{2, "z"}}}}},
     };
     for (const auto& c : cases) {
@@ -213,8 +218,8 @@ TEST(CsvFormat, FieldsThatAreNoTextAreNamed) {
     const std::string path = TempPath("faults.csv");
     std::ofstream(path, std::ios::binary)
         << "\"ok\"," << std::string("\"nu\0l\",", 7) // a NUL
-        << "\"caf\xc3\xa9 \xff\"," // UTF-8 with a byte that is not
-        << "\"Caf\xe9\",\"x\x81y\"\r\n"; // Windows-1252, with a byte it does not define
+        << "\"caf\xc3\xa9 \xff\","                   // UTF-8 with a byte that is not
+        << "\"Caf\xe9\",\"x\x81y\"\r\n";             // Windows-1252, with a byte it does not define
     CsvExchangeFile in;
     ASSERT_GT(in.OpenImport(path), 0);
     ASSERT_GT(in.ReadLine(), 0);

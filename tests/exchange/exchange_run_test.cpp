@@ -416,8 +416,8 @@ TEST_F(ExchangeRun, ImportOfAFileThatChangesUnderItFails) {
             std::filesystem::resize_file("in.csv", 200);
     });
     bool failed = false;
-    const rt::Long r =
-        Import("in.csv", [&](ImportMapping& m) { m.Assign(Target(m, "TUN:Artist"), 0); }, &failed);
+    const rt::Long r = Import(
+        "in.csv", [&](ImportMapping& m) { m.Assign(Target(m, "TUN:Artist"), 0); }, &failed);
     SetProgressProbe(old);
     EXPECT_EQ(r, ResponseCancelled) << "not completed";
     EXPECT_TRUE(failed);
@@ -447,8 +447,7 @@ TEST_F(ExchangeRun, ExportOnAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(r, ResponseCancelled);
     EXPECT_EQ(Slurp("songs.csv"), "the old export\r\n");
     for (const auto& e : std::filesystem::directory_iterator("."))
-        EXPECT_EQ(e.path().filename().string().find("songs.csv."), std::string::npos)
-            << e.path();
+        EXPECT_EQ(e.path().filename().string().find("songs.csv."), std::string::npos) << e.path();
     const auto shown = Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind("Cannot ADD to songs.csv: Error #27 - ", 0), 0u) << shown[0];
