@@ -33,7 +33,8 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names);
 // keep their places.
 std::vector<FolderSong> FolderSongs(const std::vector<std::string>& names,
                                     const std::string& albumArtist);
-// Writes them into the album in ALB; the number loaded (errors told).
+// Writes them into the album in ALB in one commit; the number loaded (errors told), or -1
+// when a track number would pass 255 (told; nothing written).
 int WriteFolderSongs(const std::vector<FolderSong>& songs);
 
 // ---- the song list ----

@@ -37,31 +37,48 @@ std::int64_t ValueOf(std::string_view s) {
 } // namespace
 
 std::vector<std::string> SplitClipboardLines(std::string text) {
-    text = std::string(rt::CutChars(text, kClipboardChars));
-    std::vector<std::string> lines;
-    for (;;) {
-        if (const std::size_t u = text.find('_'); u != std::string::npos) {
-            const std::string before(rt::RTrim(std::string_view(text).substr(0, u)));
-            const std::string after(rt::LTrim(std::string_view(text).substr(u + 1)));
-            text = std::string(rt::LTrim(before + " " + after));
-            continue;
+    // Each pass walks the text once, so a long clipboard costs no more than its length.
+    // An underscore stands for one blank, the blanks around it dropped; the text then loses
+    // its leading blanks.
+    if (text.find('_') != std::string::npos) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '_') {
+                out += text[i];
+                continue;
+            }
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            out += ' ';
+            while (i + 1 < text.size() && text[i + 1] == ' ')
+                ++i;
         }
-        if (const std::size_t lf = text.find('\n'); lf != std::string::npos) {
-            if ((lf + 1 < text.size() && text[lf + 1] == '\r') || (lf > 0 && text[lf - 1] == '\r'))
-                text.erase(lf, 1);
-            else
-                text[lf] = '\r';
-            continue;
-        }
-        std::size_t end = text.find('\r');
-        if (end == std::string::npos)
-            end = text.find('\t');
-        if (end == std::string::npos)
-            break;
-        lines.emplace_back(rt::CutChars(std::string_view(text).substr(0, end), kClipboardLineChars));
-        text.erase(0, end + 1);
+        text = std::string(rt::LTrim(out));
     }
-    lines.emplace_back(rt::CutChars(text, kClipboardLineChars));
+    // A line feed next to a carriage return goes; a line feed alone becomes one.
+    if (text.find('\n') != std::string::npos) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n')
+                out += text[i];
+            else if (!(!out.empty() && out.back() == '\r') &&
+                     !(i + 1 < text.size() && text[i + 1] == '\r'))
+                out += '\r';
+        }
+        text = std::move(out);
+    }
+    // Carriage returns end lines; tabs only after the last of them.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = text.find('\r', start)) != std::string::npos; start = cr + 1)
+        lines.emplace_back(
+            rt::CutChars(std::string_view(text).substr(start, cr - start), kClipboardLineChars));
+    for (std::size_t tab; (tab = text.find('\t', start)) != std::string::npos; start = tab + 1)
+        lines.emplace_back(
+            rt::CutChars(std::string_view(text).substr(start, tab - start), kClipboardLineChars));
+    lines.emplace_back(rt::CutChars(std::string_view(text).substr(start), kClipboardLineChars));
     return lines;
 }
 
@@ -168,13 +185,19 @@ void LoadSongsFromText(const std::string& text) {
                     "Error", rt::Icon::None, rt::ButtonOk);
         return;
     }
-    if (lines.size() > static_cast<std::size_t>(kMostTracks)) {
-        rt::Message("The clipboard holds " + std::to_string(lines.size()) +
+    // Blank lines at the end (the break after the last track) take no track.
+    std::size_t used = lines.size();
+    while (used > 0 && rt::Trim(lines[used - 1]).empty())
+        --used;
+    if (used > static_cast<std::size_t>(kMostTracks)) {
+        rt::Message("The clipboard holds " + std::to_string(used) +
                         " lines; an album takes at most " + std::to_string(kMostTracks) +
                         " tracks.  Nothing was loaded.",
                     "Error", rt::Icon::None, rt::ButtonOk);
         return;
     }
+    if (lines.size() > static_cast<std::size_t>(kMostTracks))
+        lines.resize(static_cast<std::size_t>(kMostTracks));
     CleanClipboardLines(lines);
 
     Tunedeck.Stream();

@@ -10,13 +10,12 @@
 
 namespace tdp {
 
-inline constexpr std::size_t kClipboardChars = 10000;
 inline constexpr std::size_t kClipboardLineChars = 255;
 inline constexpr int kMostTracks = 255; // a track number is one byte
 
-// Splits the text into lines: CR, LF (alone or paired with CR either way) end a line; a tab
-// ends one only when no CR is left; an underscore stands for a blank. The last piece is a
-// line even when empty.
+// Splits the whole text into lines (each cut at 255 characters): CR, LF (alone or paired
+// with CR either way) end a line; a tab ends one only when no CR is left; an underscore
+// stands for a blank. The last piece is a line even when empty.
 std::vector<std::string> SplitClipboardLines(std::string text);
 
 // Strips confirmed "NN-" track prefixes, the line's own number prefix, "{SLASH}" and ".wav",

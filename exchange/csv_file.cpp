@@ -7,8 +7,10 @@
 #include "runtime/ui/dialogs.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +44,11 @@ char PictureKindOf(std::string_view picture) {
 CsvExchangeFile::~CsvExchangeFile() {
     if (in_)
         std::fclose(in_);
-    if (fd_ >= 0)
+    if (fd_ >= 0 && !temp_.empty()) {
+        CloseExport(false);
+    } else if (fd_ >= 0) {
         ::close(fd_);
+    }
 }
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -56,8 +61,9 @@ bool CsvExchangeFile::OpenExport(const std::string& name) {
     }
     name_ = file;
     struct stat st {};
-    const bool existed = ::stat(file.c_str(), &st) == 0;
-    // Not truncated before the lock is held: a file another run is writing stays whole.
+    existed_ = ::stat(file.c_str(), &st) == 0;
+    // The file of the name is held (never emptied) while the export runs, so that a second
+    // export or an import of it waits for this one.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         FileError("Cannot CREATE ", file, errno);
@@ -65,17 +71,48 @@ bool CsvExchangeFile::OpenExport(const std::string& name) {
     }
     struct stat opened {};
     ::fstat(fd, &opened);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0)) {
-        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    auto refuse = [&](const char* operation, int error) {
         ::close(fd);
-        if (!existed)
+        if (!existed_)
             ::unlink(file.c_str());
-        FileError("Cannot OPEN ", file, error);
+        FileError(operation, file, error);
         return false;
-    }
-    fd_ = fd;
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return refuse("Cannot OPEN ", errno == EWOULDBLOCK ? EBUSY : errno);
     pending_.clear();
+    beside_ = false;
+    if (!S_ISREG(opened.st_mode)) {
+        fd_ = fd; // a device or a pipe is written as it is
+        return true;
+    }
+    // A new file beside the old one: a failed or cancelled export leaves the old one whole.
+    char* real = ::realpath(file.c_str(), nullptr);
+    target_ = real ? real : file;
+    std::free(real);
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    std::random_device random;
+    int tfd = -1;
+    for (int attempt = 0; attempt < 20 && tfd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        temp_ = folder + "." + base + "." + suffix;
+        tfd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (tfd < 0 && errno != EEXIST)
+            break;
+    }
+    if (tfd < 0) {
+        temp_.clear();
+        return refuse("Cannot CREATE ", errno);
+    }
+    if (existed_)
+        ::fchmod(tfd, opened.st_mode & 07777);
+    lockFd_ = fd;
+    fd_ = tfd;
+    beside_ = true;
     return true;
 }
 
@@ -152,15 +189,34 @@ bool CsvExchangeFile::WriteLine() {
     return FlushPending();
 }
 
-bool CsvExchangeFile::CloseExport() {
+bool CsvExchangeFile::CloseExport(bool keep) {
     if (fd_ < 0)
-        return true;
-    bool ok = FlushPending();
-    if (::close(fd_) != 0) {
+        return keep;
+    bool ok = keep ? FlushPending() : (pending_.clear(), false);
+    // The old file is given up only for a new one that is on the disk.
+    if (ok && existed_ && !temp_.empty() && ::fsync(fd_) != 0) {
+        FileError("Cannot CLOSE ", name_, errno);
+        ok = false;
+    }
+    if (::close(fd_) != 0 && keep) {
         FileError("Cannot CLOSE ", name_, errno);
         ok = false;
     }
     fd_ = -1;
+    if (!temp_.empty()) {
+        if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+            FileError("Cannot CLOSE ", name_, errno);
+            ok = false;
+        }
+        if (!ok) {
+            ::unlink(temp_.c_str());
+            if (!existed_)
+                ::unlink(target_.c_str());
+        }
+        temp_.clear();
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
     return ok;
 }
 
@@ -184,10 +240,24 @@ std::int64_t CsvExchangeFile::OpenImport(const std::string& name) {
         struct stat st {};
         ::fstat(fd, &st);
         if (st.st_size > 0) {
+            unsigned char head[3] = {0, 0, 0};
+            const ssize_t got = ::pread(fd, head, sizeof head, 0);
+            if (got >= 2 &&
+                ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+                ::close(fd);
+                rt::Message("The file is UTF-16 text.  Save it as UTF-8 (or as plain text) and "
+                            "import it again.",
+                            "Cannot OPEN " + file, rt::Icon::Stop, rt::ButtonOk);
+                return 0;
+            }
+            bom_ = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
             in_ = ::fdopen(fd, "rb");
             name_ = file;
             pos_ = std::string::npos;
             size_ = st.st_size;
+            modified_ =
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            Rewind();
             return size_;
         }
         ::close(fd);
@@ -199,43 +269,181 @@ std::int64_t CsvExchangeFile::OpenImport(const std::string& name) {
 }
 
 void CsvExchangeFile::Rewind() {
-    if (in_)
-        std::rewind(in_);
+    if (!in_)
+        return;
+    std::fseek(in_, static_cast<long>(bom_), SEEK_SET);
+    std::clearerr(in_);
+    offset_ = bom_;
+    nextLine_ = 1;
+    lineNumber_ = 0;
+    failure_.clear();
 }
+
+namespace {
+
+constexpr std::size_t kMostQuoted = 1 << 16; // a quoted field longer than this was never closed
+
+bool LineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
 
 std::int64_t CsvExchangeFile::ReadLine() {
     if (!in_)
         return 0;
+    if (!failure_.empty())
+        return -1;
     std::string raw;
-    int c;
+    enum { Start, Plain, Quoted, QuoteSeen } state = Start;
     std::int64_t bytes = 0;
+    std::int64_t breaks = 0;                    // line ends inside quotes
+    std::size_t firstBreak = std::string::npos; // where the first of them stands in `raw`
+    std::int64_t firstBreakBytes = 0;
+    int c = EOF;
+    int previous = EOF;
+    bool ended = false;
     while ((c = getc_unlocked(in_)) != EOF) {
         ++bytes;
-        if (c == '\n')
+        if (state == Quoted) {
+            if (c == '"') {
+                state = QuoteSeen;
+            } else if (LineEnd(c)) {
+                if (firstBreak == std::string::npos) {
+                    firstBreak = raw.size();
+                    firstBreakBytes = bytes - 1;
+                }
+                if (!(c == '\n' && previous == '\r'))
+                    ++breaks;
+                if (raw.size() > kMostQuoted)
+                    break; // never closed: handled below as at the end of the file
+            }
+            raw += static_cast<char>(c);
+            previous = c;
+            continue;
+        }
+        if (state == QuoteSeen && c == '"') {
+            state = Quoted; // a doubled quote
+            raw += '"';
+            previous = c;
+            continue;
+        }
+        if (LineEnd(c)) {
+            if (c == '\r') {
+                const int n = getc_unlocked(in_);
+                if (n == '\n')
+                    ++bytes;
+                else if (n != EOF)
+                    std::ungetc(n, in_);
+            }
+            ended = true;
             break;
+        }
+        if (state == QuoteSeen)
+            state = Start; // the character after a closing quote stands for the comma
+        else if (state == Start && c == '"')
+            state = Quoted;
+        else
+            state = c == ',' ? Start : Plain;
         raw += static_cast<char>(c);
+        previous = c;
     }
-    if (bytes == 0)
+    if (std::ferror(in_)) {
+        failure_ = "Error #" + std::to_string(errno) + " - " + std::strerror(errno);
+        return -1;
+    }
+    if (!ended && state == Quoted && firstBreak != std::string::npos) {
+        // A quote never closed takes the rest of its own line only; reading goes on after it.
+        raw.resize(firstBreak);
+        bytes = firstBreakBytes;
+        std::fseek(in_, static_cast<long>(offset_ + bytes), SEEK_SET);
+        std::clearerr(in_);
+        const int e = getc_unlocked(in_);
+        ++bytes;
+        if (e == '\r') {
+            const int n = getc_unlocked(in_);
+            if (n == '\n')
+                ++bytes;
+            else if (n != EOF)
+                std::ungetc(n, in_);
+        }
+        breaks = 0;
+    }
+    if (bytes == 0) {
+        // The end: the file must be the one that was opened, read whole.
+        struct stat st {};
+        const bool same =
+            ::fstat(::fileno(in_), &st) == 0 && st.st_size == size_ && offset_ == size_ &&
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
+                modified_;
+        if (!same) {
+            failure_ = "The file changed while it was read.";
+            return -1;
+        }
         return 0;
-    if (!raw.empty() && raw.back() == '\r')
-        raw.pop_back();
-    SetLine(rt::IsValidUtf8(raw) ? std::move(raw) : rt::FromOutsideText(raw));
+    }
+    offset_ += bytes;
+    lineNumber_ = nextLine_;
+    nextLine_ += 1 + breaks;
+    SetLine(std::move(raw));
     return bytes;
 }
 
 void CsvExchangeFile::SetLine(std::string line) {
     line_ = std::move(line);
     pos_ = 0;
+    plainUtf8_ = std::memchr(line_.data(), 0, line_.size()) == nullptr && rt::IsValidUtf8(line_);
+}
+
+namespace {
+
+// True when the bytes hold a whole UTF-8 sequence of two or more bytes: text meant as UTF-8.
+bool HoldsUtf8Sequence(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c >= 0xC2 && c <= 0xDF   ? 1
+                              : c >= 0xE0 && c <= 0xEF ? 2
+                              : c >= 0xF0 && c <= 0xF4 ? 3
+                                                       : 0;
+        if (n == 0 || i + n >= s.size())
+            continue;
+        bool whole = true;
+        for (std::size_t k = 1; k <= n; ++k)
+            whole = whole && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CsvExchangeFile::DecodeField() {
+    if (work_.find('\0') != std::string::npos) {
+        fieldFault_ = "holds a NUL character";
+        std::erase(work_, '\0');
+    }
+    if (rt::IsValidUtf8(work_))
+        return;
+    // Not UTF-8: Windows-1252 text, unless it mixes in UTF-8 (a damaged file) or uses bytes
+    // Windows-1252 leaves undefined.
+    const bool mixed = HoldsUtf8Sequence(work_);
+    work_ = rt::FromOutsideText(work_);
+    if (fieldFault_.empty() && (mixed || work_.find("\xEF\xBF\xBD") != std::string::npos))
+        fieldFault_ = "holds bytes that are not text";
 }
 
 int CsvExchangeFile::NextField() {
     converted_ = false;
+    fieldFault_.clear();
     if (pos_ >= line_.size() || rt::RTrim(std::string_view(line_).substr(pos_)).empty()) {
         work_.clear();
         pos_ = std::string::npos;
         return 0;
     }
+    int kind = 2;
     if (line_[pos_] == '"') {
+        kind = 1;
         std::size_t q = line_.find('"', pos_ + 1);
         while (q != std::string::npos && q + 1 < line_.size() && line_[q + 1] == '"')
             q = line_.find('"', q + 2);
@@ -254,31 +462,39 @@ int CsvExchangeFile::NextField() {
             if (raw[i] == '"' && i + 1 < raw.size() && raw[i + 1] == '"')
                 ++i;
         }
-        work_ = std::string(rt::CutChars(work_, kCsvWorkChars));
-        return 1;
-    }
-    const std::size_t comma = line_.find(',', pos_);
-    if (comma == std::string::npos) {
-        work_ = line_.substr(pos_);
-        pos_ = std::string::npos;
     } else {
-        work_ = line_.substr(pos_, comma - pos_);
-        pos_ = comma + 1;
+        const std::size_t comma = line_.find(',', pos_);
+        if (comma == std::string::npos) {
+            work_ = line_.substr(pos_);
+            pos_ = std::string::npos;
+        } else {
+            work_ = line_.substr(pos_, comma - pos_);
+            pos_ = comma + 1;
+        }
     }
-    work_ = std::string(rt::CutChars(work_, kCsvWorkChars));
-    return 2;
+    if (!plainUtf8_)
+        DecodeField();
+    if (work_.size() > kCsvWorkChars)
+        work_.resize(rt::BytesForChars(work_, kCsvWorkChars));
+    return kind;
 }
 
-void CsvExchangeFile::ConvertField(std::string_view picture) {
+bool CsvExchangeFile::ConvertField(std::string_view picture) {
     if (converted_)
-        return;
+        return convertedOk_;
     converted_ = true;
+    convertedOk_ = true;
     const char kind = PictureKindOf(picture);
     // An empty field stays empty: no date or time, not the picture's reading of nothing.
     if (kind == 'S' || kind == 'N' || rt::Trim(work_).empty())
-        return;
+        return true;
     const std::optional<rt::Value> v = rt::Deformat(work_, picture);
-    work_ = v ? v->ToText() : std::string("0");
+    if (!v) {
+        convertedOk_ = false;
+        return false;
+    }
+    work_ = v->ToText();
+    return true;
 }
 
 void CsvExchangeFile::CloseImport() {

@@ -204,6 +204,19 @@ bool ChooseExportFields(ExportKind kind, ExportLists& lists, bool& header) {
 
 // ---- the run -------------------------------------------------------------------------------
 
+namespace {
+
+// What a stopped export leaves: an old file of the name as it was, no new file, or (written
+// into a device) what was written so far.
+void ExportStopped(const CsvExchangeFile& csv) {
+    const std::string text = !csv.WritesBeside() ? "the file is incomplete."
+                             : csv.Replacing()   ? csv.Name() + " is unchanged."
+                                                 : "no file was written.";
+    rt::Message("Export stopped; " + text, "Exporting Records", rt::Icon::Exclamation);
+}
+
+} // namespace
+
 rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bool header,
                    CsvExchangeFile& csv) {
     const bool songs = kind == ExportKind::Songs;
@@ -212,9 +225,8 @@ rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bo
         for (const ExchangeField& f : fields)
             csv.AppendField(rt::Value(f.name), "@s50", true);
         if (!csv.WriteLine()) {
-            csv.CloseExport();
-            rt::Message("Export stopped; the file is incomplete.", "Exporting Records",
-                        rt::Icon::Exclamation);
+            csv.CloseExport(false);
+            ExportStopped(csv);
             return ResponseCancelled;
         }
     }
@@ -282,11 +294,10 @@ rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bo
             response = RunProgressProcess(m);
         }
     }
-    if (!csv.CloseExport())
+    if (!csv.CloseExport(response == ResponseCompleted))
         response = ResponseCancelled;
     if (response != ResponseCompleted)
-        rt::Message("Export stopped; the file is incomplete.", "Exporting Records",
-                    rt::Icon::Exclamation);
+        ExportStopped(csv);
     return response;
 }
 

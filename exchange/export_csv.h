@@ -49,7 +49,8 @@ bool ChooseExportFields(ExportKind kind, ExportLists& lists, bool& header);
 
 // Writes the records to the open file: the header line when asked, then one line per
 // record in the walk's order. ResponseCompleted, or ResponseCancelled when the run was
-// cancelled or stopped by a failure (told: "Export stopped; the file is incomplete.").
+// cancelled or stopped by a failure (told: "Export stopped; ..."): the new file is then
+// dropped and an old one of the name stays as it was.
 rt::Long RunExport(ExportKind kind, const std::vector<ExchangeField>& fields, bool header,
                    CsvExchangeFile& csv);
 

@@ -1,6 +1,7 @@
 // Songs from the names of the audio files in a folder ("ARTIST - TITLE.WAV", "#05 ...").
 #include "core/files.h"
 #include "exchange/album_windows.h"
+#include "exchange/clipboard_loader.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 
@@ -79,6 +80,20 @@ std::vector<FolderSong> FolderSongs(const std::vector<std::string>& names,
 }
 
 int WriteFolderSongs(const std::vector<FolderSong>& songs) {
+    // A track number is one byte: a folder past track 255 would overwrite the album's first
+    // tracks, so it is refused whole.
+    int highest = 0;
+    for (const FolderSong& s : songs)
+        highest = std::max(highest, s.track);
+    if (highest > kMostTracks) {
+        rt::Message("The folder's audio files run to track " + std::to_string(highest) +
+                        "; an album takes at most " + std::to_string(kMostTracks) +
+                        " tracks.  Nothing was loaded.",
+                    "Error", rt::Icon::None, rt::ButtonOk);
+        return -1;
+    }
+    // One commit for the album, not one per file.
+    Tunedeck.Stream();
     Tunedeck.Set(TUN_KEYID);
     rt::Long nextId = Tunedeck.Previous() == 0 ? TUN.ID + 1 : 1;
     int loaded = 0;
@@ -111,6 +126,11 @@ int WriteFolderSongs(const std::vector<FolderSong>& songs) {
             continue;
         }
         ++loaded;
+    }
+    if (Tunedeck.Flush() != 0) {
+        rt::Message("Error updating file:\r" + rt::ErrorText(), "Error", rt::Icon::None,
+                    rt::ButtonOk);
+        return 0;
     }
     return loaded;
 }

@@ -13,6 +13,7 @@
 #include "runtime/base/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tdp {
 
@@ -26,11 +27,11 @@ ImportMapping::ImportMapping() {
 bool ImportMapping::Prepare(CsvExchangeFile& csv) {
     fields.clear();
     csv.Rewind();
-    if (csv.ReadLine() == 0)
+    if (csv.ReadLine() <= 0)
         return false;
     for (int n = 1; csv.NextField() != 0; ++n)
         fields.push_back({"Field_" + std::to_string(n), "@S1000", csv.Work()});
-    if (csv.ReadLine() != 0) {
+    if (csv.ReadLine() > 0) {
         for (ImportField& f : fields) {
             const int got = csv.NextField();
             if (got == 0)
@@ -184,7 +185,75 @@ rt::Long SongImporter::CategoryFor(const std::string& name) {
     return id;
 }
 
-bool SongImporter::AddLine(CsvExchangeFile& csv, std::int64_t lineNumber) {
+namespace {
+
+constexpr std::size_t kNotesTold = 20; // values named in the summary; the rest are counted
+
+// The number a text starts with, as the number targets read it: blanks, a sign, digits.
+bool StartsWithNumber(std::string_view text) {
+    text = rt::LTrim(text);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '.')
+        text.remove_prefix(1);
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+// Whether a song field of this kind can hold the number.
+bool FitsField(const rt::FieldDesc& desc, std::int64_t n) {
+    switch (desc.type) {
+    case rt::FieldType::Byte:
+        return n >= 0 && n <= 255;
+    case rt::FieldType::Long:
+        return n >= INT32_MIN && n <= INT32_MAX;
+    case rt::FieldType::Decimal: {
+        std::int64_t limit = 1;
+        for (int i = 0; i < desc.width && i < 18; ++i)
+            limit *= 10;
+        return n > -limit && n < limit;
+    }
+    default:
+        return true;
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    std::string cut(rt::CutChars(text, 40));
+    if (cut.size() < text.size())
+        cut += "...";
+    return "\"" + cut + "\"";
+}
+
+} // namespace
+
+void SongImporter::Note(const CsvExchangeFile& csv, std::size_t field, int target,
+                        const std::string& what) {
+    ++noted_;
+    if (csv.LineNumber() != lastNotedLine_) {
+        lastNotedLine_ = csv.LineNumber();
+        ++notedLines_;
+    }
+    if (notes_.size() < kNotesTold)
+        notes_.push_back("Line " + std::to_string(csv.LineNumber()) + ", " +
+                         map_.fields[field].name + " to " +
+                         map_.targets[static_cast<std::size_t>(target)].name + ": " + what);
+}
+
+std::string SongImporter::Summary() const {
+    if (noted_ == 0)
+        return {};
+    std::string text = std::to_string(noted_) + (noted_ == 1 ? " value" : " values") + " in " +
+                       std::to_string(notedLines_) + (notedLines_ == 1 ? " line" : " lines") +
+                       " could not be stored; those songs were added without them:";
+    for (const std::string& n : notes_)
+        text += "|" + n;
+    if (noted_ > static_cast<std::int64_t>(notes_.size()))
+        text += "|... and " + std::to_string(noted_ - static_cast<std::int64_t>(notes_.size())) +
+                " more.";
+    return text;
+}
+
+bool SongImporter::AddLine(CsvExchangeFile& csv) {
     static const std::vector<std::string> kNumbers = {
         "TUN:ReleaseDate", "TUN:CategoryID", "TUN:ChartNumber", "TUN:TrackNumber",
         "TUN:Side",        "TUN:Time",       "TUN:BeatsPerMinute", "TUN:LastPlayed",
@@ -207,31 +276,58 @@ bool SongImporter::AddLine(CsvExchangeFile& csv, std::int64_t lineNumber) {
         if (csv.NextField() == 0)
             break; // a short line: the remaining fields give nothing
         for (int t : targetsOf_[f]) {
-            csv.ConvertField(map_.fields[f].picture);
-            const std::string& text = csv.Work();
-            const std::string& name = map_.targets[static_cast<std::size_t>(t)].name;
-            if (!numeric[static_cast<std::size_t>(t)]) {
-                refs[static_cast<std::size_t>(t)].Set(rt::Value(text));
+            const std::size_t ti = static_cast<std::size_t>(t);
+            if (!csv.FieldFault().empty()) {
+                Note(csv, f, t, csv.FieldFault());
                 continue;
             }
-            const std::int64_t n = rt::RealToInt(rt::TextToReal(text));
-            if (name == "TUN:CategoryID")
+            const std::string& picture = map_.fields[f].picture;
+            const char kind = PictureKindOf(picture);
+            if (!csv.ConvertField(picture)) {
+                Note(csv, f, t,
+                     Quoted(csv.Work()) + (kind == 'D'   ? " is not a date"
+                                           : kind == 'T' ? " is not a time"
+                                                         : " does not fit the picture " + picture));
+                continue;
+            }
+            const std::string& text = csv.Work();
+            const std::string& name = map_.targets[ti].name;
+            if (!numeric[ti]) {
+                refs[ti].Set(rt::Value(text));
+                continue;
+            }
+            if (name == "TUN:CategoryID") {
                 TUN.CategoryID = CategoryFor(text);
-            else if (name == "TUN:Time")
+                continue;
+            }
+            if (rt::Trim(text).empty())
+                continue; // none given: the field stays 0
+            if (!StartsWithNumber(text)) {
+                Note(csv, f, t,
+                     Quoted(text) + (name == "TUN:Time" ? " is not a time" : " is not a number"));
+                continue;
+            }
+            std::int64_t n = rt::RealToInt(rt::TextToReal(text));
+            if (name == "TUN:Time" && kind == 'T') {
                 // Through a time picture the field is a time value already; its reading of
                 // "00:00:00" (midnight, 1) is no playing time.
-                TUN.Time = PictureKindOf(map_.fields[f].picture) == 'T'
-                               ? (n <= 1 ? 0 : static_cast<rt::Long>(n))
-                               : ImportTime(static_cast<rt::Long>(n), text);
-            else
-                refs[static_cast<std::size_t>(t)].Set(rt::Value(n));
+                if (n <= 1)
+                    n = 0;
+            } else if (name == "TUN:Time" && n >= INT32_MIN && n <= INT32_MAX) {
+                n = ImportTime(static_cast<rt::Long>(n), text);
+            }
+            if (!FitsField(*refs[ti].Desc(), n)) {
+                Note(csv, f, t, Quoted(text) + " is out of range");
+                continue;
+            }
+            refs[ti].Set(rt::Value(n));
         }
     }
     TUN.Media = ImportMedia(std::string(TUN.Media.str()));
     TUN.ID = nextId_++;
     if (Tunedeck.Add() != 0) {
         rt::Message("Error #" + std::to_string(rt::ErrorCode()) + " - " + rt::ErrorText() +
-                        "|The import stopped at line " + std::to_string(lineNumber) + ".",
+                        "|The import stopped at line " + std::to_string(csv.LineNumber()) + ".",
                     "Cannot ADD to Tunedeck!", rt::Icon::Stop);
         return false;
     }
@@ -249,7 +345,6 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
     FileUse use{&Tunedeck, &Categories};
     use.Open();
     SongImporter importer(map);
-    std::int64_t line = 0;
     bool stop = false;
     ProgressMember m;
     m.name = "ImportSongsCSV";
@@ -260,27 +355,33 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
     m.amount = [&] { return csv.Size(); };
     m.begin = [&] {
         csv.Rewind();
-        if (map.stripHeader) {
+        if (map.stripHeader)
             csv.ReadLine();
-            ++line;
-        }
     };
     m.next = [&]() -> std::int64_t {
         const std::int64_t got = csv.ReadLine();
-        if (got > 0)
-            ++line;
+        if (got < 0) {
+            rt::Message(csv.Failure() + "|The import stopped after line " +
+                            std::to_string(csv.LineNumber()) + "; the songs before it were added.",
+                        "Cannot READ " + csv.Name(), rt::Icon::Stop);
+            stop = true;
+        }
         return got;
     };
     std::int64_t sinceCommit = 0;
     m.rule = [&] {
-        stop = !importer.AddLine(csv, line);
+        // A line with nothing on it is no song (a blank line, or LF CR line ends).
+        if (rt::Trim(csv.Line()).empty())
+            return false;
+        stop = !importer.AddLine(csv);
         // Committed in batches: the last commit of one batch for the whole file would hold
         // the program for seconds after the window has gone.
         if (!stop && ++sinceCommit >= kImportBatch) {
             sinceCommit = 0;
             if (Tunedeck.Flush() != 0 || Tunedeck.Stream() != 0) {
                 rt::Message("Error #" + std::to_string(rt::ErrorCode()) + " - " + rt::ErrorText() +
-                                "|The import stopped at line " + std::to_string(line) + ".",
+                                "|The import stopped at line " + std::to_string(csv.LineNumber()) +
+                                ".",
                             "Cannot ADD to Tunedeck!", rt::Icon::Stop);
                 stop = true;
             }
@@ -290,6 +391,8 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
     m.stopped = [&] { return stop; };
     const rt::Long response = RunProgressProcess(m);
     addFailed = stop;
+    if (const std::string summary = importer.Summary(); !summary.empty())
+        rt::Message(summary, "Importing Records", rt::Icon::Exclamation);
     return response;
 }
 

@@ -46,16 +46,25 @@ public:
     int FieldNamed(const std::string& name) const;
 };
 
-// Builds songs from lines and adds them: ids after the highest, categories by name.
+// Builds songs from lines and adds them: ids after the highest, categories by name. A value
+// a song field cannot take (out of its range, not a number, date or time, not text) is left
+// out of the song and noted.
 class SongImporter {
 public:
     explicit SongImporter(const ImportMapping& map);
     // Fills TUN from the line in `csv` and adds it; false when the add failed (told, naming
-    // `lineNumber`).
-    bool AddLine(CsvExchangeFile& csv, std::int64_t lineNumber);
+    // the line).
+    bool AddLine(CsvExchangeFile& csv);
+    // The values left out, for the summary at the end; empty when none.
+    std::string Summary() const;
 
 private:
     rt::Long CategoryFor(const std::string& name);
+    void Note(const CsvExchangeFile& csv, std::size_t field, int target, const std::string& what);
+    std::vector<std::string> notes_; // the first ones, told in the summary
+    std::int64_t noted_ = 0;         // values left out
+    std::int64_t notedLines_ = 0;    // lines they stand on
+    std::int64_t lastNotedLine_ = 0;
     const ImportMapping& map_;
     std::vector<std::vector<int>> targetsOf_; // per import field: target positions
     rt::Long nextId_ = 1;
@@ -69,7 +78,9 @@ rt::Long ImportTime(rt::Long stored, const std::string& text);
 // "D", "C" and "B" stand for the cassette media.
 std::string ImportMedia(const std::string& media);
 
-// Runs the import over the open file; `addFailed` tells whether an add stopped it.
+// Runs the import over the open file; `addFailed` tells whether a failure stopped it (an add,
+// or the file could not be read or changed meanwhile: told). The values it had to leave out
+// are told in one summary at the end.
 rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFailed);
 
 // The window; true when the user pressed "&OK" with a target assigned.

@@ -111,7 +111,7 @@ bool AssignImportFields(CsvExchangeFile& csv, ImportMapping& map) {
         case rt::Event::Accepted:
             switch (ev->control) {
             case kImportNextButton:
-                if (csv.ReadLine() == 0) {
+                if (csv.ReadLine() <= 0) {
                     w.Disable(kImportNextButton);
                     break;
                 }

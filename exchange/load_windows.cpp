@@ -216,8 +216,12 @@ void LoadFromDirectory() {
                 w.Select(kPathEntry);
                 break;
             }
-            rt::PutIni(settings, "Global Settings", "LastDirectoryLoaded", folder);
             const int loaded = WriteFolderSongs(FolderSongs(names, ALB.Artist.str()));
+            if (loaded < 0) {
+                w.Select(kPathEntry);
+                break;
+            }
+            rt::PutIni(settings, "Global Settings", "LastDirectoryLoaded", folder);
             rt::Message("Process complete.\r" + std::to_string(loaded) + " file(s) loaded.",
                         "Status", rt::Icon::None, rt::ButtonOk);
             w.Post(rt::Event::CloseWindow);

@@ -159,6 +159,116 @@ TEST(CsvFormat, ReadsLfLinesAndWindows1252Text) {
     std::filesystem::remove(path);
 }
 
+// Records as the import reads them from a file: each field's kind and text, the first line of
+// the file each record starts on.
+struct ReadRecord {
+    std::int64_t line;
+    std::vector<std::pair<int, std::string>> fields;
+};
+std::vector<ReadRecord> ReadAll(const std::string& bytes) {
+    const std::string path = TempPath("records.csv");
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<ReadRecord> out;
+    CsvExchangeFile in;
+    EXPECT_GT(in.OpenImport(path), 0);
+    while (in.ReadLine() > 0) {
+        ReadRecord r{in.LineNumber(), {}};
+        for (int kind; (kind = in.NextField()) != 0;)
+            r.fields.emplace_back(kind, in.Work());
+        out.push_back(r);
+    }
+    std::filesystem::remove(path);
+    return out;
+}
+
+TEST(CsvFormat, RecordsEndAtAnyLineEndOutsideQuotes) {
+    using F = std::vector<std::pair<int, std::string>>;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<ReadRecord> records;
+    } cases[] = {
+        {"CR LF, LF and CR alone",
+         "a,b\r\nc\nd\re\r",
+         {{1, F{{2, "a"}, {2, "b"}}}, {2, F{{2, "c"}}}, {3, F{{2, "d"}}}, {4, F{{2, "e"}}}}},
+        {"a byte-order mark before the first field",
+         "\xEF\xBB\xBF\"TUN:Artist\",x\r\n",
+         {{1, F{{1, "TUN:Artist"}, {2, "x"}}}}},
+        {"a quoted field runs over line ends",
+         "\"one\r\ntwo, \"\"3\"\"\nfour\rfive\",x\r\nnext\r\n",
+         {{1, F{{1, "one\r\ntwo, \"3\"\nfour\rfive"}, {2, "x"}}}, {5, F{{2, "next"}}}}},
+        {"a quote inside a plain field is no opening quote",
+         "a\"b,c\r\nd\r\n",
+         {{1, F{{2, "a\"b"}, {2, "c"}}}, {2, F{{2, "d"}}}}},
+        {"a quote never closed takes the rest of its line only",
+         "x,\"open\r\ny\r\nz",
+         {{1, F{{2, "x"}, {1, "open"}}}, {2, F{{2, "y"}}}, {3, F{{2, "z"}}}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ReadRecord> got = ReadAll(c.bytes);
+        ASSERT_EQ(got.size(), c.records.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].line, c.records[i].line) << c.name << " record " << i;
+            EXPECT_EQ(got[i].fields, c.records[i].fields) << c.name << " record " << i;
+        }
+    }
+}
+
+TEST(CsvFormat, FieldsThatAreNoTextAreNamed) {
+    const std::string path = TempPath("faults.csv");
+    std::ofstream(path, std::ios::binary)
+        << "\"ok\"," << std::string("\"nu\0l\",", 7) // a NUL
+        << "\"caf\xc3\xa9 \xff\","                   // UTF-8 with a byte that is not
+        << "\"Caf\xe9\",\"x\x81y\"\r\n";             // Windows-1252, with a byte it does not define
+    CsvExchangeFile in;
+    ASSERT_GT(in.OpenImport(path), 0);
+    ASSERT_GT(in.ReadLine(), 0);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"ok", false}, {"nul", true}, {"", true}, {"Café", false}, {"", true}};
+    for (const auto& [text, faulty] : expected) {
+        ASSERT_NE(in.NextField(), 0);
+        EXPECT_EQ(!in.FieldFault().empty(), faulty) << text << ": " << in.FieldFault();
+        if (!faulty) {
+            EXPECT_EQ(in.Work(), text);
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(CsvFormat, Utf16FilesAreRefused) {
+    for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        const std::string path = TempPath("utf16.csv");
+        std::ofstream(path, std::ios::binary) << bom << std::string("a\0,\0b\0", 6);
+        rt::ScriptedMessages messages;
+        CsvExchangeFile in;
+        EXPECT_EQ(in.OpenImport(path), 0);
+        ASSERT_EQ(messages.Asked().size(), 1u);
+        EXPECT_EQ(messages.Asked()[0].caption, "Cannot OPEN " + path);
+        EXPECT_NE(messages.Asked()[0].text.find("UTF-16"), std::string::npos);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(CsvFormat, AFileThatChangesWhileReadFails) {
+    const std::string path = TempPath("shrinks.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 20000; ++i)
+            out << "\"line " << i << "\"\r\n";
+    }
+    CsvExchangeFile in;
+    ASSERT_GT(in.OpenImport(path), 0);
+    ASSERT_GT(in.ReadLine(), 0);
+    std::filesystem::resize_file(path, 100);
+    std::int64_t got = 0;
+    int lines = 1;
+    while ((got = in.ReadLine()) > 0)
+        ++lines;
+    EXPECT_EQ(got, -1) << "after " << lines << " lines";
+    EXPECT_NE(in.Failure().find("changed"), std::string::npos) << in.Failure();
+    std::filesystem::remove(path);
+}
+
 TEST(CsvFormat, TwoExportsNeverShareAFile) {
     const std::string path = TempPath("shared.csv");
     rt::ScriptedMessages messages;

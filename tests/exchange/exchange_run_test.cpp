@@ -6,6 +6,7 @@
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"
+#include "engines/progress_process.h"
 #include "exchange/album_windows.h"
 #include "exchange/clipboard_loader.h"
 #include "exchange/export_csv.h"
@@ -16,10 +17,12 @@
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -228,7 +231,7 @@ TEST_F(ExchangeRun, ImportMapsGuessesAndConverts) {
     EXPECT_EQ(a.Artist.str(), "A");
     EXPECT_EQ(a.Time, 22501);
     EXPECT_EQ(a.Media.str(), "Cassette (Dolby-C)");
-    EXPECT_EQ(a.TrackNumber, 300 % 256);
+    EXPECT_EQ(a.TrackNumber, 0) << "out of range: left empty, not wrapped";
     const TunedeckRecord& x = songs[2];
     EXPECT_EQ(x.Time, 245);
     EXPECT_EQ(x.CategoryID, 4) << "found by name, whatever its case";
@@ -243,6 +246,11 @@ TEST_F(ExchangeRun, ImportMapsGuessesAndConverts) {
     EXPECT_EQ(a.CategoryID, 5);
     EXPECT_EQ(z.Media.str(), "Tape");
     EXPECT_EQ(Tool("TDPCAT.tps", "SELECT count(*) FROM records;"), "2\n");
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Line 2, Field_6 to TUN:TrackNumber: \"300\" is out of range"),
+              std::string::npos)
+        << shown[0];
 }
 
 TEST_F(ExchangeRun, AddFailureNamesItsLineAndStopsTheRun) {
@@ -289,6 +297,165 @@ TEST_F(ExchangeRun, ExportAbortedOnAFullDiskSaysTheFileIsIncomplete) {
     EXPECT_EQ(asked[0].text.rfind("Error #28 - ", 0), 0u) << asked[0].text;
     EXPECT_EQ(asked[1].caption, "Cannot ADD to /dev/full");
     EXPECT_EQ(asked[2].text, "Export stopped; the file is incomplete.");
+}
+
+// Our export read back into an empty catalogue and written again gives the same file, memos
+// with line ends, quotes, commas, non-ASCII and blanks at both ends included.
+TEST_F(ExchangeRun, ExportImportExportGivesTheSameFile) {
+    // Category ids as an empty catalogue hands them out, in the order the songs come.
+    AddCategory(2, "Rock");
+    AddCategory(3, "Jazz, Cool");
+    AddSong([] {
+        TUN.ID = 4;
+        TUN.Artist = "Abba";
+        TUN.Title = "  Say \"Hi\", twice";
+        TUN.CategoryID = 2;
+        TUN.Time = 22501;
+        TUN.LastPlayed = 73000;
+        TUN.Recording = "Studio \"B\"\r\nsecond line, with a comma";
+        TUN.PerformanceNotes = "  lead blanks\r\n\r\nafter an empty line  ";
+        TUN.Notes = "Crème brûlée, \"日本\"\r\n  indented\rCR alone\nLF alone\r\n";
+        TUN.Skips = 3;
+        TUN.EndType = "Fade";
+        TUN.InOut = "0:05";
+        TUN.Rating = 10;
+        TUN.Live = 1;
+        TUN.Side = 2;
+        TUN.TrackNumber = 255;
+        TUN.ReleaseDate = 1995;
+    });
+    AddSong([] {
+        TUN.ID = 8;
+        TUN.Artist = "Björk";
+        TUN.Title = "Plain";
+        TUN.CategoryID = 3;
+        TUN.Notes = "\"\"";
+    });
+    AddSong([] {
+        TUN.ID = 9;
+        TUN.Artist = "Cy";
+        TUN.Time = 360001;
+    });
+    ASSERT_EQ(Export("first.csv"), ResponseCompleted);
+    const std::string first = Slurp("first.csv");
+    ASSERT_NE(first.find("second line, with a comma"), std::string::npos) << first;
+
+    for (rt::DataFile* f : RegisteredFiles())
+        f->Close();
+    std::filesystem::create_directory("empty");
+    std::filesystem::rename("first.csv", "empty/first.csv");
+    std::filesystem::current_path("empty");
+    EXPECT_EQ(Import("first.csv", [](ImportMapping& m) { m.Auto(); }), ResponseCompleted);
+    EXPECT_EQ(Songs().size(), 3u);
+    ASSERT_EQ(Export("second.csv"), ResponseCompleted);
+    EXPECT_EQ(Slurp("second.csv"), first);
+    EXPECT_TRUE(Shown().empty());
+    std::filesystem::current_path("..");
+}
+
+// Values the song fields cannot take are named, line and field, in one summary at the end;
+// the song is added without them.
+TEST_F(ExchangeRun, ImportNamesWhatItCouldNotReadInOneSummary) {
+    {
+        std::ofstream f("in.csv", std::ios::binary);
+        f << "\"Artist\",\"Date\",\"Rating\",\"Played\",\"Time\",\"Notes\"\r\n"
+          << "\"Ok\",1999,9,\"2024-01-02\",\"00:03:45\",\"fine\"\r\n"
+          << "\"Wide\",2147483648,99999999999999999999,\"someday\",\"later\",\"x\"\r\n"
+          << "\"Neg\",-2147483649,-1,\"\",\"\",\"n" << '\0' << "ul\"\r\n"
+          << "\"Bytes\",1,2,\"\",\"\",\"caf\xc3\xa9 \xff\"\r\n";
+    }
+    const rt::Long r = Import("in.csv", [&](ImportMapping& m) {
+        m.Assign(Target(m, "TUN:Artist"), 0);
+        m.Assign(Target(m, "TUN:ReleaseDate"), 1);
+        m.Assign(Target(m, "TUN:Rating"), 2);
+        m.Assign(Target(m, "TUN:LastPlayed"), 3);
+        m.fields[3].picture = "@d10-";
+        m.Assign(Target(m, "TUN:Time"), 4);
+        m.fields[4].picture = "@T4";
+        m.Assign(Target(m, "TUN:Notes"), 5);
+        m.stripHeader = true;
+    });
+    EXPECT_EQ(r, ResponseCompleted);
+    const auto songs = Songs();
+    ASSERT_EQ(songs.size(), 4u) << "every song is added";
+    EXPECT_EQ(songs[0].ReleaseDate, 1999);
+    EXPECT_EQ(songs[0].Rating, 9);
+    EXPECT_EQ(songs[0].Time, 22501);
+    EXPECT_GT(songs[0].LastPlayed, 0);
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(songs[i].Rating, i == 3 ? 2 : 0) << i;
+        EXPECT_EQ(songs[i].LastPlayed, 0) << i;
+        EXPECT_EQ(songs[i].Time, 0) << i;
+        EXPECT_EQ(songs[i].Notes, i == 1 ? "x" : "") << i;
+    }
+    EXPECT_EQ(songs[1].ReleaseDate, 0);
+    EXPECT_EQ(songs[2].ReleaseDate, 0);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u) << "one summary";
+    for (const char* named :
+         {"Line 3, Field_2 to TUN:ReleaseDate: \"2147483648\" is out of range",
+          "Line 3, Field_3 to TUN:Rating: \"99999999999999999999\" is out of range",
+          "Line 3, Field_4 to TUN:LastPlayed: \"someday\" is not a date",
+          "Line 3, Field_5 to TUN:Time: \"later\" is not a time",
+          "Line 4, Field_2 to TUN:ReleaseDate: \"-2147483649\" is out of range",
+          "Line 4, Field_3 to TUN:Rating: \"-1\" is out of range",
+          "Line 4, Field_6 to TUN:Notes: holds a NUL character",
+          "Line 5, Field_6 to TUN:Notes: holds bytes that are not text"})
+        EXPECT_NE(shown[0].find(named), std::string::npos) << named << "\n" << shown[0];
+    EXPECT_NE(shown[0].find("8 values in 3 lines"), std::string::npos) << shown[0];
+}
+
+TEST_F(ExchangeRun, ImportOfAFileThatChangesUnderItFails) {
+    {
+        std::ofstream f("in.csv", std::ios::binary);
+        for (int i = 0; i < 30000; ++i)
+            f << "\"Song " << i << "\"\r\n";
+    }
+    const ProgressProbe old = SetProgressProbe([](std::int64_t handled) {
+        if (handled == 10)
+            std::filesystem::resize_file("in.csv", 200);
+    });
+    bool failed = false;
+    const rt::Long r = Import(
+        "in.csv", [&](ImportMapping& m) { m.Assign(Target(m, "TUN:Artist"), 0); }, &failed);
+    SetProgressProbe(old);
+    EXPECT_EQ(r, ResponseCancelled) << "not completed";
+    EXPECT_TRUE(failed);
+    EXPECT_LT(Songs().size(), 30000u);
+    const auto shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rfind("Cannot READ in.csv: ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("changed"), std::string::npos) << shown[0];
+}
+
+// A full disk while replacing an export: the old file stays as it was, nothing is left beside.
+TEST_F(ExchangeRun, ExportOnAFullDiskKeepsTheOldFile) {
+    Fixture();
+    std::ofstream("songs.csv", std::ios::binary) << "the old export\r\n";
+    FileUse use{&Tunedeck, &Categories};
+    use.Open(); // opened before the limit: only the export's writes meet it
+    Messages().Push(rt::ButtonAbort);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 700;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const rt::Long r = Export("songs.csv");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(r, ResponseCancelled);
+    EXPECT_EQ(Slurp("songs.csv"), "the old export\r\n");
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find("songs.csv."), std::string::npos) << e.path();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Cannot ADD to songs.csv: Error #27 - ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Exporting Records: Export stopped; songs.csv is unchanged.");
+    // And a whole export replaces it.
+    use.Release();
+    EXPECT_EQ(Export("songs.csv"), ResponseCompleted);
+    EXPECT_EQ(Lines(Slurp("songs.csv")).size(), 4u);
 }
 
 TEST_F(ExchangeRun, EmptySongsFileExportsTheHeaderOnly) {
@@ -386,7 +553,59 @@ TEST_F(Loaders, ClipboardWithoutSeparatorsOrTooManyLinesWritesNothing) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Error: Clipboard does not contain album information in the correct "
                         "format.\rContents of clipboard:\rword");
-    EXPECT_EQ(shown[1].rfind("Error: The clipboard holds 301 lines", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1].rfind("Error: The clipboard holds 300 lines", 0), 0u) << shown[1];
+}
+
+TEST_F(Loaders, ClipboardCountsTheWholeTextAndNoTrailingBreak) {
+    AddAlbum("Solo");
+    FileUse use{&Tunedeck, &Album};
+    use.Open();
+    ASSERT_TRUE(ReadAlbum("F7"));
+    std::string full, many;
+    for (int i = 1; i <= 255; ++i)
+        full += "Song number " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 3000; ++i)
+        many += "Song number " + std::to_string(i) + "\r\n";
+    LoadSongsFromText(many);
+    LoadSongsFromText(full);
+    use.Release();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Error: The clipboard holds 3000 lines", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Status: Process complete.\r255 file(s) loaded.");
+    const auto songs = Songs();
+    ASSERT_EQ(songs.size(), 255u);
+    EXPECT_EQ(songs.back().TrackNumber, 1);
+    EXPECT_EQ(songs.front().TrackNumber, 255);
+    EXPECT_EQ(songs.front().Title.str(), "Song Number 255");
+}
+
+TEST_F(Loaders, FolderPastTrack255IsRefusedBeforeAnythingIsWritten) {
+    AddAlbum("Artist");
+    std::filesystem::create_directory("music");
+    std::vector<std::string> names;
+    for (int n = 1; n <= 300; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "A - Song %03d.wav", n);
+        std::ofstream(std::string("music/") + name).close();
+    }
+    FileUse use{&Tunedeck, &Album};
+    use.Open();
+    ASSERT_TRUE(ReadAlbum("F7"));
+    ASSERT_TRUE(ListFolder("music", names));
+    EXPECT_EQ(WriteFolderSongs(FolderSongs(names, ALB.Artist.str())), -1);
+    EXPECT_TRUE(Songs().empty());
+    names.resize(255);
+    EXPECT_EQ(WriteFolderSongs(FolderSongs(names, ALB.Artist.str())), 255);
+    use.Release();
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Error: The folder's audio files run to track 300; an album takes at "
+                        "most 255 tracks.  Nothing was loaded.");
+    const auto songs = Songs();
+    ASSERT_EQ(songs.size(), 255u);
+    EXPECT_EQ(songs.front().TrackNumber, 255);
+    EXPECT_EQ(songs.front().Title.str(), "Song 255");
 }
 
 TEST_F(Loaders, FolderSongsJoinSideOneWithTheAlbumsValues) {
