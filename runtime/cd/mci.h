@@ -48,6 +48,7 @@ public:
     MciResult Send(std::string_view command);
     bool IsOpen() const { return open_; }
     Drive& drive() { return *drive_; }
+    std::string Fault() const { return fault_; }
 
 private:
     enum class Format { Tmsf, Msf, Ms };
@@ -68,6 +69,7 @@ private:
     std::uint32_t from_ = 0, to_ = 0; // frames of the running play
     std::int64_t startedMs_ = 0;
     std::uint32_t position_ = 0; // frame while not playing
+    std::string fault_;
 };
 
 // The process's device. Replacing the drive closes the device. Without a drive set, the
