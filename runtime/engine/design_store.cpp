@@ -60,6 +60,7 @@ std::optional<ControlKind> ControlKindOf(rt::Byte row) {
     }
 }
 
+// What DesignFilesFault tells: the last save's or read's file that would not open.
 std::string& Fault() {
     static std::string fault;
     return fault;
