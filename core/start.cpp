@@ -202,6 +202,31 @@ void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
     StopProgram("Disk Error");
 }
 
+int OpenOtherDataFile(rt::DataFile& file) {
+    const int mode = rt::OpenShared;
+    int error = file.Open(mode);
+    if (error == rt::ErrLocked) {
+        file.Send("Recover=10");
+        error = file.Open(mode);
+    }
+    if (Opened(error))
+        return 0;
+    if (error != rt::ErrBadLayout)
+        return error;
+    // Only what an older program wrote is converted: a newer program's columns would be
+    // lost, and a file of this version whose columns differ is damaged.
+    int stored = 0;
+    if (const int e = rt::ds_StoredVersion(file, stored); e != 0)
+        return e;
+    if (stored >= file.Decl().version) {
+        rt::SetError(rt::ErrBadLayout, 0, {}, file.Label());
+        return rt::ErrBadLayout;
+    }
+    UpgradeFile(file);
+    error = file.Open(mode);
+    return Opened(error) ? 0 : error;
+}
+
 void FileUse::Open() {
     if (opened_)
         return;

@@ -76,6 +76,12 @@ rt::Long& FileUseCount(const rt::DataFile& file);
 void OpenDataFile(rt::DataFile& file, rt::Byte openMode = rt::OpenShared,
                   bool creationAllowed = true, bool suppressCreation = false, bool shared = true);
 
+// Opens a data file that another catalogue keeps (what a range import reads): a lock and an
+// older structure are dealt with as OpenDataFile deals with them; anything else comes back
+// as the file error, with nothing shown, created or rebuilt, and the program goes on. A file
+// of a newer or a damaged layout is never converted: 47.
+int OpenOtherDataFile(rt::DataFile& file);
+
 // The use-count protocol for the files of one procedure: Open() opens each file whose count
 // is 0 and counts every file up; Release() (or the destructor) counts them down again, in
 // the same order, closing each file whose count comes back to 0. Release after a failed or

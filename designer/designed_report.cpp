@@ -6,6 +6,7 @@
 #include "core/procedures.h"
 #include "core/query_fields.h"
 #include "core/start.h"
+#include "core/warnings.h"
 #include "designer/designed_source.h"
 #include "designer/designer_data.h"
 #include "designer/select_design.h"
@@ -124,6 +125,14 @@ rt::Long RunWithFiles(const DesignedMember& m, ReportJob& job, DesignedRunValues
         return ResponseCancelled;
     }
     const std::string designName(rt::RTrim(R_D.DesignName.str()));
+    // The design's layout is read as the report opens: a layout file that cannot be opened
+    // would print an empty page without a word. Held for the run, so it reads what was
+    // checked.
+    rt::engine::HeldFile layouts(R_Layout);
+    if (!layouts.ok()) {
+        ShowWarningFor(30, R_Layout.Path());
+        return ResponseCancelled;
+    }
 
     job.model = DesignedStructure(m);
     job.model.title = std::string(m.typeName) + " - " + designName;

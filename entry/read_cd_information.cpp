@@ -8,6 +8,7 @@
 #include "entry/send_mci_command.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
+#include "runtime/cd/mci.h"
 #include "runtime/cd/msf.h"
 #include "runtime/ini/ini.h"
 #include "runtime/ui/thread.h"
@@ -64,7 +65,9 @@ public:
     std::optional<std::string> Ask(const std::string& command) {
         std::string r = SendMCICommand(command);
         if (IsMciError(r)) {
-            Fail(r);
+            // A disc the drive cannot describe says why; any other failure gives its code.
+            const std::string fault = rt::cd::DiscFault();
+            Fail(fault.empty() ? r : fault);
             return std::nullopt;
         }
         return r;

@@ -1,6 +1,8 @@
 // The album range: the albums it holds, the other catalogue's folder, one transfer at a time.
 #include "exchange/album_range.h"
 
+#include "core/start.h"
+#include "core/warnings.h"
 #include "runtime/base/text.h"
 #include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
@@ -84,6 +86,21 @@ fs::path FileInFolder(const fs::path& folder, const std::string& name) {
     return {};
 }
 
+// The other catalogue's files opened as the transfer will open them (names set), so that
+// one this program cannot read refuses the folder here: the transfer's own open would end
+// the program. Nothing stays open; empty when both can be read.
+std::string Unreadable() {
+    for (rt::DataFile* f : {&ImportAlbums, &ImportSongs}) {
+        if (FileUseCount(*f) != 0 || f->IsOpen())
+            continue;
+        if (OpenOtherDataFile(*f) != 0)
+            return "Error: (" + WarningErrorText() + ") accessing " + f->Path() +
+                   ".  Nothing can be imported from this folder.";
+        f->Close();
+    }
+    return {};
+}
+
 bool TransferRunning = false;
 
 } // namespace
@@ -104,6 +121,8 @@ std::string OtherCatalogue::Check(bool importing) const {
     if (importing) {
         if (FileInFolder(path, "tdpdata.tps").empty() || FileInFolder(path, "tdpalbum.tps").empty())
             return "The folder " + path + " holds no catalogue (tdpdata.tps and tdpalbum.tps).";
+        Use();
+        return Unreadable();
     } else if (::access(path.c_str(), W_OK) != 0) {
         return "The folder " + path + " cannot be written to.";
     }

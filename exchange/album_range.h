@@ -52,8 +52,9 @@ private:
 
 // The other catalogue's folder for a transfer. Check() returns the message that refuses it,
 // or empty when it can be used: an existing folder, not this catalogue's own, writable for
-// an export, holding both data files for an import (opening would create empty ones).
-// Use() then sets ImportSongsName and ImportAlbumsName to its two files.
+// an export, holding both data files for an import (opening would create empty ones), each
+// of which this program can read (an import's Check sets the names as Use() does). Use()
+// sets ImportSongsName and ImportAlbumsName to its two files.
 struct OtherCatalogue {
     std::string folder; // as typed; a trailing separator is optional
 

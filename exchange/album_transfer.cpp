@@ -7,6 +7,7 @@
 #include "core/warnings.h"
 #include "engines/progress_process.h"
 #include "runtime/base/message.h"
+#include "runtime/base/text.h"
 
 #include <chrono>
 
@@ -36,10 +37,18 @@ CatalogueFiles Other() {
             &IA_KEYALBUMID, &IA_KEYFILENUMBER, &IS_KEYID, &IS_KeyAlbumID};
 }
 
-void AddFailed(const char* what, rt::Long id) {
+void AddFailed(const char* what, rt::Long id, const std::string& named = {}) {
     rt::Message(std::string("Error adding ") + what + ", database record #" + std::to_string(id) +
-                    ":\r" + rt::ErrorText() + ".",
+                    ":\r" + rt::ErrorText() + "." + named,
                 "Error", rt::Icon::None, rt::ButtonOk);
+}
+
+// The record number of a refused album is the one it would have had on the receiving side,
+// which tells the user nothing: the album is named as its form names it.
+std::string AlbumNamed(const AlbumRecord& a) {
+    return "\rArtist: " + std::string(rt::RTrim(a.Artist.str())) +
+           "\rAlbum: " + std::string(rt::RTrim(a.Album.str())) +
+           "\rFile Number: " + std::string(rt::RTrim(a.FileNumber.str()));
 }
 
 // The id after the highest of the key, 1 when the file is empty; false on a read error.
@@ -126,7 +135,7 @@ private:
             *to_.album = t.album;
             to_.album->AlbumID = albumId;
             if (to_.albums->Add() != 0) {
-                AddFailed("album", albumId);
+                AddFailed("album", albumId, AlbumNamed(t.album));
                 continue; // its songs would point at an album that is not there
             }
             for (const TunedeckRecord& song : t.songs) {

@@ -16,6 +16,11 @@ struct TableOfContents {
     std::uint32_t leadOut = 0;         // where the last track ends
 };
 
+// Why the table of contents cannot describe an audio disc (no tracks, tracks out of order,
+// a lead-out at or before the last track's start or past what a disc holds); empty when it
+// can. A drive or an image may hand over any of these.
+std::string TocFault(const TableOfContents& toc);
+
 class Drive {
 public:
     virtual ~Drive() = default;

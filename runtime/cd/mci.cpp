@@ -84,8 +84,8 @@ MciResult MciDevice::Send(std::string_view command) {
         open_ = true;
         format_ = Format::Msf;
         play_ = Play::Stopped;
-        const auto toc = drive_->Toc();
-        position_ = toc ? toc->starts.front() : 0;
+        const auto toc = Disc(false);
+        position_ = toc && fault_.empty() ? toc->starts.front() : 0;
         return Ok("1");
     }
     if (!open_)
@@ -129,6 +129,12 @@ MciResult MciDevice::Send(std::string_view command) {
     return Fail(kUnrecognizedCommand);
 }
 
+std::optional<TableOfContents> MciDevice::Disc(bool doorOpen) {
+    auto toc = doorOpen ? std::nullopt : drive_->Toc();
+    fault_ = toc ? TocFault(*toc) : std::string();
+    return toc;
+}
+
 std::uint32_t MciDevice::Position() {
     if (play_ != Play::Playing)
         return position_;
@@ -161,7 +167,7 @@ std::string MciDevice::FormatPosition(const TableOfContents& toc, std::uint32_t 
 MciResult MciDevice::Status(const std::vector<std::string>& w) {
     const std::string what = w.size() > 2 ? w[2] : std::string();
     const bool door = drive_->DoorOpen();
-    const auto toc = door ? std::nullopt : drive_->Toc();
+    const auto toc = Disc(door);
     if (w.size() == 3 && what == "ready")
         return Ok(toc ? "true" : "false");
     if (w.size() == 3 && what == "mode") {
@@ -176,6 +182,8 @@ MciResult MciDevice::Status(const std::vector<std::string>& w) {
     }
     if (!toc)
         return Fail(kDeviceNotReady);
+    if (!fault_.empty())
+        return Fail(kHardware);
     const std::size_t n = toc->starts.size();
     if (w.size() == 5 && w[2] == "number" && w[3] == "of" && w[4] == "tracks")
         return Ok(std::to_string(n));
@@ -223,9 +231,11 @@ bool MciDevice::ParsePosition(const TableOfContents& toc, const std::string& tex
 }
 
 MciResult MciDevice::PlayCommand(const std::vector<std::string>& w) {
-    const auto toc = drive_->DoorOpen() ? std::nullopt : drive_->Toc();
+    const auto toc = Disc(drive_->DoorOpen());
     if (!toc)
         return Fail(kDeviceNotReady);
+    if (!fault_.empty())
+        return Fail(kHardware);
     std::uint32_t from = Position();
     std::uint32_t to = toc->leadOut;
     for (std::size_t i = 2; i < w.size(); i += 2) {
@@ -260,6 +270,17 @@ std::unique_ptr<MciDevice>& Device() {
     return device;
 }
 
+// The device's fault as of its last command, for callers that must not wait for the device.
+std::mutex& FaultMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& LastFault() {
+    static std::string fault;
+    return fault;
+}
+
 // What a caller may ask while a slow command holds the device. The drive is replaced only
 // by SetDrive, on the thread that asks; workers never ask.
 std::atomic<Drive*> currentDrive{nullptr};
@@ -277,7 +298,15 @@ MciResult MciSend(std::string_view command) {
         device = std::make_unique<MciDevice>(MakeCdioDrive({}));
         Noted(device);
     }
-    return device->Send(command);
+    MciResult result = device->Send(command);
+    std::lock_guard faultLock(FaultMutex());
+    LastFault() = device->Fault();
+    return result;
+}
+
+std::string DiscFault() {
+    std::lock_guard lock(FaultMutex());
+    return LastFault();
 }
 
 bool HasDrive() {
@@ -293,6 +322,8 @@ void SetDrive(std::unique_ptr<Drive> drive) {
     std::lock_guard lock(DeviceMutex());
     Device() = std::make_unique<MciDevice>(std::move(drive));
     Noted(Device());
+    std::lock_guard faultLock(FaultMutex());
+    LastFault().clear();
 }
 
 } // namespace rt::cd

@@ -140,6 +140,15 @@ const std::vector<ReportType>& ReportTypes() {
     return Types();
 }
 
+std::string OpenFailure(const rt::DataFile& f) {
+    const int code = rt::ErrorCode();
+    const std::string cause =
+        code == rt::ErrDriver
+            ? rt::FileErrorText() + " (" + std::to_string(rt::FileErrorCode()) + ")"
+            : rt::ErrorText() + " (" + std::to_string(code) + ")";
+    return "File (" + f.Path() + ") could not be opened.  Error: " + cause + ".";
+}
+
 void ClearDesignFiles() {
     for (rt::DataFile* f : {&R_Types, &R_Design, &R_StdDes, &R_Layout})
         f->Clear();

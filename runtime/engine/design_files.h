@@ -112,6 +112,10 @@ const std::vector<ReportType>& ReportTypes();
 // Clears the buffers and the names (program start, tests).
 void ClearDesignFiles();
 
+// Why the file could not be opened, as the program's file messages say it, from the error the
+// open left: "File (r_layout.tps) could not be opened.  Error: Invalid Data File (36)."
+std::string OpenFailure(const rt::DataFile& f);
+
 // Keeps a design file open for the length of a call, closing it only when the call opened it.
 class HeldFile {
 public:
@@ -119,6 +123,8 @@ public:
         const int e = f_.Open(rt::OpenShared);
         ok_ = e == rt::ErrNone || e == rt::ErrAlreadyOpen;
         opened_ = e == rt::ErrNone;
+        if (!ok_)
+            failure_ = OpenFailure(f_);
     }
     ~HeldFile() {
         if (opened_)
@@ -127,11 +133,14 @@ public:
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
     bool ok() const { return ok_; }
+    // OpenFailure of the open; empty when it succeeded.
+    const std::string& failure() const { return failure_; }
 
 private:
     rt::DataFile& f_;
     bool ok_ = false;
     bool opened_ = false;
+    std::string failure_;
 };
 
 } // namespace rt::engine

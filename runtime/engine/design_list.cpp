@@ -57,8 +57,12 @@ std::vector<R_LayoutRecord> Rows(rt::Long design) {
     return rows;
 }
 
-std::string NoFiles() {
-    return "The design files cannot be opened: " + rt::ErrorText();
+// The message of a design file that could not be opened: the first of `files` that failed.
+std::string NoFiles(std::initializer_list<const HeldFile*> files) {
+    for (const HeldFile* f : files)
+        if (!f->ok())
+            return f->failure();
+    return {};
 }
 
 // Runs `work` in one transaction over the designs and layouts; "" when it and the commit
@@ -66,7 +70,7 @@ std::string NoFiles() {
 template <class Work> std::string InTransaction(Work work) {
     HeldFile designs(R_Design), layouts(R_Layout);
     if (!designs.ok() || !layouts.ok())
-        return NoFiles();
+        return NoFiles({&designs, &layouts});
     KeptBuffers kept;
     if (rt::BeginTransaction(kWait, {&R_Design, &R_Layout}) != 0)
         return "The design files are busy: " + rt::ErrorText();
@@ -122,7 +126,7 @@ std::string CheckDesignName(std::string_view typeName, std::string_view name,
         return "There is no report type \"" + Trimmed(typeName) + "\".";
     HeldFile designs(R_Design);
     if (!designs.ok())
-        return NoFiles();
+        return NoFiles({&designs});
     KeptBuffers kept;
     if (Find(type, trimmed) != 0 && !(!except.empty() && rt::EqualFolded(Trimmed(except), trimmed)))
         return "There is already a design named \"" + Trimmed(R_D.DesignName.str()) + "\" for " +
@@ -141,8 +145,11 @@ std::string NewDesign(std::string_view typeName, std::string_view name) {
     for (int level = 1; level <= DetailsOfType(typeName); ++level)
         d.sections.push_back({7, level, 300, {}});
     d.sections.push_back({6, 0, 400, {}});
-    if (SaveDesign(d) == 0)
-        return "The design could not be saved: " + rt::ErrorText();
+    if (SaveDesign(d) == 0) {
+        const std::string fault = DesignFilesFault();
+        return fault.empty() ? "The design could not be saved: " + rt::ErrorText()
+                             : "The design could not be saved.|" + fault;
+    }
     return {};
 }
 

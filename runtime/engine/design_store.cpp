@@ -60,6 +60,22 @@ std::optional<ControlKind> ControlKindOf(rt::Byte row) {
     }
 }
 
+// What DesignFilesFault tells: the last save's or read's file that would not open.
+std::string& Fault() {
+    static std::string fault;
+    return fault;
+}
+
+// False when a file could not be opened, its failure kept for DesignFilesFault.
+bool Opened(std::initializer_list<const Held*> files) {
+    for (const Held* f : files)
+        if (!f->ok()) {
+            Fault() = f->failure();
+            return false;
+        }
+    return true;
+}
+
 bool ValidSection(int section, int level) {
     return ((section == 5 || section == 6) && level == 0) ||
            (section == 7 && level >= 1 && level <= 3);
@@ -86,7 +102,7 @@ bool DeleteLayout(rt::Long design) {
 
 rt::Long TypeNumberOf(std::string_view typeName) {
     Held types(R_Types);
-    if (!types.ok())
+    if (!Opened({&types}))
         return 0;
     const R_TypesRecord kept = R_T;
     R_Types.Clear();
@@ -176,15 +192,21 @@ std::optional<DesignControl> ReadControl(const R_LayoutRecord& r, const Design& 
 
 } // namespace
 
+std::string DesignFilesFault() {
+    return Fault();
+}
+
 rt::Long SaveDesign(const Design& design) {
+    Fault().clear();
     const rt::Long type = TypeNumberOf(design.typeName);
     if (type == 0) {
-        rt::SetError(rt::ErrNotFound);
+        if (Fault().empty())
+            rt::SetError(rt::ErrNotFound);
         return 0;
     }
     Held designs(R_Design);
     Held layouts(R_Layout);
-    if (!designs.ok() || !layouts.ok())
+    if (!Opened({&designs, &layouts}))
         return 0;
     const R_DesignRecord keptDesign = R_D;
     const R_LayoutRecord keptLayout = R_L;
@@ -248,12 +270,13 @@ rt::Long SaveDesign(const Design& design) {
 
 std::optional<Design> LoadDesign(std::string_view typeName, std::string_view designName,
                                  std::vector<std::string>* damaged) {
+    Fault().clear();
     const rt::Long type = TypeNumberOf(typeName);
     if (type == 0)
         return std::nullopt;
     Held designs(R_Design);
     Held layouts(R_Layout);
-    if (!designs.ok() || !layouts.ok())
+    if (!Opened({&designs, &layouts}))
         return std::nullopt;
     const R_DesignRecord keptDesign = R_D;
     const R_LayoutRecord keptLayout = R_L;

@@ -59,6 +59,11 @@ bool DeleteLayout(rt::Long design);
 // left (unknown type: 35).
 rt::Long SaveDesign(const Design& design);
 
+// Why the last SaveDesign or LoadDesign could not open a design file, naming the file and the
+// cause (OpenFailure); empty when its files opened, its failure, if any, then being the file
+// error.
+std::string DesignFilesFault();
+
 // Reads a design by type and design name (letter case ignored). Damaged layout rows (unknown
 // kind, negative size, outside their section, a bound name over 32 characters) are left out;
 // `damaged`, when given, receives one line for each ("row 7: a negative size").

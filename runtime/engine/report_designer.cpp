@@ -235,8 +235,10 @@ private:
         std::vector<std::string> damaged;
         std::optional<Design> d = LoadDesign(type_, name, &damaged);
         if (!d) {
-            rt::Message("The design \"" + name + "\" is no longer there.", kTitle,
-                        rt::Icon::Exclamation);
+            const std::string fault = DesignFilesFault();
+            rt::Message(fault.empty() ? "The design \"" + name + "\" is no longer there."
+                                      : "The design \"" + name + "\" could not be read.|" + fault,
+                        kTitle, rt::Icon::Exclamation);
             FillList();
             return;
         }
@@ -273,8 +275,11 @@ private:
         if (!model_)
             return true;
         if (SaveDesign(model_->GetDesign()) == 0) {
+            // The changes stay in the editor, to be saved again once the file is mended.
+            const std::string fault = DesignFilesFault();
             rt::Message("The design \"" + DesignName() +
-                            "\" could not be saved: " + rt::ErrorText(),
+                            (fault.empty() ? "\" could not be saved: " + rt::ErrorText()
+                                           : "\" could not be saved.|" + fault),
                         kTitle, rt::Icon::Exclamation);
             return false;
         }

@@ -234,4 +234,47 @@ int ds_UpGradeFile(DataFile& file) {
     return result;
 }
 
+int ds_StoredVersion(DataFile& file, int& version) {
+    const auto& d = file.Decl();
+    const std::string path = d.Path();
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        SetError(ErrNoFile, 0, {}, d.label);
+        return ErrNoFile;
+    }
+    int rc = 0;
+    std::string msg;
+    auto db = Db::Open(path, false, true, rc, msg, file.LockWaitMs());
+    if (!db) {
+        const int code = ErrorOf(rc);
+        SetError(code, rc, msg, d.label);
+        return code;
+    }
+    // Only a file of this store has a version of ours: one with the record pointer.
+    sqlite3_stmt* columns = db->Prepare("SELECT count(*) FROM pragma_table_info('records') "
+                                        "WHERE name = '_pointer'");
+    if (!columns)
+        return Failed(*db, d);
+    bool ours = false;
+    {
+        StmtGuard g(columns);
+        if (sqlite3_step(columns) != SQLITE_ROW)
+            return Failed(*db, d);
+        ours = sqlite3_column_int(columns, 0) > 0;
+    }
+    if (!ours) {
+        SetError(ErrInvalidFile, 0, {}, d.label);
+        return ErrInvalidFile;
+    }
+    sqlite3_stmt* stored = db->Prepare("PRAGMA user_version");
+    if (!stored)
+        return Failed(*db, d);
+    StmtGuard g(stored);
+    if (sqlite3_step(stored) != SQLITE_ROW)
+        return Failed(*db, d);
+    version = sqlite3_column_int(stored, 0);
+    ClearError();
+    return 0;
+}
+
 } // namespace rt

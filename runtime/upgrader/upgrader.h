@@ -26,4 +26,10 @@ int ds_UsingFile(DataFile& file, std::string_view label, std::string_view prefix
 // the file is not registered. Callers open it again either way.
 int ds_UpGradeFile(DataFile& file);
 
+// The structure version the file holds, read without changing anything: 0 with `version`
+// set, or a file error (2 missing, 32 held past the lock wait, 36 no data file of this
+// store, 90 driver error) with the error state set. Tells an older file, which
+// ds_UpGradeFile converts, from one a newer program wrote.
+int ds_StoredVersion(DataFile& file, int& version);
+
 } // namespace rt

@@ -10,6 +10,8 @@
 #include "runtime/querywiz/wizard.h"
 #include "tests/runtime/ui/ui_harness.h"
 
+#include <fstream>
+
 namespace tdp::designedtest {
 namespace {
 
@@ -193,6 +195,31 @@ TEST_F(DesignedReportTest, MissingTypeOrDesignEndsTheRun) {
         EXPECT_EQ(shown, c.last);
         EXPECT_EQ(designsAsked_, c.designsAsked);
         EXPECT_EQ(previews_, 0);
+    }
+}
+
+TEST_F(DesignedReportTest, AnUnreadableLayoutFileIsNamedAndNothingPrints) {
+    // The design was chosen from r_design.tps; its layout cannot be read.
+    RegisterDesignedReports();
+    const std::pair<const char*, std::string> cases[] = {
+        {"not a data file", std::string(3000, 'x')},
+        {"empty", ""},
+    };
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        R_Layout.Close();
+        std::ofstream("r_layout.tps", std::ios::binary | std::ios::trunc) << content;
+        previews_ = 0;
+        Messages().Push(rt::querywiz::PreActionNone);
+        Messages().Push(rt::ButtonYes);
+        EXPECT_EQ(Run("DesignedSongsByTitle"), ResponseCancelled);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{kPreAction, kPreview,
+                                                     "File Access Error: File (r_layout.tps) "
+                                                     "could not be opened.  Error: Invalid Data "
+                                                     "File (36)."}));
+        EXPECT_EQ(previews_, 0);
+        EXPECT_EQ(FileUseCount(Tunedeck), 0);
+        EXPECT_FALSE(R_Layout.IsOpen());
     }
 }
 

@@ -115,6 +115,16 @@ TEST_F(ReadCd, FailuresChangeNothing) {
         {"error in the track loop",
          [](auto& d) { d.FailCommand("status cdaudio length track 2", rt::cd::kHardware); },
          "Error: The CD could not be read (Error:262).  Try again."},
+        // A broken drive or image hands over a table of contents that is no disc's.
+        {"no tracks", [](auto& d) { d.SetToc(rt::cd::TableOfContents{{}, 20000}); },
+         "Error: The CD could not be read (the disc has no tracks).  Try again."},
+        {"lead-out before the last track",
+         [](auto& d) { d.SetToc(rt::cd::TableOfContents{{150, 18150}, 18000}); },
+         "Error: The CD could not be read (the disc ends before its last track starts).  Try "
+         "again."},
+        {"lead-out of an unset frame",
+         [](auto& d) { d.SetToc(rt::cd::TableOfContents{{150, 18150}, 4294967295u}); },
+         "Error: The CD could not be read (the disc is longer than a CD can be).  Try again."},
     };
     for (const Case& c : cases) {
         auto d = std::make_unique<rt::cd::SimDrive>(Disc({"04:00:00", "03:00:00"}));

@@ -174,8 +174,9 @@ TEST_F(AlbumRange, AnImportRefusesWhatTheCatalogueHasAndKeepsTheRest) {
     EXPECT_EQ(Run(ImportAlbumsProcess, {"B1", "B4"}), ResponseCompleted);
     const std::vector<std::string> first = Shown();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].rfind("Error: Error adding album, database record #4:\r", 0), 0u)
-        << first[0];
+    // The id is the one the album would have had here: the box names the album too.
+    EXPECT_EQ(first[0], "Error: Error adding album, database record #4:\rCreates Duplicate Key."
+                        "\rArtist: Artist\rAlbum: Gamma\rFile Number: B3");
     EXPECT_EQ(Tool("tdpalbum.tps", "SELECT AlbumID, Album FROM records ORDER BY AlbumID"),
               "1|Gamma\n2|Alpha\n3|Beta\n4|Delta\n");
     EXPECT_EQ(Tool("tdpdata.tps", "SELECT ID, AlbumID, Title, Notes FROM records ORDER BY ID"),
@@ -183,7 +184,9 @@ TEST_F(AlbumRange, AnImportRefusesWhatTheCatalogueHasAndKeepsTheRest) {
               "103|3|Beta 1|song note\n104|4|Delta 1|song note\n");
 
     Run(ImportAlbumsProcess, {"B1", "B4"});
-    EXPECT_EQ(Shown().size(), 4u);
+    const std::vector<std::string> second = Shown();
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_NE(second[3].find("\rAlbum: Delta\rFile Number: B4"), std::string::npos) << second[3];
     EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "4\n");
     EXPECT_EQ(Tool("tdpdata.tps", "SELECT count(*) FROM records"), "5\n");
 }
@@ -232,6 +235,77 @@ TEST_F(AlbumRange, TheOtherFolderIsChecked) {
     }
     // The refused import created nothing.
     EXPECT_FALSE(fs::exists(Other() + "/half/tdpalbum.tps"));
+}
+
+TEST_F(AlbumRange, AnImportRefusesAFolderWhoseFilesCannotBeRead) {
+    // The program's own upgrader: the files it cannot make readable are refused before the
+    // transfer opens them, naming the file and the cause; neither catalogue changes.
+    SetDataFileUpgrader(upgrader_);
+    UpgraderRegistered = 0;
+    RegisterWithUpgrader(RegisteredFiles());
+    FillOurs({{1, "A", "Alpha", 1}});
+    const std::string folder = Other() + "/";
+    struct Case {
+        const char* what;
+        const char* file; // the file spoiled
+        std::function<void(const std::string& path)> spoil;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"not a data file", "tdpalbum.tps",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(3000, 'x');
+         },
+         "Invalid Data File (36)"},
+        {"empty", "tdpdata.tps",
+         [](const std::string& p) { std::ofstream(p, std::ios::binary | std::ios::trunc); },
+         "Invalid Data File (36)"},
+        {"of a newer layout", "tdpalbum.tps",
+         [](const std::string& p) {
+             ExecSql(p, "ALTER TABLE records ADD COLUMN Extra INTEGER; PRAGMA user_version = 9");
+         },
+         "Invalid Record Declaration (47)"},
+        {"missing a column", "tdpdata.tps",
+         [](const std::string& p) { ExecSql(p, "ALTER TABLE records DROP COLUMN Notes"); },
+         "Invalid Record Declaration (47)"},
+        {"with a damaged key", "tdpalbum.tps",
+         [](const std::string& p) { ExecSql(p, "DROP INDEX k_KEYFILENUMBER"); },
+         "Key Files Must Be Rebuilt (46)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Other());
+        FillOther(Other(), {{1, "B1", "Beta", 2}});
+        const std::string spoiled = folder + c.file;
+        c.spoil(spoiled);
+        const auto bytes = [](const std::string& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string otherAlbums = bytes(folder + "tdpalbum.tps");
+        const std::string otherSongs = bytes(folder + "tdpdata.tps");
+        std::string refused;
+        try {
+            refused = OtherCatalogue{Other()}.Check(true);
+        } catch (const fixture::Stopped& s) {
+            refused = "stopped: " + s.text;
+        }
+        EXPECT_EQ(refused, "Error: (" + c.cause + ") accessing " + spoiled +
+                               ".  Nothing can be imported from this folder.");
+        EXPECT_EQ(bytes(folder + "tdpalbum.tps"), otherAlbums);
+        EXPECT_EQ(bytes(folder + "tdpdata.tps"), otherSongs);
+        EXPECT_FALSE(ImportAlbums.IsOpen());
+        EXPECT_FALSE(ImportSongs.IsOpen());
+    }
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT AlbumID, Album FROM records"), "1|Alpha\n");
+    // An older catalogue is still converted and read, as the program's own files are.
+    fs::remove_all(Other());
+    FillOther(Other(), {{1, "B1", "Beta", 2}});
+    ExecSql(folder + "tdpalbum.tps", "PRAGMA user_version = 1");
+    EXPECT_EQ(OtherCatalogue{Other()}.Check(true), "");
+    OtherCatalogue{Other()}.Use();
+    EXPECT_EQ(Run(ImportAlbumsProcess, {"B1", "B1"}), ResponseCompleted);
+    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT AlbumID, Album FROM records"), "1|Alpha\n2|Beta\n");
 }
 
 TEST_F(AlbumRange, OneTransferAtATime) {

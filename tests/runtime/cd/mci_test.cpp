@@ -84,6 +84,41 @@ TEST(Mci, DoorDiscAndDriveStates) {
                      {"status cdaudio position track 1", {0, "00:02:00"}}});
 }
 
+TEST(Mci, ADamagedTableOfContentsIsNeverDescribed) {
+    // A drive or an image can hand over any table: the device opens and says a disc is
+    // there, but answers nothing computed from it (no crash, no wrapped lengths).
+    const TableOfContents cases[] = {
+        {{}, 60000},                   // no tracks
+        {{150, 20000}, 10000},         // the lead-out before the last track's start
+        {{150, 20000}, 20000},         // the lead-out at the last track's start
+        {{150, 20000}, 4294967295u},   // the lead-out of an unset 32-bit frame
+        {{150, 40000, 20000}, 60000},  // tracks out of order
+    };
+    for (const TableOfContents& toc : cases) {
+        Fixture f(std::make_unique<SimDrive>(toc));
+        SCOPED_TRACE(TocFault(toc));
+        EXPECT_FALSE(TocFault(toc).empty());
+        Expect(f, {{"open cdaudio shareable", {0, "1"}},
+                   {"status cdaudio ready", {0, "true"}},
+                   {"status cdaudio mode", {0, "stopped"}},
+                   {"status cdaudio number of tracks", {kHardware, ""}},
+                   {"status cdaudio length", {kHardware, ""}},
+                   {"status cdaudio length track 1", {kHardware, ""}},
+                   {"status cdaudio position", {kHardware, ""}},
+                   {"play cdaudio", {kHardware, ""}},
+                   {"close cdaudio", {0, ""}}});
+        EXPECT_EQ(f.device.Fault(), TocFault(toc));
+    }
+    // A sound disc in its place is described again.
+    Fixture f;
+    f.drive->SetToc(TableOfContents{{}, 0});
+    Expect(f, {{"open cdaudio shareable", {0, "1"}},
+               {"status cdaudio number of tracks", {kHardware, ""}}});
+    f.drive->SetToc(ThreeTracks());
+    Expect(f, {{"status cdaudio number of tracks", {0, "3"}}});
+    EXPECT_EQ(f.device.Fault(), "");
+}
+
 TEST(Mci, PlayPositionsFollowTheClock) {
     Fixture f;
     Expect(f, {{"open cdaudio shareable", {0, "1"}},

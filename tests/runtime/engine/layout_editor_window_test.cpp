@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <unistd.h>
 
@@ -342,6 +343,66 @@ TEST_F(LayoutEditorWindowTest, ADamagedDesignOpensWithItsDamagedRowsNamed) {
                                         "50: a negative position or size");
     EXPECT_EQ(messages.Asked()[0].icon, rt::Icon::Exclamation);
     EXPECT_EQ(shown, 1u) << "the rest opens";
+}
+
+// The layout file garbled, as another program or a broken disk could leave it.
+void SpoilLayoutFile() {
+    R_Layout.Close();
+    std::ofstream("r_layout.tps", std::ios::binary | std::ios::trunc) << std::string(3000, 'x');
+}
+
+const std::string kLayoutFileFault =
+    "File (r_layout.tps) could not be opened.  Error: Invalid Data File (36).";
+
+TEST_F(LayoutEditorWindowTest, AnUnreadableLayoutFileIsNamedWhenADesignOpens) {
+    SpoilLayoutFile();
+    rt::ScriptedMessages messages;
+    uitest::RunProgram([&] {
+        rt::Start([&] {
+            rt::Window* w = uitest::WaitWindow(kEditor);
+            if (!w)
+                return;
+            WaitFor([&] { return !messages.Asked().empty(); }, "the message");
+            Click(w, kEdClose);
+        });
+        THEREPORTDESIGNER();
+    });
+    ASSERT_EQ(messages.Asked().size(), 1u);
+    EXPECT_EQ(messages.Asked()[0].text, "The design \"Layout\" could not be read.|" + kLayoutFileFault);
+    EXPECT_EQ(messages.Asked()[0].icon, rt::Icon::Exclamation);
+}
+
+TEST_F(LayoutEditorWindowTest, ASaveThatCannotWriteTheLayoutSaysWhyAndKeepsTheChanges) {
+    // Yes to the question on closing: that save fails too, and the window stays.
+    rt::ScriptedMessages messages({rt::ButtonOk, rt::ButtonYes, rt::ButtonOk, rt::ButtonNo});
+    bool dirtyAfterSave = false, openAfterYes = false;
+    std::string status;
+    RunEditor([&](rt::Window* w, LayoutCanvas* canvas) {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ControlRect({kDetail1, 0}).center());
+        QTest::keyClick(canvas, Qt::Key_Right);
+        Settle();
+        SpoilLayoutFile();
+        Click(w, kEdSave);
+        WaitFor([&] { return messages.Asked().size() == 1; }, "the save's message");
+        Settle();
+        dirtyAfterSave = canvas->Model() && canvas->Model()->Dirty() &&
+                         canvas->Model()->Band(kDetail1).controls.at(0).rect != kFieldAt;
+        status = w->GetText(kEdStatus);
+        Click(w, kEdClose);
+        WaitFor([&] { return messages.Asked().size() == 3; }, "the question and the message");
+        Settle();
+        openAfterYes = Titled(kEditor) != nullptr;
+        Click(w, kEdClose);
+    });
+    ASSERT_EQ(messages.Asked().size(), 4u);
+    const std::string failed = "The design \"Layout\" could not be saved.|" + kLayoutFileFault;
+    EXPECT_EQ(messages.Asked()[0].text, failed);
+    EXPECT_EQ(messages.Asked()[0].icon, rt::Icon::Exclamation);
+    EXPECT_EQ(messages.Asked()[1].text, "Save the changes to the design \"Layout\"?");
+    EXPECT_EQ(messages.Asked()[2].text, failed);
+    EXPECT_TRUE(dirtyAfterSave);
+    EXPECT_EQ(status, "Songs: Layout  (changed)");
+    EXPECT_TRUE(openAfterYes);
 }
 
 // Alt and a letter must reach one control in the editor and in each window it opens.
