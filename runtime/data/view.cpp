@@ -64,6 +64,7 @@ struct View::Impl {
     } sqlJoins;
     bool joinsInSql = false;                      // main reads them now
     std::int64_t withinAfter = 0, withinLast = 0; // View::Within's range; 0, 0: none
+    std::string startsWith;                       // View::StartsWith's folded start, or ""
 
     // The joined statement for the one-to-one joins that SQL can link exactly: the
     // parent's values converted as LinkValues converts them.
@@ -223,6 +224,22 @@ struct View::Impl {
             main.where = main.where.empty() ? range : "(" + main.where + ") AND " + range;
             main.whereParams.emplace_back(withinAfter);
             main.whereParams.emplace_back(withinLast);
+        }
+        if (!startsWith.empty() && !main.parts.empty()) {
+            // Every text starting with it lies from it up to the text one past it in byte
+            // order: its last byte below 0xFF raised by one, the 0xFF bytes after it dropped.
+            std::string past = startsWith;
+            while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF)
+                past.pop_back();
+            const std::string& lead = main.parts[0].expr;
+            std::string range = lead + " >= ?";
+            main.whereParams.emplace_back(startsWith);
+            if (!past.empty()) {
+                past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+                range += " AND " + lead + " < ?";
+                main.whereParams.emplace_back(past);
+            }
+            main.where = main.where.empty() ? range : "(" + main.where + ") AND " + range;
         }
         UseSqlJoins(SqlJoinsUsable());
         // Globals and window locals may have changed since the last walk.
@@ -510,6 +527,38 @@ int View::Open() {
 void View::Within(std::int64_t after, std::int64_t last) {
     d_->withinAfter = after;
     d_->withinLast = last;
+}
+
+bool View::StartsWith(int field, std::string folded) {
+    d_->startsWith.clear();
+    if (folded.empty())
+        return true;
+    const auto& d = d_->primary.Decl();
+    if (d_->order.key < 0 || d_->orderFields.empty() || d_->orderFields[0].file != &d_->primary ||
+        d_->orderFields[0].field != field || !d_->orderFields[0].noCase ||
+        field < 0 || field >= static_cast<int>(d.fields.size()) || !d.fields[field].IsText())
+        return false;
+    d_->startsWith = std::move(folded);
+    return true;
+}
+
+long long View::Span() {
+    auto* db = detail::FileInternals::Conn(d_->primary);
+    if (!db)
+        return -1;
+    const std::string& where = d_->main.where;
+    if (where.empty())
+        return static_cast<long long>(d_->primary.Records());
+    detail::EnterRead(db); // inside a read scope: its read transaction
+    sqlite3_stmt* st = db->Prepare("SELECT count(*) FROM " +
+                                   detail::FileInternals::Table(d_->primary) + " WHERE " + where);
+    if (!st)
+        return -1;
+    detail::StmtGuard g(st);
+    int n = 1;
+    for (const auto& v : d_->main.whereParams)
+        detail::Bind(st, n++, v);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
 }
 
 void View::Close() {
