@@ -5,7 +5,7 @@
 // sqlite3 tool reading the same rows in the same order (albums left-joined to their songs),
 // and the ratio of the two.
 //
-// The catalogue is a copy of "--source D" (default /tmp/m1, made by "tdpbench data --rows
+// The catalogue is a copy of "--catalogue D" (default /tmp/m1, made by "tdpbench data --rows
 // 1000000") topped up with albums without songs to 100,000 albums.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
@@ -114,13 +114,12 @@ RunFigures RunOnce(bool preview, const QString& pdf) {
 int RunAlbumSongsBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
     bench::OffscreenApp app;
-    const fs::path source = fs::absolute(options.source);
+    const fs::path catalogue = fs::absolute(options.catalogue);
     bench::WorkDir dir(options.dir);
-    for (const char* f : {"tdpdata.tps", "tdpalbum.tps", "TDPCAT.tps", "tdpmedia.tps"})
-        if (fs::exists(source / f))
-            fs::copy_file(source / f, f, fs::copy_options::overwrite_existing);
+    if (bench::CopyCatalogue(catalogue, {"tdpdata.tps", "tdpalbum.tps", "TDPCAT.tps"}))
+        return 1;
     if (Tunedeck.Open() || Album.Open() || TopUpAlbums()) {
-        std::fprintf(stderr, "tdpbench: cannot open the catalogue in %s\n", source.c_str());
+        std::fprintf(stderr, "tdpbench: cannot open the catalogue in %s\n", catalogue.c_str());
         return 1;
     }
     std::printf("albums: %ld albums, %ld songs\n", static_cast<long>(Album.Records()),

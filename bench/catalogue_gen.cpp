@@ -55,15 +55,38 @@ void Slowest::Note(const std::string& figure, double figureMs) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    // A set's own options, with or without a value, may stand between these.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--rows")
-            o.rows = std::atol(args[i + 1].c_str());
+            o.rows = std::atol(args[++i].c_str());
         else if (args[i] == "--dir")
-            o.dir = args[i + 1];
-        else if (args[i] == "--source")
-            o.source = args[i + 1];
+            o.dir = args[++i];
+        else if (args[i] == "--catalogue")
+            o.catalogue = args[++i];
     }
     return o;
+}
+
+int CopyCatalogue(const std::filesystem::path& catalogue, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    for (const std::string& f : files) {
+        std::error_code error;
+        if (!fs::is_regular_file(catalogue / f, error)) {
+            std::fprintf(stderr,
+                         "tdpbench: no catalogue in %s (%s is missing); make one with "
+                         "\"tdpbench data --dir %s\" and name it with --catalogue\n",
+                         catalogue.c_str(), f.c_str(), catalogue.c_str());
+            return 1;
+        }
+        // A file an earlier run left (or made read-only) is replaced, never written into.
+        fs::remove(f, error);
+        if (!fs::copy_file(catalogue / f, f, error)) {
+            std::fprintf(stderr, "tdpbench: cannot copy %s from %s: %s\n", f.c_str(),
+                         catalogue.c_str(), error.message().c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 WorkDir::WorkDir(const std::string& dir)

@@ -32,13 +32,18 @@ struct Slowest {
     void Note(const std::string& figure, double figureMs);
 };
 
-// "--rows N", "--dir D" and "--source S", in any order.
+// "--rows N", "--dir D" and "--catalogue C", in any order.
 struct Options {
     long rows = 1000000;
-    std::string dir;                // empty: a private temporary folder
-    std::string source = "/tmp/m1"; // a catalogue folder read (copied from) by some sets
+    std::string dir;                   // empty: a private temporary folder
+    std::string catalogue = "/tmp/m1"; // the catalogue folder the sets that want one copy from
 };
 Options ParseOptions(const std::vector<std::string>& args);
+
+// Copies `files` of the options' catalogue folder (an absolute path, taken before the work
+// folder is entered) into the current folder, replacing what an earlier run left there.
+// 0, or 1 after saying which file is missing and how to make the catalogue.
+int CopyCatalogue(const std::filesystem::path& catalogue, const std::vector<std::string>& files);
 
 // Works inside the options' folder, or a private temporary one that is removed at the end.
 class WorkDir {

@@ -1,13 +1,15 @@
-// The "designedreports" set: songs by artist through a design of 20 controls over a song file
-// ("--rows", default 100,000), to the preview and to PDF, against the report core's own
-// songs by artist over the same file in the same run (the ratio of the two); the longest gap
-// between handled events while the designed run goes from the menu command to its preview;
-// and a design with an image control on every detail whose files come from 50 albums: the
+// The "designedreports" set, each report run as the user runs it (from its command through the
+// progress window to the preview, whose Print writes a PDF file): songs by artist through a
+// design of 20 controls over a song file ("--rows", default 100,000), to the preview and to
+// PDF, against the report core's own songs by artist over the same file in the same run (the
+// ratio of the two); the longest gap between handled events while the designed run goes from
+// the menu command to its preview and through its Print; and a design with an image control on every detail whose files come from 50 albums: the
 // picture files read and the whole run's time.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
 #include "bench/offscreen_app.h"
+#include "bench/report_drive.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/start.h"
@@ -29,6 +31,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -54,12 +57,12 @@ int Fill(long rows) {
     });
 }
 
-// Twelve categories and 50 albums, each album with a picture of its own.
+// Twelve categories and 50 albums, each album with a picture of its own, in new files.
 bool AddCatalogue(const std::string& folder) {
     for (rt::DataFile* f : {&Categories, &Album}) {
-        if (!f->IsOpen() && f->Create() != 0)
-            return false;
-        if (!f->IsOpen() && f->Open() != 0)
+        f->Close();
+        std::filesystem::remove(f->Path());
+        if (f->Create() != 0 || f->Open() != 0)
             return false;
     }
     for (long id = 1; id <= 12; ++id) {
@@ -141,77 +144,18 @@ rt::engine::Design TwentyControls(const char* name, bool image) {
     return d;
 }
 
-struct Timing {
-    double preview = 0, pdf = 0, longest = 0;
-    std::size_t pages = 0;
-};
-
-// Reads the source to its pages in ticks, then writes them to PDF in slices.
-Timing ToPreviewAndPdf(rt::print::ReportModel& model, tdp::RecordSource& source,
-                       std::function<void(rt::print::ReportModel&)> onOpen, const char* title) {
-    Timing t;
-    tdp::ReportRun run(model, source, true, std::move(onOpen));
-    const auto t0 = Clock::now();
-    for (;;) {
-        const auto s = Clock::now();
-        const bool done = run.Tick(tdp::kTickSlice);
-        t.longest = std::max(t.longest, Ms(Clock::now() - s));
-        QCoreApplication::processEvents();
-        if (done)
-            break;
-    }
-    run.Finish();
-    t.preview = Ms(Clock::now() - t0);
-    const rt::print::Pages pages = run.TakePages();
-    t.pages = pages.size();
-
-    QTemporaryDir out;
-    auto job = rt::print::PageJob::ToPdf(pages, out.path() + "/report.pdf", title);
-    const auto t1 = Clock::now();
-    for (;;) {
-        const auto s = Clock::now();
-        const bool done = job->Step(tdp::kTickSlice);
-        t.longest = std::max(t.longest, Ms(Clock::now() - s));
-        QCoreApplication::processEvents();
-        if (done)
-            break;
-    }
-    t.pdf = Ms(Clock::now() - t1);
-    return t;
-}
-
-Timing Designed(const char* design) {
-    const tdp::DesignedMember& m = *tdp::FindDesignedMember("DesignedSongsByArtist");
-    rt::print::ReportModel model = tdp::DesignedStructure(m);
-    tdp::DesignedSource source(m, {});
-    return ToPreviewAndPdf(
-        model, source, [&](rt::print::ReportModel& mm) { source.LoadDesign(mm, "Songs", design); },
-        "Designed songs by artist");
-}
-
-// The designed report from the menu command to its preview, on the event loop: the longest
-// time the loop went without running.
-double DesignedGap() {
-    bench::GapProbe gaps;
-    double longest = 0;
-    const auto previousPreview = tdp::SetPreviewHook(
-        [&](const rt::print::Pages&, const std::string&, int&, const tdp::PrintAction&) {
-            longest = gaps.StopMs();
-            return 2;
-        });
-    const auto previousChoices = tdp::SetDesignedChoices({[] {
-        R_D.DesignName = "Twenty";
+// The designed songs by artist from the menu command (no query, to the preview) through the
+// program's frame to its preview, whose Print writes a PDF file.
+bench::ReportFigures Designed(const char* design, const QString& pdf) {
+    const auto previousChoices = tdp::SetDesignedChoices({[design] {
+        R_D.DesignName = design;
         tdp::CallResponse = tdp::ResponseCompleted;
     }});
-    // No query, and to the preview.
     rt::ScriptedMessages answers({rt::querywiz::PreActionNone, rt::ButtonYes});
-    rt::Run([&] {
-        gaps.Start();
-        tdp::RunDesignedReport(*tdp::FindDesignedMember("DesignedSongsByArtist"));
-    });
+    const bench::ReportFigures f = bench::RunReport(
+        [] { tdp::RunDesignedReport(*tdp::FindDesignedMember("DesignedSongsByArtist")); }, pdf);
     tdp::SetDesignedChoices(previousChoices);
-    tdp::SetPreviewHook(previousPreview);
-    return longest;
+    return f;
 }
 
 } // namespace
@@ -244,29 +188,29 @@ int RunDesignedReportsBench(const std::vector<std::string>& args) {
         files.Add(*f);
     files.Open();
 
-    auto model = tdp::StandardSongList(tdp::SongListOrder::Artist);
-    auto core = tdp::OpenSongList(tdp::SongListOrder::Artist, false, rt::Today());
-    const Timing base = ToPreviewAndPdf(model, *core, {}, "Songs by Artist");
+    const QString pdf = pictures.path() + "/report.pdf";
+    tdp::ReportJob core;
+    core.model = tdp::StandardSongList(tdp::SongListOrder::Artist);
+    core.open = [] { return tdp::OpenSongList(tdp::SongListOrder::Artist, false, rt::Today()); };
+    const bench::ReportFigures base = bench::RunReport(core, pdf);
     std::printf("core_pages: %zu\n", base.pages);
-    std::printf("core_time_to_preview: %.0f ms\n", base.preview);
+    std::printf("core_time_to_preview: %.0f ms\n", base.toPreview);
     std::printf("core_pdf_time: %.0f ms\n", base.pdf);
 
-    const Timing designed = Designed("Twenty");
+    const bench::ReportFigures designed = Designed("Twenty", pdf);
     std::printf("designed_pages: %zu\n", designed.pages);
-    std::printf("designed_time_to_preview: %.0f ms\n", designed.preview);
+    std::printf("designed_time_to_preview: %.0f ms\n", designed.toPreview);
     std::printf("designed_pdf_time: %.0f ms\n", designed.pdf);
-    std::printf("designed_longest_tick: %.1f ms\n", designed.longest);
-    std::printf("ratio_to_preview: %.2f\n", designed.preview / base.preview);
+    std::printf("ratio_to_preview: %.2f\n", designed.toPreview / base.toPreview);
     std::printf("ratio_whole: %.2f\n",
-                (designed.preview + designed.pdf) / (base.preview + base.pdf));
-
-    std::printf("designed_longest_gap: %.1f ms\n", DesignedGap());
+                (designed.toPreview + designed.pdf) / (base.toPreview + base.pdf));
+    std::printf("designed_longest_gap: %.1f ms\n", std::max(designed.previewGap, designed.pdfGap));
 
     const long reads = rt::print::PictureFileReads();
-    const Timing images = Designed("Pictures");
+    const bench::ReportFigures images = Designed("Pictures", pdf);
     std::printf("images_pages: %zu\n", images.pages);
     std::printf("images_files_read: %ld\n", rt::print::PictureFileReads() - reads);
-    std::printf("images_whole_run: %.0f ms\n", images.preview + images.pdf);
+    std::printf("images_whole_run: %.0f ms\n", images.toPreview + images.pdf);
     files.Release();
     for (rt::DataFile* f : {&R_Types, &R_Design, &R_StdDes, &R_Layout})
         f->Close();

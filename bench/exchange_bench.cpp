@@ -9,7 +9,7 @@
 //    with their songs into an empty folder, the import of them back into an empty
 //    catalogue, each against the tool's INSERT ... SELECT of the same rows between the
 //    attached files in one transaction, and the range delete of the same albums.
-// Both sides write with synchronous FULL. The songs come from a catalogue folder ("--from D",
+// Both sides write with synchronous FULL. The songs come from a catalogue folder ("--catalogue D",
 // default /tmp/m1), copied into the working folder first.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
@@ -24,6 +24,7 @@
 #include "runtime/base/message.h"
 #include "runtime/ui/thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -262,19 +263,13 @@ void RangeTools(const fs::path& from) {
 
 int RunExchangeBench(const std::vector<std::string>& args) {
     const auto options = bench::ParseOptions(args);
-    fs::path from = "/tmp/m1";
-    bool rangeOnly = false; // "--range-only": the album range tools alone
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--from" && i + 1 < args.size())
-            from = args[i + 1];
-        if (args[i] == "--range-only")
-            rangeOnly = true;
-    }
+    // "--range-only": the album range tools alone
+    const bool rangeOnly = std::find(args.begin(), args.end(), "--range-only") != args.end();
     bench::OffscreenApp app;
-    from = fs::absolute(from);
+    const fs::path from = fs::absolute(options.catalogue);
     bench::WorkDir dir(options.dir);
-    for (const char* f : {"tdpdata.tps", "TDPCAT.tps"})
-        fs::copy_file(from / f, f, fs::copy_options::overwrite_existing);
+    if (bench::CopyCatalogue(from, {"tdpdata.tps", "TDPCAT.tps", "tdpalbum.tps"}))
+        return 1;
     rt::ScriptedMessages answers;
     long rows = 0;
     if (Tunedeck.Open() == 0) {

@@ -67,16 +67,9 @@ int FillDesignsAndFonts() {
 
 // The catalogue copy with one file number of 51 songs.
 int PrepareSongs(const std::string& from) {
-    if (!std::filesystem::exists("tdpdata.tps") || !std::filesystem::exists("tdpalbum.tps")) {
-        for (const char* f : {"tdpdata.tps", "tdpalbum.tps"})
-            if (!std::filesystem::exists(std::filesystem::path(from) / f)) {
-                std::fprintf(stderr, "tdpbench: no catalogue in %s (tdpbench data --dir %s)\n",
-                             from.c_str(), from.c_str());
-                return 1;
-            } else {
-                std::filesystem::copy_file(std::filesystem::path(from) / f, f);
-            }
-    }
+    if ((!std::filesystem::exists("tdpdata.tps") || !std::filesystem::exists("tdpalbum.tps")) &&
+        bench::CopyCatalogue(from, {"tdpdata.tps", "tdpalbum.tps"}))
+        return 1;
     if (Tunedeck.Open() || Album.Open())
         return 1;
     Tunedeck.Clear();
@@ -107,14 +100,8 @@ int PrepareSongs(const std::string& from) {
 } // namespace
 
 int RunLabelsBench(const std::vector<std::string>& args) {
-    std::string catalogue = "/tmp/m1";
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (args[i] == "--catalogue" && i + 1 < args.size())
-            catalogue = args[++i];
-        else
-            rest.push_back(args[i]);
-    auto options = bench::ParseOptions(rest);
+    auto options = bench::ParseOptions(args);
+    const std::string catalogue = std::filesystem::absolute(options.catalogue).string();
     if (options.dir.empty())
         options.dir = kCacheDir;
     bench::WorkDir dir(options.dir);

@@ -1,4 +1,4 @@
-// The "start" set: TDPI's first pixels on a catalogue (default /tmp/m1, "--source D", copied
+// The "start" set: TDPI's first pixels on a catalogue (default /tmp/m1, "--catalogue D", copied
 // into the working folder first) beside a bare Qt main window with a menu bar, each a fresh
 // process timed from its spawn to the end of its first paint, three runs of each in turn; the
 // medians and their ratio.
@@ -140,10 +140,19 @@ int RunStartBench(const std::vector<std::string>& args) {
         if (args[i] == "--child")
             return Child(args[i + 1], i + 3 < args.size() ? std::atoll(args[i + 3].c_str()) : 0);
     const auto options = bench::ParseOptions(args);
+    const fs::path source = fs::absolute(options.catalogue); // before the work folder is entered
     bench::WorkDir dir(options.dir);
-    const fs::path source = fs::absolute(options.source);
     const fs::path catalogue = fs::absolute("catalogue");
     fs::create_directories(catalogue);
+    {
+        // The same check and copy as the other sets, for the file the start needs most.
+        const fs::path here = fs::current_path();
+        fs::current_path(catalogue);
+        const int missing = bench::CopyCatalogue(source, {"tdpdata.tps"});
+        fs::current_path(here);
+        if (missing)
+            return 1;
+    }
     for (const auto& entry : fs::directory_iterator(source))
         if (entry.is_regular_file())
             fs::copy_file(entry.path(), catalogue / entry.path().filename(),

@@ -1,5 +1,5 @@
 // The "wizard" set: the songs wizard report over a large catalogue (the song file of
-// "--source D", default /tmp/m1, copied into the work folder first) with six columns:
+// "--catalogue D", default /tmp/m1, copied into the work folder first) with six columns:
 //  - in each named order, the time to the first page produced, against the sqlite3 library
 //    reading the first rows of the same order in one query over the same file (ratio);
 //  - the whole run to PDF in the artist order against the report core's songs by artist
@@ -179,9 +179,10 @@ void ResetPeakMemory() {
 int RunWizardBench(const std::vector<std::string>& args) {
     auto options = bench::ParseOptions(args);
     bench::OffscreenApp app;
-    const fs::path source = fs::absolute(options.source);
+    const fs::path catalogue = fs::absolute(options.catalogue);
     bench::WorkDir dir(options.dir);
-    fs::copy_file(source / "tdpdata.tps", "tdpdata.tps", fs::copy_options::overwrite_existing);
+    if (bench::CopyCatalogue(catalogue, {"tdpdata.tps"}))
+        return 1;
     if (Tunedeck.Open() != 0) {
         std::fprintf(stderr, "tdpbench: cannot open the song file\n");
         return 1;

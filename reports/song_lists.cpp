@@ -19,6 +19,8 @@
 
 namespace tdp {
 
+std::vector<std::string> SelectedFoldings();
+
 namespace {
 
 const rt::Key& KeyOf(SongListOrder order) {
@@ -120,6 +122,10 @@ public:
             BothFilters(accepted_, order == SongListOrder::BPM ? "TUN:BeatsPerMinute > 0" : "");
         int rc = 0;
         if (Selecting()) {
+            // The selected songs lie in one range of the key when its lead is the field tested.
+            const std::string start = SelectedStart();
+            ranged_ = !start.empty() &&
+                      view_.StartsWith(Tunedeck.Decl().FieldIndex(LeadField(order)), start);
             rc = Use(BothFilters(printed, std::string("BEGINSWITH(UPPER(") + LeadField(order) +
                                               "), UPPER(ReportSelection))"));
             selectionInView_ = rc == 0 && view_.FilterRunsInSql();
@@ -133,7 +139,31 @@ public:
         }
     }
 
-    long Total() override { return static_cast<long>(Tunedeck.Records()); }
+    // A walk kept to the selection's range goes over that range's songs alone; where the
+    // range is wider than the selection (it stops at an I), the songs of each way the
+    // selection folds are counted instead, each an index range of its own.
+    long Total() override {
+        if (!ranged_ || failed_)
+            return static_cast<long>(Tunedeck.Records());
+        long long span = 0;
+        const std::vector<std::string> starts = SelectedFoldings();
+        for (const std::string& start : starts) {
+            rt::View probe(Tunedeck);
+            probe.Order(KeyOf(order_));
+            const long long n = probe.StartsWith(Tunedeck.Decl().FieldIndex(LeadField(order_)),
+                                                 start) && probe.Open() == 0
+                                    ? probe.Span()
+                                    : -1;
+            if (n < 0) {
+                span = -1;
+                break;
+            }
+            span += n;
+        }
+        if (starts.empty() || span < 0)
+            span = view_.Span();
+        return static_cast<long>(span >= 0 ? span : Tunedeck.Records());
+    }
 
     bool Fetch() override {
         // A view that did not open never reads everything unfiltered.
@@ -197,6 +227,7 @@ private:
     KeptRow row_;
     rt::Date runDate_;
     std::string accepted_;
+    bool ranged_ = false;          // the walk keeps to the selection's range of the key
     bool filtered_ = false;        // the view leaves out more than the list accepts
     bool selectionInView_ = false; // the database tests the selection
     bool failed_ = false;
@@ -230,6 +261,37 @@ bool SelectedTest(std::string_view value) {
     if (selection.empty())
         return true;
     return rt::Upper(std::string(value)).rfind(selection, 0) == 0;
+}
+
+// The folded forms every value the selection passes starts with, one for each way its upper
+// case folds back (an I is i or ı); none when a letter folds apart in some other way or there
+// would be more than 16.
+std::vector<std::string> SelectedFoldings() {
+    std::vector<std::string> out{""};
+    const std::string upper = rt::Upper(rt::RTrim(ReportSelection.str()));
+    const std::size_t chars = rt::CharCount(upper);
+    for (std::size_t i = 0; i < chars; ++i) {
+        const std::string one(rt::CutChars(upper, i + 1).substr(rt::BytesForChars(upper, i)));
+        const bool plain = !rt::FoldedStartOfUpper(one).empty();
+        if (!plain && one != "I")
+            return {};
+        std::vector<std::string> next;
+        for (const std::string& start : out) {
+            next.push_back(start + (plain ? rt::FoldCase(one) : "i"));
+            if (!plain)
+                next.push_back(start + "ı");
+        }
+        if (next.size() > 16)
+            return {};
+        out = std::move(next);
+    }
+    return out;
+}
+
+std::string SelectedStart() {
+    if (!(tdp::SelectedOrAll == std::string_view("Selected")))
+        return {};
+    return rt::FoldedStartOfUpper(rt::RTrim(ReportSelection.str()));
 }
 
 std::unique_ptr<RecordSource> OpenSongList(SongListOrder order, bool brief, rt::Date runDate) {

@@ -26,5 +26,8 @@ void ReportSongList(SongListOrder order, bool brief);
 // starts with the selection text (letter case ignored); an empty selection
 // prints everything.
 bool SelectedTest(std::string_view value);
+// The folded start of every value the selection test passes, so that a walk may keep to
+// that range of a key: "" when it passes everything or no such start is sure.
+std::string SelectedStart();
 
 } // namespace tdp

@@ -56,6 +56,10 @@ ViewSource::ViewSource(ViewSpec spec) : spec_(std::move(spec)), view_(*spec_.fil
     accepted_ = BothFilters(accepted_, rt::Trim(spec_.query).empty() ? "" : spec_.query);
     int rc = 0;
     if (Selecting() && !spec_.selectField.empty()) {
+        // The selected records lie in one range of the key when its lead is the field tested.
+        const std::string start = SelectedStart();
+        ranged_ = !start.empty() &&
+                  view_.StartsWith(spec_.file->Decl().FieldIndex(spec_.selectField), start);
         rc = Use(BothFilters(accepted_, "BEGINSWITH(UPPER(" + spec_.selectField +
                                             "), UPPER(ReportSelection))"));
         selectionInView_ = rc == 0 && view_.FilterRunsInSql();
@@ -99,8 +103,10 @@ void ViewSource::Keep(const rt::print::ReportModel& model) {
                 row_.Keep(c.field);
 }
 
+// A walk kept to the selection's range goes over that range's records alone.
 long ViewSource::Total() {
-    return static_cast<long>(spec_.file->Records());
+    const long long span = ranged_ && !failed_ ? view_.Span() : -1;
+    return static_cast<long>(span >= 0 ? span : spec_.file->Records());
 }
 
 bool ViewSource::Fetch() {

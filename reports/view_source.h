@@ -88,6 +88,7 @@ private:
     rt::View view_;
     KeptRow row_;
     std::string accepted_;
+    bool ranged_ = false;          // the walk keeps to the selection's range of the key
     bool filtered_ = false;        // the view leaves out more than the report accepts
     bool selectionInView_ = false; // the database tests the selection
     bool failed_ = false;

@@ -1,8 +1,11 @@
 #include "runtime/base/text.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+
+#include <unordered_set>
 
 namespace rt {
 namespace {
@@ -148,6 +151,52 @@ std::string FoldCase(std::string_view s) {
 std::string Upper(std::string_view s) {
     static const TwoByteCases table(IcuUpper);
     return MapCaseTable(s, 'a', 'A', table, IcuUpper);
+}
+
+namespace {
+
+// The code points some character upper-cases into (in its upper case's text) while its own
+// folded form is not that of its upper case: ı gives I, yet folds to ı. U+FFFD stands for
+// bytes that are no character, which folding keeps as they are.
+const std::unordered_set<UChar32>& UpperTargetsFoldingApart() {
+    static const std::unordered_set<UChar32> targets = [] {
+        std::unordered_set<UChar32> out{0xFFFD};
+        for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+            if (!u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_UPPERCASED))
+                continue;
+            icu::UnicodeString upper(c);
+            IcuUpper(upper);
+            icu::UnicodeString folded(c), upperFolded(upper);
+            folded.foldCase();
+            upperFolded.foldCase();
+            if (folded == upperFolded)
+                continue;
+            for (int32_t i = 0; i < upper.length(); i = upper.moveIndex32(i, 1))
+                out.insert(upper.char32At(i));
+        }
+        return out;
+    }();
+    return targets;
+}
+
+} // namespace
+
+std::string FoldedStartOfUpper(std::string_view s) {
+    // Upper and folded forms go code point by code point, so a text whose upper case starts
+    // with the kept start is made of characters whose folded forms spell the start folded.
+    const std::string upper = Upper(s);
+    const auto& apart = UpperTargetsFoldingApart();
+    const auto len = static_cast<int32_t>(upper.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(upper.data());
+    int32_t i = 0, kept = 0;
+    while (i < len) {
+        UChar32 c;
+        U8_NEXT(p, i, len, c);
+        if (c < 0 || apart.count(c))
+            break;
+        kept = i;
+    }
+    return FoldCase(std::string_view(upper).substr(0, static_cast<std::size_t>(kept)));
 }
 
 std::string Lower(std::string_view s) {

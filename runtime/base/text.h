@@ -17,6 +17,12 @@ std::string FoldCase(std::string_view utf8);
 std::string Upper(std::string_view utf8);
 std::string Lower(std::string_view utf8);
 
+// What the folded form of every text whose upper case starts with Upper(utf8) starts with:
+// the folded form of the longest start of Upper(utf8) that no character upper-cases into
+// while folding otherwise. "Nina" gives "nina"; "Ina" gives "" (ı upper-cases to I but
+// folds to itself), so a key range on folded texts finds every such text.
+std::string FoldedStartOfUpper(std::string_view utf8);
+
 // Trailing blanks (spaces only) removed / leading blanks removed / both.
 std::string_view RTrim(std::string_view s);
 std::string_view LTrim(std::string_view s);

@@ -64,6 +64,9 @@ struct View::Impl {
     } sqlJoins;
     bool joinsInSql = false;                      // main reads them now
     std::int64_t withinAfter = 0, withinLast = 0; // View::Within's range; 0, 0: none
+    std::string startsWith;                       // View::StartsWith's folded start, or ""
+    std::string spanWhere;                        // the walk's bounds, as Span counts them
+    std::vector<detail::SqlValue> spanParams;
 
     // The joined statement for the one-to-one joins that SQL can link exactly: the
     // parent's values converted as LinkValues converts them.
@@ -223,6 +226,36 @@ struct View::Impl {
             main.where = main.where.empty() ? range : "(" + main.where + ") AND " + range;
             main.whereParams.emplace_back(withinAfter);
             main.whereParams.emplace_back(withinLast);
+        }
+        spanWhere = main.where;
+        spanParams = main.whereParams;
+        if (!startsWith.empty() && !main.parts.empty()) {
+            // Every text starting with it lies from it up to the text one past it in byte
+            // order: its last byte below 0xFF raised by one, the 0xFF bytes after it dropped.
+            std::string past = startsWith;
+            while (!past.empty() && static_cast<unsigned char>(past.back()) == 0xFF)
+                past.pop_back();
+            const std::string& lead = main.parts[0].expr;
+            std::vector<detail::SqlValue> params{startsWith};
+            std::string range = lead + " >= ?";
+            if (!past.empty()) {
+                past.back() = static_cast<char>(static_cast<unsigned char>(past.back()) + 1);
+                range += " AND " + lead + " < ?";
+                params.emplace_back(past);
+            }
+            // The walk starts at the range's first record; the lower bound stays out of the
+            // index's choice ("+"), which then follows the walk's position, not the range's.
+            auto both = [](const std::string& a, const std::string& b) {
+                return a.empty() ? b : "(" + a + ") AND " + b;
+            };
+            spanWhere = both(spanWhere, range);
+            spanParams.insert(spanParams.end(), params.begin(), params.end());
+            main.where = both(main.where, "+" + range);
+            main.whereParams.insert(main.whereParams.end(), params.begin(), params.end());
+            main.state = Cursor::State::At;
+            main.anchor = {detail::SqlValue(startsWith)};
+            main.withRowid = false;
+            main.inclusive = true;
         }
         UseSqlJoins(SqlJoinsUsable());
         // Globals and window locals may have changed since the last walk.
@@ -510,6 +543,38 @@ int View::Open() {
 void View::Within(std::int64_t after, std::int64_t last) {
     d_->withinAfter = after;
     d_->withinLast = last;
+}
+
+bool View::StartsWith(int field, std::string folded) {
+    d_->startsWith.clear();
+    if (folded.empty())
+        return true;
+    const auto& d = d_->primary.Decl();
+    if (d_->order.key < 0 || d_->orderFields.empty() || d_->orderFields[0].file != &d_->primary ||
+        d_->orderFields[0].field != field || !d_->orderFields[0].noCase ||
+        field < 0 || field >= static_cast<int>(d.fields.size()) || !d.fields[field].IsText())
+        return false;
+    d_->startsWith = std::move(folded);
+    return true;
+}
+
+long long View::Span() {
+    auto* db = detail::FileInternals::Conn(d_->primary);
+    if (!db)
+        return -1;
+    const std::string& where = d_->spanWhere;
+    if (where.empty())
+        return static_cast<long long>(d_->primary.Records());
+    detail::EnterRead(db); // inside a read scope: its read transaction
+    sqlite3_stmt* st = db->Prepare("SELECT count(*) FROM " +
+                                   detail::FileInternals::Table(d_->primary) + " WHERE " + where);
+    if (!st)
+        return -1;
+    detail::StmtGuard g(st);
+    int n = 1;
+    for (const auto& v : d_->spanParams)
+        detail::Bind(st, n++, v);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
 }
 
 void View::Close() {

@@ -56,6 +56,15 @@ public:
     // few records its filter passes. Not for an order no key covers.
     void Within(std::int64_t after, std::int64_t last);
 
+    // Keeps the walk to the records whose `field` of the primary file, folded as keys fold
+    // it, starts with `folded`, from the next Open or Reset ("": no such bound). The walk
+    // then reads only that range of the order's key. False (and nothing kept) unless the
+    // order is a key whose first component is that field, a text without letter case.
+    bool StartsWith(int field, std::string folded);
+    // The records inside the walk's bounds (StartsWith, Within, an optional key's records),
+    // whatever the filter passes: what a walk to the end goes over. -1 on a read error.
+    long long Span();
+
     int Open(); // 0, 37 (a file not open) or 36 (a bad order or filter)
     void Close();
     void Reset(); // back to the start (Next) / end (Previous)

@@ -7,6 +7,8 @@
 #include "runtime/base/picture.h"
 #include "tests/core/start_fixture.h"
 
+#include <algorithm>
+
 namespace tdp {
 namespace {
 
@@ -350,6 +352,63 @@ TEST_F(SongListsTest, OnlySongsThatPassWhatTheDatabaseCanTestAreRead) {
         EXPECT_EQ(Column(run.pages, x, model.body.y), c.artists);
         EXPECT_EQ(run.reads, c.reads);
         EXPECT_TRUE(run.opened);
+    }
+}
+
+// With "Selected" the bar follows the part of the selected songs' range walked: a run that
+// reads 4 songs of 44 ends at 100%, having passed through the middle.
+TEST_F(SongListsTest, SelectedRunPercentFollowsTheSelectedRange) {
+    std::vector<SongRow> rows;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("Abba " + std::to_string(i));
+    for (const char* nina : {"Nina A", "nina B", "NINA C", "Nína D"})
+        names.push_back(nina);
+    for (int i = 0; i < 20; ++i)
+        names.push_back("Zappa " + std::to_string(i));
+    for (const std::string& n : names)
+        rows.push_back({n.c_str(), "Song", "Album", "CD", 1, 1997});
+    AddSongs(rows);
+    tdp::SelectedOrAll = "Selected";
+    ReportSelection = "nina";
+    auto model = StandardSongList(SongListOrder::Artist);
+    auto source = OpenSongList(SongListOrder::Artist, false, 58000);
+    ReportRun run(model, *source, true);
+    std::vector<int> shown;
+    while (!run.Tick(0ns))
+        shown.push_back(run.Percent());
+    shown.push_back(run.Percent());
+    EXPECT_EQ(run.RecordsRead(), 3);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int p) { return p >= 25 && p <= 75; }))
+        << ::testing::PrintToString(shown);
+}
+
+// The selection read through a range of the artist key prints exactly the songs whose
+// artist, upper-cased, starts with it upper-cased: letters that upper-case alike but fold
+// apart (ı and I, ß and SS, ﬁ and FI) are found too.
+TEST_F(SongListsTest, SelectionThroughTheKeyRangeMissesNoArtist) {
+    const std::vector<std::string> artists = {"Ina May", "ınara", "Iñigo", "Isa",  "Straße",
+                                              "STRASSE", "Strasbourg", "ﬁfe", "Fife", "Ffion",
+                                              "Ørjan",   "øya",        "Oya",  "ſam", "Sam"};
+    std::vector<SongRow> rows;
+    for (const std::string& a : artists)
+        rows.push_back({a.c_str(), "Song", "Album", "CD", 1, 1997});
+    AddSongs(rows);
+    for (const char* selection : {"ina", "I", "STRASS", "straß", "fi", "ø", "s", "SAM"}) {
+        SCOPED_TRACE(selection);
+        tdp::SelectedOrAll = "Selected";
+        ReportSelection = selection;
+        std::vector<std::string> expected;
+        for (const std::string& a : artists)
+            if (SelectedTest(a))
+                expected.push_back(a);
+        auto model = BriefSongList(SongListOrder::Artist, "Custom");
+        std::vector<std::string> printed = Column(Run(SongListOrder::Artist, true, model), 490 + 42, 906);
+        std::sort(expected.begin(), expected.end());
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, expected);
     }
 }
 

@@ -69,6 +69,27 @@ TEST(Text, UpperAndLowerMapEveryCharacterAsIcuDoesInAnyNeighbourhood) {
     }
 }
 
+// A key range on folded texts finds every text whose upper case starts with a given text
+// when it keeps to the start this gives; a letter some other character upper-cases into
+// while folding apart (I, from ı) ends it.
+TEST(Text, FoldedStartOfUpperStopsWhereFoldingParts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Nora", "nora"}, {"straße", "strasse"}, {"ÅSA", "åsa"}, {"ﬀ", "ff"},
+        {"Nina", "n"},    {"ina", ""},           {"", ""},       {"ab\xff", "ab"},
+    };
+    for (auto [text, start] : cases)
+        EXPECT_EQ(rt::FoldedStartOfUpper(text), start) << text;
+    // Every character: its upper case, kept start and all, folds to what it itself folds to.
+    for (UChar32 c = 0x20; c < 0x3000; ++c) {
+        if (U_IS_SURROGATE(c))
+            continue;
+        std::string one;
+        icu::UnicodeString(c).toUTF8String(one);
+        const std::string start = rt::FoldedStartOfUpper(rt::Upper(one));
+        EXPECT_EQ(rt::FoldCase(one).rfind(start, 0), 0u) << "U+" << std::hex << c;
+    }
+}
+
 TEST(Text, FixedTextCutsAtCharactersNeverInsideASequence) {
     rt::FixedText<4> t("Björkman");
     EXPECT_EQ(t.str(), "Björ");
