@@ -82,6 +82,8 @@ rt::Long PrintLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRe
 // The preview window is titled "Preview"; what it prints carries the print's own name.
 rt::Long PreviewLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRecord&),
                       std::string_view printTitle) {
+    // Print in the preview may warn of a missing printer, in these texts.
+    PrepareReportTexts();
     FileUse files{&Fonts, &Labels};
     files.Open();
     page.copies = 1;

@@ -500,6 +500,18 @@ TEST_F(LabelPrints, PrintInThePreviewPrintsTheUnsavedDesignOnce) {
                     .contains(QRegularExpression("Title:\\s+Tunedeck Pro Compact Disc Label\\n")));
 }
 
+// With nothing to print to, Print in the preview warns in words, as a report does.
+TEST_F(LabelPrints, PrintInThePreviewWithoutAPrinterWarnsInWords) {
+    rt::ProgramPrinter().setOutputFileName({});
+    answer_ = 1;
+    Messages().Push(rt::ButtonNo);
+    EXPECT_EQ(Run(PreviewCDLabel), ResponseCancelled);
+    ASSERT_FALSE(Messages().Asked().empty());
+    EXPECT_EQ(Messages().Asked()[0].caption, "WARNING!");
+    EXPECT_NE(Messages().Asked()[0].text.find("No DEFAULT Printer"), std::string::npos)
+        << Messages().Asked()[0].text;
+}
+
 TEST_F(LabelPrints, ThePrintReadsTheStoredDesign) {
     Store();
     LAB.CDTITLE = "Unsaved Title";
