@@ -94,7 +94,6 @@ void EnableArchiveCommands(rt::Window& w, bool on) {
         w.Enable(n, on);
 }
 
-// The archive operations that are not part of the program yet.
 // The contents window of the archive now named: the old one is closed down first.
 void StartContents() {
     if (QBA.ContentsThread != 0) {

@@ -98,6 +98,8 @@ RunFigures RunOnce(bool preview, const QString& pdf) {
     QPrinter& printer = rt::ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
+    // The print's file, named as a user would name it.
+    rt::ScriptedDialogs dialogs({rt::DialogAnswer{true, pdf.toStdString()}});
     rt::Run([&] {
         gaps.Start();
         const auto t0 = Clock::now();

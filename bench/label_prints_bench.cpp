@@ -82,6 +82,9 @@ void RunReport(const char* name, void (*report)()) {
     QPrinter& printer = rt::ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString("labelprints-%1.pdf").arg(name));
+    // The print's file, named as a user would name it.
+    rt::ScriptedDialogs dialogs(
+        {rt::DialogAnswer{true, QString("labelprints-%1.pdf").arg(name).toStdString()}});
     Clock::time_point start;
     const auto previous = tdp::SetPreviewHook([&](const rt::print::Pages& p, const std::string&,
                                                   int& copies, const tdp::PrintAction& print) {

@@ -1,11 +1,10 @@
 // The names procedures are started and called by, each a checked constant.
 //
 // Every name lives on one of two lists: the procedures the program has (each area registers
-// its own, see RegisterProcedures), and the placeholders, names whose procedure is not part
-// of the program yet and that answer "not available" when called. A name written in the
-// program (kBrowseSongs, or a literal "BrowseSongs" handed to a call) is checked against the
-// lists when it is compiled: a misspelt one does not compile. A part of the program that is
-// built moves its names from the placeholders to the procedures.
+// its own, see RegisterProcedures), and the names kept callable without a procedure, which
+// answer "not available" when called (none at present). A name written in the program
+// (kBrowseSongs, or a literal "BrowseSongs" handed to a call) is checked against the lists
+// when it is compiled: a misspelt one does not compile.
 #pragma once
 
 #include <array>
@@ -154,7 +153,7 @@ inline constexpr std::string_view kProcedureNames[] = {
     "SelectPlaylistMaster",
 };
 
-// The placeholders: called by name, not part of the program yet.
+// Names callable without a procedure of their own: they answer "not available".
 inline constexpr std::array<std::string_view, 0> kNotAvailableNames{};
 
 // True when `name` stands on either list.
@@ -263,7 +262,7 @@ inline constexpr ProcName kAddCompilation{"AddCompilation"};
 inline constexpr ProcName kUpdateAddWizardNoArtist{"UpdateAddWizardNoArtist"};
 inline constexpr ProcName kUpdateAddWizard{"UpdateAddWizard"};
 
-// placeholders: CD entry and the album wizards
+// CD entry and the album wizards
 inline constexpr ProcName kIntegratedCDPlayer{"IntegratedCDPlayer"};
 inline constexpr ProcName kAlbumWizard{"AlbumWizard"};
 inline constexpr ProcName kCDDBWizard{"CDDBWizard"};
@@ -277,18 +276,17 @@ inline constexpr ProcName kLoadFromDirectory{"LoadFromDirectory"};
 inline constexpr ProcName kLoadFromClipboard{"LoadFromClipboard"};
 inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
 inline constexpr ProcName kLoadSongsFromClipboard{"LoadSongsFromClipboard"};
-// placeholders: exchange
 inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
 inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
 inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
 inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
 inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
-// placeholders: labels
+// labels
 inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
 inline constexpr ProcName kLabelWizard{"LabelWizard"};
 inline constexpr ProcName kPrintCDLabel{"PrintCDLabel"};
 inline constexpr ProcName kPreviewCDLabel{"PreviewCDLabel"};
-// placeholders: reports
+// reports: the album lists, wizards and designed pages
 inline constexpr ProcName kReportWizardSongs{"ReportWizardSongs"};
 inline constexpr ProcName kReportAlbumsByArtist{"ReportAlbumsByArtist"};
 inline constexpr ProcName kReportAlbumsByAlbum{"ReportAlbumsByAlbum"};

@@ -4,9 +4,8 @@
 // its name (kBrowseSongs, core/procedure_names.h) and started on a thread of its own
 // (StartProcedure) or called on the caller's thread (CallProcedure). Each area of the program
 // registers its procedures in one table (RegisterProcedures). A name that nothing registered
-// runs as a placeholder: a small child window saying the function is not available yet. So
-// every menu item works from the first day, and a later piece of the program replaces the
-// placeholder by registering the real procedure under the same name.
+// (a program or a test that registers only some areas) runs as a placeholder: a small child
+// window saying the function is not available, so that no menu item starts nothing.
 //
 // The calling protocol: the caller sets CallRequest right before the call; the callee copies
 // it and clears CallRequest and CallResponse at entry (ProcedureScope does that, and refreshes
@@ -76,7 +75,7 @@ rt::Long StartProcedure(ProcName name, std::size_t stackBytes = 0);
 // Runs the named procedure on the caller's thread and returns when it has ended.
 void CallProcedure(ProcName name);
 
-// The placeholder of a procedure that is not part of the program yet: a small child window
+// The placeholder of a procedure that nothing registered: a small child window
 // titled with the procedure's name that says so, closed by its button.
 void NotAvailableYet(std::string_view name);
 inline constexpr std::string_view kNotAvailableText = "This function is not available yet.";

@@ -62,6 +62,18 @@ std::string MinutesText(rt::Time t) {
     return buf;
 }
 
+std::string ListTimeText(rt::Time t) {
+    if (t <= 0)
+        return MinutesText(t);
+    const long seconds = (static_cast<long>(t) - 1) / 100;
+    if (seconds / 60 < 100)
+        return MinutesText(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return buf;
+}
+
 void ReportTimeText(rt::Time t) {
     FormattedTime = MinutesText(t) + "   ";
 }

@@ -22,6 +22,11 @@ extern rt::FixedText<255> DisplayTitle;
 // still shown); a negative value, never a valid time, shows "**:**".
 std::string MinutesText(rt::Time t);
 
+// A time in a list column: MinutesText while the minutes fit two digits, else
+// hours, minutes and seconds ("1:40:00"), so that a list never shows a time it
+// took as asterisks. A negative value shows as MinutesText does.
+std::string ListTimeText(rt::Time t);
+
 // FormattedTime := MinutesText(t) followed by three blanks. Callers that
 // want the current song's time pass it.
 void ReportTimeText(rt::Time t);

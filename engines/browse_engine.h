@@ -138,6 +138,7 @@ struct BrowseMember {
     // date picture setting only when it is a date picture, never a number picture.
     std::vector<std::string> dayColumns;
     std::string listMessage = "Browsing Records";
+    std::string listTip; // the list's tip; "" none
     BrowseButtons buttons;
     // Popup: update part with rows and with an empty page, then the select part; an empty
     // update part shows no popup.

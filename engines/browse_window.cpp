@@ -97,8 +97,10 @@ void Declare(rt::Window& w, const BrowseMember& m, const BrowseDesign& d) {
         .Alert(kBackspace);
     if (!d.dragId.empty())
         list.DragId(d.dragId);
-    if (QWidget* widget = w.Widget(kBrowseList))
+    if (QWidget* widget = w.Widget(kBrowseList)) {
         widget->setStatusTip(QString::fromStdString(m.listMessage));
+        widget->setToolTip(QString::fromStdString(m.listTip));
+    }
     if (d.locator.w > 0)
         w.String(kBrowseLocator, std::string(), d.locator);
     for (const BrowseDesignPrompt& p : d.prompts)

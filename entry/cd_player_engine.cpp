@@ -155,10 +155,16 @@ void CdPlayerEngine::Poll() {
     if (trackPosition > trackLength)
         ReadPositions();
 
+    // The lengths and the disc position are plain hundredths, the track position already a
+    // time value (hundredths + 1): each is shown as the time value it stands for, so that a
+    // track's length reads as the song list shows the same track.
+    const auto timeOf = [](rt::Long hundredths) {
+        return static_cast<rt::Time>(hundredths > 0 ? hundredths + 1 : 0);
+    };
     trackPositionText = ShortTimeText(static_cast<rt::Time>(trackPosition));
-    trackLengthText = ShortTimeText(static_cast<rt::Time>(trackLength));
-    discPositionText = ShortTimeText(static_cast<rt::Time>(discPosition));
-    discLengthText = ShortTimeText(static_cast<rt::Time>(discLength));
+    trackLengthText = ShortTimeText(timeOf(trackLength));
+    discPositionText = ShortTimeText(timeOf(discPosition));
+    discLengthText = ShortTimeText(timeOf(discLength));
     percent = trackLength == 0 ? 0 : static_cast<int>(trackPosition * 100 / trackLength);
     performance = 100 - static_cast<int>(rt::ClockNow() - started);
 }

@@ -135,13 +135,10 @@ void TrackColumns(BrowseMember& m, bool compilation) {
                                                           "TimeText", "AW:Instance", "AW:Side"}
                                : std::vector<std::string>{"AW:Track", "AW:TITLE", "TimeText",
                                                           "AW:Instance", "AW:Side"};
-    m.computedFields = {{"TimeText", [] {
-                             ReportTimeText(AW.TIME);
-                             return rt::Value(FormattedTime.str().substr(0, 5));
-                         }}};
+    m.computedFields = {{"TimeText", [] { return rt::Value(ListTimeText(AW.TIME)); }}};
     m.listFormat = compilation ? "24R(2)|M~Track~C(0)@n3@90L(2)|M~Artist~@s50@110L(2)|M~Title~@"
-                                 "s50@20L(2)|M~Time~@s5@"
-                               : "24R(2)|M~Track~C(0)@n3@200L(2)|M~Title~@s50@20L(2)|M~Time~@s5@";
+                                 "s50@32L(2)|M~Time~@s10@"
+                               : "24R(2)|M~Track~C(0)@n3@200L(2)|M~Title~@s50@32L(2)|M~Time~@s10@";
 }
 
 // Track by track: the track form on its caller's instance; an insert is followed by the next

@@ -9,7 +9,6 @@
 #include "exchange/album_transfer.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
-#include "runtime/data/read_scope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,7 @@ public:
         m.uses = {&Album, &Tunedeck, &PlaylistDetails};
         m.transactionFiles = {&Album, &Tunedeck};
         m.amount = [] { return std::int64_t{1000}; };
-        m.confirm = [&] { return Ask(range); };
+        m.confirm = [&] { return ListRange(range); };
         m.begin = [] { Album.Send("QUICKSCAN=on"); };
         m.next = [&]() -> std::int64_t {
             group_ = steps_.Next(ids_.size() - at_);
@@ -76,8 +75,8 @@ private:
         bool named = false; // a playlist names one of its songs
     };
 
-    // Lists the range and asks once, with the numbers.
-    bool Ask(const FileNumberRange& range) {
+    // Lists the range's albums; OK has already said to delete them.
+    bool ListRange(const FileNumberRange& range) {
         // Held open to the end of the run: opening a large song file again takes a while.
         files_.Open();
         if (AlbumsInRange(Album, ALB, ALB_KEYFILENUMBER, range, ids_) != 0) {
@@ -90,24 +89,7 @@ private:
                         "Delete Albums and Related Songs", rt::Icon::Information, rt::ButtonOk);
             return false;
         }
-        std::int64_t songs = 0;
-        {
-            // One read transaction between the pauses, not a lock per record.
-            rt::ReadScope reads;
-            Pacer pace;
-            for (rt::Long id : ids_) {
-                if (id != 0)
-                    WalkAlbumSongs(id, [&] { ++songs; });
-                pace.Step();
-            }
-        }
-        return rt::Message("Delete " + std::to_string(ids_.size()) +
-                               " album(s) with file numbers from " +
-                               std::string(rt::RTrim(range.start)) + " to " +
-                               std::string(rt::RTrim(range.end)) + " and their " +
-                               std::to_string(songs) + " song(s)?",
-                           "Delete Albums and Related Songs", rt::Icon::Question,
-                           rt::ButtonYes + rt::ButtonNo, rt::ButtonNo) == rt::ButtonYes;
+        return true;
     }
 
     void Failed() {

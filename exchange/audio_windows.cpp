@@ -94,7 +94,7 @@ int RenameFolder(const std::string& folder) {
     return renamed;
 }
 
-// The files whose song the catalogue has, asked about once; the number deleted.
+// Deletes the files whose song the catalogue has; the number deleted.
 int DeleteFolder(const std::string& folder) {
     std::vector<std::string> names, matches;
     ListFolder(folder, names);
@@ -108,18 +108,6 @@ int DeleteFolder(const std::string& folder) {
         if (Tunedeck.Get(TUN_SongsByTitle, 2) == 0)
             matches.push_back(*it);
     }
-    if (matches.empty())
-        return 0;
-    std::string list;
-    for (std::size_t i = 0; i < matches.size() && i < 20; ++i)
-        list += "|" + matches[i];
-    if (matches.size() > 20)
-        list += "|... and " + std::to_string(matches.size() - 20) + " more";
-    if (rt::Message("Delete these " + std::to_string(matches.size()) + " file(s) from " + folder +
-                        "?" + list,
-                    "Delete WAV/MP3 Files", rt::Icon::Question, rt::ButtonYes + rt::ButtonNo,
-                    rt::ButtonNo) != rt::ButtonYes)
-        return 0;
     int deleted = 0;
     std::string kept;
     for (const std::string& name : matches) {

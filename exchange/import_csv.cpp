@@ -13,6 +13,7 @@
 #include "runtime/base/text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace tdp {
@@ -122,11 +123,13 @@ rt::Long ImportTime(rt::Long stored, const std::string& text) {
         return stored;
     if (rt::Trim(text).empty())
         return 0; // no time given: none, not "0:00"
+    // Read as every form reads a typed time: "3:45" is minutes and seconds, "00:03:45" the
+    // same, so that an exported time comes back as it left.
     const std::optional<rt::Value> t = rt::Deformat(text, "@t4");
     const std::int64_t v = t ? t->ToInt() : 0;
-    if (v <= 0)
+    if (v <= 0 || v > INT32_MAX)
         return stored;
-    return static_cast<rt::Long>(v / 60 + 1);
+    return static_cast<rt::Long>(v);
 }
 
 std::string ImportMedia(const std::string& media) {

@@ -72,8 +72,8 @@ private:
     std::map<std::string, rt::Long> categories_; // folded name to id
 };
 
-// The time rule: a value below 24 is the text read as hours and minutes, taken as minutes
-// and seconds.
+// The time rule: a value below 24 is the text read as a typed time ("3:45" and "00:03:45"
+// both 3 minutes 45 seconds); 24 and above is a time value already.
 rt::Long ImportTime(rt::Long stored, const std::string& text);
 // "D", "C" and "B" stand for the cassette media.
 std::string ImportMedia(const std::string& media);

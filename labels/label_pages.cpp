@@ -5,6 +5,7 @@
 #include "runtime/base/text.h"
 #include "runtime/print/text_measure.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -111,6 +112,46 @@ void Favorite(ReportModel& page, std::string_view field, rt::Long fontId) {
     });
 }
 
+// The spine strips of the inlay, between its outline and the fold lines: a spine's text
+// runs along its strip and never crosses either line.
+constexpr int kLeftStripX = 109, kLeftStripW = 359 - 109;
+constexpr int kRightStripX = 5807, kRightStripW = 109 + 5938 - 5807;
+constexpr int kSpineY[] = {94, 115};
+constexpr int kSpineLength = 4594;
+// Keeps the lines themselves clear of the text.
+constexpr int kLineClearance = 8;
+
+// A turned line of text in its strip: centred across it when its font's line fits, else
+// the strip whole, where the text is cut at the strip's edges.
+Rect SpineRect(int stripX, int stripW, int y, const FontSpec& font) {
+    const int inner = stripW - 2 * kLineClearance;
+    const int line = static_cast<int>(std::ceil(rt::print::LineHeight(font)));
+    if (line >= inner)
+        return {stripX + kLineClearance, y, inner, kSpineLength};
+    return {stripX + kLineClearance + (inner - line) / 2, y, line, kSpineLength};
+}
+
+// A title longer than its line in its font is set smaller until it fits, rather than cut
+// off inside a word; below the smallest size it is cut at the line's end.
+constexpr double kSmallestTitle = 8;
+
+void FitTitles(ReportModel& page, std::string_view title) {
+    const std::string_view text = rt::RTrim(title);
+    ForField(page, "LAB:CDTITLE", [&](Control& c) {
+        FontSpec& f = *c.font;
+        while (f.points > kSmallestTitle && rt::print::TextWidth(f, text) > c.rect.w)
+            f.points = std::max(kSmallestTitle, f.points - 1);
+        c.rect.h = static_cast<int>(std::ceil(rt::print::LineHeight(f)));
+    });
+}
+
+void PlaceSpines(ReportModel& page) {
+    ForField(page, "LAB:CDSPINE", [](Control& c) {
+        c.rect = c.rotation == 90 ? SpineRect(kLeftStripX, kLeftStripW, kSpineY[0], *c.font)
+                                  : SpineRect(kRightStripX, kRightStripW, kSpineY[1], *c.font);
+    });
+}
+
 } // namespace
 
 ReportModel CdLabelPage(std::string_view title) {
@@ -120,21 +161,23 @@ ReportModel CdLabelPage(std::string_view title) {
     picture.kind = ControlKind::Image;
     picture.rect = {6792, 8052, 0, 0};
     picture.ownSize = true;
-    return LabelModel(title,
-                      {
-                          Box({109, 52, 5938, 4677}),
-                          Line({5807, 42, 0, 4677}),
-                          Line({359, 52, 0, 4677}),
-                          Box({3115, 4708, 4750, 4750}),
-                          Box({104, 4708, 3021, 4750}),
-                          picture,
-                          Field("LAB:CDTITLE", {3188, 4740, 4594, kOneLine}, {"Arial", 20, true}),
-                          Field("LAB:CDSPINE", {0, 94, 338, 4594}, spine, false, 90),
-                          Field("LAB:CDSPINE", {5818, 115, 438, 4594}, spine, false, 270),
-                          Field("LAB:CDTITLE", {401, 73, 5385, kOneLine}, {"Arial", 36, true}),
-                          Field("LAB:CDCoverText", {453, 635, 5281, 4052}, text, true),
-                          Field("LAB:CDINSIDETEXT", {3188, 5229, 4615, 4177}, text, true),
-                      });
+    ReportModel page = LabelModel(
+        title, {
+                   Box({109, 52, 5938, 4677}),
+                   Line({5807, 42, 0, 4677}),
+                   Line({359, 52, 0, 4677}),
+                   Box({3115, 4708, 4750, 4750}),
+                   Box({104, 4708, 3021, 4750}),
+                   picture,
+                   Field("LAB:CDTITLE", {3188, 4740, 4594, kOneLine}, {"Arial", 20, true}),
+                   Field("LAB:CDSPINE", {0, kSpineY[0], 0, kSpineLength}, spine, false, 90),
+                   Field("LAB:CDSPINE", {0, kSpineY[1], 0, kSpineLength}, spine, false, 270),
+                   Field("LAB:CDTITLE", {401, 73, 5385, kOneLine}, {"Arial", 36, true}),
+                   Field("LAB:CDCoverText", {453, 635, 5281, 4052}, text, true),
+                   Field("LAB:CDINSIDETEXT", {3188, 5229, 4615, 4177}, text, true),
+               });
+    PlaceSpines(page);
+    return page;
 }
 
 ReportModel CassetteLabelPage(CassetteCard card, std::string_view title) {
@@ -188,7 +231,9 @@ int PictureSide(std::string_view text) {
 
 void SetUpCdLabelPage(ReportModel& page, const LabelsRecord& label) {
     Favorite(page, "LAB:CDSPINE", label.CDSPINEFONTID);
+    PlaceSpines(page);
     Favorite(page, "LAB:CDTITLE", label.CDTITLEFONTID);
+    FitTitles(page, label.CDTITLE.str());
     Favorite(page, "LAB:CDCoverText", label.CDCOVERTEXTFONTID);
     Favorite(page, "LAB:CDINSIDETEXT", label.CDINSIDETEXTFONTID);
     ForField(page, "LAB:CDSPINE",

@@ -79,7 +79,11 @@ rt::Long PrintLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRe
     return response;
 }
 
-rt::Long PreviewLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRecord&)) {
+// The preview window is titled "Preview"; what it prints carries the print's own name.
+rt::Long PreviewLabel(ReportModel page, void (*setUp)(ReportModel&, const LabelsRecord&),
+                      std::string_view printTitle) {
+    // Print in the preview may warn of a missing printer, in these texts.
+    PrepareReportTexts();
     FileUse files{&Fonts, &Labels};
     files.Open();
     page.copies = 1;
@@ -87,7 +91,7 @@ rt::Long PreviewLabel(ReportModel page, void (*setUp)(ReportModel&, const Labels
     rt::Bindings names;
     rt::BindFields(names, Labels);
     const rt::print::Pages pages = DrawBufferPage(page, names);
-    return ShowPreviewPages(pages, page.title);
+    return ShowPreviewPages(pages, page.title, false, std::string(printTitle));
 }
 
 void PrintCassette(CassetteCard card) {
@@ -98,8 +102,8 @@ void PrintCassette(CassetteCard card) {
 
 void PreviewCassette(CassetteCard card) {
     ProcedureScope scope;
-    scope.Respond(
-        PreviewLabel(CassetteLabelPage(card, kLabelPreviewTitle), SetUpCassetteLabelPage));
+    scope.Respond(PreviewLabel(CassetteLabelPage(card, kLabelPreviewTitle), SetUpCassetteLabelPage,
+                               kCassetteLabelTitle));
 }
 
 } // namespace
@@ -132,7 +136,7 @@ void PreviewCDLabel() {
         LAB.IMAGEPOSITIONX = 6792;
     if (LAB.IMAGEPOSITIONY == 0 || LAB.IMAGEPOSITIONY == 8438)
         LAB.IMAGEPOSITIONY = 8052;
-    scope.Respond(PreviewLabel(CdLabelPage(kLabelPreviewTitle), SetUpCdLabelPage));
+    scope.Respond(PreviewLabel(CdLabelPage(kLabelPreviewTitle), SetUpCdLabelPage, kCdLabelTitle));
 }
 
 void PrintCassetteLabel() {

@@ -15,10 +15,11 @@ rt::print::Pages DrawBufferPage(const rt::print::ReportModel& page, const rt::Bi
     return writer.TakePages();
 }
 
-rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title,
-                          bool copiesField) {
+rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title, bool copiesField,
+                          const std::string& printTitle) {
     const PrintAction print = [&](int copies) {
-        return PrintReportPages(pages, title, copiesField ? copies : 1, false);
+        return PrintReportPages(pages, printTitle.empty() ? title : printTitle,
+                                copiesField ? copies : 1, false);
     };
     // The frame's stand-in for the preview window (a test's), read without changing it.
     PreviewHook hook = SetPreviewHook({});

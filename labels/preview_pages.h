@@ -14,9 +14,9 @@ rt::print::Pages DrawBufferPage(const rt::print::ReportModel& page, const rt::Bi
 
 // Shows `pages` in the preview window (or the report frame's stand-in for
 // it); Print sends them to the printer, without a printer dialog: once, or
-// in the copies the user sets when the window shows a copies field.
-// 1 when they were printed, else 2.
+// in the copies the user sets when the window shows a copies field, under
+// `printTitle` (empty: `title`). 1 when they were printed, else 2.
 rt::Long ShowPreviewPages(const rt::print::Pages& pages, const std::string& title,
-                          bool copiesField = false);
+                          bool copiesField = false, const std::string& printTitle = {});
 
 } // namespace tdp

@@ -57,6 +57,8 @@ std::string AlbumListNoun(AlbumListOrder order) {
         return "albums";
     case AlbumListOrder::FileNumber:
         return "file numbers";
+    case AlbumListOrder::Artist:
+        return "artist";
     default:
         break;
     }

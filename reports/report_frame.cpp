@@ -8,6 +8,7 @@
 #include "runtime/data/read_scope.h"
 #include "runtime/data/slices.h"
 #include "runtime/print/page_job.h"
+#include "runtime/print/print_file.h"
 #include "runtime/print/report_preview.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
@@ -133,6 +134,9 @@ bool PrintReportPages(const rt::print::Pages& pages, const std::string& title, i
         if (!rt::PrinterSetupDialog())
             return false;
     }
+    // Each print to a file is a file of its own, named after what is printed.
+    if (rt::print::PrintsToFile(printer) && !rt::print::ChoosePrintFile(printer, title))
+        return false;
     auto job = rt::print::PageJob::ToPrinter(pages, printer, copies, collate);
     {
         rt::BusyCursor busy;

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // The program's procedures take the place of the placeholders.
+    // Every procedure of the program, registered before anything can call one.
     tdp::RegisterTdpiProcedures();
     rt::print::RegisterFaceSubstitutes();
     tdp::SetMainHook(tdp::Main);

@@ -66,6 +66,7 @@ BrowseMember BuildMember(AlbumWindow window) {
                     "ALB:ReleaseDate", "ALB:XCCD",  "ALB:AlbumID", "ALB:CategoryID"};
     m.listFormat = std::string(kListFormat);
     m.listMessage = "Browsing Records";
+    m.listTip = "Right-Click for Options";
     m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
     m.form = [] { CallProcedure(kUpdateAlbum); };
     m.keepListFormat = true;

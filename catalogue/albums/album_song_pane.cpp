@@ -29,10 +29,7 @@ void SetAlbumSongColumns(BrowseMember& m) {
              return rt::Value(
                  SongDisplayTitle(TUN.Title.str(), TUN.Mix.str(), skips).substr(0, 50));
          }},
-        {"TimeText", [] {
-             ReportTimeText(TUN.Time);
-             return rt::Value(FormattedTime.str());
-         }}};
+        {"TimeText", [] { return rt::Value(ListTimeText(TUN.Time)); }}};
     m.listFormat = "[10L|@p(<)p@24L(1)|M@n3@](25)|M~Track~80L(2)|M~Artist~@s30@80L(2)|M~Title~@"
                    "s30@23L(1)|M~Time~L(2)@s8@39L(2)|M~Media~@s20@48L(2)|M~File Number~L(0)@"
                    "s20@46R(2)|M~Release Date~C(0)@d2@19R(2)|M~BPM~R(0)@n_4b@80L(2)|M~In/Out~L("

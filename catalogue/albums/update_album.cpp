@@ -295,7 +295,6 @@ void ChooseFile(RecordForm& form, rt::Window& w, bool wav) {
     w.Display();
 }
 
-// The CD functions come with the CD reader; until then their names answer "not available".
 // Runs a CD feature: it reads the disc into the shared album buffer, which becomes the
 // form's record afterwards (the form keeps its record apart from other windows meanwhile).
 // The songs it wrote are listed again.

@@ -75,6 +75,7 @@ const BrowseMember& SelectAlbumMember() {
                         "ALB:ReleaseDate", "ALB:XCCD",  "ALB:AlbumID", "ALB:CategoryID"};
         m.listFormat = "80L(2)|M~Artist~@s50@80L(2)|M~Album~@s50@49L(2)|M~Media~@s20@43L(2)|M~"
                        "File Number~@s20@49R(2)|M~Released~C(1)@d2@128R(2)|M~XCCD~C(1)@s32@";
+        m.listTip = "Right-Click for Options";
         m.buttons.insert.clear();
         m.buttons.remove.clear();
         m.popupUpdate = "&Change|-|";

@@ -98,6 +98,7 @@ const BrowseMember& BrowsePlayListsMember() {
         m.sortOrders = {byDescription};
         m.pageFields = {"PLD:PlaylistDescription", "PLD:PlaylistID"};
         m.listFormat = "80L(4)|M~Playlist Description~L(1)@S20@";
+        m.listTip = "Right-Click for Options";
         m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
         m.popupText = [](bool hasRows) {
             return std::string(hasRows ? "&Add|&Change|&Delete" : "&Add|~&Change|~&Delete") + "|" +

@@ -104,6 +104,7 @@ BrowseMember BuildMember() {
     // "Last Played" always holds a day: a year-only picture would show a meaningless number.
     m.dayColumns = {"Last Played"};
     m.listMessage = "Browsing Records";
+    m.listTip = "Right-Click for Options";
     m.buttons = {"", "&Add", "&Change", "&Delete", "Cl&ose"};
     m.form = [] { CallUpdateSong(CallRequest); };
     m.quickScan = true;

@@ -19,7 +19,6 @@ std::string SelectAddMode() {
     w.Radio(kAddModeNormal, kAddModeOption, "Normal", {14, 39, 96, 10}).Value("Normal");
     w.Button(kAddModeOk, "&Ok", {38, 59, 48, 14}).Icon("OK.ICO").Default();
     w.Open();
-    bool chosen = false;
     while (auto ev = w.Accept()) {
         switch (ev->event) {
         case rt::Event::OpenWindow:
@@ -28,7 +27,6 @@ std::string SelectAddMode() {
         case rt::Event::Accepted:
             if (ev->control == kAddModeOk) {
                 w.Update(kAddModeOption);
-                chosen = true;
                 w.Post(rt::Event::CloseWindow);
             }
             break;
@@ -36,9 +34,8 @@ std::string SelectAddMode() {
             break;
         }
     }
-    // Leaving by the close box or Esc chooses nothing: the song form opens, where the
-    // user can still cancel, rather than a wizard nobody asked for.
-    return chosen ? choice.str() : "Normal";
+    // Leaving by the close box or Esc keeps the choice the window started with.
+    return choice.str();
 }
 
 } // namespace tdp

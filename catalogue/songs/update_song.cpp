@@ -39,63 +39,87 @@ void Controls(rt::Window& w) {
     // a value written elsewhere is refused, not quietly cut to fit.
     const int general = kSongTabGeneral;
     w.Prompt(kSongArtistPrompt, "&Artist:", {12, 26, 54, 10}).In(general);
-    w.Entry(kSongArtist, TUN.Artist, "@s50", {68, 26, 190, 10}).In(general);
+    w.Entry(kSongArtist, TUN.Artist, "@s50", {68, 26, 190, 10}).Tip("Artist").In(general);
     w.Button(kSongSwapName, "", {262, 25, 14, 12})
         .Icon("RORURE.ICO")
         .Tip("Swap order of artist name")
         .In(general);
     w.Prompt(kSongTitlePrompt, "&Title:", {12, 40, 54, 10}).In(general);
-    w.Entry(kSongTitle, TUN.Title, "@s50", {68, 40, 190, 10}).In(general);
+    w.Entry(kSongTitle, TUN.Title, "@s50", {68, 40, 190, 10}).Tip("Title").In(general);
     w.Button(kSongSwapArtistTitle, "", {262, 39, 14, 12})
         .Icon("VCRUP.ICO")
         .Tip("Swap artist and title")
         .In(general);
     w.Prompt(kSongAlbumPrompt, "&Album:", {12, 54, 54, 10}).In(general);
-    w.Entry(kSongAlbum, TUN.Album, "@s50", {68, 54, 190, 10}).In(general);
+    w.Entry(kSongAlbum, TUN.Album, "@s50", {68, 54, 190, 10}).Tip("Album").In(general);
     w.Prompt(kSongMediaPrompt, "&Media:", {12, 68, 54, 10}).In(general);
-    w.DropCombo(kSongMedia, rt::Bind(TUN.Media), {68, 67, 100, 12}).In(general);
+    w.DropCombo(kSongMedia, rt::Bind(TUN.Media), {68, 67, 100, 12}).Tip("Media").In(general);
     w.Prompt(kSongTimePrompt, "T&ime:", {12, 83, 54, 10}).In(general);
     // Blank when the song has no time, so that opening a song never gives it one.
-    w.Entry(kSongTime, TUN.Time, "@t4b", {68, 83, 50, 10}).In(general);
+    w.Entry(kSongTime, TUN.Time, "@t4b", {68, 83, 50, 10}).Tip("Time").In(general);
     w.Prompt(kSongFileNumberPrompt, "&File Number:", {12, 97, 54, 10}).In(general);
-    w.Entry(kSongFileNumber, TUN.FileNumber, "@s20", {68, 97, 100, 10}).In(general);
+    w.Entry(kSongFileNumber, TUN.FileNumber, "@s20", {68, 97, 100, 10})
+        .Tip("File Number")
+        .In(general);
     w.Prompt(kSongReleasePrompt, "&Release Date:", {12, 111, 54, 10}).In(general);
-    w.Entry(kSongRelease, TUN.ReleaseDate, "@d17", {68, 111, 60, 10}).In(general);
+    w.Entry(kSongRelease, TUN.ReleaseDate, "@d17", {68, 111, 60, 10}).Tip("Release").In(general);
     w.Prompt(kSongCategoryPrompt, "&Category:", {12, 125, 54, 10}).In(general);
-    w.DropCombo(kSongCategory, rt::Bind(CAT.Category), {68, 124, 130, 12}).In(general);
+    w.DropCombo(kSongCategory, rt::Bind(CAT.Category), {68, 124, 130, 12})
+        .Tip("Category")
+        .In(general);
     w.Prompt(kSongTrackPrompt, "Track &Number:", {12, 140, 54, 10}).In(general);
-    w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12}).Picture("@n3").In(general);
+    w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12})
+        .Picture("@n3")
+        .Tip("Track")
+        .In(general);
     w.Prompt(kSongSidePrompt, "&Side/Disc:", {130, 140, 40, 10}).In(general);
-    w.Spin(kSongSide, TUN.Side, 0, 255, {172, 139, 40, 12}).Picture("@n2b").In(general);
+    w.Spin(kSongSide, TUN.Side, 0, 255, {172, 139, 40, 12})
+        .Picture("@n2b")
+        .Tip("Side / Disc")
+        .In(general);
 
     const int dj = kSongTabDJ;
     w.Prompt(kSongBpmPrompt, "Beats Per Minute:", {12, 26, 80, 10}).In(dj);
-    w.Spin(kSongBpm, TUN.BeatsPerMinute, 0, 9999, {96, 25, 50, 12}).Picture("@n_4b").In(dj);
+    w.Spin(kSongBpm, TUN.BeatsPerMinute, 0, 9999, {96, 25, 50, 12})
+        .Picture("@n_4b")
+        .Tip("Beats Per Minute (BPM)")
+        .In(dj);
     w.Prompt(kSongChartPrompt, "Highest Chart Number:", {12, 40, 80, 10}).In(dj);
-    w.Spin(kSongChart, TUN.ChartNumber, 0, 255, {96, 39, 50, 12}).Picture("@n3b").In(dj);
+    w.Spin(kSongChart, TUN.ChartNumber, 0, 255, {96, 39, 50, 12})
+        .Picture("@n3b")
+        .Tip("Chart")
+        .In(dj);
     w.Prompt(kSongMixPrompt, "Mix:", {12, 54, 80, 10}).In(dj);
-    w.Entry(kSongMix, TUN.Mix, "@s30", {96, 54, 150, 10}).In(dj);
+    w.Entry(kSongMix, TUN.Mix, "@s30", {96, 54, 150, 10})
+        .Tip("Mix or version specific information")
+        .In(dj);
     w.Prompt(kSongStylePrompt, "Style:", {12, 68, 80, 10}).In(dj);
-    w.Entry(kSongStyle, TUN.Style, "@s30", {96, 68, 150, 10}).In(dj);
+    w.Entry(kSongStyle, TUN.Style, "@s30", {96, 68, 150, 10}).Tip("Style").In(dj);
     w.Prompt(kSongRatingPrompt, "Rating:", {12, 82, 80, 10}).In(dj);
     w.Spin(kSongRating, TUN.Rating, 0, 255, {96, 81, 50, 12}).Picture("@n2b").In(dj);
     w.Prompt(kSongInOutPrompt, "In/Out:", {12, 96, 80, 10}).In(dj);
-    w.Entry(kSongInOut, TUN.InOut, "@s20", {96, 96, 100, 10}).In(dj);
-    w.Check(kSongSkips, "Skips", TUN.Skips, {12, 112, 60, 10}).In(dj);
+    w.Entry(kSongInOut, TUN.InOut, "@s20", {96, 96, 100, 10}).Tip("In/Out information").In(dj);
+    w.Check(kSongSkips, "Skips", TUN.Skips, {12, 112, 60, 10}).Tip("Skips").In(dj);
     w.Check(kSongDoNotPlay, "Do Not Play", TUN.DoNotPlay, {76, 112, 70, 10}).In(dj);
     w.Check(kSongLive, "Live", TUN.Live, {150, 112, 60, 10}).In(dj);
-    w.Option(kSongEndType, "Type of Ending", TUN.EndType, {12, 126, 200, 26}).In(dj);
+    w.Option(kSongEndType, "Type of Ending", TUN.EndType, {12, 126, 200, 26})
+        .Tip("Type of ending")
+        .In(dj);
     w.Radio(kSongEndSlow, kSongEndType, "Slow", {20, 137, 50, 10}).Value("Slow");
     w.Radio(kSongEndFast, kSongEndType, "Fast", {80, 137, 50, 10}).Value("Fast");
     w.Radio(kSongEndAbrupt, kSongEndType, "Abrupt", {140, 137, 60, 10}).Value("Abrupt");
 
     const int rec = kSongTabRecording;
     w.Prompt(kSongRecordingPrompt, "Recording Information:", {12, 24, 120, 10}).In(rec);
-    w.TextBox(kSongRecording, TUN.Recording, {12, 35, 276, 42}).In(rec);
+    w.TextBox(kSongRecording, TUN.Recording, {12, 35, 276, 42})
+        .Tip("Recording Information (Engineer, Producer, Etc)")
+        .In(rec);
     w.Prompt(kSongComposerPrompt, "Composer:", {12, 84, 50, 10}).In(rec);
-    w.Entry(kSongComposer, TUN.Composer, "@s80", {64, 84, 224, 10}).In(rec);
+    w.Entry(kSongComposer, TUN.Composer, "@s80", {64, 84, 224, 10}).Tip("Composer").In(rec);
     w.Prompt(kSongPerformancePrompt, "Performance Notes:", {12, 99, 120, 10}).In(rec);
-    w.TextBox(kSongPerformance, TUN.PerformanceNotes, {12, 110, 276, 52}).In(rec);
+    w.TextBox(kSongPerformance, TUN.PerformanceNotes, {12, 110, 276, 52})
+        .Tip("Performance Notes")
+        .In(rec);
 
     const int custom = kSongTabCustom;
     w.Prompt(kSongUdkPrompt, "User Defined Key Field:", {12, 28, 90, 10}).In(custom);
@@ -103,17 +127,23 @@ void Controls(rt::Window& w) {
         .Tip("See File/Preferences/Customization to label this field to suit your needs")
         .In(custom);
     w.Prompt(kSongInfo1Prompt, "Additional Information 1:", {12, 46, 90, 10}).In(custom);
-    w.Entry(kSongInfo1, TUN.AdditionalInformation1, "@s80", {104, 46, 184, 10}).In(custom);
+    w.Entry(kSongInfo1, TUN.AdditionalInformation1, "@s80", {104, 46, 184, 10})
+        .Tip("Addition Information (1)")
+        .In(custom);
     w.Prompt(kSongInfo2Prompt, "Additional Information 2:", {12, 62, 90, 10}).In(custom);
-    w.Entry(kSongInfo2, TUN.AdditionalInformation2, "@s80", {104, 62, 184, 10}).In(custom);
+    w.Entry(kSongInfo2, TUN.AdditionalInformation2, "@s80", {104, 62, 184, 10})
+        .Tip("Addition Information (2)")
+        .In(custom);
     w.Prompt(kSongInfo3Prompt, "Additional Information 3:", {12, 78, 90, 10}).In(custom);
-    w.Entry(kSongInfo3, TUN.AdditionalInformation3, "@s80", {104, 78, 184, 10}).In(custom);
+    w.Entry(kSongInfo3, TUN.AdditionalInformation3, "@s80", {104, 78, 184, 10})
+        .Tip("Addition Information (3)")
+        .In(custom);
 
-    w.TextBox(kSongNotes, TUN.Notes, {12, 24, 276, 138}).In(kSongTabNotes);
+    w.TextBox(kSongNotes, TUN.Notes, {12, 24, 276, 138}).Tip("Notes").In(kSongTabNotes);
 
     const int files = kSongTabFiles;
     w.Prompt(kSongWavPrompt, "WAV/MP3 File:", {12, 28, 54, 10}).In(files);
-    w.Entry(kSongWav, TUN.AssociatedWAVFile, "@s128", {68, 28, 196, 10}).In(files);
+    w.Entry(kSongWav, TUN.AssociatedWAVFile, "@s128", {68, 28, 196, 10}).Tip("WAV File").In(files);
     w.Button(kSongWavBrowse, "...", {268, 27, 18, 12}).Tip("Browse and select").In(files);
     w.Button(kSongWavPlay, "", {68, 44, 20, 16}).Icon("NOTE.ICO").Tip("Play WAV file").In(files);
     w.Button(kSongWavPlayer, "", {92, 44, 20, 16})
@@ -221,9 +251,6 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
             return true;
         case kSongMedia:
             CheckMedia(form, w);
-            return true;
-        case kSongTime:
-            CheckTime(w);
             return true;
         case kSongCategory:
             CheckCategory(form, w);

@@ -199,13 +199,6 @@ bool CheckMedia(RecordForm& form, rt::Window& w) {
     return true;
 }
 
-void CheckTime(rt::Window& w) {
-    // Above two hours the user meant minutes and seconds.
-    if (TUN.Time > rt::TimeFromHms(2, 0, 0))
-        TUN.Time = TUN.Time / 60 + 1;
-    w.Display(kSongTime);
-}
-
 bool CheckCategory(RecordForm& form, rt::Window& w) {
     const std::string typed = CAT.Category.str();
     if (typed.empty()) {
@@ -275,7 +268,6 @@ bool CheckAll(RecordForm& form, rt::Window& w) {
     w.Update(kSongCategory);
     if (!w.Disabled(kSongMedia) && !CheckMedia(form, w))
         return false;
-    CheckTime(w);
     if (!CheckCategory(form, w))
         return false;
     for (int control : {kSongTrack, kSongChart, kSongRating})

@@ -43,7 +43,6 @@ void EnableFileButtons(rt::Window& w);
 
 // The field checks; false when the check failed (shown, focus on the field).
 bool CheckMedia(RecordForm& form, rt::Window& w);
-void CheckTime(rt::Window& w);
 bool CheckCategory(RecordForm& form, rt::Window& w);
 bool CheckRanges(RecordForm& form, rt::Window& w, int control);
 // Every check of the form, for the controls an accept-all pass does not reach (other tabs).

@@ -70,8 +70,11 @@
 //           b: blank when the value is 0; without b a 0 shows as midnight.
 //           Deformat reads the text by the picture's layout first (t2
 //           "10000" is 100 hours), else hours, minutes, seconds from the
-//           left ("3:45" under t4 is 3 h 45 min), an optional AM/PM, and
-//           splits an unbroken run of 3-6 digits as hmm, hhmm, hmmss, hhmmss.
+//           left, an optional AM/PM, and splits an unbroken run of 3-6
+//           digits as hmm, hhmm, hmmss, hhmmss. Under a duration picture
+//           (one that shows seconds and no AM/PM: t4, t5) two numbers typed
+//           without AM/PM are minutes and seconds ("3:45" and "345" under t4
+//           are 3 min 45 s; "0:03:45" the same; "3:45:00" 3 h 45 min).
 //           A leading '-' gives a negative duration. Minutes and seconds
 //           above 59, and durations beyond 32 bits, do not fit; blank text
 //           gives 0.

@@ -479,6 +479,12 @@ std::optional<Time> ReadTypedTime(const Layout& l, std::string_view text, bool n
             return std::nullopt;
         half = h;
     }
+    // A duration picture (seconds shown, no half of the day) takes two numbers as minutes
+    // and seconds, as people write a song's length ("3:45"); clock pictures and a typed
+    // AM/PM take hours and minutes.
+    const bool duration = !half && std::any_of(l.toks.begin(), l.toks.end(), [](const Tok& t) {
+        return t.letter == 's';
+    }) && std::none_of(l.toks.begin(), l.toks.end(), [](const Tok& t) { return IsMarker(t); });
     if (numbers.size() == 1 && numbers[0].size() > 2) {
         const std::string run = numbers[0];
         if (run.size() > 6)
@@ -490,6 +496,8 @@ std::optional<Time> ReadTypedTime(const Layout& l, std::string_view text, bool n
     }
     if (numbers.empty() || numbers.size() > 3)
         return std::nullopt;
+    if (duration && numbers.size() == 2)
+        numbers.insert(numbers.begin(), "0");
     std::int64_t v[3] = {0, 0, 0};
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (numbers[i].size() > (i == 0 ? 4u : 2u))

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -248,11 +250,16 @@ bool PrinterSetupDialog() {
     // The dialog opens at its smallest, where the printer list shrinks to a few letters: once
     // it is up and holds the names, each list is made wide enough for its longest name
     // ("Print to File (PDF)").
-    QTimer::singleShot(0, d, [d] {
+    // Without a file chosen before, the toolkit offers the home folder and the name of the
+    // last print; prints go to the current (catalogue) folder and are named when they print.
+    const bool fileChosen = !printer.outputFileName().isEmpty();
+    QTimer::singleShot(0, d, [d, fileChosen] {
         for (QComboBox* names : d->findChildren<QComboBox*>()) {
             names->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             names->setMinimumWidth(names->sizeHint().width());
         }
+        if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename")); file && !fileChosen)
+            file->setText(QDir::current().filePath(QStringLiteral("print.pdf")));
         d->adjustSize();
     });
     const bool ok = Await(d);

@@ -23,6 +23,20 @@ TEST(TextHelpers, MinutesTextIsFiveCharactersWithAMarkedOverflow) {
     }
 }
 
+// A list shows every time it took, long ones as hours, minutes and seconds.
+TEST(TextHelpers, ListTimeTextNeverStarsATime) {
+    struct Case {
+        rt::Time t;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "     "},        {25001, " 4:10"},     {599901, "99:59"},
+        {600001, "1:40:00"}, {1500001, "4:10:00"}, {360000001, "1000:00:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tdp::ListTimeText(c.t), c.text) << c.t;
+}
+
 TEST(TextHelpers, SongDisplayTitle) {
     struct Case {
         const char* title;

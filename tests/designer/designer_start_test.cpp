@@ -153,7 +153,7 @@ TEST_F(DesignerStartTest, ToolbarButtonsGoToTheActiveChildAndMenuItemsStartTheir
         rt::Post(rt::Event::Accepted, ToolSelect, Frame());
         WaitFor([&] { return got.size() == 2; }, "the buttons");
         rt::Post(rt::Event::Accepted, MenuBackupRestore, Frame());
-        // An item whose procedure is not built yet opens the placeholder window.
+        // An item whose procedure nothing registered opens the placeholder window.
         rt::Post(rt::Event::Accepted, MenuMediaTypes, Frame());
         if (WaitFor([] { return Titled("DesignedMediaTypes") != nullptr; }, "the placeholder")) {
             placeholder = Titled("DesignedMediaTypes")->GetText(1) == tdp::kNotAvailableText;

@@ -2,7 +2,11 @@
 // list (keys, mouse, scroll bar, resizing) reaches the engine and what the engine decides
 // shows on the list; select mode, the kept list format, and one whole run from the frame's
 // menu through the real category form. The user is another cooperative thread.
+#include "catalogue/albums/album_browse_member.h"
 #include "catalogue/lookups/lookups.h"
+#include "catalogue/picklists/select_lists.h"
+#include "catalogue/playlists/playlists.h"
+#include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
@@ -511,6 +515,34 @@ TEST_F(BrowseWindowTest, MediaKeepsTheColumnWidthTheUserGaveIt) {
     EXPECT_EQ(rt::GetIni(positions, "BrowseMedia", "SRCF?Browse:1", ""),
               "120L(2)|M~Media~L(2)@s20@");
     EXPECT_NE(rt::GetIni(positions, "BrowseMedia", "Width", ""), "") << "the position is kept";
+}
+
+// The lists whose right click opens a popup say so in their tip, on the member and on the
+// window's list.
+TEST_F(BrowseWindowTest, ListsWithAPopupTellOfItInTheirTip) {
+    const std::string tip = "Right-Click for Options";
+    const tdp::SongBrowse songs;
+    const tdp::AlbumBrowse albums(tdp::AlbumWindow::Albums);
+    const tdp::AlbumBrowse both(tdp::AlbumWindow::AlbumsAndSongs);
+    const std::pair<const char*, const tdp::BrowseMember*> members[] = {
+        {"BrowseSongs", &songs.Member()},
+        {"BrowseAlbums", &albums.Member()},
+        {"BrowseAlbumsAndSongs", &both.Member()},
+        {"SelectAlbum", &tdp::SelectAlbumMember()},
+        {"BrowsePlayLists", &tdp::BrowsePlayListsMember()},
+    };
+    for (const auto& [name, member] : members)
+        EXPECT_EQ(member->listTip, tip) << name;
+    tdp::RegisterProcedure(tdp::kBrowsePlayLists, tdp::BrowsePlayLists);
+    std::string shown;
+    CallBrowse(
+        "Playlists", 0,
+        [&](rt::Window* w, rt::Long) {
+            shown = ListView(w)->toolTip().toStdString();
+            Click(w, tdp::kBrowseClose);
+        },
+        "BrowsePlayLists");
+    EXPECT_EQ(shown, tip);
 }
 
 // The tips browse: a typed digit finds its number, no popup, no Select button, Add inserts.

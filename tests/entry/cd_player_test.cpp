@@ -11,6 +11,7 @@
 #include "entry/send_mci_command.h"
 #include "entry/staged_tracks.h"
 #include "runtime/base/text.h"
+#include "runtime/cd/msf.h"
 #include "runtime/ui/thread.h"
 
 #include <QAbstractButton>
@@ -253,6 +254,27 @@ TEST_F(CdPlayer, PollsAndTheirSetting) {
         p.Close();
     });
     EXPECT_TRUE(Shown().empty());
+}
+
+// The player shows a track's length as the song list shows the time read from the disc.
+TEST_F(CdPlayer, TrackLengthReadsAsTheListShowsIt) {
+    const std::vector<std::string> lengths = {"01:00:00", "00:59:74", "03:05:00", "00:00:01"};
+    Drive().SetToc(Disc(lengths));
+    Run([&] {
+        CdPlayerEngine p;
+        p.noDetection = true;
+        ASSERT_TRUE(p.Open());
+        p.Tick();
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            p.track = static_cast<rt::Long>(i + 1);
+            p.Play();
+            p.Poll();
+            EXPECT_EQ(p.trackLengthText, ShortTimeText(rt::cd::MSFToTime(lengths[i])))
+                << lengths[i];
+        }
+        EXPECT_EQ(p.discLengthText, "5:05");
+        p.Close();
+    });
 }
 
 TEST_F(CdPlayer, UnknownDiscAskedOnceThenNo) {

@@ -214,6 +214,18 @@ TEST_F(TrackForm, TheCompilationFormTakesTheArtist) {
     EXPECT_EQ(Staged(5), (std::vector<std::string>{"1 Someone/Song 18501"}));
 }
 
+// "4:10" is four minutes ten, as the song form reads it.
+TEST_F(TrackForm, ATypedTimeIsMinutesAndSeconds) {
+    EXPECT_EQ(Call(InsertRequest, 2,
+                   [](rt::Window* w) {
+                       Type(w, kTrackFormTitle, "Song");
+                       Type(w, kTrackFormTime, "4:10");
+                       Click(w, kTrackFormOk);
+                   }),
+              ResponseCompleted);
+    EXPECT_EQ(Staged(2), (std::vector<std::string>{"1 /Song 25001"}));
+}
+
 // The ditto key on an entry brings back that field of the last track completed.
 TEST_F(TrackForm, DittoTakesTheFieldOfTheLastTrackCompleted) {
     EXPECT_EQ(Call(InsertRequest, 2,

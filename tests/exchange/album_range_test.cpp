@@ -317,7 +317,7 @@ TEST_F(AlbumRange, OneTransferAtATime) {
     EXPECT_TRUE(TransferLock().held());
 }
 
-TEST_F(AlbumRange, ADeleteAsksAndKeepsAlbumsAPlaylistNames) {
+TEST_F(AlbumRange, ADeleteDeletesAtOnceAndKeepsAlbumsAPlaylistNames) {
     FillOurs(kAlbums);
     {
         FileUse use{&PlaylistDetails};
@@ -327,20 +327,11 @@ TEST_F(AlbumRange, ADeleteAsksAndKeepsAlbumsAPlaylistNames) {
         PLA.ID = rt::Decimal<11>(8); // a song of "Twenty" (album 6)
         ASSERT_EQ(PlaylistDetails.Add(), 0);
     }
-    // Answered No: nothing goes.
-    Messages().Push(rt::ButtonNo);
-    EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", "0020"}), ResponseCancelled);
-    const std::vector<std::string> asked = Shown();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Delete Albums and Related Songs: Delete 4 album(s) with file numbers from "
-                        "0010 to 0020 and their 6 song(s)?");
-    EXPECT_EQ(Tool("tdpalbum.tps", "SELECT count(*) FROM records"), "8\n");
-
-    Messages().Push(rt::ButtonYes);
+    // No question first: the one message tells the album a playlist kept.
     EXPECT_EQ(Run(DeleteAlbumsProcess, {"0010", "0020"}), ResponseCompleted);
     const std::vector<std::string> told = Shown();
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[1].find("|0020  Twenty"), std::string::npos) << told[1];
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("in a playlist.|0020  Twenty"), std::string::npos) << told[0];
     EXPECT_EQ(Tool("tdpalbum.tps", "SELECT FileNumber FROM records ORDER BY AlbumID"),
               "0021\n15\n0020\na5\n\n");
     EXPECT_EQ(Tool("tdpdata.tps", "SELECT AlbumID, count(*) FROM records GROUP BY AlbumID"),
@@ -385,14 +376,11 @@ TEST_F(AlbumRange, ADeleteOfManyAlbumsKeepsExactlyThoseAPlaylistNames) {
         TUN.Title = "No album";
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
-    Messages().Push(rt::ButtonYes);
     EXPECT_EQ(Run(DeleteAlbumsProcess, {"m01", "M60"}), ResponseCompleted);
     const std::vector<std::string> told = Shown();
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], "Delete Albums and Related Songs: Delete 60 album(s) with file numbers "
-                       "from m01 to M60 and their 180 song(s)?");
-    EXPECT_NE(told[1].find("in a playlist.|M05  M05|M17  M17|M18  M18|M59  M59"), std::string::npos)
-        << told[1];
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("in a playlist.|M05  M05|M17  M17|M18  M18|M59  M59"), std::string::npos)
+        << told[0];
     EXPECT_EQ(Tool("tdpalbum.tps", "SELECT group_concat(AlbumID) FROM records"), "5,17,18,59,61\n");
     EXPECT_EQ(Tool("tdpdata.tps",
                    "SELECT AlbumID, count(*) FROM records GROUP BY AlbumID ORDER BY AlbumID"),

@@ -208,23 +208,15 @@ TEST_F(AudioFiles, WithoutTheNoReplaceFlagTheRenameLinksAndStillNeverReplaces) {
     RefuseNoReplaceFlag(before);
 }
 
-TEST_F(AudioFiles, DeleteAsksOnceAndRemovesOnlyMatches) {
+TEST_F(AudioFiles, DeleteRemovesOnlyMatchesWithoutAQuestion) {
     Make("Abba - Waterloo.wav", "1");
     Make("ABBA-WATERLOO.MP3", "2");
     Make("Jay-Z - Song.WAV", "3"); // artist 'JAY', title 'Z - SONG': this one matches
     Make("Nobody - Nothing.wav", "4");
     Make("notes.txt", "5");
-    Messages().Push(rt::ButtonNo);
-    Delete();
-    EXPECT_EQ(Listing().size(), 5u);
-    std::vector<std::string> shown = Shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[0].find("Delete these 3 file(s)"), std::string::npos) << shown[0];
-
-    Messages().Push(rt::ButtonYes);
     Delete();
     EXPECT_EQ(Listing(), (std::set<std::string>{"Nobody - Nothing.wav", "notes.txt"}));
-    EXPECT_EQ(Shown().back(), "Status: Process complete.\r3 file(s) deleted.");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Status: Process complete.\r3 file(s) deleted."});
 }
 
 TEST_F(AudioFiles, AMissingFolderIsRefusedAndNothingElseIsTouched) {

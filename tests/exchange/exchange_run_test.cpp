@@ -23,6 +23,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -677,6 +678,17 @@ TEST_F(Loaders, FolderWindowOffersTheLastFolderAndRefusesAMissingOne) {
     EXPECT_EQ(rt::GetIni(SettingsFileName.str(), "Global Settings", "LastDirectoryLoaded"), music);
     ASSERT_EQ(Songs().size(), 1u);
     EXPECT_EQ(Songs()[0].Title.str(), "One");
+}
+
+// A time column reads as a typed time does everywhere: an exported time comes back whole.
+TEST(ImportTimeRule, TextIsATypedTimeAndNumbersStay) {
+    const std::tuple<rt::Long, const char*, rt::Long> cases[] = {
+        {0, "3:45", 22501},     {0, "00:03:45", 22501}, {3, "4:10", 25001},
+        {0, "1:02:03", 372301}, {245, "245", 245},      {0, "", 0},
+        {5, "nonsense", 5},
+    };
+    for (const auto& [stored, text, time] : cases)
+        EXPECT_EQ(tdp::ImportTime(stored, text), time) << text;
 }
 
 } // namespace

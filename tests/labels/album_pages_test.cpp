@@ -316,6 +316,8 @@ protected:
         QPrinter& p = rt::ProgramPrinter();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf_.filePath("pages.pdf"));
+        // Each print names its file.
+        dialogs_.Push({true, pdf_.filePath("pages.pdf").toStdString()});
     }
     void TearDown() override {
         SetPreviewHook(previous_);
@@ -342,6 +344,7 @@ protected:
     size_t pages_ = 0;
     PreviewHook previous_;
     QTemporaryDir pdf_;
+    rt::ScriptedDialogs dialogs_;
 };
 
 TEST_F(AlbumReports, NoAlbumInTheBufferIsAnError) {

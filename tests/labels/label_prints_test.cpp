@@ -13,6 +13,7 @@
 #include "reports/report_frame.h"
 #include "runtime/data/view.h"
 #include "runtime/print/page_painter.h"
+#include "runtime/print/text_measure.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
@@ -109,11 +110,16 @@ TEST_F(LabelPages, TheCdPageStandsWhereDesigned) {
     ExpectAt(titles[1], {401, 73, 5385, -1}, "inlay title");
     EXPECT_EQ(titles[1]->font->points, 36);
     EXPECT_TRUE(titles[1]->font->bold);
+    // Each spine lies across its strip, between the inlay's outline and the fold.
     const auto spines = Items(page, ItemKind::Text, "Spine Line");
     ASSERT_EQ(spines.size(), 2u);
-    ExpectAt(spines[0], {0, 94, 338, 4594}, "left spine");
+    ExpectAt(spines[0], {spines[0]->rect.x - kArea, 94, -1, 4594}, "left spine");
+    EXPECT_GT(spines[0]->rect.x, 109 + kArea);
+    EXPECT_LT(spines[0]->rect.x + spines[0]->rect.w, 359 + kArea);
     EXPECT_EQ(spines[0]->rotation, 90);
-    ExpectAt(spines[1], {5818, 115, 438, 4594}, "right spine");
+    ExpectAt(spines[1], {spines[1]->rect.x - kArea, 115, -1, 4594}, "right spine");
+    EXPECT_GT(spines[1]->rect.x, 5807 + kArea);
+    EXPECT_LT(spines[1]->rect.x + spines[1]->rect.w, 6047 + kArea);
     EXPECT_EQ(spines[1]->rotation, 270);
     const auto back = Items(page, ItemKind::Text, "Back cover words");
     ASSERT_EQ(back.size(), 1u);
@@ -204,10 +210,10 @@ TEST_F(LabelPages, SpinesJustifyAlongTheirReadingDirection) {
         const Page page = CdPage();
         for (const Item* spine : Items(page, ItemKind::Text, "Spine Line"))
             EXPECT_EQ(spine->align, c.align) << c.justification;
-        // Columns of 1/100 inch: the left spine lies within x 25 to 59, the
-        // right one within 607 to 651.
+        // Columns of 1/100 inch: the left spine lies within x 36 to 61, the
+        // right one within 606 to 630.
         for (const auto& [where, from, to, top, bottom] :
-             {std::tuple{c.left, 25, 59, 34, 494}, std::tuple{c.right, 607, 651, 36, 496}}) {
+             {std::tuple{c.left, 36, 61, 34, 494}, std::tuple{c.right, 606, 630, 36, 496}}) {
             const auto [first, last] = InkAlong(page, from, to);
             ASSERT_GE(first, 0) << c.justification;
             const int middle = (top + bottom) / 2;
@@ -222,6 +228,75 @@ TEST_F(LabelPages, SpinesJustifyAlongTheirReadingDirection) {
             }
         }
     }
+}
+
+// The columns (1/100 inch) holding ink of the page's texts within columns [fromX, toX) and
+// rows [fromY, toY); {-1, -1} when there is none.
+std::pair<int, int> InkAcross(const Page& page, int fromX, int toX, int fromY, int toY) {
+    QImage img(page.paper.width / 10, page.paper.height / 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        Page texts = page;
+        std::erase_if(texts.items, [](const Item& it) { return it.kind != ItemKind::Text; });
+        rt::print::PaintPage(p, texts, 0.1);
+    }
+    int first = -1, last = -1;
+    for (int x = fromX; x < toX; ++x)
+        for (int y = fromY; y < toY; ++y)
+            if (qGray(img.pixel(x, y)) < 160) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// A spine's text never crosses the inlay's outline or its fold, in the design's font or a
+// favourite font too big for the strip (which cuts it at the strip's edges).
+TEST_F(LabelPages, SpineTextStaysBetweenTheOutlineAndTheFold) {
+    LAB.CDTITLE = "";
+    LAB.CDCoverText = "";
+    LAB.CDSPINE = "Disc Album - Disc Artist";
+    tdp::FileUse use{&Fonts};
+    use.Open();
+    Fonts.Clear();
+    FON.FONTID = 4;
+    FON.TYPEFACE = "Arial";
+    FON.SIZE = "28";
+    FON.STYLE = "700";
+    ASSERT_EQ(Fonts.Add(), 0);
+    for (rt::Long font : {0, 4}) {
+        LAB.CDSPINEFONTID = font;
+        const Page page = CdPage();
+        // The strips on the paper: x 359 to 609 and 6057 to 6297, rows 34 to 498.
+        const auto [leftFirst, leftLast] = InkAcross(page, 0, 300, 34, 498);
+        ASSERT_GE(leftFirst, 0) << font;
+        EXPECT_GE(leftFirst, 36) << font;
+        EXPECT_LE(leftLast, 60) << font;
+        const auto [rightFirst, rightLast] = InkAcross(page, 320, 850, 34, 498);
+        ASSERT_GE(rightFirst, 0) << font;
+        EXPECT_GE(rightFirst, 606) << font;
+        EXPECT_LE(rightLast, 629) << font;
+    }
+}
+
+// A title too long for its line is set smaller until it fits, never cut inside a word;
+// one that fits keeps the design's size.
+TEST_F(LabelPages, ATitleTooLongForItsLineIsSetSmaller) {
+    const std::string title = "River Se\xC3\xB1orita - Ann Bernard";
+    LAB.CDTITLE = title;
+    const Page page = CdPage();
+    const auto titles = Items(page, ItemKind::Text, title);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0]->font->points, 20) << "the front title fits as designed";
+    EXPECT_LT(titles[1]->font->points, 36);
+    EXPECT_GE(titles[1]->font->points, 24);
+    for (const Item* t : titles)
+        EXPECT_LE(rt::print::TextWidth(*t->font, t->text), t->rect.w);
+    EXPECT_NEAR(titles[1]->rect.x, 401 + kArea, 4);
+    EXPECT_NEAR(titles[1]->rect.w, 5385, 4);
 }
 
 TEST_F(LabelPages, FavouriteFontsAndJustificationsComeFromTheDesign) {
@@ -333,6 +408,8 @@ protected:
         QPrinter& p = rt::ProgramPrinter();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf_.filePath("label.pdf"));
+        // Each print names its file.
+        dialogs_.Push({true, pdf_.filePath("label.pdf").toStdString()});
     }
     void TearDown() override {
         SetPreviewHook(previous_);
@@ -370,6 +447,7 @@ protected:
     std::vector<Page> shown_;
     PreviewHook previous_;
     QTemporaryDir pdf_;
+    rt::ScriptedDialogs dialogs_;
 };
 
 TEST_F(LabelPrints, APreviewWritesThePictureDefaultsIntoTheBuffer) {
@@ -414,6 +492,24 @@ TEST_F(LabelPrints, PrintInThePreviewPrintsTheUnsavedDesignOnce) {
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains("Unsaved Title")) << text.toStdString();
     EXPECT_TRUE(text.contains("Front panel words"));
+    // Printed under the print's name, not the preview window's.
+    ASSERT_EQ(dialogs_.Asked().size(), 1u);
+    EXPECT_EQ(dialogs_.Asked()[0].value,
+              pdf_.filePath("Tunedeck Pro Compact Disc Label.pdf").toStdString());
+    EXPECT_TRUE(PdfText(pdf, {"pdfinfo"})
+                    .contains(QRegularExpression("Title:\\s+Tunedeck Pro Compact Disc Label\\n")));
+}
+
+// With nothing to print to, Print in the preview warns in words, as a report does.
+TEST_F(LabelPrints, PrintInThePreviewWithoutAPrinterWarnsInWords) {
+    rt::ProgramPrinter().setOutputFileName({});
+    answer_ = 1;
+    Messages().Push(rt::ButtonNo);
+    EXPECT_EQ(Run(PreviewCDLabel), ResponseCancelled);
+    ASSERT_FALSE(Messages().Asked().empty());
+    EXPECT_EQ(Messages().Asked()[0].caption, "WARNING!");
+    EXPECT_NE(Messages().Asked()[0].text.find("No DEFAULT Printer"), std::string::npos)
+        << Messages().Asked()[0].text;
 }
 
 TEST_F(LabelPrints, ThePrintReadsTheStoredDesign) {

@@ -6,11 +6,15 @@
 #include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/base/message.h"
+#include "runtime/print/print_file.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/runtime/ui/ui_harness.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -96,6 +100,11 @@ protected:
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(file);
     }
+    // Printing to a file as PDF, the next print's file named `file` when it asks.
+    void PrintsTo(const QString& file, rt::ScriptedDialogs* dialogs = nullptr) {
+        SetPrinterFile(file);
+        (dialogs ? *dialogs : dialogs_).Push({true, file.toStdString()});
+    }
 
     rt::Long Run(ReportJob& job, std::function<void()> user = {}) {
         rt::Long response = 0;
@@ -166,7 +175,10 @@ TEST_F(FrameTest, PreviewSources) {
         previewed_ = {};
         messages_.ClearAsked();
         const QString pdf = dir_.filePath(QString("source%1.pdf").arg(&c - cases));
-        SetPrinterFile(pdf);
+        if (c.opened && !c.previewed)
+            PrintsTo(pdf);
+        else
+            SetPrinterFile(pdf);
         if (c.answer >= 0)
             messages_.Push(c.answer);
         tdp::ReportPreviewFlag = c.flag;
@@ -212,6 +224,7 @@ TEST_F(FrameTest, TheQuestionIsAskedOnce) {
 }
 
 TEST_F(FrameTest, CompleteRunPreviewsAndPrintsWhenAsked) {
+    PrintsTo(dir_.filePath("out.pdf"));
     previewed_.answer = 1;
     auto job = Job(25, true);
     EXPECT_EQ(Run(job), 1);
@@ -306,18 +319,63 @@ protected:
     }
 };
 
-TEST_F(PrintFromPreviewTest, WritesThePdfFileChosenInPrintSetup) {
-    const QString pdf = dir_.filePath("songs.pdf");
+// Print Setup chooses printing to a file; each print then offers a file named after the
+// report in the folder last printed to, and the PDF carries the report's title.
+TEST_F(PrintFromPreviewTest, EachPrintToAFileOffersItsOwnName) {
+    const QString setUp = dir_.filePath("chosen/songs.pdf");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("chosen"));
     SetPrinterFile({});
-    dialogs_.Push({true, pdf.toStdString()});
+    dialogs_.Push({true, setUp.toStdString()});
     uitest::RunProgram([] { EXPECT_TRUE(rt::PrinterSetupDialog()); });
+    const QString offered = dir_.filePath("chosen/Numbers.pdf");
+    dialogs_.Push({true, offered.toStdString()});
 
     EXPECT_EQ(PrintFromPreview([](rt::Window* preview) { EXPECT_FALSE(preview); }), 1);
-    const QString text = PdfText(pdf);
+    ASSERT_EQ(dialogs_.Asked().size(), 2u);
+    EXPECT_EQ(dialogs_.Asked()[1].kind, rt::DialogKind::FileSave);
+    EXPECT_EQ(dialogs_.Asked()[1].value, offered.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(setUp)) << "the set-up's file is no print's";
+    const QString text = PdfText(offered);
     EXPECT_TRUE(text.contains("Numbers Listed")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Nº 1\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Nº 25")) << text.toStdString();
+    QProcess info;
+    info.start("pdfinfo", {offered});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Title:\\s+Numbers\\n")));
     EXPECT_TRUE(Asked().empty());
+
+    // The next print is offered beside the last one.
+    const QString second = dir_.filePath("chosen/Numbers (2).pdf");
+    dialogs_.Push({true, second.toStdString()});
+    EXPECT_EQ(PrintFromPreview([](rt::Window* preview) { EXPECT_FALSE(preview); }), 1);
+    ASSERT_EQ(dialogs_.Asked().size(), 3u);
+    EXPECT_EQ(dialogs_.Asked()[2].value, offered.toStdString());
+    EXPECT_TRUE(QFileInfo::exists(second));
+}
+
+// Cancelling the file's name prints nothing and says nothing.
+TEST_F(FrameTest, ACancelledFileNamePrintsNothing) {
+    SetPrinterFile(dir_.filePath("out.pdf"));
+    auto job = Job(5, false);
+    Run(job);
+    ASSERT_EQ(dialogs_.Asked().size(), 1u);
+    EXPECT_EQ(dialogs_.Asked()[0].value, dir_.filePath("Numbers.pdf").toStdString());
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST(PrintFileName, TitlesBecomeFileNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Songs by Artist", "Songs by Artist.pdf"},
+        {"Tunedeck Pro Compact Disc Label", "Tunedeck Pro Compact Disc Label.pdf"},
+        {"AC/DC: Back?", "AC-DC- Back-.pdf"},
+        {"  ", "Print.pdf"},
+        {"..hidden", "hidden.pdf"},
+        {"", "Print.pdf"},
+    };
+    for (const auto& [title, file] : cases)
+        EXPECT_EQ(rt::print::PrintFileName(title), file) << title;
 }
 
 // Nothing to print to: the warning's Yes offers Print Setup, where a file can
@@ -341,8 +399,10 @@ TEST_F(PrintFromPreviewTest, NoPrinterOffersPrintSetupToPrintToAFile) {
         messages_.ClearAsked();
         messages_.Push(c.warning);
         rt::ScriptedDialogs dialogs;
-        if (c.setUp)
+        if (c.setUp) {
             dialogs.Push({true, pdf.toStdString()});
+            dialogs.Push({true, pdf.toStdString()}); // the print's own file
+        }
         const rt::Long response = PrintFromPreview([&](rt::Window* preview) {
             EXPECT_EQ(preview != nullptr, !c.printed);
             if (preview)
@@ -351,7 +411,7 @@ TEST_F(PrintFromPreviewTest, NoPrinterOffersPrintSetupToPrintToAFile) {
         EXPECT_EQ(response, c.printed ? 1 : 2);
         ASSERT_EQ(messages_.Asked().size(), 1u);
         EXPECT_EQ(messages_.Asked()[0].caption, "WARNING!");
-        EXPECT_EQ(dialogs.Asked().size(), c.warning == rt::ButtonYes ? 1u : 0u);
+        EXPECT_EQ(dialogs.Asked().size(), c.warning != rt::ButtonYes ? 0u : c.setUp ? 2u : 1u);
         EXPECT_EQ(QFileInfo::exists(pdf), c.printed);
         if (c.printed)
             EXPECT_TRUE(PdfText(pdf).contains("Nº 25"));
@@ -359,14 +419,14 @@ TEST_F(PrintFromPreviewTest, NoPrinterOffersPrintSetupToPrintToAFile) {
 }
 
 TEST_F(PrintFromPreviewTest, FailureIsReportedAndThePreviewStaysForAnotherTry) {
-    SetPrinterFile(dir_.filePath("no such folder/out.pdf"));
+    PrintsTo(dir_.filePath("no such folder/out.pdf"));
     const QString good = dir_.filePath("second try.pdf");
     bool stayed = false;
     const rt::Long response = PrintFromPreview([&](rt::Window* preview) {
         stayed = preview != nullptr;
         if (!preview)
             return;
-        SetPrinterFile(good);
+        PrintsTo(good);
         uitest::Click(preview, 1);
         uitest::WaitFor([] { return !uitest::Titled("Report Preview"); }, "preview closed");
     });
@@ -380,7 +440,7 @@ TEST_F(PrintFromPreviewTest, FailureIsReportedAndThePreviewStaysForAnotherTry) {
 }
 
 TEST_F(FrameTest, FailedDirectPrintIsReported) {
-    SetPrinterFile(dir_.filePath("no such folder/out.pdf"));
+    PrintsTo(dir_.filePath("no such folder/out.pdf"));
     auto job = Job(5, false);
     Run(job);
     ASSERT_EQ(messages_.Asked().size(), 1u);
@@ -392,7 +452,7 @@ TEST_F(FrameTest, APrintToAFullDiskIsToldWithItsReasonAndLeavesNoFile) {
     // The file Print Setup chose sits on a disk that is always full.
     const QString full = dir_.filePath("full.pdf");
     ASSERT_TRUE(QFile::link("/dev/full", full));
-    SetPrinterFile(full);
+    PrintsTo(full);
     auto job = Job(25, false);
     Run(job);
     EXPECT_EQ(Asked(), std::vector<std::string>{"The report could not be printed to " +

@@ -233,7 +233,7 @@ TEST_F(FrameTest, MenuItemsStartTheirProceduresOnThreadsOfTheirOwn) {
             rt::Post(rt::Event::Accepted, c.command, FrameThread);
             WaitFor([&] { return runs.size() > before; }, c.procedure);
         }
-        // A procedure not built yet says so in a child window of its own.
+        // A procedure nothing registered says so in a child window of its own.
         rt::Post(rt::Event::Accepted, MenuQuickCompilation, FrameThread);
         if (WaitFor([] { return Titled("AddCompilation") != nullptr; }, "the placeholder")) {
             rt::Window* w = Titled("AddCompilation");

@@ -252,7 +252,7 @@ TEST_F(SongForm, AddModeSendsANewSongToTheFormOrAWizard) {
         {"ask, compilation chosen", "A", "", kAddModeCompilation, "AddCompilation"},
         {"ask, single artist chosen", "A", "", kAddModeSingle, "AddSingleArtist"},
         {"ask, normal chosen", "A", "", kAddModeNormal, ""},
-        {"ask, closed without choosing: the form", "A", "", -1, ""},
+        {"ask, closed without choosing: the compilation wizard", "A", "", -1, "AddCompilation"},
         {"ask, but the song has a title: the form", "A", "Intro", 0, ""},
     };
     for (const Case& c : cases) {
@@ -310,6 +310,50 @@ TEST_F(SongForm, AddModeSendsANewSongToTheFormOrAWizard) {
         EXPECT_EQ(response, ResponseCancelled);
         EXPECT_TRUE(Songs().empty()) << "no reserving record is left behind";
     }
+}
+
+// Each field tells what it holds when the pointer rests on it.
+TEST_F(SongForm, FieldsCarryTheirTips) {
+    const std::pair<int, const char*> tips[] = {
+        {kSongArtist, "Artist"},
+        {kSongTitle, "Title"},
+        {kSongAlbum, "Album"},
+        {kSongMedia, "Media"},
+        {kSongTime, "Time"},
+        {kSongFileNumber, "File Number"},
+        {kSongRelease, "Release"},
+        {kSongCategory, "Category"},
+        {kSongTrack, "Track"},
+        {kSongSide, "Side / Disc"},
+        {kSongBpm, "Beats Per Minute (BPM)"},
+        {kSongChart, "Chart"},
+        {kSongMix, "Mix or version specific information"},
+        {kSongStyle, "Style"},
+        {kSongInOut, "In/Out information"},
+        {kSongSkips, "Skips"},
+        {kSongEndType, "Type of ending"},
+        {kSongRecording, "Recording Information (Engineer, Producer, Etc)"},
+        {kSongComposer, "Composer"},
+        {kSongPerformance, "Performance Notes"},
+        {kSongInfo1, "Addition Information (1)"},
+        {kSongInfo2, "Addition Information (2)"},
+        {kSongInfo3, "Addition Information (3)"},
+        {kSongNotes, "Notes"},
+        {kSongWav, "WAV File"},
+        {kSongWavBrowse, "Browse and select"},
+    };
+    AddSong({1, "A", "T", "", 0, 1, 1});
+    Call(
+        ChangeRequest,
+        [&](rt::Window* w) {
+            for (const auto& [control, tip] : tips) {
+                QWidget* widget = w->Widget(control);
+                ASSERT_NE(widget, nullptr) << tip;
+                EXPECT_EQ(widget->toolTip().toStdString(), tip);
+            }
+            Click(w, kSongCancel);
+        },
+        1);
 }
 
 // ---- a new song ------------------------------------------------------------------------------
@@ -554,15 +598,16 @@ TEST_F(SongForm, ATypedNumberOutOfRangeGetsTheRangeWarning) {
     EXPECT_EQ(Songs().at(0).TrackNumber, 3) << "nothing was written";
 }
 
-TEST_F(SongForm, TimeAboveTwoHoursIsReadAsMinutesAndSeconds) {
+// The same text means the same duration here as in every other form.
+TEST_F(SongForm, TwoNumbersAreMinutesAndSecondsThreeAreReadAsWritten) {
     struct Case {
         const char* typed;
         rt::Long stored;
     };
     const Case cases[] = {
-        {"3:45:00", rt::TimeFromHms(0, 3, 45)},
-        {"1:30:00", rt::TimeFromHms(1, 30, 0)},
-        {"2:00:00", rt::TimeFromHms(2, 0, 0)},
+        {"3:45", rt::TimeFromHms(0, 3, 45)},    {"1:30", rt::TimeFromHms(0, 1, 30)},
+        {"0:04:10", rt::TimeFromHms(0, 4, 10)}, {"3:45:00", rt::TimeFromHms(3, 45, 0)},
+        {"2:30:00", rt::TimeFromHms(2, 30, 0)},
     };
     AddSong({1, "A", "T", "", 0, 1, 1});
     for (const Case& c : cases) {

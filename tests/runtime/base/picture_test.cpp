@@ -242,7 +242,21 @@ TEST_F(Pictures, TimesAreReadFromTheLeftOrRefused) {
     };
     const Case cases[] = {
         {"t4", "00:03:25", 20501},
-        {"T4", "3:45", rt::TimeFromHms(3, 45, 0)},
+        // Two numbers under a duration picture are minutes and seconds, as a song's length
+        // is written; three are read as written; a clock picture or AM/PM takes hours.
+        {"T4", "3:45", rt::TimeFromHms(0, 3, 45)},
+        {"t4b", "4:10", rt::TimeFromHms(0, 4, 10)},
+        {"t4b", "0:04:10", rt::TimeFromHms(0, 4, 10)},
+        {"t4b", "3:45:00", rt::TimeFromHms(3, 45, 0)},
+        {"t4b", "4 10", rt::TimeFromHms(0, 4, 10)},
+        {"t4b", "410", rt::TimeFromHms(0, 4, 10)},
+        {"t4", "-3:45", 1 - 22500},
+        {"t5", "1730", rt::TimeFromHms(0, 17, 30)},
+        {"t4", "4:10 PM", rt::TimeFromHms(16, 10, 0)},
+        {"t1", "3:45", rt::TimeFromHms(3, 45, 0)},
+        {"t3", "3:45", rt::TimeFromHms(3, 45, 0)},
+        {"t4", "59:59", rt::TimeFromHms(0, 59, 59)},
+        {"t4b", "4:60", kRefused},
         {"t4", "17:30:05", rt::TimeFromHms(17, 30, 5)},
         {"t4", "25:10:00", rt::TimeFromHms(25, 10, 0)},
         {"t1", "9", rt::TimeFromHms(9, 0, 0)},
