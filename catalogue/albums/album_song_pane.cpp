@@ -1,3 +1,4 @@
+// The song pane beside the album list of "Browse Albums and Songs".
 #include "catalogue/albums/album_song_pane.h"
 
 #include "core/calling.h"

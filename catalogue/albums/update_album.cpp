@@ -1,3 +1,4 @@
+// The album form: one album with the live list of its songs.
 #include "catalogue/albums/update_album.h"
 
 #include "catalogue/albums/album_songs.h"

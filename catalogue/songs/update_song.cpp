@@ -1,3 +1,4 @@
+// The song form and the add-mode choice it may ask for first.
 #include "catalogue/songs/update_song.h"
 
 #include "catalogue/songs/update_song_parts.h"

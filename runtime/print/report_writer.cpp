@@ -1,3 +1,4 @@
+// The page flow of a report run: bands in, pages out.
 #include "runtime/print/report_writer.h"
 
 #include "runtime/base/picture.h"
