@@ -35,6 +35,18 @@ function(tdp_folder_face face folder)
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${face}/${folder} SYMBOLIC)
 endfunction()
 
+# Refuses a parent-relative include ("../x.h"): it reaches a header by the file tree and so
+# gets past the faces.
+function(tdp_refuse_relative_includes)
+  foreach(file ${ARGN})
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+    if(hits)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${file}: a parent-relative include (${hits}); "
+                          "include the header from the repository root through its library's face")
+    endif()
+  endforeach()
+endfunction()
+
 # tdp_library(<name> SOURCES ... [HEADERS ...] [INTERNAL ...] [DEPS ...])
 # One static library per folder. Its public headers are HEADERS, by default every header of
 # the folder; the INTERNAL ones are the library's own: its sources reach them, no other
@@ -48,6 +60,7 @@ function(tdp_library name)
   if(ARG_INTERNAL)
     list(REMOVE_ITEM ARG_HEADERS ${ARG_INTERNAL})
   endif()
+  tdp_refuse_relative_includes(${ARG_SOURCES} ${ARG_HEADERS} ${ARG_INTERNAL})
   tdp_face(${TDP_FACES}/${name} ${ARG_HEADERS})
   tdp_face(${TDP_FACES}/${name}.internal ${ARG_INTERNAL})
   target_include_directories(${name}
@@ -67,6 +80,7 @@ tdp_folder_face(${TDP_FACES}/tests tests)
 function(tdp_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INTERNALS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tdp_refuse_relative_includes(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${TDP_FACES}/tests)
   foreach(library ${ARG_INTERNALS})
