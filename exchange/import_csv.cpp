@@ -252,7 +252,7 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
     std::int64_t line = 0;
     bool stop = false;
     ProgressMember m;
-    m.name = "ImportSongsCSV";
+    m.name = tdp::kImportSongsCSV;
     m.title = "Importing Records";
     m.countBy = CountBy::Bytes;
     m.uses = {&Tunedeck, &Categories};

@@ -47,7 +47,7 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
     names_->Bind("ALB:AlbumID", rt::NameKind::Number(),
                  [this] { return rt::Value(static_cast<std::int64_t>(ShownAlbum())); });
     BrowseMember& m = member_;
-    m.name = "BrowseAlbumsAndSongs";
+    m.name = tdp::kBrowseAlbumsAndSongs;
     m.file = &Tunedeck;
     m.listNumber = 9;
     m.names = names_.get();

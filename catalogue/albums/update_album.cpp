@@ -488,7 +488,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateAlbum";
+        m.name = tdp::kUpdateAlbum;
         m.file = &Album;
         m.title = "Update Album";
         m.width = 460;

@@ -258,7 +258,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateSong";
+        m.name = tdp::kUpdateSong;
         m.file = &Tunedeck;
         m.title = "Update the Tunedeck Database";
         m.width = 300;
