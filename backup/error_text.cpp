@@ -1,3 +1,4 @@
+// The texts of the zip kit's error numbers and the backup runs' error box.
 #include "backup/error_text.h"
 
 #include "runtime/base/text.h"

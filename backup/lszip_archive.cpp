@@ -1,3 +1,4 @@
+// The backup programs' archive object over the zip kit.
 #include "backup/lszip_archive.h"
 
 #include "backup/data_file_guard.h"

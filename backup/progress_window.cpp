@@ -1,3 +1,4 @@
+// The progress window of a backup, test or restore run.
 #include "backup/progress_window.h"
 
 #include "backup/lszip_archive.h"

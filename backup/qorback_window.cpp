@@ -1,3 +1,4 @@
+// QORBack's "Backup / Restore" window and its runs.
 #include "backup/qorback_window.h"
 
 #include "backup/data_file_guard.h"

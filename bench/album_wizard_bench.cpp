@@ -6,7 +6,7 @@
 #include "bench/catalogue_gen.h"
 #include "catalogue/albums/album_songs.h"
 #include "core/files.h"
-#include "entry/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_album.h"
 #include "runtime/base/message.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// What the benchmark sets share: options, working folder, timing and generated songs.
 #include "bench/catalogue_gen.h"
 
 #include "core/files.h"

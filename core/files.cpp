@@ -1,3 +1,4 @@
+// The catalogue's data files: record layouts, keys and file objects.
 #include "core/files.h"
 
 namespace {

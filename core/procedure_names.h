@@ -1,13 +1,12 @@
 // The names procedures are started and called by, each a checked constant.
 //
-// Every name lives on one of two lists: the procedures the program has (each area registers
-// its own, see RegisterProcedures), and the names kept callable without a procedure, which
-// answer "not available" when called (none at present). A name written in the program
-// (kBrowseSongs, or a literal "BrowseSongs" handed to a call) is checked against the lists
-// when it is compiled: a misspelt one does not compile.
+// Every name stands once on the list below: X marks a procedure the program starts or calls
+// by name (each area registers its own, see RegisterProcedures); D one that the program only
+// calls directly, whose name keys its window's settings and the records it keeps. A name
+// written in the program (kBrowseSongs, or a literal "BrowseSongs" handed to a call) is
+// checked against the list when it is compiled: a misspelt one does not compile.
 #pragma once
 
-#include <array>
 #include <concepts>
 #include <cstddef>
 #include <string>
@@ -15,159 +14,172 @@
 
 namespace tdp {
 
-inline constexpr std::string_view kProcedureNames[] = {
-    // songs
-    "BrowseSongs",
-    "UpdateSong",
-    "SelectAddMode",
-    // albums
-    "BrowseAlbums",
-    "BrowseAlbumsAndSongs",
-    "UpdateAlbum",
-    "SelectAlbum",
-    "SelectFileNumber",
-    // playlists
-    "BrowsePlayLists",
-    "UpdatePlaylist",
-    "UpdatePlaylistDetails",
-    "UpdateChart",
-    "GeneratePlaylist",
-    // lookup lists: categories, media formats, tips
-    "BrowseCategories",
-    "BrowseMedia",
-    "BrowseTDPTips",
-    "UpdateCategories",
-    "UpdateMedia",
-    "UpdateTDPTips",
-    // explorer views
-    "XploreSongs",
-    "XploreAlbums",
-    // housekeeping
-    "CreateAlbumsFromSongs",
-    "TestLinkIntegrity",
-    "CalculateAlbumTimes",
-    "ConvertSongDates",
-    "ConvertAlbumDates",
-    "SetSideDiscToOne",
-    "PadSongFileNumbers",
-    "PadAlbumFileNumbers",
-    "FileManager",
-    // exchange: CSV files, the clipboard and folder loaders
-    "ExportSongsCSV",
-    "ExportAlbumsCSV",
-    "ImportSongsCSV",
-    "LoadSongsFromClipboard",
-    "LoadFromClipboard",
-    "LoadFromDirectory",
-    "PutSongsOnClipboard",
-    // exchange: other catalogues, the range delete, audio files
-    "ImportAlbumsSelection",
-    "ExportAlbumsSelection",
-    "DeleteAlbumsSelection",
-    "RenameWAVMP3Files",
-    "DeleteWAVMP3Files",
-    // reports: the song lists
-    "ReportSongsByArtist",
-    "ReportSongsByArtistBrief",
-    "ReportSongsByAlbum",
-    "ReportSongsByAlbumBrief",
-    "ReportSongsByTitle",
-    "ReportSongsByTitleBrief",
-    "ReportSongsByMedia",
-    "ReportSongsByMediaBrief",
-    "ReportSongsByBPM",
-    "ReportSongsByBPMBrief",
-    "ReportSongsByUDK",
-    "ReportSongsByUDKBrief",
-    "ReportSongsByChartNumber",
-    "ReportSongsByChartNumberBrief",
-    "ReportSongsByCategory",
-    "ReportSongsByCategoryBrief",
-    // reports: the album lists and the query reports
-    "ReportAlbumsByArtist",
-    "ReportAlbumsByArtistBrief",
-    "ReportAlbumsByAlbum",
-    "ReportAlbumsByAlbumBrief",
-    "ReportAlbumsByFileNumber",
-    "ReportAlbumsByFileNumberBrief",
-    "ReportAlbumsByCategory",
-    "ReportAlbumsByCategoryBrief",
-    "ReportAlbumsWithSongs",
-    "ReportPaperSaverByArtist",
-    "ReportPaperSaverByTitle",
-    "ReportDJLog",
-    "ReportSongsOfAlbum",
-    // reports: the playlist reports and the report wizard's
-    "ReportPlaylist",
-    "ReportTop40",
-    "ReportWizardAlbums",
-    "ReportWizardSongs",
-    "ReportWizardPlaylist",
-    // labels
-    "BrowseLabels",
-    "LabelWizard",
-    "PrintCDLabel",
-    "PreviewCDLabel",
-    "CDBinderPages",
-    "ReportCDFlapPages",
-    // the shell: the frame's own windows
-    "AboutBox",
-    "SplashWindow",
-    "SetupWizard",
-    "Preferences",
-    // the disc submission
-    "CDDBSubmissionWizard",
-    // album entry: the quick-add windows and their track forms
-    "AddSingleArtist",
-    "AddCompilation",
-    "UpdateAddWizardNoArtist",
-    "UpdateAddWizard",
-    // album entry: the album wizards
-    "AlbumWizard",
-    "CDDBWizard",
-    "ToolMultiCompilationWizard",
-    // the CD player
-    "IntegratedCDPlayer",
-    // the report designer's layout editor
-    "THEREPORTDESIGNER",
-    // the report designer's designed reports
-    "DesignedSongsByArtist",
-    "DesignedSongsByTitle",
-    "DesignedSongsByAlbum",
-    "DesignedSongsByMedia",
-    "DesignedSongsByCategory",
-    "DesignedSongsByChartNumber",
-    "DesignedSongsByUDK",
-    "DesignedSongsByBPM",
-    "DesignedSongsByMix",
-    "DesignedAlbumsByAlbum",
-    "DesignedAlbumsByArtist",
-    "DesignedAlbumsByFileNumber",
-    "DesignedAlbumsByCategory",
-    "DesignedAlbumsByCategoryArtist",
-    "DesignedCDCovers",
-    "DesignedPlaylistDetails",
-    "DesignedPlaylists",
-    "DesignedCategories",
-    "DesignedMediaTypes",
-    "SelectPlaylistMaster",
-};
+#define TDP_PROCEDURE_NAMES(X, D) \
+    /* songs */ \
+    X(BrowseSongs) \
+    X(UpdateSong) \
+    X(SelectAddMode) \
+    /* albums */ \
+    X(BrowseAlbums) \
+    X(BrowseAlbumsAndSongs) \
+    X(UpdateAlbum) \
+    X(SelectAlbum) \
+    X(SelectFileNumber) \
+    /* playlists */ \
+    X(BrowsePlayLists) \
+    X(UpdatePlaylist) \
+    X(UpdatePlaylistDetails) \
+    X(UpdateChart) \
+    X(GeneratePlaylist) \
+    /* lookup lists: categories, media formats, tips */ \
+    X(BrowseCategories) \
+    X(BrowseMedia) \
+    X(BrowseTDPTips) \
+    X(UpdateCategories) \
+    X(UpdateMedia) \
+    X(UpdateTDPTips) \
+    /* explorer views */ \
+    X(XploreSongs) \
+    X(XploreAlbums) \
+    /* housekeeping */ \
+    X(CreateAlbumsFromSongs) \
+    X(TestLinkIntegrity) \
+    X(CalculateAlbumTimes) \
+    X(ConvertSongDates) \
+    X(ConvertAlbumDates) \
+    X(SetSideDiscToOne) \
+    X(PadSongFileNumbers) \
+    X(PadAlbumFileNumbers) \
+    X(FileManager) \
+    /* exchange: CSV files, the clipboard and folder loaders */ \
+    X(ExportSongsCSV) \
+    X(ExportAlbumsCSV) \
+    X(ImportSongsCSV) \
+    X(LoadSongsFromClipboard) \
+    X(LoadFromClipboard) \
+    X(LoadFromDirectory) \
+    X(PutSongsOnClipboard) \
+    /* exchange: other catalogues, the range delete, audio files */ \
+    X(ImportAlbumsSelection) \
+    X(ExportAlbumsSelection) \
+    X(DeleteAlbumsSelection) \
+    X(RenameWAVMP3Files) \
+    X(DeleteWAVMP3Files) \
+    /* reports: the song lists */ \
+    X(ReportSongsByArtist) \
+    X(ReportSongsByArtistBrief) \
+    X(ReportSongsByAlbum) \
+    X(ReportSongsByAlbumBrief) \
+    X(ReportSongsByTitle) \
+    X(ReportSongsByTitleBrief) \
+    X(ReportSongsByMedia) \
+    X(ReportSongsByMediaBrief) \
+    X(ReportSongsByBPM) \
+    X(ReportSongsByBPMBrief) \
+    X(ReportSongsByUDK) \
+    X(ReportSongsByUDKBrief) \
+    X(ReportSongsByChartNumber) \
+    X(ReportSongsByChartNumberBrief) \
+    X(ReportSongsByCategory) \
+    X(ReportSongsByCategoryBrief) \
+    /* reports: the album lists and the query reports */ \
+    X(ReportAlbumsByArtist) \
+    X(ReportAlbumsByArtistBrief) \
+    X(ReportAlbumsByAlbum) \
+    X(ReportAlbumsByAlbumBrief) \
+    X(ReportAlbumsByFileNumber) \
+    X(ReportAlbumsByFileNumberBrief) \
+    X(ReportAlbumsByCategory) \
+    X(ReportAlbumsByCategoryBrief) \
+    X(ReportAlbumsWithSongs) \
+    X(ReportPaperSaverByArtist) \
+    X(ReportPaperSaverByTitle) \
+    X(ReportDJLog) \
+    X(ReportSongsOfAlbum) \
+    /* reports: the playlist reports and the report wizard's */ \
+    X(ReportPlaylist) \
+    X(ReportTop40) \
+    X(ReportWizardAlbums) \
+    X(ReportWizardSongs) \
+    X(ReportWizardPlaylist) \
+    /* labels */ \
+    X(BrowseLabels) \
+    X(LabelWizard) \
+    X(PrintCDLabel) \
+    X(PreviewCDLabel) \
+    X(CDBinderPages) \
+    X(ReportCDFlapPages) \
+    /* the shell: the frame's own windows */ \
+    X(AboutBox) \
+    X(SplashWindow) \
+    X(SetupWizard) \
+    X(Preferences) \
+    /* the disc submission */ \
+    X(CDDBSubmissionWizard) \
+    /* album entry: the quick-add windows and their track forms */ \
+    X(AddSingleArtist) \
+    X(AddCompilation) \
+    X(UpdateAddWizardNoArtist) \
+    X(UpdateAddWizard) \
+    /* album entry: the album wizards */ \
+    X(AlbumWizard) \
+    X(CDDBWizard) \
+    X(ToolMultiCompilationWizard) \
+    /* the CD player */ \
+    X(IntegratedCDPlayer) \
+    /* the report designer's layout editor */ \
+    X(THEREPORTDESIGNER) \
+    /* the report designer's designed reports */ \
+    X(DesignedSongsByArtist) \
+    X(DesignedSongsByTitle) \
+    X(DesignedSongsByAlbum) \
+    X(DesignedSongsByMedia) \
+    X(DesignedSongsByCategory) \
+    X(DesignedSongsByChartNumber) \
+    X(DesignedSongsByUDK) \
+    X(DesignedSongsByBPM) \
+    X(DesignedSongsByMix) \
+    X(DesignedAlbumsByAlbum) \
+    X(DesignedAlbumsByArtist) \
+    X(DesignedAlbumsByFileNumber) \
+    X(DesignedAlbumsByCategory) \
+    X(DesignedAlbumsByCategoryArtist) \
+    X(DesignedCDCovers) \
+    X(DesignedPlaylistDetails) \
+    X(DesignedPlaylists) \
+    X(DesignedCategories) \
+    X(DesignedMediaTypes) \
+    X(SelectPlaylistMaster) \
+    /* windows the program calls directly, never by name */ \
+    D(UpdateFonts) \
+    D(UpdateFontFreeform) \
+    D(SelectFont) \
+    D(UpdateLabels) \
+    D(DeleteAlbumsProcess) \
+    D(SelectDesign)
 
-// Names callable without a procedure of their own: they answer "not available".
-inline constexpr std::array<std::string_view, 0> kNotAvailableNames{};
+#define TDP_NAME_TEXT(name) #name,
+#define TDP_NO_NAME(name)
+// The names the program registers.
+inline constexpr std::string_view kProcedureNames[] = {TDP_PROCEDURE_NAMES(TDP_NAME_TEXT, TDP_NO_NAME)};
+// The names of procedures called directly.
+inline constexpr std::string_view kDirectProcedureNames[] = {
+    TDP_PROCEDURE_NAMES(TDP_NO_NAME, TDP_NAME_TEXT)};
+#undef TDP_NAME_TEXT
+#undef TDP_NO_NAME
 
-// True when `name` stands on either list.
+// True when `name` stands on the list.
 constexpr bool IsProcedureName(std::string_view name) {
     for (std::string_view known : kProcedureNames)
         if (known == name)
             return true;
-    for (std::string_view known : kNotAvailableNames)
+    for (std::string_view known : kDirectProcedureNames)
         if (known == name)
             return true;
     return false;
 }
 
-// Never defined: a name written in the program that is on neither list calls it while the
+// Never defined: a name written in the program that is not on the list calls it while the
 // name is checked, which stops the compilation there.
 void NotOnTheProcedureLists();
 
@@ -193,115 +205,8 @@ private:
     std::string_view text_;
 };
 
-// songs
-inline constexpr ProcName kBrowseSongs{"BrowseSongs"};
-inline constexpr ProcName kUpdateSong{"UpdateSong"};
-inline constexpr ProcName kSelectAddMode{"SelectAddMode"};
-// albums
-inline constexpr ProcName kBrowseAlbums{"BrowseAlbums"};
-inline constexpr ProcName kBrowseAlbumsAndSongs{"BrowseAlbumsAndSongs"};
-inline constexpr ProcName kUpdateAlbum{"UpdateAlbum"};
-inline constexpr ProcName kSelectAlbum{"SelectAlbum"};
-inline constexpr ProcName kSelectFileNumber{"SelectFileNumber"};
-// playlists
-inline constexpr ProcName kBrowsePlayLists{"BrowsePlayLists"};
-inline constexpr ProcName kUpdatePlaylist{"UpdatePlaylist"};
-inline constexpr ProcName kUpdatePlaylistDetails{"UpdatePlaylistDetails"};
-inline constexpr ProcName kUpdateChart{"UpdateChart"};
-inline constexpr ProcName kGeneratePlaylist{"GeneratePlaylist"};
-// lookup lists
-inline constexpr ProcName kBrowseCategories{"BrowseCategories"};
-inline constexpr ProcName kBrowseMedia{"BrowseMedia"};
-inline constexpr ProcName kBrowseTDPTips{"BrowseTDPTips"};
-inline constexpr ProcName kUpdateCategories{"UpdateCategories"};
-inline constexpr ProcName kUpdateMedia{"UpdateMedia"};
-inline constexpr ProcName kUpdateTDPTips{"UpdateTDPTips"};
-// explorer views
-inline constexpr ProcName kXploreSongs{"XploreSongs"};
-inline constexpr ProcName kXploreAlbums{"XploreAlbums"};
-// housekeeping
-inline constexpr ProcName kCreateAlbumsFromSongs{"CreateAlbumsFromSongs"};
-inline constexpr ProcName kTestLinkIntegrity{"TestLinkIntegrity"};
-inline constexpr ProcName kCalculateAlbumTimes{"CalculateAlbumTimes"};
-inline constexpr ProcName kConvertSongDates{"ConvertSongDates"};
-inline constexpr ProcName kConvertAlbumDates{"ConvertAlbumDates"};
-inline constexpr ProcName kSetSideDiscToOne{"SetSideDiscToOne"};
-inline constexpr ProcName kPadSongFileNumbers{"PadSongFileNumbers"};
-inline constexpr ProcName kPadAlbumFileNumbers{"PadAlbumFileNumbers"};
-inline constexpr ProcName kFileManager{"FileManager"};
-// reports: the song lists
-inline constexpr ProcName kReportSongsByArtist{"ReportSongsByArtist"};
-inline constexpr ProcName kReportSongsByArtistBrief{"ReportSongsByArtistBrief"};
-inline constexpr ProcName kReportSongsByAlbum{"ReportSongsByAlbum"};
-inline constexpr ProcName kReportSongsByAlbumBrief{"ReportSongsByAlbumBrief"};
-inline constexpr ProcName kReportSongsByTitle{"ReportSongsByTitle"};
-inline constexpr ProcName kReportSongsByTitleBrief{"ReportSongsByTitleBrief"};
-inline constexpr ProcName kReportSongsByMedia{"ReportSongsByMedia"};
-inline constexpr ProcName kReportSongsByMediaBrief{"ReportSongsByMediaBrief"};
-inline constexpr ProcName kReportSongsByBPM{"ReportSongsByBPM"};
-inline constexpr ProcName kReportSongsByBPMBrief{"ReportSongsByBPMBrief"};
-inline constexpr ProcName kReportSongsByUDK{"ReportSongsByUDK"};
-inline constexpr ProcName kReportSongsByUDKBrief{"ReportSongsByUDKBrief"};
-inline constexpr ProcName kReportSongsByChartNumber{"ReportSongsByChartNumber"};
-inline constexpr ProcName kReportSongsByChartNumberBrief{"ReportSongsByChartNumberBrief"};
-inline constexpr ProcName kReportSongsByCategory{"ReportSongsByCategory"};
-inline constexpr ProcName kReportSongsByCategoryBrief{"ReportSongsByCategoryBrief"};
-// reports: the album briefs
-inline constexpr ProcName kReportAlbumsByArtistBrief{"ReportAlbumsByArtistBrief"};
-inline constexpr ProcName kReportAlbumsByAlbumBrief{"ReportAlbumsByAlbumBrief"};
-inline constexpr ProcName kReportAlbumsByFileNumberBrief{"ReportAlbumsByFileNumberBrief"};
-inline constexpr ProcName kReportAlbumsByCategoryBrief{"ReportAlbumsByCategoryBrief"};
-// the shell
-inline constexpr ProcName kAboutBox{"AboutBox"};
-inline constexpr ProcName kSplashWindow{"SplashWindow"};
-inline constexpr ProcName kSetupWizard{"SetupWizard"};
-inline constexpr ProcName kPreferences{"Preferences"};
-// album entry
-inline constexpr ProcName kAddSingleArtist{"AddSingleArtist"};
-inline constexpr ProcName kAddCompilation{"AddCompilation"};
-inline constexpr ProcName kUpdateAddWizardNoArtist{"UpdateAddWizardNoArtist"};
-inline constexpr ProcName kUpdateAddWizard{"UpdateAddWizard"};
-
-// CD entry and the album wizards
-inline constexpr ProcName kIntegratedCDPlayer{"IntegratedCDPlayer"};
-inline constexpr ProcName kAlbumWizard{"AlbumWizard"};
-inline constexpr ProcName kCDDBWizard{"CDDBWizard"};
-inline constexpr ProcName kCDDBSubmissionWizard{"CDDBSubmissionWizard"};
-inline constexpr ProcName kToolMultiCompilationWizard{"ToolMultiCompilationWizard"};
-// exchange
-inline constexpr ProcName kImportSongsCSV{"ImportSongsCSV"};
-inline constexpr ProcName kExportSongsCSV{"ExportSongsCSV"};
-inline constexpr ProcName kExportAlbumsCSV{"ExportAlbumsCSV"};
-inline constexpr ProcName kLoadFromDirectory{"LoadFromDirectory"};
-inline constexpr ProcName kLoadFromClipboard{"LoadFromClipboard"};
-inline constexpr ProcName kPutSongsOnClipboard{"PutSongsOnClipboard"};
-inline constexpr ProcName kLoadSongsFromClipboard{"LoadSongsFromClipboard"};
-inline constexpr ProcName kImportAlbumsSelection{"ImportAlbumsSelection"};
-inline constexpr ProcName kExportAlbumsSelection{"ExportAlbumsSelection"};
-inline constexpr ProcName kDeleteAlbumsSelection{"DeleteAlbumsSelection"};
-inline constexpr ProcName kRenameWAVMP3Files{"RenameWAVMP3Files"};
-inline constexpr ProcName kDeleteWAVMP3Files{"DeleteWAVMP3Files"};
-// labels
-inline constexpr ProcName kBrowseLabels{"BrowseLabels"};
-inline constexpr ProcName kLabelWizard{"LabelWizard"};
-inline constexpr ProcName kPrintCDLabel{"PrintCDLabel"};
-inline constexpr ProcName kPreviewCDLabel{"PreviewCDLabel"};
-// reports: the album lists, wizards and designed pages
-inline constexpr ProcName kReportWizardSongs{"ReportWizardSongs"};
-inline constexpr ProcName kReportAlbumsByArtist{"ReportAlbumsByArtist"};
-inline constexpr ProcName kReportAlbumsByAlbum{"ReportAlbumsByAlbum"};
-inline constexpr ProcName kReportAlbumsByFileNumber{"ReportAlbumsByFileNumber"};
-inline constexpr ProcName kReportAlbumsByCategory{"ReportAlbumsByCategory"};
-inline constexpr ProcName kReportAlbumsWithSongs{"ReportAlbumsWithSongs"};
-inline constexpr ProcName kCDBinderPages{"CDBinderPages"};
-inline constexpr ProcName kReportWizardAlbums{"ReportWizardAlbums"};
-inline constexpr ProcName kReportPaperSaverByArtist{"ReportPaperSaverByArtist"};
-inline constexpr ProcName kReportPaperSaverByTitle{"ReportPaperSaverByTitle"};
-inline constexpr ProcName kReportDJLog{"ReportDJLog"};
-inline constexpr ProcName kReportSongsOfAlbum{"ReportSongsOfAlbum"};
-inline constexpr ProcName kReportCDFlapPages{"ReportCDFlapPages"};
-inline constexpr ProcName kReportPlaylist{"ReportPlaylist"};
-inline constexpr ProcName kReportTop40{"ReportTop40"};
-inline constexpr ProcName kReportWizardPlaylist{"ReportWizardPlaylist"};
+#define TDP_NAME_CONSTANT(name) inline constexpr ProcName k##name{#name};
+TDP_PROCEDURE_NAMES(TDP_NAME_CONSTANT, TDP_NAME_CONSTANT)
+#undef TDP_NAME_CONSTANT
 
 } // namespace tdp

@@ -1,3 +1,4 @@
+// Links between the data files, kept consistent when a form changes or deletes a record.
 #include "core/relations.h"
 
 #include "core/files.h"

@@ -1,3 +1,4 @@
+// Program start and the opening of the data files.
 #include "core/start.h"
 
 #include "core/files.h"

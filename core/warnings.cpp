@@ -1,3 +1,4 @@
+// The numbered standard warnings and the kept error they report.
 #include "core/warnings.h"
 
 #include "runtime/base/message.h"

@@ -94,7 +94,7 @@ std::vector<rt::DataFile*> WithDesignFiles(std::vector<rt::DataFile*> files) {
 
 DesignedMember Song(std::string_view name, std::string_view item, const rt::Key& key,
                     std::string_view group, const DesignedPlan& plan) {
-    const bool media = name == "DesignedSongsByMedia";
+    const bool media = name == kDesignedSongsByMedia;
     DesignedMember m{name, item, "Songs", DesignedQuery::Wizard, "Songs", SongDescriptor(media)};
     m.files =
         WithDesignFiles(media ? std::vector<rt::DataFile*>{&Album, &Categories, &Media, &Tunedeck}
@@ -110,7 +110,7 @@ DesignedMember Song(std::string_view name, std::string_view item, const rt::Key&
     m.quickScan = {&Tunedeck, &Album, &Categories};
     if (media)
         m.quickScan.push_back(&Media);
-    m.bindings = SongBindableNames(media, name == "DesignedSongsByCategory");
+    m.bindings = SongBindableNames(media, name == kDesignedSongsByCategory);
     m.readSubject = "Tunedeck";
     return m;
 }
@@ -139,7 +139,7 @@ DesignedMember AlbumMember(std::string_view name, std::string_view item, const r
 }
 
 DesignedMember Covers() {
-    DesignedMember m = Song("DesignedCDCovers", "CD Covers", TUN_KeyAlbumID, "TUN:Album", kPlanA20);
+    DesignedMember m = Song(kDesignedCDCovers, "CD Covers", TUN_KeyAlbumID, "TUN:Album", kPlanA20);
     m.typeName = "Covers";
     m.scope = DesignedScope::Album;
     m.quickScan = {&Tunedeck, &Categories};
@@ -147,7 +147,7 @@ DesignedMember Covers() {
 }
 
 DesignedMember PlaylistDetailsMember() {
-    DesignedMember m{"DesignedPlaylistDetails", "Print Playlist (Details)", "Playlist",
+    DesignedMember m{kDesignedPlaylistDetails, "Print Playlist (Details)", "Playlist",
                      DesignedQuery::None, ""};
     // The song's album is read through the song, so that album names show that album.
     m.files = WithDesignFiles({&Categories, &Tunedeck, &Album, &PlaylistDetails, &PlaylistMaster});
@@ -171,7 +171,7 @@ DesignedMember PlaylistDetailsMember() {
 }
 
 DesignedMember PlaylistsMember() {
-    DesignedMember m{"DesignedPlaylists", "Print Playlists (Descriptions Only)",
+    DesignedMember m{kDesignedPlaylists, "Print Playlists (Descriptions Only)",
                      "Playlist",          DesignedQuery::Ask,
                      "PlaylistMaster",    Descriptor(kPlaylistRows) + DesignFileFieldsDescriptor()};
     m.files = WithDesignFiles({&PlaylistMaster});
@@ -205,38 +205,38 @@ const std::vector<DesignedMember>& Members() {
     static const std::vector<DesignedMember> members = [] {
         std::vector<DesignedMember> v;
         v.push_back(
-            Song("DesignedSongsByArtist", "by Artist", TUN_SongsByArtist, "TUN:Artist", kPlanA20));
+            Song(kDesignedSongsByArtist, "by Artist", TUN_SongsByArtist, "TUN:Artist", kPlanA20));
         v.push_back(
-            Song("DesignedSongsByTitle", "by Title", TUN_SongsByTitle, "TUN:Title", kPlanA20));
+            Song(kDesignedSongsByTitle, "by Title", TUN_SongsByTitle, "TUN:Title", kPlanA20));
         v.push_back(
-            Song("DesignedSongsByAlbum", "by Album", TUN_SongsByAlbum, "TUN:Album", kPlanA20));
+            Song(kDesignedSongsByAlbum, "by Album", TUN_SongsByAlbum, "TUN:Album", kPlanA20));
         v.push_back(
-            Song("DesignedSongsByMedia", "by Media", TUN_SongsByMedia, "TUN:Media", kPlanM));
-        v.push_back(Song("DesignedSongsByCategory", "by Category", TUN_SONGSBYCATEGORY,
+            Song(kDesignedSongsByMedia, "by Media", TUN_SongsByMedia, "TUN:Media", kPlanM));
+        v.push_back(Song(kDesignedSongsByCategory, "by Category", TUN_SONGSBYCATEGORY,
                          "TUN:CategoryID", kPlanA5));
-        v.push_back(Song("DesignedSongsByChartNumber", "by Chart Number", TUN_SONGSBYCHARTNUMBER,
+        v.push_back(Song(kDesignedSongsByChartNumber, "by Chart Number", TUN_SONGSBYCHARTNUMBER,
                          "TUN:ChartNumber", kPlanA4));
-        v.push_back(Song("DesignedSongsByUDK", "by User Defined Key", TUN_SONGSBYUSERDEFINEDKEY,
+        v.push_back(Song(kDesignedSongsByUDK, "by User Defined Key", TUN_SONGSBYUSERDEFINEDKEY,
                          "TUN:UserDefinedKeyField", kPlanA20));
-        v.push_back(Song("DesignedSongsByBPM", "by BPM", TUN_KEYBEATSPERMINUTE,
+        v.push_back(Song(kDesignedSongsByBPM, "by BPM", TUN_KEYBEATSPERMINUTE,
                          "TUN:BeatsPerMinute", kPlanA20));
-        v.push_back(Song("DesignedSongsByMix", "by Mix", TUN_KEYMIX, "TUN:Mix", kPlanA20));
-        v.push_back(AlbumMember("DesignedAlbumsByAlbum", "by Album", ALB_KEYALBUM, "ALB:Album",
+        v.push_back(Song(kDesignedSongsByMix, "by Mix", TUN_KEYMIX, "TUN:Mix", kPlanA20));
+        v.push_back(AlbumMember(kDesignedAlbumsByAlbum, "by Album", ALB_KEYALBUM, "ALB:Album",
                                 kPlanB, true));
-        v.push_back(AlbumMember("DesignedAlbumsByArtist", "by Artist", ALB_KEYARTIST, "ALB:Artist",
+        v.push_back(AlbumMember(kDesignedAlbumsByArtist, "by Artist", ALB_KEYARTIST, "ALB:Artist",
                                 kPlanB, true));
-        v.push_back(AlbumMember("DesignedAlbumsByFileNumber", "by File Number", ALB_KEYFILENUMBER,
+        v.push_back(AlbumMember(kDesignedAlbumsByFileNumber, "by File Number", ALB_KEYFILENUMBER,
                                 "ALB:FileNumber", kPlanB, false));
-        v.push_back(AlbumMember("DesignedAlbumsByCategory", "by Category", ALB_KEYCATEGORY,
+        v.push_back(AlbumMember(kDesignedAlbumsByCategory, "by Category", ALB_KEYCATEGORY,
                                 "ALB:CategoryID", kPlanAlbumA, false));
-        v.push_back(AlbumMember("DesignedAlbumsByCategoryArtist", "by Category/Artist",
+        v.push_back(AlbumMember(kDesignedAlbumsByCategoryArtist, "by Category/Artist",
                                 ALB_KEYCATEGORYARTIST, "ALB:CategoryID", kPlanAlbumA, false));
         v.push_back(Covers());
         v.push_back(PlaylistDetailsMember());
         v.push_back(PlaylistsMember());
-        v.push_back(Lookup("DesignedCategories", "Print Categories", "Categories", Categories,
+        v.push_back(Lookup(kDesignedCategories, "Print Categories", "Categories", Categories,
                            CAT_KeyCategory, kCategoryRow, CategoryBindableNames()));
-        v.push_back(Lookup("DesignedMediaTypes", "Print Media Types", "Media", Media, MED_KeyMedia,
+        v.push_back(Lookup(kDesignedMediaTypes, "Print Media Types", "Media", Media, MED_KeyMedia,
                            kMediaRow, MediaBindableNames()));
         return v;
     }();

@@ -51,22 +51,22 @@ struct DesignedJoin {
 };
 
 struct DesignedMember {
-    std::string_view name;     // the procedure's name
-    std::string_view menuItem; // its item in the frame's "&Reports" menu
-    std::string_view typeName; // the report type its designs are made for
-    DesignedQuery query;
-    std::string_view querySet;        // the query wizard's set id; "" when no query
-    std::string descriptor;           // the fields offered to the wizard
-    std::vector<rt::DataFile*> files; // opened for the run, in this order
-    rt::DataFile* main;
-    const rt::Key* key;
-    std::vector<DesignedJoin> joins;
+    std::string_view name{};     // the procedure's name
+    std::string_view menuItem{}; // its item in the frame's "&Reports" menu
+    std::string_view typeName{}; // the report type its designs are made for
+    DesignedQuery query{};
+    std::string_view querySet{};        // the query wizard's set id; "" when no query
+    std::string descriptor{};           // the fields offered to the wizard
+    std::vector<rt::DataFile*> files{}; // opened for the run, in this order
+    rt::DataFile* main = nullptr;
+    const rt::Key* key = nullptr;
+    std::vector<DesignedJoin> joins{};
     DesignedScope scope = DesignedScope::All;
-    std::string_view groupField; // "" when the structure has no group break
-    const DesignedPlan* plan;
-    std::vector<rt::DataFile*> quickScan; // files switched to quick scanning
-    std::vector<BindableName> bindings;
-    std::string_view readSubject; // the file a read error names
+    std::string_view groupField{}; // "" when the structure has no group break
+    const DesignedPlan* plan = nullptr;
+    std::vector<rt::DataFile*> quickScan{}; // files switched to quick scanning
+    std::vector<BindableName> bindings{};
+    std::string_view readSubject{}; // the file a read error names
     // No message when no design is chosen.
     bool silentWithoutDesign = false;
     // Always to the preview: no preview question.

@@ -189,12 +189,4 @@ void RunDesignedReport(const DesignedMember& m) {
     scope.Respond(response == 0 ? ResponseCancelled : response);
 }
 
-void RegisterDesignedReports(bool onlyMissing) {
-    if (!onlyMissing || !IsRegistered("SelectPlaylistMaster"))
-        RegisterProcedure("SelectPlaylistMaster", SelectPlaylistMaster);
-    for (const DesignedMember& m : DesignedMembers())
-        if (!onlyMissing || !IsRegistered(m.name))
-            RegisterProcedure(ProcName(std::string(m.name)), [&m] { RunDesignedReport(m); });
-}
-
 } // namespace tdp

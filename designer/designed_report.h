@@ -14,10 +14,6 @@ namespace tdp {
 // Runs the member to its end; CallResponse holds completed or cancelled.
 void RunDesignedReport(const DesignedMember& member);
 
-// Registers the 19 members and SelectPlaylistMaster under their names; `onlyMissing` leaves
-// a name that has a procedure already (a test's stand-in) as it is.
-void RegisterDesignedReports(bool onlyMissing = false);
-
 // Texts of the run's own messages.
 inline constexpr std::string_view kReportTypeNotFound = "Report type not found";
 inline constexpr std::string_view kLayoutNotFound = "Layout not found/selected";
@@ -29,9 +25,9 @@ inline constexpr std::string_view kApplyQueryCaption = "Query Wizard";
 // Each is called with CallRequest at select and answers through CallResponse with the choice
 // in its file's buffer. Tests stand in for the windows; empty restores them.
 struct DesignedChoices {
-    std::function<void()> design;
-    std::function<void()> playlist;
-    std::function<void()> album;
+    std::function<void()> design{};
+    std::function<void()> playlist{};
+    std::function<void()> album{};
 };
 DesignedChoices SetDesignedChoices(DesignedChoices choices);
 

@@ -10,6 +10,7 @@
 #include "runtime/base/text.h"
 #include "runtime/engine/design_files.h"
 #include "runtime/engine/report_designer.h"
+#include "runtime/ui/menu_table.h"
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
@@ -29,27 +30,18 @@ enum : int {
     kHelpMenu = -107
 };
 
-struct MenuEntry {
-    int number;
-    int parent; // 0: the menu bar
-    const char* caption;
-    const char* hint; // "" none
-    bool submenu = false;
-    bool separatorBefore = false;
-};
-
-const MenuEntry kMenu[] = {
-    {kFileMenu, 0, "&File", "", true},
+const rt::MenuRow kMenu[] = {
+    {kFileMenu, 0, "&File", "", "", true},
     {MenuBackupRestore, kFileMenu, "&Backup/Restore", "Backup and Restore Databases"},
-    {MenuPrintSetup, kFileMenu, "&Print Setup ...", "Setup printer", false, true},
-    {MenuExit, kFileMenu, "E&xit", "Exit this application", false, true},
-    {kEditMenu, 0, "&Edit", "", true},
+    {MenuPrintSetup, kFileMenu, "&Print Setup ...", "Setup printer", "", false, true},
+    {MenuExit, kFileMenu, "E&xit", "Exit this application", "", false, true},
+    {kEditMenu, 0, "&Edit", "", "", true},
     {MenuCut, kEditMenu, "Cu&t", "Remove item to Windows Clipboard"},
     {MenuCopy, kEditMenu, "&Copy", "Copy item to Windows Clipboard"},
     {MenuPaste, kEditMenu, "&Paste", "Paste contents of Windows Clipboard"},
-    {kReportsMenu, 0, "&Reports", "Report data", true},
+    {kReportsMenu, 0, "&Reports", "Report data", "", true},
     {MenuDesigner, kReportsMenu, "&Designer", "Design Reports"},
-    {kSongsMenu, kReportsMenu, "Songs", "", true, true},
+    {kSongsMenu, kReportsMenu, "Songs", "", "", true, true},
     {MenuSongsByArtist, kSongsMenu, "by Artist", "Print ordered by Songs By Artist"},
     {MenuSongsByTitle, kSongsMenu, "by Title", "Print ordered by Songs By Title"},
     {MenuSongsByAlbum, kSongsMenu, "by Album", "Print ordered by Songs By Album"},
@@ -59,7 +51,7 @@ const MenuEntry kMenu[] = {
     {MenuSongsByUDK, kSongsMenu, "by User Defined Key", "Print ordered by By User Defined Key"},
     {MenuSongsByBPM, kSongsMenu, "by BPM", "Print ordered by BPM"},
     {MenuSongsByMix, kSongsMenu, "by Mix", "Print ordered by Mix"},
-    {kAlbumsMenu, kReportsMenu, "Albums", "", true},
+    {kAlbumsMenu, kReportsMenu, "Albums", "", "", true},
     {MenuAlbumsByAlbum, kAlbumsMenu, "by Album", "Print ordered by Album"},
     {MenuAlbumsByArtist, kAlbumsMenu, "by Artist", "Print ordered by Artist"},
     {MenuAlbumsByFileNumber, kAlbumsMenu, "by File Number", "Print ordered by File Number"},
@@ -67,21 +59,21 @@ const MenuEntry kMenu[] = {
     {MenuAlbumsByCategoryArtist, kAlbumsMenu, "by Category/Artist",
      "Print ordered by Category/Artist"},
     {MenuCDCovers, kReportsMenu, "CD Covers", "Single album CD Cover-style report"},
-    {MenuPlaylistDetails, kReportsMenu, "Print Playlist (Details)", "Print ordered by Playlist",
+    {MenuPlaylistDetails, kReportsMenu, "Print Playlist (Details)", "Print ordered by Playlist", "",
      false, true},
     {MenuPlaylists, kReportsMenu, "Print Playlists (Descriptions Only)",
      "Print Playlist Descriptions"},
-    {MenuCategories, kReportsMenu, "Print Categories", "Print ordered by Category", false, true},
+    {MenuCategories, kReportsMenu, "Print Categories", "Print ordered by Category", "", false, true},
     {MenuMediaTypes, kReportsMenu, "Print Media Types", "Print ordered by Media Types"},
-    {kWindowMenu, 0, "&Window", "Create and Arrange windows", true},
+    {kWindowMenu, 0, "&Window", "Create and Arrange windows", "", true},
     {MenuTile, kWindowMenu, "T&ile", "Make all open windows visible"},
     {MenuCascade, kWindowMenu, "&Cascade", "Stack all open windows"},
     {MenuArrangeIcons, kWindowMenu, "&Arrange Icons", "Align all window icons"},
-    {kHelpMenu, 0, "&Help", "Windows Help", true},
+    {kHelpMenu, 0, "&Help", "Windows Help", "", true},
     {MenuHelpContents, kHelpMenu, "&Contents", "View the contents of the help file"},
     {MenuHelpSearch, kHelpMenu, "&Search for Help On...", "Search for help on a subject"},
     {MenuHelpHowTo, kHelpMenu, "&How to Use Help", "How to use Windows Help"},
-    {MenuAbout, kHelpMenu, "&About", "", false, true},
+    {MenuAbout, kHelpMenu, "&About", "", "", false, true},
 };
 
 struct ToolEntry {
@@ -117,40 +109,33 @@ struct ReportItem {
 };
 
 const ReportItem kReports[] = {
-    {MenuDesigner, "THEREPORTDESIGNER", kStack},
-    {MenuCDCovers, "DesignedCDCovers", kSmallStack},
-    {MenuPlaylistDetails, "DesignedPlaylistDetails", kStack},
-    {MenuPlaylists, "DesignedPlaylists", kStack},
-    {MenuCategories, "DesignedCategories", kStack},
-    {MenuMediaTypes, "DesignedMediaTypes", kStack},
-    {MenuSongsByArtist, "DesignedSongsByArtist", kStack},
-    {MenuSongsByTitle, "DesignedSongsByTitle", kStack},
-    {MenuSongsByAlbum, "DesignedSongsByAlbum", kStack},
-    {MenuSongsByMedia, "DesignedSongsByMedia", kStack},
-    {MenuSongsByCategory, "DesignedSongsByCategory", kStack},
-    {MenuSongsByChartNumber, "DesignedSongsByChartNumber", kStack},
-    {MenuSongsByUDK, "DesignedSongsByUDK", kStack},
-    {MenuSongsByBPM, "DesignedSongsByBPM", kStack},
-    {MenuSongsByMix, "DesignedSongsByMix", kStack},
-    {MenuAlbumsByAlbum, "DesignedAlbumsByAlbum", kStack},
-    {MenuAlbumsByArtist, "DesignedAlbumsByArtist", kStack},
-    {MenuAlbumsByFileNumber, "DesignedAlbumsByFileNumber", kStack},
-    {MenuAlbumsByCategory, "DesignedAlbumsByCategory", kStack},
-    {MenuAlbumsByCategoryArtist, "DesignedAlbumsByCategoryArtist", kStack},
+    {MenuDesigner, kTHEREPORTDESIGNER, kStack},
+    {MenuCDCovers, kDesignedCDCovers, kSmallStack},
+    {MenuPlaylistDetails, kDesignedPlaylistDetails, kStack},
+    {MenuPlaylists, kDesignedPlaylists, kStack},
+    {MenuCategories, kDesignedCategories, kStack},
+    {MenuMediaTypes, kDesignedMediaTypes, kStack},
+    {MenuSongsByArtist, kDesignedSongsByArtist, kStack},
+    {MenuSongsByTitle, kDesignedSongsByTitle, kStack},
+    {MenuSongsByAlbum, kDesignedSongsByAlbum, kStack},
+    {MenuSongsByMedia, kDesignedSongsByMedia, kStack},
+    {MenuSongsByCategory, kDesignedSongsByCategory, kStack},
+    {MenuSongsByChartNumber, kDesignedSongsByChartNumber, kStack},
+    {MenuSongsByUDK, kDesignedSongsByUDK, kStack},
+    {MenuSongsByBPM, kDesignedSongsByBPM, kStack},
+    {MenuSongsByMix, kDesignedSongsByMix, kStack},
+    {MenuAlbumsByAlbum, kDesignedAlbumsByAlbum, kStack},
+    {MenuAlbumsByArtist, kDesignedAlbumsByArtist, kStack},
+    {MenuAlbumsByFileNumber, kDesignedAlbumsByFileNumber, kStack},
+    {MenuAlbumsByCategory, kDesignedAlbumsByCategory, kStack},
+    {MenuAlbumsByCategoryArtist, kDesignedAlbumsByCategoryArtist, kStack},
 };
 
 void BuildFrame(rt::Window& w) {
     w.Frame().Resizable();
     w.SetFont("MS Sans Serif", 8);
     w.SetWindowIcon("022.ICO");
-    for (const MenuEntry& e : kMenu) {
-        if (e.separatorBefore)
-            w.MenuSeparator(e.parent);
-        rt::Control c = e.submenu ? w.Menu(e.number, e.caption, e.parent)
-                                  : w.Item(e.number, e.caption, e.parent);
-        if (*e.hint)
-            c.Hint(e.hint);
-    }
+    rt::BuildMenu(w, kMenu);
     for (const ToolEntry& t : kToolbar)
         w.ToolButton(t.number, "", t.icon).Tip(t.tip);
 }
@@ -204,14 +189,8 @@ void RunCommand(rt::Window& w, int number) {
 
 } // namespace
 
-void RegisterFrameProcedures() {
-    // The frame and SelectDesign start the editor by name.
-    RegisterProcedures({{"THEREPORTDESIGNER", THEREPORTDESIGNER}}, true);
-}
-
 void Main() {
     ProcedureScope scope;
-    RegisterFrameProcedures();
     // The design files stay open while the frame is: the reports only count their uses.
     FileUse engineFiles{&R_Design, &R_Types, &R_StdDes};
     engineFiles.Open();

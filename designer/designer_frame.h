@@ -68,9 +68,6 @@ inline constexpr std::string_view kDesignerTitle = "Tunedeck Pro Report Designer
 inline constexpr std::string_view kDesignerBackupList =
     "r*.tps, tdpdata.tps, tdpalbum.tps, tdpconf.tps, tdpcat.tps, etc.";
 
-// Registers what the frame starts by name besides the reports: the layout editor, which the
-// report engine provides. A name with a procedure already (a test's stand-in) keeps it.
-void RegisterFrameProcedures();
 // The frame: returns when it has closed.
 void Main();
 // "About": the picture, "Report Designer" and "Cl&ose".

@@ -3,7 +3,7 @@
 
 #include "core/start.h"
 #include "designer/catalogue_files.h"
-#include "designer/designed_report.h"
+#include "designer/designer_procedures.h"
 #include "designer/designer_data.h"
 #include "designer/designer_frame.h"
 #include "runtime/engine/design_files.h"
@@ -52,7 +52,7 @@ void DesignerStart() {
     Glo_Layoutfile_Name = "r_layout.tps";
     SetDesignerReportTypes();
     SETRPTDESFILENAMES();
-    RegisterDesignedReports(true);
+    RegisterDesignerProcedures(true);
     Step("design files named");
     QueryWizardFileName = "tdpquery.tps";
     rt::querywiz::SetQueryWizardTexts(true);

@@ -22,7 +22,7 @@ constexpr std::string_view kSection = "SelectDesign";
 
 BrowseMember Member(rt::Long typeNumber, FileUse& use) {
     BrowseMember m;
-    m.name = "SelectDesign";
+    m.name = tdp::kSelectDesign;
     m.file = &R_Design;
     m.title = std::string(kSelectDesignTitle);
     BrowseSortOrder order;

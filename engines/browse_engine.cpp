@@ -1,3 +1,4 @@
+// The page-loaded browse engine shared by every list of records.
 #include "engines/browse_engine.h"
 
 #include "core/calling.h"

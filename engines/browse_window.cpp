@@ -1,3 +1,4 @@
+// The window of every page-loaded browse and the small files' browses.
 #include "engines/browse_window.h"
 
 #include "core/compile_info.h"

@@ -1,3 +1,4 @@
+// The media and category drop lists of the song and album forms.
 #include "engines/choice_lists.h"
 
 #include "core/files.h"

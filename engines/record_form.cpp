@@ -1,3 +1,4 @@
+// The record form engine: add, change or delete one record.
 #include "engines/record_form.h"
 
 #include "core/calling.h"

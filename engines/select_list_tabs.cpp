@@ -1,3 +1,4 @@
+// What the pick lists do besides the browse family: the current tab and the category tabs.
 #include "engines/select_list_tabs.h"
 
 #include "core/calling.h"

@@ -1,3 +1,4 @@
+// Moving records within a numbered group, as the album form's track moves do.
 #include "engines/track_sequence.h"
 
 #include "runtime/base/message.h"

@@ -1,3 +1,4 @@
+// Reading the disc entry the lookup program leaves in "CDDB_LOG.TXT".
 #include "entry/cddb_log.h"
 
 #include "core/files.h"

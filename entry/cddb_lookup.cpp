@@ -1,3 +1,4 @@
+// The disc lookup: read the disc, run DiscAide, take the titles it found.
 #include "entry/cddb_lookup.h"
 
 #include "core/files.h"

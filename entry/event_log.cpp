@@ -1,3 +1,4 @@
+// The diagnostic event log "TDPEvent.LOG".
 #include "entry/event_log.h"
 
 #include "core/files.h"

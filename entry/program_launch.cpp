@@ -1,3 +1,4 @@
+// Starting an outside program of the suite and waiting for it.
 #include "entry/program_launch.h"
 
 #include "runtime/base/message.h"

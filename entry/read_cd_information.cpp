@@ -1,3 +1,4 @@
+// Reading the disc in the drive: CD identifier, disc id and query text.
 #include "entry/read_cd_information.h"
 
 #include "core/files.h"

@@ -1,3 +1,4 @@
+// The "Reading CD" progress window of a disc read.
 #include "entry/reading_cd_window.h"
 
 #include "runtime/ui/window.h"

@@ -1,3 +1,4 @@
+// Internal to entry: its own sources (and their tests) include it, no other library.
 // The "Reading CD" progress window of a disc read. It only shows: the read takes no
 // events while it runs, so its Cancel button does nothing.
 #pragma once

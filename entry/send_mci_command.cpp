@@ -1,3 +1,4 @@
+// The CD device as the program talks to it: one command string, one reply.
 #include "entry/send_mci_command.h"
 
 #include "core/settings.h"

@@ -81,17 +81,17 @@ struct DiscFields {
 struct Wizard {
     rt::Window& w;
     int step = 1;
-    rt::FixedText<128> email;
-    rt::FixedText<80> server;
-    rt::FixedText<20> category;
+    rt::FixedText<128> email{};
+    rt::FixedText<80> server{};
+    rt::FixedText<20> category{};
     rt::Byte revision = 0;
     std::string agreement = AgreementText();
     // The chosen album: its id and what step 1 shows of it.
     rt::Long albumId = 0;
     rt::Long categoryId = 0;
-    rt::FixedText<50> artist, album;
-    rt::FixedText<20> fileNumber;
-    std::optional<DiscFields> disc;
+    rt::FixedText<50> artist{}, album{};
+    rt::FixedText<20> fileNumber{};
+    std::optional<DiscFields> disc{};
 
     void TakeAlbum() {
         albumId = ALB.AlbumID;

@@ -33,7 +33,7 @@ class RangeDelete {
 public:
     rt::Long Run(const FileNumberRange& range) {
         ProgressMember m;
-        m.name = "DeleteAlbumsProcess";
+        m.name = tdp::kDeleteAlbumsProcess;
         m.status = "Deleting Albums";
         m.uses = {&Album, &Tunedeck, &PlaylistDetails};
         m.transactionFiles = {&Album, &Tunedeck};

@@ -350,7 +350,7 @@ rt::Long RunImport(CsvExchangeFile& csv, const ImportMapping& map, bool& addFail
     SongImporter importer(map);
     bool stop = false;
     ProgressMember m;
-    m.name = "ImportSongsCSV";
+    m.name = tdp::kImportSongsCSV;
     m.title = "Importing Records";
     m.countBy = CountBy::Bytes;
     m.uses = {&Tunedeck, &Categories};

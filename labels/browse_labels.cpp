@@ -53,7 +53,7 @@ void RunWizard() {
 const BrowseMember& BrowseLabelsMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "BrowseLabels";
+        m.name = tdp::kBrowseLabels;
         m.file = &Labels;
         m.title = "Browse Labels";
         m.helpKeyword = "BrowseLabels";

@@ -222,7 +222,7 @@ bool Event(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "LabelWizard";
+        m.name = tdp::kLabelWizard;
         m.file = &Labels;
         m.title = "Add Label Wizard";
         m.width = 358;

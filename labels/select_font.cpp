@@ -38,7 +38,7 @@ const BrowseDesign& Design() {
 const BrowseMember& SelectFontMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "SelectFont";
+        m.name = tdp::kSelectFont;
         m.file = &Fonts;
         m.title = "Favorite Fonts";
         m.helpKeyword = "SelectFont";

@@ -108,7 +108,7 @@ bool ChooseFont(FontsRecord& font) {
 const RecordFormMember& FontsMember() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateFonts";
+        m.name = tdp::kUpdateFonts;
         m.title = "Update the Fonts File";
         m.positionSection = "UpdateFonts";
         Common(m, false);
@@ -147,7 +147,7 @@ void UpdateFonts() {
 void UpdateFontFreeform() {
     static const RecordFormMember member = [] {
         RecordFormMember m;
-        m.name = "UpdateFontFreeform";
+        m.name = tdp::kUpdateFontFreeform;
         m.title = "Update Font Information (Freeform)";
         m.positionSection = "UpdateFontFreeform";
         Common(m, true);

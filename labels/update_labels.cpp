@@ -194,7 +194,7 @@ bool Event(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateLabels";
+        m.name = tdp::kUpdateLabels;
         m.file = &Labels;
         m.title = "Update Label";
         m.width = 358;

@@ -1,3 +1,4 @@
+// Internal to mailer: its own sources (and their tests) include it, no other library.
 // What DiscPost reads: the sender and server settings, the built-in
 // recipients and the submission file, all in the current folder where the
 // submission wizard left them.

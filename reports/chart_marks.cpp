@@ -1,3 +1,4 @@
+// The chart of a playlist used as a hit list, shared by two reports.
 #include "reports/chart_marks.h"
 
 #include "core/files.h"

@@ -1,3 +1,4 @@
+// The report criteria window: style, preview, custom font and record range.
 #include "reports/criteria.h"
 
 #include "core/calling.h"

@@ -1,3 +1,4 @@
+// The texts a report shows around its pages.
 #include "reports/display_strings.h"
 
 #include "runtime/ini/ini.h"

@@ -1,3 +1,4 @@
+// Internal to reports: its own sources (and their tests) include it, no other library.
 // The pieces the report layouts are built from: texts, fields, shaded boxes, rules and the
 // page bands, in 1/1000 inch. Page-band controls are placed from the paper's edge, so the
 // callers add the band's left edge to their x.

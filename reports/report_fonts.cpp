@@ -1,3 +1,4 @@
+// A report's custom font, kept per report.
 #include "reports/report_fonts.h"
 
 #include "runtime/base/text.h"

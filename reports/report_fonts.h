@@ -1,3 +1,4 @@
+// Internal to reports: its own sources (and their tests) include it, no other library.
 // A report's custom font: kept per report in the section "Fonts" of
 // "DIDod98.INI" as typeface, size, colour and style, chosen through our own
 // font dialog (with colour) and laid over every text of the layout.

@@ -1,3 +1,4 @@
+// The report frame: what every report does around its pages.
 #include "reports/report_frame.h"
 
 #include "core/calling.h"

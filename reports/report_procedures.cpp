@@ -4,8 +4,10 @@
 
 #include "core/procedures.h"
 #include "reports/album_lists.h"
+#include "reports/playlist_reports.h"
 #include "reports/query_reports.h"
 #include "reports/song_lists.h"
+#include "reports/wizard_reports.h"
 
 namespace tdp {
 
@@ -60,6 +62,13 @@ void RegisterReportProcedures() {
         {tdp::kReportPaperSaverByTitle, Query(QueryReport::PaperSaverByTitle)},
         {tdp::kReportDJLog, Query(QueryReport::DJLog)},
         {tdp::kReportSongsOfAlbum, [] { ReportSongsOfAlbum(); }},
+    });
+    tdp::RegisterProcedures({
+        {tdp::kReportPlaylist, [] { ReportPlaylist(); }},
+        {tdp::kReportTop40, [] { ReportTop40(); }},
+        {tdp::kReportWizardAlbums, [] { ReportWizardAlbums(); }},
+        {tdp::kReportWizardSongs, [] { ReportWizardSongs(); }},
+        {tdp::kReportWizardPlaylist, [] { ReportWizardPlaylist(); }},
     });
 }
 

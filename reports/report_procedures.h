@@ -1,5 +1,6 @@
-// The reports' procedures by name: the standard and brief song and album lists, the
-// query reports and the songs of one album.
+// The reports' procedures by name, registered in one place: the standard and brief song and
+// album lists, the query reports, the songs of one album, the playlist reports and the
+// report wizard's.
 #pragma once
 
 namespace tdp {

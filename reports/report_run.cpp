@@ -1,3 +1,4 @@
+// One report run without its windows: records in, pages out.
 #include "reports/report_run.h"
 
 namespace tdp {

@@ -1,3 +1,4 @@
+// The layouts of the standard and brief song lists.
 #include "reports/song_list_layouts.h"
 
 #include "runtime/base/text.h"

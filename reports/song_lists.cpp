@@ -1,3 +1,4 @@
+// The standard and brief song lists over the whole song file.
 #include "reports/song_lists.h"
 
 #include "core/calling.h"

@@ -191,14 +191,4 @@ void ReportWizardPlaylist() {
     scope.Respond(RunReportJob(job));
 }
 
-void RegisterWizardReportProcedures() {
-    tdp::RegisterProcedures({
-        {tdp::kReportPlaylist, [] { ReportPlaylist(); }},
-        {tdp::kReportTop40, [] { ReportTop40(); }},
-        {tdp::kReportWizardAlbums, [] { ReportWizardAlbums(); }},
-        {tdp::kReportWizardSongs, [] { ReportWizardSongs(); }},
-        {tdp::kReportWizardPlaylist, [] { ReportWizardPlaylist(); }},
-    });
-}
-
 } // namespace tdp

@@ -1,5 +1,4 @@
-// The reports the user lays out in the report wizard (albums, songs, a playlist), and the
-// registration of these and of the playlist reports.
+// The reports the user lays out in the report wizard (albums, songs, a playlist).
 #pragma once
 
 #include "reports/report_run.h"
@@ -19,9 +18,5 @@ std::unique_ptr<RecordSource> OpenWizardRecords(bool songs, const std::string& o
 void ReportWizardAlbums();
 void ReportWizardSongs();
 void ReportWizardPlaylist();
-
-// "ReportPlaylist", "ReportTop40", "ReportWizardAlbums", "ReportWizardSongs",
-// "ReportWizardPlaylist".
-void RegisterWizardReportProcedures();
 
 } // namespace tdp

@@ -18,6 +18,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
 #include "runtime/ini/ini.h"
+#include "runtime/ui/menu_table.h"
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
@@ -80,18 +81,8 @@ enum : int {
     kHelpMenu = -105
 };
 
-struct MenuEntry {
-    int number;
-    int parent; // 0: the menu bar
-    const char* caption;
-    const char* hint;     // "" none
-    const char* shortcut; // "" none
-    bool submenu = false;
-    bool separatorBefore = false;
-};
-
 // The menu in screen order.
-const MenuEntry kMenu[] = {
+const rt::MenuRow kMenu[] = {
     {kFileMenu, 0, "&File", "", "", true},
     {MenuCDPlayer, kFileMenu, "&CD Player", "Start the CD Player", ""},
     {MenuSetup, kFileMenu, "&Setup", "Options and settings", "F10"},
@@ -232,16 +223,7 @@ void BuildFrame(rt::Window& w) {
     w.Frame().Resizable();
     w.SetFont("MS Sans Serif", 8);
     w.SetWindowIcon("RORURE.ICO");
-    for (const MenuEntry& e : kMenu) {
-        if (e.separatorBefore)
-            w.MenuSeparator(e.parent);
-        rt::Control c = e.submenu ? w.Menu(e.number, e.caption, e.parent)
-                                  : w.Item(e.number, e.caption, e.parent);
-        if (*e.hint)
-            c.Hint(e.hint);
-        if (*e.shortcut)
-            c.Shortcut(e.shortcut);
-    }
+    rt::BuildMenu(w, kMenu);
     w.ToolButton(ButtonAlbums, "Albums", "NOTEPAGE.ICO");
     w.ToolButton(ButtonSongs, "Songs", "NOTE.ICO");
     w.ToolButton(ButtonLabels, "Labels", "Notepad.ico");

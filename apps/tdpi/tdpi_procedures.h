@@ -13,13 +13,12 @@
 #include "entry/quick_entry_procedures.h"
 #include "exchange/exchange_procedures.h"
 #include "labels/label_procedures.h"
-#include "entry/album_wizards/album_wizard_procedures.h"
+#include "catalogue/album_wizards/album_wizard_procedures.h"
 #include "shell/shell_procedures.h"
 #include "reports/report_procedures.h"
 #include "entry/cd_player_engine.h"
 #include "runtime/base/text.h"
 #include "shell/about.h"
-#include "reports/wizard_reports.h"
 
 namespace tdp {
 
@@ -35,8 +34,7 @@ inline void RegisterTdpiProcedures() {
     RegisterExchangeProcedures();
     RegisterLabelProcedures();
     RegisterAlbumWizardProcedures();
-    tdp::RegisterReportProcedures();
-    tdp::RegisterWizardReportProcedures();
+    RegisterReportProcedures();
     RegisterSubmissionProcedures();
     RegisterCdPlayerProcedures();
     SetIncidentVersion([] { return std::string(rt::RTrim(VersionText.str())); });

@@ -1,3 +1,4 @@
+// Album queries over the album's fields, its songs and its category.
 #include "catalogue/albums/album_query.h"
 
 #include "core/files.h"

@@ -1,3 +1,4 @@
+// The song pane beside the album list of "Browse Albums and Songs".
 #include "catalogue/albums/album_song_pane.h"
 
 #include "core/calling.h"
@@ -43,7 +44,7 @@ AlbumSongPane::AlbumSongPane(const BrowseEngine& albums, std::function<void(int 
     names_->Bind("ALB:AlbumID", rt::NameKind::Number(),
                  [this] { return rt::Value(static_cast<std::int64_t>(ShownAlbum())); });
     BrowseMember& m = member_;
-    m.name = "BrowseAlbumsAndSongs";
+    m.name = tdp::kBrowseAlbumsAndSongs;
     m.file = &Tunedeck;
     m.listNumber = 9;
     m.names = names_.get();

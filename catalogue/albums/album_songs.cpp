@@ -1,3 +1,4 @@
+// What the album form does to the songs of its album: track moves, copies and deletes.
 #include "catalogue/albums/album_songs.h"
 
 #include "core/calling.h"

@@ -1,3 +1,4 @@
+// The tab the album lists open on, kept across runs.
 #include "catalogue/albums/album_tab.h"
 
 #include "core/settings.h"

@@ -1,3 +1,4 @@
+// The "Replace..." dialog of the album form's songs.
 #include "catalogue/albums/get_replace_command.h"
 
 #include "core/procedures.h"

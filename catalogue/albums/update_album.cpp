@@ -1,3 +1,4 @@
+// The album form: one album with the live list of its songs.
 #include "catalogue/albums/update_album.h"
 
 #include "catalogue/albums/album_songs.h"
@@ -486,7 +487,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateAlbum";
+        m.name = tdp::kUpdateAlbum;
         m.file = &Album;
         m.title = "Update Album";
         m.width = 460;

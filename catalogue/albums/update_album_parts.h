@@ -1,3 +1,4 @@
+// Internal to catalogue/albums: its own sources (and their tests) include it, no other library.
 // Shared between the album form's files: the state of one call and the song list's actions.
 #pragma once
 

@@ -100,7 +100,7 @@ bool OwnButton(ChildList& list, int control) {
 const ChildListMember& SongListMember() {
     static const ChildListMember m = [] {
         ChildListMember m;
-        m.name = "UpdateAlbum";
+        m.name = tdp::kUpdateAlbum;
         m.file = &Tunedeck;
         m.parent = &Album;
         m.key = "TUN:KeyAlbumID";

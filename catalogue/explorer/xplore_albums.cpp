@@ -36,7 +36,7 @@ constexpr std::string_view kDesignedFormat =
 
 BrowseMember BuildMember() {
     BrowseMember m;
-    m.name = "XploreAlbums";
+    m.name = tdp::kXploreAlbums;
     m.file = &Album;
     m.title = "Albums";
     m.countTitle = "Albums - ";

@@ -1,3 +1,4 @@
+// The columns of an explorer view's list.
 #include "catalogue/explorer/xplore_columns.h"
 
 #include "runtime/base/text.h"

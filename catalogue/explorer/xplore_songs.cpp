@@ -76,7 +76,7 @@ const std::string& QueryDescriptor() {
 
 BrowseMember BuildMember() {
     BrowseMember m;
-    m.name = "XploreSongs";
+    m.name = tdp::kXploreSongs;
     m.file = &Tunedeck;
     m.title = "Explore Songs";
     m.countTitle = "Songs - ";

@@ -193,7 +193,7 @@ void CreateAlbumsFromSongs() {
     CopyState run;
     const ProgressMember m = [&run] {
         ProgressMember m;
-        m.name = "CreateAlbumsFromSongs";
+        m.name = tdp::kCreateAlbumsFromSongs;
         m.file = &Tunedeck;
         m.order = TUN_KEYID;
         m.uses = {&Album, &Tunedeck};
@@ -212,7 +212,7 @@ void TestLinkIntegrity() {
     LinkState run;
     const ProgressMember m = [&run] {
         ProgressMember m;
-        m.name = "TestLinkIntegrity";
+        m.name = tdp::kTestLinkIntegrity;
         m.file = &Tunedeck;
         m.order = TUN_SongsByAlbum;
         m.uses = {&Album, &Tunedeck};
@@ -232,7 +232,7 @@ void TestLinkIntegrity() {
 void CalculateAlbumTimes() {
     static const ProgressMember m = [] {
         ProgressMember m;
-        m.name = "CalculateAlbumTimes";
+        m.name = tdp::kCalculateAlbumTimes;
         m.file = &Album;
         m.order = ALB_KEYALBUMID;
         m.uses = {&Album, &Tunedeck};

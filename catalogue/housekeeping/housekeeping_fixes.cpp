@@ -77,7 +77,7 @@ bool PadFileNumber(rt::FixedText<20>& fileNumber) {
 void ConvertSongDates() {
     static const ProgressMember m = [] {
         ProgressMember m;
-        m.name = "ConvertSongDates";
+        m.name = tdp::kConvertSongDates;
         m.file = &Tunedeck;
         m.order = TUN_KEYID;
         // One transaction over the run instead of buffered writes.

@@ -10,7 +10,7 @@ namespace tdp {
 const BrowseMember& BrowseCategoriesMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "BrowseCategories";
+        m.name = tdp::kBrowseCategories;
         m.file = &Categories;
         m.title = "Categories";
         m.helpKeyword = "BrowseCategories";

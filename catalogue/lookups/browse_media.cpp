@@ -9,7 +9,7 @@ namespace tdp {
 const BrowseMember& BrowseMediaMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "BrowseMedia";
+        m.name = tdp::kBrowseMedia;
         m.file = &Media;
         m.title = "Browse Media Formats";
         m.helpKeyword = "BrowseMedia";

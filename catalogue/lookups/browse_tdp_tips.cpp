@@ -12,7 +12,7 @@ namespace tdp {
 const BrowseMember& BrowseTDPTipsMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "BrowseTDPTips";
+        m.name = tdp::kBrowseTDPTips;
         m.file = &TDPTips;
         m.title = "Tips";
         m.resizerStrategy = 2; // no position kept; minimum size: the designed one

@@ -11,7 +11,7 @@ namespace {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateCategories";
+        m.name = tdp::kUpdateCategories;
         m.file = &Categories;
         m.title = "Update Categories";
         m.width = 193;

@@ -11,7 +11,7 @@ namespace {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateMedia";
+        m.name = tdp::kUpdateMedia;
         m.file = &Media;
         m.title = "Update Media Format";
         m.width = 159;

@@ -81,7 +81,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateTDPTips";
+        m.name = tdp::kUpdateTDPTips;
         m.file = &TDPTips;
         m.title = "";
         m.width = 249;

@@ -44,7 +44,7 @@ const BrowseDesign& Design() {
 const BrowseMember& SelectAlbumMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "SelectAlbum";
+        m.name = tdp::kSelectAlbum;
         m.file = &Album;
         m.title = "Select Album";
         m.countTitle = "Select Album - ";

@@ -40,7 +40,7 @@ const BrowseDesign& Design() {
 const BrowseMember& SelectFileNumberMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "SelectFileNumber";
+        m.name = tdp::kSelectFileNumber;
         m.file = &Tunedeck;
         m.title = "Select File Number";
         m.countTitle = "Browse Music Database - ";

@@ -77,7 +77,7 @@ bool OwnEvent(BrowseEngine& e, rt::Window&, const rt::EventRecord& ev) {
 const BrowseMember& BrowsePlayListsMember() {
     static const BrowseMember m = [] {
         BrowseMember m;
-        m.name = "BrowsePlayLists";
+        m.name = tdp::kBrowsePlayLists;
         m.file = &PlaylistMaster;
         m.title = "Playlists";
         m.helpKeyword = "BrowsePlayLists";

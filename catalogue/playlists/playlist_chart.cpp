@@ -1,3 +1,4 @@
+// The chart copy's rule for one playlist entry.
 #include "catalogue/playlists/playlist_chart.h"
 
 #include "runtime/base/text.h"

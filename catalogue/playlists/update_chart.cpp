@@ -26,7 +26,7 @@ const rt::Bindings& PlaylistNames() {
 const ProgressMember& Member() {
     static const ProgressMember m = [] {
         ProgressMember m;
-        m.name = "UpdateChart";
+        m.name = tdp::kUpdateChart;
         m.file = &PlaylistDetails;
         m.order = PLA_KeyPlaylistID;
         m.filter = "PLA:PlaylistID = PLD:PlaylistID";

@@ -105,7 +105,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 
 RecordFormMember MakeMember() {
     RecordFormMember m;
-    m.name = "UpdatePlaylist";
+    m.name = tdp::kUpdatePlaylist;
     m.file = &PlaylistMaster;
     m.title = "Update Playlist";
     m.width = 400;

@@ -119,7 +119,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdatePlaylistDetails";
+        m.name = tdp::kUpdatePlaylistDetails;
         m.file = &PlaylistDetails;
         m.title = "Update the PlaylistDetails File";
         m.width = 300;

@@ -76,7 +76,7 @@ bool OwnButton(ChildList& list, int control) {
 const ChildListMember& EntryListMember() {
     static const ChildListMember m = [] {
         ChildListMember m;
-        m.name = "UpdatePlaylist";
+        m.name = tdp::kUpdatePlaylist;
         m.file = &PlaylistDetails;
         m.parent = &PlaylistMaster;
         m.key = "PLA:KeyPlaylistID";

@@ -1,3 +1,4 @@
+// Internal to catalogue/playlists: its own sources (and their tests) include it, no other library.
 // Shared between the playlist form's files: the state of one call and the entry list's
 // actions.
 #pragma once

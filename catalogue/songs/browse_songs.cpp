@@ -33,7 +33,7 @@ constexpr std::string_view kListFormat =
 
 BrowseMember BuildMember() {
     BrowseMember m;
-    m.name = "BrowseSongs";
+    m.name = tdp::kBrowseSongs;
     m.file = &Tunedeck;
     m.title = "Browse Songs";
     m.countTitle = "Songs - ";

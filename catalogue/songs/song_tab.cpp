@@ -1,3 +1,4 @@
+// The song browse's tab, kept across runs.
 #include "catalogue/songs/song_tab.h"
 
 #include "core/settings.h"

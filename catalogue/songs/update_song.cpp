@@ -1,3 +1,4 @@
+// The song form and the add-mode choice it may ask for first.
 #include "catalogue/songs/update_song.h"
 
 #include "catalogue/songs/update_song_parts.h"
@@ -284,7 +285,7 @@ bool Departures(RecordForm& form, rt::Window& w, const rt::EventRecord& ev) {
 const RecordFormMember& Member() {
     static const RecordFormMember m = [] {
         RecordFormMember m;
-        m.name = "UpdateSong";
+        m.name = tdp::kUpdateSong;
         m.file = &Tunedeck;
         m.title = "Update the Tunedeck Database";
         m.width = 300;

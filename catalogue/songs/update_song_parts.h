@@ -1,3 +1,4 @@
+// Internal to catalogue/songs: its own sources (and their tests) include it, no other library.
 // The song form's parts shared by its two files: the state of one call, and the departures
 // from the record-form family (catalogue/update_song_actions.cpp).
 #pragma once

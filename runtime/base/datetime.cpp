@@ -1,3 +1,4 @@
+// Dates as day numbers and times as hundredths of a second.
 #include "runtime/base/datetime.h"
 
 #include <chrono>

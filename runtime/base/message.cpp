@@ -1,3 +1,4 @@
+// The message-box service every message of the suite goes through.
 #include "runtime/base/message.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The one display-picture engine: formatting and reading values under pictures.
 #include "runtime/base/picture.h"
 
 #include "runtime/base/datetime.h"

@@ -1,3 +1,4 @@
+// Dates and times under their pictures.
 #include "runtime/base/picture_datetime.h"
 
 #include "runtime/base/datetime.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/base: its own sources (and their tests) include it, no other library.
 // Dates and times under their pictures (d1-d18, t1-t8): writing them by
 // their layouts and reading text back. Used by the picture engine only;
 // callers go through picture.h.

@@ -1,3 +1,4 @@
+// The layouts of the date and time pictures.
 #include "runtime/base/picture_layout.h"
 
 #include "runtime/base/text.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/base: its own sources (and their tests) include it, no other library.
 // The layouts of the date and time pictures: the built-in ones, the system
 // ones taken from the locale through ICU, and writing a date or a time by
 // them. Used by the picture engine only.

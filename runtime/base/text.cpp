@@ -1,3 +1,4 @@
+// Text helpers: UTF-8, fixed-width fields, case folding.
 #include "runtime/base/text.h"
 
 #include <unicode/locid.h>

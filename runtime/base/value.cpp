@@ -1,3 +1,4 @@
+// Field types of records and the one dynamic value.
 #include "runtime/base/value.h"
 
 #include <cmath>

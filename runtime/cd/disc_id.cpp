@@ -1,3 +1,4 @@
+// The CD-database disc id of a table of contents.
 #include "runtime/cd/disc_id.h"
 
 #include "runtime/cd/msf.h"

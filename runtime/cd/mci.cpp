@@ -1,3 +1,4 @@
+// The "cdaudio" command-string device over a drive.
 #include "runtime/cd/mci.h"
 
 #include "runtime/cd/msf.h"

@@ -1,3 +1,4 @@
+// Minutes:seconds:frames texts as the CD device replies them.
 #include "runtime/cd/msf.h"
 
 #include <cstdio>

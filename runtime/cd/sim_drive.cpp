@@ -1,3 +1,4 @@
+// A simulated drive for tests and disc images.
 #include "runtime/cd/sim_drive.h"
 
 #include "runtime/cd/msf.h"

@@ -1,3 +1,4 @@
+// The line-file driver: one record per line of text.
 #include "runtime/data/asciifile.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The data layer's SQL helpers: bound values, key-order walks, positions.
 #include "runtime/data/db.h"
 
 #include "runtime/data/commit_carrier.h"

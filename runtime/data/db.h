@@ -1,3 +1,4 @@
+// Internal to runtime/data: its own sources (and their tests) include it, no other library.
 // The data layer's own SQL helpers: values bound and read, key-order walks, positions and
 // the folding collation. Internal to the data layer; the stored layout they work on is
 // public (stored_layout.h).

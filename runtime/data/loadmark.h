@@ -1,3 +1,4 @@
+// Internal to runtime/data: its own sources (and their tests) include it, no other library.
 // The load mark of a data file: held while a load has put keys off, so that other
 // stations tell a load in progress from keys that are damaged (the probe that looks for it is
 // public: stored_layout.h). Internal to the data layer.

@@ -1,3 +1,4 @@
+// Internal to runtime/data: its own sources (and their tests) include it, no other library.
 // Order keys: a record's order values written as one byte string, so that comparing two keys
 // byte by byte compares the records as the walk orders them, and a store that holds millions
 // of them in a few large blocks.

@@ -1,3 +1,4 @@
+// Internal to runtime/data: its own sources (and their tests) include it, no other library.
 // A walk in an order that no key of the file covers (a list ordered by a clicked column).
 //
 // Asked for "the record after this one" in such an order, SQLite has no index to follow and

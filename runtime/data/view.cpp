@@ -45,7 +45,7 @@ struct View::Impl {
         bool many;
         Cursor walk; // one-to-many: where the walk over children stands
         bool inside = false;
-        std::string alias; // read by the primary's statement under this name, or ""
+        std::string alias{}; // read by the primary's statement under this name, or ""
     };
     std::vector<JoinSpec> joins;
     Expression filter;

@@ -18,11 +18,11 @@ enum class ControlKind { Text, Field, Image, Line, Box, PageNumber, RunDate };
 struct DesignControl {
     ControlKind kind = ControlKind::Text;
     rt::print::Rect rect;
-    std::string text;      // Text: the text; Image: a fixed file (when no field names it)
-    std::string fieldName; // Field, Image: the bound name (at most 32 characters)
-    std::string picture;   // Field, RunDate: display picture ("@d2")
+    std::string text{};      // Text: the text; Image: a fixed file (when no field names it)
+    std::string fieldName{}; // Field, Image: the bound name (at most 32 characters)
+    std::string picture{};   // Field, RunDate: display picture ("@d2")
     rt::print::Align align = rt::print::Align::Left;
-    std::optional<rt::print::FontSpec> font;
+    std::optional<rt::print::FontSpec> font{};
     bool operator==(const DesignControl&) const = default;
 };
 

@@ -1,3 +1,4 @@
+// Bound names: the table filter, range, locator and order texts resolve through.
 #include "runtime/expr/binding.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Filter, range, locator and order texts over bound names.
 #include "runtime/expr/expr.h"
 
 #include "runtime/base/text.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/expr: its own sources (and their tests) include it, no other library.
 // The parsed form of an expression; shared by the evaluator and the SQL
 // translation, not part of the public interface.
 #pragma once

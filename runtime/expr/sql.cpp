@@ -1,3 +1,4 @@
+// Translation of parsed filter and order texts into SQLite SQL.
 #include "runtime/expr/sql.h"
 
 #include "runtime/base/text.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/ini: its own sources (and their tests) include it, no other library.
 // One writer's turn at a file: it is read, changed and replaced while no
 // other writer (program or thread) holds it, so concurrent writers lose no
 // change. Readers need no turn: the replacement is an atomic rename.

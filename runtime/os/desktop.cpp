@@ -1,3 +1,4 @@
+// Handing files to the desktop: sounds and associated programs.
 #include "runtime/os/desktop.h"
 
 #include "runtime/base/text.h"

@@ -1,3 +1,4 @@
+// Report faces and the installed faces that stand in for them.
 #include "runtime/print/fonts.h"
 
 #include <cmath>

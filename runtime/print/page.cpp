@@ -1,3 +1,4 @@
+// Pages as display lists.
 #include "runtime/print/page.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sending pages to PDF or a printer a slice at a time.
 #include "runtime/print/page_job.h"
 
 #include "runtime/print/page_painter.h"

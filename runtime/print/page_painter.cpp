@@ -1,3 +1,4 @@
+// Drawing a page's display list on any painter.
 #include "runtime/print/page_painter.h"
 
 #include "runtime/print/fonts.h"

@@ -1,3 +1,4 @@
+// One TrueType face embedded in a PDF as a CID font.
 #include "runtime/print/pdf_font.h"
 
 #include <QtEndian>

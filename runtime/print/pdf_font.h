@@ -1,3 +1,4 @@
+// Internal to runtime/print: its own sources (and their tests) include it, no other library.
 // One TrueType face embedded in a PDF as an Identity-H CID font: texts go
 // out as glyph ids, and the font carries the widths and a ToUnicode map so
 // that its texts can still be searched and copied. Only the glyphs a file

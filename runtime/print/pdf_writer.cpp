@@ -1,3 +1,4 @@
+// Display-list pages written straight into a PDF file.
 #include "runtime/print/pdf_writer.h"
 
 #include "runtime/print/fonts.h"

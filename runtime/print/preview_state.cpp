@@ -1,3 +1,4 @@
+// What the preview window shows, without the window.
 #include "runtime/print/preview_state.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The report model every printed thing is built on.
 #include "runtime/print/report_model.h"
 
 #include "runtime/base/picture.h"

@@ -102,7 +102,7 @@ enum class BandKind { PageHeader, PageFooter, Detail, GroupHeader, GroupFooter, 
 
 struct Band {
     BandKind kind = BandKind::Detail;
-    std::string name; // how the run names it (detail bands, group bands)
+    std::string name{}; // how the run names it (detail bands, group bands)
     Mils height = 0;
     // PageHeader/PageFooter: where the band sits, from the paper's top edge.
     Mils top = 0;
@@ -113,8 +113,8 @@ struct Band {
     // A page break before the band is printed (e.g. each group on its own page).
     bool pageBreakBefore = false;
     // GroupHeader/GroupFooter: the field whose change starts a new group.
-    std::string groupField;
-    std::vector<Control> controls;
+    std::string groupField{};
+    std::vector<Control> controls{};
 };
 
 struct ReportModel {

@@ -1,3 +1,4 @@
+// The one preview window for every printed thing.
 #include "runtime/print/report_preview.h"
 
 #include "runtime/print/page_job.h"

@@ -1,3 +1,4 @@
+// The page flow of a report run: bands in, pages out.
 #include "runtime/print/report_writer.h"
 
 #include "runtime/base/picture.h"
@@ -157,7 +158,7 @@ void ReportWriter::PlaceCheck(Page& page, const Control& c, const Item& base,
         mark.kind = ItemKind::Text;
         mark.rect = box.rect;
         mark.align = Align::Center;
-        mark.text = "X";
+        mark.text.assign(1, 'X'); // not a literal: GCC 12 warns falsely of an overlapping copy
         mark.font = font;
         page.items.push_back(mark);
     }

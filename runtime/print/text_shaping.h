@@ -1,3 +1,4 @@
+// Internal to runtime/print: its own sources (and their tests) include it, no other library.
 // Texts that the glyph-per-character path would draw wrongly: right-to-left
 // runs (Hebrew, Arabic) must be put in reading order and Arabic letters
 // joined. Qt's text layout does both; the preview, the printer and PDF all

@@ -1,3 +1,4 @@
+// The fields a query may test, as a window offers them.
 #include "runtime/querywiz/fields.h"
 
 #include "runtime/base/text.h"

@@ -1,3 +1,4 @@
+// A query as the wizard builds it, turned into a filter text over bound names.
 #include "runtime/querywiz/query.h"
 
 #include "runtime/base/picture.h"

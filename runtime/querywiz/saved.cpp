@@ -1,3 +1,4 @@
+// Saved queries in their own keyed file.
 #include "runtime/querywiz/saved.h"
 
 #include "runtime/base/text.h"

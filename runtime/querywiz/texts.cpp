@@ -1,3 +1,4 @@
+// The query wizard's display texts.
 #include "runtime/querywiz/texts.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The query wizard window.
 #include "runtime/querywiz/wizard.h"
 
 #include "runtime/base/message.h"

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace rt::repwiz {
 
@@ -86,19 +89,21 @@ Mils GrowHeader(print::ReportModel& m, Mils height) {
     return y;
 }
 
-} // namespace
+// The chosen columns side by side: each with its designed control, the gap between them and
+// the width they take together.
+struct Row {
+    std::vector<Placed> cols;
+    Mils gap = kGap;
+    Mils width = 0;
+};
 
-LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const LayoutSpec& spec) {
-    LayoutResult result;
-    const Band* designed = model.Find(BandKind::Detail, spec.detailBand);
-    if (!designed)
-        return result;
-
-    // The chosen columns with their designed controls, at their natural widths.
+// The chosen columns with their designed controls, at their natural widths.
+std::vector<Placed> ChosenColumns(const print::ReportModel& model, const Choice& choice,
+                                  const Band& designed) {
     const Mils charW = CharWidth(model);
     std::vector<Placed> cols;
     for (const Column& col : choice.columns) {
-        for (const Control& c : designed->controls) {
+        for (const Control& c : designed.controls) {
             if (c.number == col.control) {
                 Placed p{&col, c};
                 const int chars = std::clamp(
@@ -109,12 +114,15 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
             }
         }
     }
+    return cols;
+}
+
+// Too wide: landscape first, with the same margins, then narrower columns. Places the columns
+// from the left of the body.
+Row FitToPage(print::ReportModel& model, std::vector<Placed> cols, LayoutResult& result) {
     Mils wanted = 0;
     for (const auto& p : cols)
         wanted += p.control.rect.w + kGap;
-
-    // Too wide: landscape first, with the same margins, then narrower columns.
-    const Mils oldWidth = model.body.w;
     if (wanted > model.body.w) {
         const Mils shorter = model.paper.height - model.paper.width;
         const Mils rightMargin = model.paper.width - model.body.x - model.body.w;
@@ -132,16 +140,23 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
             p.control.rect.w = static_cast<Mils>(p.control.rect.w * scale);
         result.narrowed = true;
     }
+    Row row;
+    row.gap = result.narrowed ? static_cast<Mils>(kGap * model.body.w / wanted) : kGap;
     Mils x = 0;
-    const Mils gap = result.narrowed ? static_cast<Mils>(kGap * model.body.w / wanted) : kGap;
     for (auto& p : cols) {
         p.control.rect.x = x;
         p.control.rect.y = 0;
-        x += p.control.rect.w + gap;
+        x += p.control.rect.w + row.gap;
     }
+    row.width = std::max<Mils>(x - row.gap, 0);
+    row.cols = std::move(cols);
+    return row;
+}
 
-    // Fixed captions go over their column, or away.
-    std::vector<std::string> captionedByLayout;
+// Fixed captions go over their column, or away. Gives the columns they stand for.
+std::vector<std::string> KeepFixedCaptions(print::ReportModel& model, const LayoutSpec& spec,
+                                           const Row& row) {
+    std::vector<std::string> captioned;
     for (const auto& fixed : spec.fixedCaptions) {
         Band* header = PageHeader(model);
         if (!header)
@@ -150,51 +165,66 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
                                [&](const Control& c) { return c.number == fixed.control; });
         if (at == header->controls.end())
             continue;
-        auto col = std::find_if(cols.begin(), cols.end(), [&](const Placed& p) {
+        auto col = std::find_if(row.cols.begin(), row.cols.end(), [&](const Placed& p) {
             return SameName(p.column->name, fixed.column);
         });
-        if (col == cols.end()) {
+        if (col == row.cols.end()) {
             header->controls.erase(at);
             continue;
         }
-        captionedByLayout.push_back(fixed.column);
+        captioned.push_back(fixed.column);
     }
+    return captioned;
+}
 
-    // The caption row.
+print::FontSpec Bold(const print::ReportModel& model) {
+    print::FontSpec bold = model.font;
+    bold.bold = true;
+    return bold;
+}
+
+Control Rule(Mils x, Mils y, Mils width) {
+    Control rule;
+    rule.kind = ControlKind::Line;
+    rule.rect = {x, y, width, 0};
+    rule.penWidth = 7;
+    return rule;
+}
+
+// The caption row under the page header's titles, with a rule under it.
+void AddCaptionRow(print::ReportModel& model, const LayoutSpec& spec, const Row& row,
+                   const std::vector<std::string>& captionedByLayout) {
     const Mils captionY = GrowHeader(model, kCaptionRow + 40);
-    if (Band* header = PageHeader(model)) {
-        for (const auto& p : cols) {
-            const bool fixed =
-                std::any_of(captionedByLayout.begin(), captionedByLayout.end(),
-                            [&](const std::string& n) { return SameName(n, p.column->name); });
-            Control cap;
-            cap.kind = ControlKind::Text;
-            cap.rect = {model.body.x + p.control.rect.x, captionY, p.control.rect.w, kCaptionRow};
-            cap.text = ChooserModel::Shown(*p.column);
-            cap.align = p.control.align;
-            if (fixed) {
-                for (const auto& f : spec.fixedCaptions)
-                    if (SameName(f.column, p.column->name))
-                        if (Control* c = print::FindControl(model, f.control)) {
-                            c->rect = cap.rect;
-                            c->align = cap.align;
-                        }
-                continue;
-            }
-            print::FontSpec bold = model.font;
-            bold.bold = true;
-            cap.font = bold;
-            header->controls.push_back(cap);
+    Band* header = PageHeader(model);
+    if (!header)
+        return;
+    for (const auto& p : row.cols) {
+        const bool fixed =
+            std::any_of(captionedByLayout.begin(), captionedByLayout.end(),
+                        [&](const std::string& n) { return SameName(n, p.column->name); });
+        Control cap;
+        cap.kind = ControlKind::Text;
+        cap.rect = {model.body.x + p.control.rect.x, captionY, p.control.rect.w, kCaptionRow};
+        cap.text = ChooserModel::Shown(*p.column);
+        cap.align = p.control.align;
+        if (fixed) {
+            for (const auto& f : spec.fixedCaptions)
+                if (SameName(f.column, p.column->name))
+                    if (Control* c = print::FindControl(model, f.control)) {
+                        c->rect = cap.rect;
+                        c->align = cap.align;
+                    }
+            continue;
         }
-        Control rule;
-        rule.kind = ControlKind::Line;
-        rule.rect = {model.body.x, captionY + kCaptionRow + 10, std::max<Mils>(x - gap, 0), 0};
-        rule.penWidth = 7;
-        header->controls.push_back(rule);
+        cap.font = Bold(model);
+        header->controls.push_back(cap);
     }
+    header->controls.push_back(Rule(model.body.x, captionY + kCaptionRow + 10, row.width));
+}
 
-    // Band 506; repeats left blank on the sort fields when asked.
-    const std::vector<std::string> sortFields = SortFields(choice.sortOrder);
+// Band 506; repeats left blank on the sort fields when asked.
+Band DetailBand(const Choice& choice, const Band& designed, const Row& row,
+                const std::vector<std::string>& sortFields) {
     auto onSortField = [&](const std::string& field) {
         return std::any_of(sortFields.begin(), sortFields.end(),
                            [&](const std::string& f) { return SameName(f, field); });
@@ -202,56 +232,61 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
     Band detail;
     detail.kind = BandKind::Detail;
     detail.name = kWizardDetailBand;
-    detail.height = designed->height;
-    for (const auto& p : cols) {
+    detail.height = designed.height;
+    for (const auto& p : row.cols) {
         Control c = p.control;
         c.suppressRepeats = choice.layout.suppress != 0 && onSortField(c.field);
         detail.controls.push_back(std::move(c));
     }
+    return detail;
+}
 
-    // Totals at each column that has one.
-    auto totalsBand = [&](BandKind kind, const std::string& caption) {
-        Band b;
-        b.kind = kind;
-        b.height = kGroupRow + 40;
-        Control rule;
-        rule.kind = ControlKind::Line;
-        rule.rect = {0, 10, std::max<Mils>(x - gap, 0), 0};
-        rule.penWidth = 7;
-        b.controls.push_back(rule);
-        bool any = false;
-        for (const auto& p : cols) {
-            const print::Total t = TotalOf(*p.column, p.control);
-            if (t == print::Total::None || p.control.kind != ControlKind::Field)
-                continue;
-            Control c = p.control;
-            c.kind = ControlKind::Field;
-            c.total = t;
-            c.rect.y = 40;
-            c.rect.h = kGroupRow - 40;
-            c.align = print::Align::Right;
-            b.controls.push_back(c);
-            any = true;
-        }
-        if (!any)
-            return std::optional<Band>();
-        Control cap;
-        cap.kind = ControlKind::Text;
-        cap.text = caption;
-        cap.rect = {0, 40, 1200, kGroupRow - 40};
-        print::FontSpec bold = model.font;
-        bold.bold = true;
-        cap.font = bold;
-        // The caption gives way to a total in the first column.
-        if (!cols.empty() &&
-            TotalOf(*cols.front().column, cols.front().control) != print::Total::None)
-            cap.rect.y = kGroupRow, b.height += kGroupRow;
-        b.controls.push_back(cap);
-        return std::optional<Band>(std::move(b));
-    };
+// Totals at each column that has one; none when no column has a total.
+std::optional<Band> TotalsBand(const print::ReportModel& model, const Row& row, BandKind kind,
+                               const std::string& caption) {
+    Band b;
+    b.kind = kind;
+    b.height = kGroupRow + 40;
+    b.controls.push_back(Rule(0, 10, row.width));
+    bool any = false;
+    for (const auto& p : row.cols) {
+        const print::Total t = TotalOf(*p.column, p.control);
+        if (t == print::Total::None || p.control.kind != ControlKind::Field)
+            continue;
+        Control c = p.control;
+        c.kind = ControlKind::Field;
+        c.total = t;
+        c.rect.y = 40;
+        c.rect.h = kGroupRow - 40;
+        c.align = print::Align::Right;
+        b.controls.push_back(c);
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    Control cap;
+    cap.kind = ControlKind::Text;
+    cap.text = caption;
+    cap.rect = {0, 40, 1200, kGroupRow - 40};
+    cap.font = Bold(model);
+    // The caption gives way to a total in the first column.
+    if (!row.cols.empty() &&
+        TotalOf(*row.cols.front().column, row.cols.front().control) != print::Total::None) {
+        cap.rect.y = kGroupRow;
+        b.height += kGroupRow;
+    }
+    b.controls.push_back(cap);
+    return b;
+}
 
-    // Groups on the first one or two sort fields.
-    std::vector<Band> groupHeaders, groupFooters;
+struct GroupBands {
+    std::vector<Band> headers, footers;
+};
+
+// Groups on the first one or two sort fields.
+GroupBands Groups(const print::ReportModel& model, const Choice& choice, const Row& row,
+                  const std::vector<std::string>& sortFields) {
+    GroupBands groups;
     for (std::size_t level = 0; level < 2 && level < sortFields.size(); ++level) {
         const Layout& l = choice.layout;
         if (!l.head[level] && !l.foot[level] && !l.page[level])
@@ -270,19 +305,17 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
             c.field = field;
             c.rect = {static_cast<Mils>(level) * 200, 40, model.body.w / 2, kGroupRow - 40};
             // The column's own picture when the field is a chosen column.
-            for (const auto& p : cols)
+            for (const auto& p : row.cols)
                 if (SameName(p.control.field, field))
                     c.picture = p.control.picture;
-            print::FontSpec bold = model.font;
-            bold.bold = true;
-            c.font = bold;
+            c.font = Bold(model);
             h.controls.push_back(c);
         }
-        groupHeaders.push_back(std::move(h));
+        groups.headers.push_back(std::move(h));
         if (l.foot[level] || l.total[level]) {
             std::optional<Band> f;
             if (l.total[level])
-                f = totalsBand(BandKind::GroupFooter, "Total");
+                f = TotalsBand(model, row, BandKind::GroupFooter, "Total");
             if (!f) {
                 f = Band{};
                 f->kind = BandKind::GroupFooter;
@@ -290,40 +323,65 @@ LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const Layou
             }
             f->groupField = field;
             f->name = "group" + std::to_string(level + 1);
-            groupFooters.push_back(std::move(*f));
+            groups.footers.push_back(std::move(*f));
         }
     }
+    return groups;
+}
 
-    // The designed detail band is never printed: it leaves the report.
+// The designed detail band is never printed: it leaves the report, and the made bands take
+// its place.
+void ReplaceDesignedDetail(print::ReportModel& model, const LayoutSpec& spec, GroupBands groups,
+                           Band detail) {
     auto& bands = model.bands;
     bands.erase(std::remove_if(bands.begin(), bands.end(),
                                [&](const Band& b) {
                                    return b.kind == BandKind::Detail && b.name == spec.detailBand;
                                }),
                 bands.end());
-    for (auto& h : groupHeaders)
+    for (auto& h : groups.headers)
         bands.push_back(std::move(h));
     bands.push_back(std::move(detail));
     // Footers innermost last, as the writer pairs them with their headers by field.
-    for (auto& f : groupFooters)
+    for (auto& f : groups.footers)
         bands.push_back(std::move(f));
+}
+
+// Titles over the new width.
+void CentreTitles(print::ReportModel& model, const LayoutSpec& spec) {
+    for (int n : spec.titles)
+        if (Control* c = print::FindControl(model, n)) {
+            c->rect.x = model.body.x;
+            c->rect.w = model.body.w;
+            c->align = print::Align::Center;
+        }
+}
+
+} // namespace
+
+LayoutResult LayOut(print::ReportModel& model, const Choice& choice, const LayoutSpec& spec) {
+    LayoutResult result;
+    const Band* designed = model.Find(BandKind::Detail, spec.detailBand);
+    if (!designed)
+        return result;
+    const Mils oldWidth = model.body.w;
+    const Row row = FitToPage(model, ChosenColumns(model, choice, *designed), result);
+    AddCaptionRow(model, spec, row, KeepFixedCaptions(model, spec, row));
+
+    const std::vector<std::string> sortFields = SortFields(choice.sortOrder);
+    Band detail = DetailBand(choice, *designed, row, sortFields);
+    ReplaceDesignedDetail(model, spec, Groups(model, choice, row, sortFields), std::move(detail));
     if (choice.layout.total[0] || choice.layout.total[1]) {
-        if (auto closing = totalsBand(BandKind::Closing, "Grand Total")) {
+        if (auto closing = TotalsBand(model, row, BandKind::Closing, "Grand Total")) {
             closing->name = kWizardClosingBand;
-            bands.push_back(std::move(*closing));
+            model.bands.push_back(std::move(*closing));
             result.closingBand = 507;
         }
     }
 
-    // Titles over the new width.
     result.widthChanged = model.body.w != oldWidth;
     if (result.widthChanged)
-        for (int n : spec.titles)
-            if (Control* c = print::FindControl(model, n)) {
-                c->rect.x = model.body.x;
-                c->rect.w = model.body.w;
-                c->align = print::Align::Center;
-            }
+        CentreTitles(model, spec);
     return result;
 }
 

@@ -1,3 +1,4 @@
+// Internal to runtime/repwiz: its own sources (and their tests) include it, no other library.
 // The chooser's last choices per report title, kept in the wizard's own keyed file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Standard dialogs: file, folder, font, colour, printer set-up.
 #include "runtime/ui/dialogs.h"
 
 #include "runtime/ui/placement.h"

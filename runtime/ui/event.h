@@ -63,8 +63,8 @@ struct EventRecord {
     int control = 0;          // control or menu number; 0 for window events
     int keyCode = 0;          // AlertKey: the key; NewSelection of a list: the mouse code
     bool rightButton = false; // NewSelection of a list caused by the right mouse button
-    std::string text;         // Drop: the value the source gave; AlertKey: a typed character
-    std::string dragId;
+    std::string text{};       // Drop: the value the source gave; AlertKey: a typed character
+    std::string dragId{};
     bool inAcceptAll = false; // Accepted produced by the accept-all pass
 
     bool Is(Event e, int c) const { return event == e && control == c; }

@@ -1,3 +1,4 @@
+// Input events of a window's widgets turned into events of the window.
 #include "runtime/ui/event_filter.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // Turns the input events of a window's widgets into events of the window:
 // the close box, moves and sizes, alerted keys and mouse buttons, Enter for
 // the default button, the scrolling of immediate lists, and mouse drags

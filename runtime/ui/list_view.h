@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // How a list box draws its format: cells with the column's data offset and colours, and a
 // header that carries each group's text above the group's columns.
 #pragma once

@@ -1,3 +1,4 @@
+// List format texts: parsing and composing the column syntax.
 #include "runtime/ui/listformat.h"
 
 #include "runtime/base/datetime.h"

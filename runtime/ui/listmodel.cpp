@@ -1,3 +1,4 @@
+// The one table model behind every list box.
 #include "runtime/ui/listmodel.h"
 
 #include "runtime/base/picture.h"

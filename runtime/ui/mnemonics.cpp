@@ -1,3 +1,4 @@
+// Alt and a letter: the window holding the focus takes the key before the frame menu.
 #include "runtime/ui/mnemonics.h"
 
 #include "runtime/ui/window_impl.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // Alt and a letter. A child window lives inside the frame's top-level window,
 // so the toolkit sees its mnemonics and the frame menu's side by side, and
 // two that share a letter cancel each other. The window that holds the

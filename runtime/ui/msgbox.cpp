@@ -1,3 +1,4 @@
+// The on-screen message box, modal to the calling thread only.
 #include "runtime/ui/msgbox.h"
 
 #include "runtime/ui/window.h"

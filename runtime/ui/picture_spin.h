@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // A spin box that shows and reads its value through a picture.
 #pragma once
 

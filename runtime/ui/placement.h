@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // Where a window of its own opens (a message box, a standard dialog, a
 // window over another of its thread): centred over the window that raised
 // it, wholly on the screen, and a transient of that window's top-level

@@ -1,3 +1,4 @@
+// Window places and list column layouts kept across runs.
 #include "runtime/ui/positions.h"
 
 #include "runtime/base/text.h"

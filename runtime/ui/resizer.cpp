@@ -1,3 +1,4 @@
+// The window resizer: each control placed by its own strategy from the designed layout.
 #include "runtime/ui/resizer.h"
 
 #include <algorithm>

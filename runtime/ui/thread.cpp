@@ -1,3 +1,4 @@
+// Cooperative threads on fibers and their scheduler.
 #include "runtime/ui/thread.h"
 
 #include "runtime/base/message.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/ui: its own sources (and their tests) include it, no other library.
 // The inside of a window, shared by the files that make up the window layer:
 // one record per control (Ctl), the window's own state (Window::Impl) and the
 // list of open windows. Nothing outside runtime/ui includes this header.

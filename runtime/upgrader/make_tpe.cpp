@@ -1,3 +1,4 @@
+// The example file of a data file, which the repair program reads.
 #include "runtime/upgrader/make_tpe.h"
 
 #include "runtime/data/stored_layout.h"

@@ -1,3 +1,4 @@
+// The data-file upgrader: converting files to their declared layout.
 #include "runtime/upgrader/upgrader.h"
 
 #include "runtime/data/stored_layout.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // A blocking step of a run (opening a large archive, flushing the disk) carried out on a
 // system thread while the calling thread keeps asking the progress receiver's Abort(), which
 // is where the receiver lets its windows live. The step itself never touches the receiver.

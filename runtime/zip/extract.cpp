@@ -1,3 +1,4 @@
+// Writing archive members into a folder without ever leaving it.
 #include "runtime/zip/extract.h"
 
 #include "runtime/zip/beside.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // Writing members into a folder without ever leaving it: every folder on the
 // way is opened relative to the one before and never through a link. A member
 // that replaces a file, or is too large to be held whole, is first written

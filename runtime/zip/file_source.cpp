@@ -1,3 +1,4 @@
+// A file as libzip reads it for an archive, held steady while read.
 #include "runtime/zip/file_source.h"
 
 #include "runtime/zip/kit_state.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // A file as libzip reads it for an archive: held steady by the read hook
 // while it is read (taken at the first look, released once read), reported
 // to the progress receiver, and stopped when the receiver asks.

@@ -1,3 +1,4 @@
+// State the kit's two sides keep between calls, and shared helpers.
 #include "runtime/zip/kit_state.h"
 
 #include <cerrno>

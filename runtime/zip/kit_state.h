@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // State the kit's two sides keep between calls, and helpers both use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // The consistency check of an archive that an extract runs beside its writes: every member's
 // local header against its entry in the central directory, read straight from the file.
 // libzip's own check dates every member with the local time zone as it reads the directory,

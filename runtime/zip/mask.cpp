@@ -1,3 +1,4 @@
+// File masks as the programs write them ("*.TPS", "Backup?.zip").
 #include "runtime/zip/mask.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Member names as they may be written to disk.
 #include "runtime/zip/member_name.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The traditional zip encryption.
 #include "runtime/zip/pkware.h"
 
 #include "runtime/zip/kit_state.h"

@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // The traditional zip encryption, the one every unzip reads ("unzip -P"). It
 // is weak protection. libzip reads it but cannot write it, so an archive that
 // is to be encrypted is written plainly first and then copied member by

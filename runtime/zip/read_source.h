@@ -1,3 +1,4 @@
+// Internal to runtime/zip: its own sources (and their tests) include it, no other library.
 // An archive as the unzip side reads it: one descriptor read by offset through a buffer of
 // its own, so that visiting member after member (the directory, each local header, each
 // member's data) costs no seek and few reads of the system.

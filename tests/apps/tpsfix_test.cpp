@@ -626,8 +626,9 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
         EXPECT_EQ(after.size(), before.size());
         EXPECT_EQ(o.kept, static_cast<std::int64_t>(after.size()));
         for (const auto& [pointer, row] : before)
-            if (pointer != c.damaged)
+            if (pointer != c.damaged) {
                 EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+            }
         ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
         rec_.ID = 210;
         ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);

@@ -118,8 +118,9 @@ TEST_F(BackupDir, BadArchivesGiveTheKitsErrorBoxAnEmptyListAndStayAsTheyWere) {
         EXPECT_EQ(shown[0].rfind("Could Not Load Archive: ", 0), 0u) << shown[0];
         EXPECT_NE(shown[0].find(std::string("Archive: ") + name), std::string::npos) << shown[0];
         EXPECT_NE(shown[0].find("Error -"), std::string::npos) << shown[0];
-        if (!fs::is_directory(name))
+        if (!fs::is_directory(name)) {
             EXPECT_EQ(Bytes(name), before) << name;
+        }
     }
     // An archive not yet written (a new one) lists empty, without a box.
     EXPECT_EQ(Named("new.zip").ListDirectory(), 0);
@@ -213,7 +214,7 @@ TEST_F(BackupDir, InformationAgreesWithZipinfo) {
         ASSERT_EQ(Sh(std::string("zipinfo -t ") + name + " > totals.txt"), 0);
         // "3 files, 6003 bytes uncompressed, 52 bytes compressed:  99.1%"
         long files = 0, packed = 0;
-        std::sscanf(Bytes("totals.txt").c_str(), "%ld files, %*ld bytes uncompressed, %ld", &files,
+        std::sscanf(Bytes("totals.txt").c_str(), "%ld files, %*d bytes uncompressed, %ld", &files,
                     &packed);
         tdp::LSZipArchive& a = Named(name);
         ASSERT_EQ(a.ListDirectory(), 1) << name;

@@ -137,11 +137,13 @@ TEST_F(BackupDir, ExtractMarkedOrAllWithAndWithoutOverwriteAndFolders) {
         const std::string out = "out" + std::to_string(++n) + "/";
         SCOPED_TRACE(out);
         for (const std::string& f : c.present)
-            if (f != "b.txt")
+            if (f != "b.txt") {
                 EXPECT_EQ(Read(out + f), Read("src/" + f)) << f;
+            }
         for (const std::string& f : c.absent)
-            if (f != "b.txt")
+            if (f != "b.txt") {
                 EXPECT_FALSE(fs::exists(out + f)) << f;
+            }
     }
     // b.txt at the top: written only by the runs without folder names; kept without overwrite.
     EXPECT_EQ(keptOld, (std::vector<std::string>{"old\n", "old\n", "old\n", "beta\n"}));

@@ -127,8 +127,9 @@ TEST(DesignedMembersTest, EveryMemberHasItsValues) {
         EXPECT_EQ(Bands(*m), r.bands);
         EXPECT_EQ(Sections(*m), r.sections);
         // The design-file rows close every list that has one.
-        if (r.queryRows > 0)
+        if (r.queryRows > 0) {
             EXPECT_EQ(queue.fields.back().name, "R_T:NumberOfDetails");
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/procedures.h"
 #include "designed_fixture.h"
 #include "designer/designed_report.h"
+#include "designer/designer_procedures.h"
 #include "reports/display_strings.h"
 #include "reports/report_frame.h"
 #include "runtime/querywiz/preaction.h"
@@ -95,7 +96,7 @@ const std::string kPreAction =
     std::string(rt::querywiz::kPreActionCaption) + ": " + std::string(rt::querywiz::kPreActionText);
 
 TEST_F(DesignedReportTest, SongsByTitlePrintThroughTheChosenDesign) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     Messages().Push(rt::querywiz::PreActionNone);
     Messages().Push(rt::ButtonYes);
     EXPECT_EQ(Run("DesignedSongsByTitle"), 2); // the preview closed without printing
@@ -110,7 +111,7 @@ TEST_F(DesignedReportTest, SongsByTitlePrintThroughTheChosenDesign) {
 }
 
 TEST_F(DesignedReportTest, CancelAtThePreviewQuestionOpensNothing) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     Messages().Push(rt::querywiz::PreActionNone);
     Messages().Push(rt::ButtonCancel);
     EXPECT_EQ(Run("DesignedSongsByArtist"), ResponseCancelled);
@@ -122,7 +123,7 @@ TEST_F(DesignedReportTest, CancelAtThePreviewQuestionOpensNothing) {
 
 // The query pre-action: the wizard, the wizard for a saved query, or no query at all.
 TEST_F(DesignedReportTest, QueryPreActionAnswers) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     wizardFilter_ = "TUN:Artist = 'Björk'";
     struct Case {
         int answer;
@@ -148,7 +149,7 @@ TEST_F(DesignedReportTest, QueryPreActionAnswers) {
 }
 
 TEST_F(DesignedReportTest, RefusedFilterWarnsAndPrintsNothing) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     wizardFilter_ = "TUN:ID > 0"; // not a field the report offers
     Messages().Push(rt::querywiz::PreActionWizard);
     Messages().Push(rt::ButtonYes);
@@ -161,7 +162,7 @@ TEST_F(DesignedReportTest, RefusedFilterWarnsAndPrintsNothing) {
 }
 
 TEST_F(DesignedReportTest, MissingTypeOrDesignEndsTheRun) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     struct Case {
         const char* member;
         bool dropType;
@@ -226,7 +227,7 @@ TEST_F(DesignedReportTest, AnUnreadableLayoutFileIsNamedAndNothingPrints) {
 // The playlist details ask neither a query nor the preview question and always preview; a
 // cancelled playlist (or covers album) choice ends the run silently, before any design.
 TEST_F(DesignedReportTest, PlaylistAndAlbumChoices) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     design_ = "Entries";
     EXPECT_EQ(Run("DesignedPlaylistDetails"), 2);
     EXPECT_TRUE(Shown().empty());
@@ -253,7 +254,7 @@ TEST_F(DesignedReportTest, PlaylistAndAlbumChoices) {
 
 // The descriptions report asks its own question instead of the pre-action.
 TEST_F(DesignedReportTest, PlaylistsAskTheirOwnQueryQuestion) {
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     Design("Playlist", "Descriptions", {{7, 1, {{"PLD:PLAYLISTDESCRIPTION"}}}});
     design_ = "Descriptions";
     wizardFilter_ = "PLD:PlaylistDescription = 'Öl'";

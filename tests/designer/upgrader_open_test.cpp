@@ -153,8 +153,9 @@ TEST_F(UpgraderOpenTest, EveryBranchOfTheOpen) {
         if (!c.stop) {
             EXPECT_EQ(Media.Records(), c.records);
             // A file open already keeps the sharing it was opened with.
-            if (modeBefore != -1)
+            if (modeBefore != -1) {
                 EXPECT_EQ(Media.Mode(), modeBefore);
+            }
         }
     }
     Media.Close();

@@ -9,6 +9,7 @@
 #include "core/start.h"
 #include "runtime/ui/thread.h"
 #include "runtime/ui/window.h"
+#include "tests/support/stored_records.h"
 
 #include <QWidget>
 #include <functional>
@@ -79,15 +80,7 @@ protected:
         TUN.AlbumID = albumId;
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
-    static std::vector<TunedeckRecord> Songs() {
-        std::vector<TunedeckRecord> out;
-        FileUse use{&Tunedeck};
-        use.Open();
-        Tunedeck.Set(TUN_KEYID);
-        while (Tunedeck.Next() == 0)
-            out.push_back(TUN);
-        return out;
-    }
+    static std::vector<TunedeckRecord> Songs() { return fixture::AllSongs(); }
     static void AddAlbum(rt::Long id, const std::string& artist, const std::string& album,
                          const std::string& cd = "") {
         FileUse use{&Album};
@@ -99,15 +92,7 @@ protected:
         ALB.CDIdentifier = cd;
         ASSERT_EQ(Album.Add(), 0);
     }
-    static std::vector<AlbumRecord> Albums() {
-        std::vector<AlbumRecord> out;
-        FileUse use{&Album};
-        use.Open();
-        Album.Set(ALB_KEYALBUMID);
-        while (Album.Next() == 0)
-            out.push_back(ALB);
-        return out;
-    }
+    static std::vector<AlbumRecord> Albums() { return fixture::AllAlbums(); }
 };
 
 // Waits for the window titled `title` on any thread; null after a failure.

@@ -100,7 +100,8 @@ TEST_F(SubmissionFile, TrackNumbersDecideWhetherTheMailerRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove("ran.txt");
-        AddAlbum(++album, "Smith, John", "Album " + std::to_string(album),
+        ++album;
+        AddAlbum(album, "Smith, John", "Album " + std::to_string(album),
                  "1001d002 2 150 20000 466");
         std::vector<Song> songs;
         for (auto [side, track] : c.sideTrack)
@@ -112,8 +113,9 @@ TEST_F(SubmissionFile, TrackNumbersDecideWhetherTheMailerRuns) {
             keys.push_back(l.substr(0, l.find('=')));
         EXPECT_EQ(keys, c.titles);
         EXPECT_EQ(Entries("EXTT").size(), static_cast<std::size_t>(c.extt));
-        if (c.extt > 0)
+        if (c.extt > 0) {
             EXPECT_EQ(Entries("EXTT").back(), "EXTT" + std::to_string(c.extt - 1) + "=");
+        }
         EXPECT_EQ(MailerRuns(), c.mailed ? 1 : 0);
         EXPECT_EQ(Shown(), c.mailed
                                ? std::vector<std::string>{}
@@ -175,7 +177,8 @@ TEST_F(SubmissionFile, OffsetsFromTheQueryTextOrFromTheSongs) {
     rt::Long album = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        AddAlbum(++album, "Smith, John", "Album " + std::to_string(album), c.query);
+        ++album;
+        AddAlbum(album, "Smith, John", "Album " + std::to_string(album), c.query);
         ALB.TotalTime = 39850; // 398.5 seconds: the whole part, plus 2
         AddSongs(album, {{1, "One", "Smith, John", "", 1, "150"},
                          {2, "Two", "Smith, John", "", 1, "17000"}});

@@ -249,7 +249,8 @@ TEST_F(Wizard, StepsButtonsPresetAndFinishWritesInOrder) {
             CAT.Category = c.category;
             ASSERT_EQ(Categories.Put(), 0);
         }
-        AddAlbum(++album, "Smith, John", "Album " + std::to_string(album), "1001d002 1 150 466",
+        ++album;
+        AddAlbum(album, "Smith, John", "Album " + std::to_string(album), "1001d002 1 150 466",
                  c.category ? 1 : 9);
         AddSongs(album, {{1, "One"}});
         std::vector<bool> finishEnabled;

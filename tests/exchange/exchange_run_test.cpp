@@ -15,6 +15,7 @@
 #include "runtime/ini/ini.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/stored_records.h"
 
 #include <algorithm>
 #include <csignal>
@@ -74,15 +75,7 @@ protected:
         fill();
         ASSERT_EQ(Tunedeck.Add(), 0);
     }
-    static std::vector<TunedeckRecord> Songs() {
-        std::vector<TunedeckRecord> out;
-        FileUse use{&Tunedeck};
-        use.Open();
-        Tunedeck.Set(TUN_KEYID);
-        while (Tunedeck.Next() == 0)
-            out.push_back(TUN);
-        return out;
-    }
+    static std::vector<TunedeckRecord> Songs() { return fixture::AllSongs(); }
     // A small catalogue with the awkward cases: quotes, commas, non-ASCII, memos, a song
     // without a category, dates and times.
     void Fixture() {

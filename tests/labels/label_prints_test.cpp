@@ -60,10 +60,12 @@ void ExpectAt(const Item* it, Rect designed, const std::string& what) {
     ASSERT_NE(it, nullptr) << what;
     EXPECT_NEAR(it->rect.x, designed.x + kArea, 4) << what;
     EXPECT_NEAR(it->rect.y, designed.y + kArea, 4) << what;
-    if (designed.w >= 0)
+    if (designed.w >= 0) {
         EXPECT_NEAR(it->rect.w, designed.w, 4) << what;
-    if (designed.h >= 0)
+    }
+    if (designed.h >= 0) {
         EXPECT_NEAR(it->rect.h, designed.h, 4) << what;
+    }
 }
 
 class LabelPages : public fixture::CatalogueDir {
@@ -372,14 +374,17 @@ TEST_F(LabelPages, CassetteCards) {
             if (at.x < 0) // right-justified "B": its right edge is designed
                 at.x = found[0]->rect.x - kArea;
             ExpectAt(found[0], at, std::string(e.text) + " " + std::to_string(int(card.card)));
-            if (at.x == e.at.x || e.at.x >= 0)
+            if (at.x == e.at.x || e.at.x >= 0) {
                 EXPECT_EQ(found[0]->align, e.align) << e.text;
+            }
         }
         const auto b = Items(page, ItemKind::Text, "B")[0];
-        if (card.card == CassetteCard::Standard)
+        if (card.card == CassetteCard::Standard) {
             EXPECT_NEAR(b->rect.x + b->rect.w, 3781 + kArea, 4);
-        if (card.card == CassetteCard::Alternate)
+        }
+        if (card.card == CassetteCard::Alternate) {
             EXPECT_NEAR(b->rect.x + b->rect.w, 3760 + kArea, 4);
+        }
         EXPECT_EQ(Items(page, ItemKind::Text, "Side one")[0]->font->points, 8);
         EXPECT_EQ(Items(page, ItemKind::Text, "Tape title")[0]->font->points, 10);
     }

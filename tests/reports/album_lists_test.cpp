@@ -12,14 +12,15 @@ using reporttest::kAlbums;
 
 class AlbumListsTest : public reporttest::ReportsFixture {
 protected:
-    Outcome Run(AlbumListOrder order, bool brief, rt::print::ReportModel& model) {
+    // The model says whether the list is the brief one.
+    Outcome Run(AlbumListOrder order, rt::print::ReportModel& model) {
         auto source = OpenAlbumList(order, 58000, model);
         return RunSource(*source, model);
     }
     // The lead column of the list (the first detail field).
     std::vector<std::string> Lead(AlbumListOrder order, bool brief) {
         auto model = brief ? BriefAlbumList(order) : StandardAlbumList(order);
-        return DetailColumn(Run(order, brief, model).pages, model, 0);
+        return DetailColumn(Run(order, model).pages, model, 0);
     }
 };
 
@@ -73,7 +74,7 @@ TEST_F(AlbumListsTest, EachListInItsKeyOrderWithItsTitleAndCaptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.brief ? " brief" : ""));
         auto model = c.brief ? BriefAlbumList(c.order) : StandardAlbumList(c.order);
-        const Outcome out = Run(c.order, c.brief, model);
+        const Outcome out = Run(c.order, model);
         ASSERT_EQ(out.pages.size(), 1u);
         const rt::print::Page& page = out.pages[0];
         const rt::print::Item* title = page.FindText(c.title);
@@ -143,7 +144,7 @@ TEST_F(AlbumListsTest, ReleaseDatesUnderTheDateSetting) {
         SCOPED_TRACE(c.setting);
         tdp::DateFormat = c.setting;
         auto model = StandardAlbumList(AlbumListOrder::FileNumber);
-        auto out = Run(AlbumListOrder::FileNumber, false, model);
+        auto out = Run(AlbumListOrder::FileNumber, model);
         std::vector<std::string> dates = DetailColumn(out.pages, model, 1);
         for (std::string& d : dates)
             d = std::string(rt::Trim(d));
@@ -157,7 +158,7 @@ TEST_F(AlbumListsTest, RunDateKeepsItsPicture) {
     tdp::DateFormat = "n4b";
     for (AlbumListOrder order : {AlbumListOrder::FileNumber, AlbumListOrder::Artist}) {
         auto model = BriefAlbumList(order);
-        const Outcome out = Run(order, true, model);
+        const Outcome out = Run(order, model);
         ASSERT_FALSE(out.pages.empty());
         const rt::print::Item* date = out.pages[0].FindText(rt::Format(rt::Value(58000), "d4"));
         ASSERT_TRUE(date);
@@ -177,7 +178,7 @@ TEST_F(AlbumListsTest, CategoryListsHoldTheChosenCategoryOnly) {
     EXPECT_EQ(AlbumCategoryTitle("Folk   "), "Folk Albums");
     CAT.CategoryID = rt::Decimal<11>(3);
     auto model = BriefAlbumList(AlbumListOrder::Category);
-    const Outcome out = Run(AlbumListOrder::Category, true, model);
+    const Outcome out = Run(AlbumListOrder::Category, model);
     EXPECT_FALSE(out.opened);
     EXPECT_EQ(out.ending, Ending::NothingToPreview);
 }

@@ -85,8 +85,9 @@ protected:
         }
         PlaylistDetails.Set();
         while (PlaylistDetails.Next() == 0)
-            if (PLA.PlaylistID == 8)
+            if (PLA.PlaylistID == 8) {
                 EXPECT_EQ(PLA.PlaylistSeq.Scaled(), 5);
+            }
         return out;
     }
 

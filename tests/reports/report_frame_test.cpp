@@ -194,8 +194,9 @@ TEST_F(FrameTest, PreviewSources) {
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(previewed_.calls, c.previewed ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(pdf), c.opened && !c.previewed);
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_EQ(response, tdp::ResponseCancelled);
+        }
         if (c.answer < 0) {
             EXPECT_TRUE(messages_.Asked().empty());
             continue;
@@ -413,8 +414,9 @@ TEST_F(PrintFromPreviewTest, NoPrinterOffersPrintSetupToPrintToAFile) {
         EXPECT_EQ(messages_.Asked()[0].caption, "WARNING!");
         EXPECT_EQ(dialogs.Asked().size(), c.warning != rt::ButtonYes ? 0u : c.setUp ? 2u : 1u);
         EXPECT_EQ(QFileInfo::exists(pdf), c.printed);
-        if (c.printed)
+        if (c.printed) {
             EXPECT_TRUE(PdfText(pdf).contains("Nº 25"));
+        }
     }
 }
 

@@ -228,8 +228,9 @@ TEST_F(ReportProceduresTest, CancelledBeforeAnyPage) {
             Messages().Push(a);
         Run(c.name, c.criteria);
         EXPECT_EQ(categoryLists_, c.categoryLists);
-        if (!c.pick)
+        if (!c.pick) {
             EXPECT_EQ(prompt_, "") << "no criteria window after a cancelled category list";
+        }
         EXPECT_TRUE(previewed_.empty());
         EXPECT_EQ(wizardFields_, 0u) << "the wizard is not shown";
         EXPECT_EQ(tdp::CallResponse, tdp::ResponseCancelled);

@@ -194,8 +194,9 @@ TEST_F(SongListsTest, RunDateInTheFooterStaysADateUnderYearOnly) {
         EXPECT_GE(date->rect.y, 9000) << "in the footer";
         for (const rt::print::Item* it : pages[0].Texts())
             EXPECT_NE(rt::Trim(it->text), dayNumber) << "the run date as a day number";
-        if (!brief) // the brief list has no release date
+        if (!brief) { // the brief list has no release date
             EXPECT_TRUE(pages[0].FindText("1997")) << "a year-only release date";
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "tests/runtime/ui/spin_user.h"
 #include "tests/runtime/ui/ui_harness.h"
 #include "tests/support/window_fit.h"
+#include "tests/support/stored_records.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -102,15 +103,7 @@ public:
                           std::to_string(TUN.TrackNumber));
         return out;
     }
-    static std::vector<AlbumRecord> Albums() {
-        std::vector<AlbumRecord> out;
-        FileUse use{&Album};
-        use.Open();
-        Album.Set(ALB_KEYALBUMID);
-        while (Album.Next() == 0)
-            out.push_back(ALB);
-        return out;
-    }
+    static std::vector<AlbumRecord> Albums() { return fixture::AllAlbums(); }
 
     // One call of the form as a browse makes it; `user` acts once the window is open.
     rt::Long Call(rt::Long request, rt::Long albumId, const User& user,

@@ -12,6 +12,7 @@
 #include "runtime/ui/window.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/stored_records.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -111,24 +112,8 @@ protected:
         ASSERT_EQ(Album.Add(), 0);
     }
     // Every song in stored order.
-    static std::vector<TunedeckRecord> Songs() {
-        std::vector<TunedeckRecord> out;
-        FileUse use{&Tunedeck};
-        use.Open();
-        Tunedeck.Set();
-        while (Tunedeck.Next() == 0)
-            out.push_back(TUN);
-        return out;
-    }
-    static std::vector<AlbumRecord> Albums() {
-        std::vector<AlbumRecord> out;
-        FileUse use{&Album};
-        use.Open();
-        Album.Set();
-        while (Album.Next() == 0)
-            out.push_back(ALB);
-        return out;
-    }
+    static std::vector<TunedeckRecord> Songs() { return fixture::AllRecords(Tunedeck, TUN); }
+    static std::vector<AlbumRecord> Albums() { return fixture::AllRecords(Album, ALB); }
 
     // Calls the named process as Preferences would, on the caller's thread.
     rt::Long Call(const char* name) {

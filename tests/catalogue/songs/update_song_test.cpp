@@ -18,6 +18,7 @@
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/spin_user.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/stored_records.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -174,24 +175,8 @@ public:
     }
 
     // Every song in the file, by number.
-    static std::vector<TunedeckRecord> Songs() {
-        std::vector<TunedeckRecord> out;
-        FileUse use{&Tunedeck};
-        use.Open();
-        Tunedeck.Set(TUN_KEYID);
-        while (Tunedeck.Next() == 0)
-            out.push_back(TUN);
-        return out;
-    }
-    static std::vector<AlbumRecord> Albums() {
-        std::vector<AlbumRecord> out;
-        FileUse use{&Album};
-        use.Open();
-        Album.Set(ALB_KEYALBUMID);
-        while (Album.Next() == 0)
-            out.push_back(ALB);
-        return out;
-    }
+    static std::vector<TunedeckRecord> Songs() { return fixture::AllSongs(); }
+    static std::vector<AlbumRecord> Albums() { return fixture::AllAlbums(); }
     // The stored version of a song: every write moves it.
     static std::string Version(rt::Long id) {
         sqlite3* db = nullptr;

@@ -467,7 +467,7 @@ TEST_F(Pictures, EveryPictureReadsBackWhatItWrites) {
     std::vector<rt::Value> wholeSeconds = wholeMinutes;
     for (rt::Time t : {TimeFromHms(0, 3, 25), TimeFromHms(12, 0, 1), TimeFromHms(5965, 13, 56),
                        negative(0, 0, 59)})
-        wholeSeconds.push_back(t);
+        wholeSeconds.emplace_back(t);
     // Days 1 to 3 are the last days of 1800.
     const std::vector<rt::Value> fullDates = {1,
                                               2,

@@ -59,8 +59,9 @@ TEST(OrderKeyTest, BytesOrderAsTheValuesDoBothWays) {
                     << a.index() << "/" << b.index() << (desc ? " descending" : "");
                 // The leading bytes never contradict the whole key.
                 const auto pa = rt::detail::OrderKeyPrefix(ka), pb = rt::detail::OrderKeyPrefix(kb);
-                if (pa != pb)
+                if (pa != pb) {
                     EXPECT_EQ(pa < pb ? -1 : 1, rt::detail::CompareOrderKeys(ka, kb));
+                }
                 EXPECT_EQ(rt::detail::OrderValues(ka, {desc, false}),
                           (std::vector<SqlValue>{a, std::int64_t{7}}));
             }

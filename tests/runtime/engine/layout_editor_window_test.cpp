@@ -279,8 +279,9 @@ TEST_F(LayoutEditorWindowTest, ClosingWithChangesAsksAndCloseDownKeepsTheLastSav
             EXPECT_EQ(m.text, "Save the changes to the design \"Layout\"?");
             EXPECT_EQ(m.buttons, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
         }
-        if (c.answers.size() > 1)
+        if (c.answers.size() > 1) {
             EXPECT_TRUE(openAfterCancel);
+        }
         EXPECT_EQ(Saved().sections[1].controls.at(0).rect, c.saved);
     }
 }

@@ -8,7 +8,7 @@
 #include "core/procedures.h"
 #include "core/song_globals.h"
 #include "core/start.h"
-#include "entry/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_album.h"
 #include "runtime/base/datetime.h"
 #include "runtime/base/message.h"
 #include "tests/entry/cd_fixture.h"

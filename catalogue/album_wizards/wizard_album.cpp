@@ -1,6 +1,6 @@
 // The album a wizard is entering: reservation, context, "&Finish", Cancel, close-down and the
 // copy of the album fields to its songs.
-#include "entry/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_album.h"
 
 #include "catalogue/albums/album_songs.h"
 #include "core/song_globals.h"

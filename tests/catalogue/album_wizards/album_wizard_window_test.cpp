@@ -4,10 +4,10 @@
 // between two others, the program closing down under a wizard, and the ditto key.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "engines/browse_window.h"
-#include "entry/album_wizards/album_wizard.h"
+#include "catalogue/album_wizards/album_wizard.h"
 #include "entry/program_launch.h"
 #include "entry/staged_tracks.h"
-#include "quick_entry_fixture.h"
+#include "tests/entry/quick_entry_fixture.h"
 #include "runtime/base/datetime.h"
 #include "shell/main_frame.h"
 #include "tests/support/sql.h"

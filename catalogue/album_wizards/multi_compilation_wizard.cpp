@@ -5,7 +5,7 @@
 // The album lives in a WizardAlbum, not in the shared album buffer: other windows read other
 // albums into that buffer while this one waits, so the album is put back right before every
 // song form, clipboard load, flap page and save.
-#include "entry/album_wizards/multi_compilation_wizard.h"
+#include "catalogue/album_wizards/multi_compilation_wizard.h"
 
 #include "catalogue/albums/album_songs.h"
 #include "catalogue/albums/get_replace_command.h"
@@ -16,8 +16,8 @@
 #include "core/settings.h"
 #include "core/song_globals.h"
 #include "core/start.h"
-#include "entry/album_wizards/wizard_album.h"
-#include "entry/album_wizards/wizard_song_list.h"
+#include "catalogue/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_song_list.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/default_events.h"
 #include "runtime/ui/positions.h"
@@ -81,80 +81,8 @@ void Controls(rt::Window& w) {
     w.Button(kMcOk, "&OK", {338, 198, 50, 14}).Icon("OK.ICO").Default();
 }
 
-void LoadSongs(rt::Window& w, Run& r) {
-    r.album.Enter();
-    r.songs->Reload();
-    const bool empty = r.songs->Empty();
-    for (int c : {kMcCopy, kMcEdit, kMcDelete})
-        w.Enable(c, !empty);
-}
-
-// A song form call with this window's album, side 1 and compilation mode as its context.
-void SongForm(rt::Window& w, Run& r, rt::Long request) {
-    const bool add = request == InsertRequest;
-    const bool have = r.songs->ReadHighlighted();
-    const rt::Long kept = have ? TUN.TrackNumber : 0;
-    if (!add && !have)
-        return;
-    if (add) {
-        Tunedeck.Clear();
-        TUN.Recording.clear();
-        TUN.PerformanceNotes.clear();
-        TUN.Notes.clear();
-    }
-    r.album.Enter();
-    TUN.AlbumID = r.album.Id();
-    CallRequest = request;
-    CallProcedure(kUpdateSong);
-    const bool done = CallResponse == ResponseCompleted;
-    if (done) {
-        r.album.Enter();
-        if (add && TUN.TrackNumber != kept + 1)
-            MoveTrack(SequenceMove::AfterInsert, kept);
-        else if (request == DeleteRequest && kept > 0)
-            CloseTrackGap(kept, r.album.side);
-    }
-    LoadSongs(w, r);
-    if (done && add)
-        r.songs->ShowSong();
-    w.Select(kMcSongs);
-}
-
-// "Copy": the song form adds a song that starts as the highlighted one.
-void CopySong(rt::Window& w, Run& r) {
-    if (!r.songs->ReadHighlighted())
-        return;
-    const rt::Long kept = TUN.TrackNumber;
-    r.album.Enter();
-    TUN.AlbumID = r.album.Id();
-    CallRequest = InsertRequest;
-    CallProcedure(kUpdateSong);
-    const bool done = CallResponse == ResponseCompleted;
-    if (done && TUN.TrackNumber != kept + 1) {
-        r.album.Enter();
-        MoveTrack(SequenceMove::AfterInsert, kept);
-    }
-    LoadSongs(w, r);
-    if (done)
-        r.songs->ShowSong();
-    w.Select(kMcSongs);
-}
-
-void Move(rt::Window& w, Run& r, SequenceMove direction) {
-    if (!r.songs->ReadHighlighted())
-        return;
-    r.album.Enter();
-    MoveTrack(direction);
-    LoadSongs(w, r);
-    r.songs->ShowSong();
-    w.Select(kMcSongs);
-}
-
-void EditAll(rt::Window& w, Run& r) {
-    r.album.Enter();
-    EditAllAlbumSongsFrom(1, r.album.songFormMode);
-    LoadSongs(w, r);
-    w.Select(kMcSongs);
+void LoadSongs(rt::Window&, Run& r) {
+    r.songs->Load();
 }
 
 void LoadFromClipboard(rt::Window& w, Run& r) {
@@ -279,8 +207,10 @@ void ToolMultiCompilationWizard() {
         w.SetAlert(d.control, rt::key::CtrlApostrophe);
     }
     r.songs = std::make_unique<WizardSongList>(
-        w, kMcSongs, std::vector<int>{kMcCopy, kMcEdit, kMcDelete}, [&r] { return r.album.Id(); },
-        [&r] { return r.album.side; }, kSection);
+        w, kMcSongs, r.album,
+        WizardSongButtons{kMcAdd, kMcCopy, kMcEdit, kMcDelete, kMcEditAll, kMcMoveUp, kMcMoveDown,
+                          kMcMoveTop, kMcMoveBottom},
+        kSection);
     bool closing = false;
     bool laidOut = false;
     auto keepLayout = [&] {
@@ -332,18 +262,13 @@ void ToolMultiCompilationWizard() {
         case rt::Event::AlertKey:
             if (ev->keyCode == rt::key::CtrlQuoteLeft || ev->keyCode == rt::key::CtrlApostrophe) {
                 Ditto(w, r, ev->control);
-            } else if (ev->control == kMcSongs) {
-                const bool have = !r.songs->Empty();
-                if (ev->keyCode == rt::key::Insert) {
-                    SongForm(w, r, InsertRequest);
-                } else if (have && ev->keyCode == rt::key::Delete) {
-                    SongForm(w, r, DeleteRequest);
-                } else if (have) {
-                    SongForm(w, r, ChangeRequest);
-                }
+            } else {
+                r.songs->Action(*ev);
             }
             break;
         case rt::Event::Accepted:
+            if (r.songs->Action(*ev))
+                break;
             switch (ev->control) {
             case kMcOk:
                 if (!Save(w, r)) {
@@ -358,33 +283,6 @@ void ToolMultiCompilationWizard() {
                 break;
             case kMcLoad:
                 LoadFromClipboard(w, r);
-                break;
-            case kMcAdd:
-                SongForm(w, r, InsertRequest);
-                break;
-            case kMcCopy:
-                CopySong(w, r);
-                break;
-            case kMcEdit:
-                SongForm(w, r, ChangeRequest);
-                break;
-            case kMcDelete:
-                SongForm(w, r, DeleteRequest);
-                break;
-            case kMcEditAll:
-                EditAll(w, r);
-                break;
-            case kMcMoveUp:
-                Move(w, r, SequenceMove::Up);
-                break;
-            case kMcMoveDown:
-                Move(w, r, SequenceMove::Down);
-                break;
-            case kMcMoveTop:
-                Move(w, r, SequenceMove::Top);
-                break;
-            case kMcMoveBottom:
-                Move(w, r, SequenceMove::Bottom);
                 break;
             default:
                 break;

@@ -1,7 +1,7 @@
 // The album wizards' window: three steps on a wizard sheet, over the album a WizardAlbum
 // keeps. "CDDB Wizard" is the same window with the disc lookup in place of the kind of album
 // and the side, and "&Finish" going on to the next disc.
-#include "entry/album_wizards/album_wizard.h"
+#include "catalogue/album_wizards/album_wizard.h"
 
 #include "catalogue/albums/album_songs.h"
 #include "core/calling.h"
@@ -13,8 +13,8 @@
 #include "core/start.h"
 #include "core/text_helpers.h"
 #include "core/warnings.h"
-#include "entry/album_wizards/wizard_album.h"
-#include "entry/album_wizards/wizard_song_list.h"
+#include "catalogue/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_song_list.h"
 #include "entry/staged_tracks.h"
 #include "runtime/base/message.h"
 #include "runtime/base/text.h"
@@ -193,15 +193,9 @@ void ShowButtons(rt::Window& w, int step) {
 }
 
 // The list read again around the highlighted song, and the buttons that need one.
-void LoadSongs(rt::Window& w, Run& r) {
-    if (!r.songs)
-        return;
-    r.album.Enter();
-    r.songs->Reload();
-    const bool empty = r.songs->Empty();
-    w.Enable(kAwCopy, !empty);
-    w.Enable(kAwEdit, !empty);
-    w.Enable(kAwDelete, !empty);
+void LoadSongs(rt::Window&, Run& r) {
+    if (r.songs)
+        r.songs->Load();
 }
 
 // The highlighted song read again from the file; false when there is none.
@@ -268,65 +262,6 @@ bool TakeMedia(rt::Window& w, Run& r) {
     return false;
 }
 
-// A song form call with the wizard's album, side and mode as its context.
-void SongForm(rt::Window& w, Run& r, rt::Long request) {
-    const bool add = request == InsertRequest;
-    rt::Long kept = 0;
-    const bool have = ReadHighlighted(r);
-    if (have)
-        kept = TUN.TrackNumber;
-    if (!add && !have)
-        return;
-    if (add) {
-        Tunedeck.Clear();
-        TUN.Recording.clear();
-        TUN.PerformanceNotes.clear();
-        TUN.Notes.clear();
-    }
-    r.album.Enter();
-    TUN.AlbumID = r.album.Id();
-    CallRequest = request;
-    CallProcedure(kUpdateSong);
-    const bool done = CallResponse == ResponseCompleted;
-    if (done) {
-        r.album.Enter();
-        if (add && TUN.TrackNumber != kept + 1)
-            MoveTrack(SequenceMove::AfterInsert, kept);
-        else if (request == DeleteRequest && kept > 0)
-            CloseTrackGap(kept, r.album.side);
-    }
-    LoadSongs(w, r);
-    if (done && add)
-        r.songs->ShowSong();
-}
-
-void CopySong(rt::Window& w, Run& r) {
-    if (!ReadHighlighted(r))
-        return;
-    const rt::Long kept = TUN.TrackNumber;
-    r.album.Enter();
-    TUN.AlbumID = r.album.Id();
-    CallRequest = InsertRequest;
-    CallProcedure(kUpdateSong);
-    const bool done = CallResponse == ResponseCompleted;
-    if (done && TUN.TrackNumber != kept + 1) {
-        r.album.Enter();
-        MoveTrack(SequenceMove::AfterInsert, kept);
-    }
-    LoadSongs(w, r);
-    if (done)
-        r.songs->ShowSong();
-}
-
-void Move(rt::Window& w, Run& r, SequenceMove direction) {
-    if (!ReadHighlighted(r))
-        return;
-    r.album.Enter();
-    MoveTrack(direction);
-    LoadSongs(w, r);
-    r.songs->ShowSong();
-}
-
 // The side shown changed: the list starts again at its first song.
 void NewSide(rt::Window& w, Run& r) {
     r.album.Enter();
@@ -343,14 +278,6 @@ void Ditto(rt::Window& w, Run& r, int control) {
             r.album.Keep();
             w.Display(control);
         }
-}
-
-// Songs of this side and the sides after it, each through the song form while OK.
-void EditAll(rt::Window& w, Run& r) {
-    r.album.Enter();
-    EditAllAlbumSongsFrom(r.album.side, r.album.songFormMode);
-    r.album.Enter();
-    LoadSongs(w, r);
 }
 
 void ReadDisc(rt::Window& w, Run& r) {
@@ -482,8 +409,10 @@ void RunWizard(bool cddb) {
         w.SetAlert(d.control, rt::key::CtrlApostrophe);
     }
     r.songs = std::make_unique<WizardSongList>(
-        w, kAwSongs, std::vector<int>{kAwCopy, kAwEdit, kAwDelete}, [&r] { return r.album.Id(); },
-        [&r] { return r.album.side; }, section);
+        w, kAwSongs, r.album,
+        WizardSongButtons{kAwAdd, kAwCopy, kAwEdit, kAwDelete, kAwEditAll, kAwMoveUp, kAwMoveDown,
+                          kAwMoveTop, kAwMoveBottom},
+        section);
     const bool fromPlayer = cddb && StartedFromCDPlayer == 1;
     if (cddb)
         StartedFromCDPlayer = 0;
@@ -532,17 +461,13 @@ void RunWizard(bool cddb) {
         case rt::Event::AlertKey:
             if (ev->keyCode == rt::key::CtrlQuoteLeft || ev->keyCode == rt::key::CtrlApostrophe) {
                 Ditto(w, r, ev->control);
-            } else if (ev->control == kAwSongs && r.step == kSteps) {
-                const bool have = !r.songs->Empty();
-                if (ev->keyCode == rt::key::Insert)
-                    SongForm(w, r, InsertRequest);
-                else if (have && ev->keyCode == rt::key::Delete)
-                    SongForm(w, r, DeleteRequest);
-                else if (have)
-                    SongForm(w, r, ChangeRequest);
+            } else if (r.step == kSteps) {
+                r.songs->Action(*ev);
             }
             break;
         case rt::Event::Accepted:
+            if (r.songs->Action(*ev))
+                break;
             switch (ev->control) {
             case kAwNext:
                 Next(w, r);
@@ -559,33 +484,6 @@ void RunWizard(bool cddb) {
                     w.Post(rt::Event::CloseWindow);
                 }
                 break;
-            case kAwAdd:
-                SongForm(w, r, InsertRequest);
-                break;
-            case kAwCopy:
-                CopySong(w, r);
-                break;
-            case kAwEdit:
-                SongForm(w, r, ChangeRequest);
-                break;
-            case kAwDelete:
-                SongForm(w, r, DeleteRequest);
-                break;
-            case kAwEditAll:
-                EditAll(w, r);
-                break;
-            case kAwMoveUp:
-                Move(w, r, SequenceMove::Up);
-                break;
-            case kAwMoveDown:
-                Move(w, r, SequenceMove::Down);
-                break;
-            case kAwMoveTop:
-                Move(w, r, SequenceMove::Top);
-                break;
-            case kAwMoveBottom:
-                Move(w, r, SequenceMove::Bottom);
-                break;
             case kAwReadCd:
                 ReadDisc(w, r);
                 break;
@@ -597,7 +495,7 @@ void RunWizard(bool cddb) {
                 if (MediaIsCd())
                     ReadDisc(w, r);
                 // Then the new side's songs are edited in turn, as Alt+G would.
-                EditAll(w, r);
+                r.songs->EditAll();
                 break;
             case kAwClipboardRegion:
                 r.album.Enter();

@@ -1,9 +1,9 @@
 // The album wizards' registration: each under its name.
-#include "entry/album_wizards/album_wizard_procedures.h"
+#include "catalogue/album_wizards/album_wizard_procedures.h"
 
 #include "core/procedures.h"
-#include "entry/album_wizards/album_wizard.h"
-#include "entry/album_wizards/multi_compilation_wizard.h"
+#include "catalogue/album_wizards/album_wizard.h"
+#include "catalogue/album_wizards/multi_compilation_wizard.h"
 
 namespace tdp {
 
