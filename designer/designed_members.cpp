@@ -3,6 +3,7 @@
 #include "designer/designed_members.h"
 
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/query_fields.h"
 #include "runtime/engine/design_files.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/files.h"
 #include "core/help.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "designer/designer_data.h"

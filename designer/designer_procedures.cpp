@@ -13,7 +13,7 @@ namespace tdp {
 
 void RegisterDesignerProcedures(bool onlyMissing) {
     // The frame and SelectDesign start the editor by name.
-    RegisterProcedures({{kTHEREPORTDESIGNER, rt::engine::THEREPORTDESIGNER},
+    RegisterProcedures({{kTHEREPORTDESIGNER, ::THEREPORTDESIGNER},
                         {kSelectPlaylistMaster, SelectPlaylistMaster}},
                        onlyMissing);
     for (const DesignedMember& m : DesignedMembers())

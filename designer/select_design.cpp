@@ -3,6 +3,7 @@
 
 #include "core/calling.h"
 #include "core/compile_info.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "designer/designer_data.h"

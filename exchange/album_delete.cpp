@@ -3,6 +3,7 @@
 // delete refuses it: deleting it would leave playlist entries naming no song.
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/start.h"
 #include "core/warnings.h"
 #include "engines/progress_process.h"

@@ -2,6 +2,7 @@
 // the label form and the print of the highlighted design.
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "engines/browse_window.h"

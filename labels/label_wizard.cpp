@@ -4,6 +4,7 @@
 
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "core/warnings.h"

@@ -2,6 +2,7 @@
 // deletes fonts through the font forms.
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "engines/browse_window.h"

@@ -1,5 +1,6 @@
 // The two favourite-font forms: one filled by the font dialog, one typed freely.
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "engines/record_form.h"
 #include "labels/favorite_fonts.h"
 #include "labels/font_windows.h"

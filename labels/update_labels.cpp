@@ -1,6 +1,7 @@
 // The form "Update Label": one label design added, copied, changed or deleted.
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "engines/record_form.h"

@@ -198,11 +198,6 @@ void LoadSongs(rt::Window&, Run& r) {
         r.songs->Load();
 }
 
-// The highlighted song read again from the file; false when there is none.
-bool ReadHighlighted(Run& r) {
-    return r.songs && r.songs->ReadHighlighted();
-}
-
 void LoadChoices(rt::Window& w, Run& r) {
     r.media.clear();
     Media.Set(MED_KeyMedia);

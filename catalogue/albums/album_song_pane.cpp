@@ -3,6 +3,7 @@
 
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/song_globals.h"
 #include "core/text_helpers.h"

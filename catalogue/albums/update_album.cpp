@@ -7,6 +7,7 @@
 #include "catalogue/songs/update_song.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/song_globals.h"
 #include "core/start.h"

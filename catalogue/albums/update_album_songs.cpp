@@ -2,6 +2,7 @@
 // album's songs in side and track order, and what its own buttons, popup and drops do.
 #include "catalogue/albums/album_song_pane.h"
 #include "catalogue/albums/album_songs.h"
+#include "core/procedure_names.h"
 #include "engines/child_list.h"
 #include "catalogue/albums/get_replace_command.h"
 #include "catalogue/albums/update_album.h"

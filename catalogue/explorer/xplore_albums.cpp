@@ -4,6 +4,7 @@
 #include "catalogue/explorer/xplore_view.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/report_globals.h"
 #include "runtime/ui/window.h"

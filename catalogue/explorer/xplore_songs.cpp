@@ -5,6 +5,7 @@
 #include "catalogue/songs/browse_songs.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/start.h"

@@ -2,6 +2,7 @@
 // TestLinkIntegrity and CalculateAlbumTimes.
 #include "catalogue/housekeeping/housekeeping.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "engines/progress_process.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"

@@ -2,6 +2,7 @@
 // numbers padded to six digits; and the registration of all eight processes.
 #include "catalogue/housekeeping/housekeeping.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "engines/progress_process.h"
 #include "runtime/base/datetime.h"

@@ -2,6 +2,7 @@
 // The model member of the browse family: a member table and a design, nothing else.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "engines/browse_window.h"
 

@@ -1,6 +1,7 @@
 // The media formats browse: one column of media names, in name order, with the media form.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "engines/browse_window.h"
 

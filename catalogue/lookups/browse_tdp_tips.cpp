@@ -2,6 +2,7 @@
 // form for adding, changing and deleting them.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "engines/browse_window.h"
 

@@ -1,6 +1,7 @@
 // The category form: one entry on CAT:Category; a new category is numbered at once.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "engines/record_form.h"
 #include "runtime/ui/window.h"
 

@@ -1,6 +1,7 @@
 // The media format form: one entry on MED:Media; a new media format is added at OK.
 #include "catalogue/lookups/lookups.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "engines/record_form.h"
 #include "runtime/ui/window.h"
 

@@ -1,5 +1,6 @@
 // UpdateTDPTips: the tip of the day, and in maintenance mode the record form of the tips.
 #include "catalogue/lookups/lookups.h"
+#include "core/procedure_names.h"
 #include "engines/record_form.h"
 #include "core/files.h"
 #include "core/procedures.h"

@@ -1,6 +1,7 @@
 // SelectAlbum: the album pick list in five orders, two of them limited to one category.
 #include "catalogue/picklists/select_lists.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "engines/browse_window.h"

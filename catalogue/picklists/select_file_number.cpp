@@ -2,6 +2,7 @@
 #include "catalogue/picklists/select_lists.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/start.h"
 #include "engines/browse_window.h"
 #include "engines/select_list_tabs.h"

@@ -2,6 +2,7 @@
 // generator. Each call gets the highlighted playlist in the `PLD` buffer.
 #include "catalogue/playlists/playlists.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "engines/browse_window.h"
 #include "runtime/ui/thread.h"

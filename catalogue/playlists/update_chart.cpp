@@ -4,6 +4,7 @@
 #include "catalogue/playlists/playlist_chart.h"
 #include "catalogue/playlists/playlists.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "engines/progress_process.h"
 #include "runtime/base/message.h"
 #include "runtime/data/view.h"

@@ -5,6 +5,7 @@
 #include "catalogue/playlists/update_playlist_parts.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/start.h"
 #include "engines/form_calls.h"
 #include "engines/record_form.h"

@@ -3,6 +3,7 @@
 #include "catalogue/playlists/playlists.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/start.h"
 #include "core/warnings.h"

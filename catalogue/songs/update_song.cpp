@@ -4,6 +4,7 @@
 #include "catalogue/songs/update_song_parts.h"
 #include "core/calling.h"
 #include "core/files.h"
+#include "core/procedure_names.h"
 #include "core/procedures.h"
 #include "core/settings.h"
 #include "core/song_globals.h"
