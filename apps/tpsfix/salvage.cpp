@@ -16,10 +16,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <sqlite3.h>
 #include <sstream>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace tpsfix {
@@ -147,7 +149,9 @@ public:
         sequence_ = sequence;
         if (int e = Walk())
             return e;
-        return Sweep();
+        if (int e = Sweep())
+            return e;
+        return WriteSetAside();
     }
 
 private:
@@ -246,10 +250,12 @@ private:
         return pointer > 0 && (sequence_ <= 0 || pointer <= sequence_);
     }
 
-    // A whole record met by the walk or the sweep, once.
+    // A whole record met by the walk or the sweep, once. Met again under a pointer already
+    // taken, with other fields, it is a second record that damage put under that pointer.
     int Take(const std::vector<sqlite3_value*>& values, std::int64_t pointer) {
-        if (!seen_.insert(pointer).second)
-            return 0;
+        const auto [at, first] = seen_.try_emplace(pointer, Digest(values));
+        if (!first)
+            return at->second == Digest(values) ? 0 : TakeTwin(values, pointer);
         if (InRange(pointer))
             highest_ = std::max(highest_, pointer);
         if (!InRange(pointer))
@@ -319,7 +325,7 @@ private:
 
     // A record whose page reads but whose whole row did not: the fields one by one.
     int Rescue(std::int64_t pointer) {
-        seen_.insert(pointer);
+        seen_.try_emplace(pointer, 0);
         Statement whole(source_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
         if (whole) {
             sqlite3_bind_int64(whole.st, 1, pointer);
@@ -327,6 +333,7 @@ private:
                 std::vector<sqlite3_value*> values;
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(whole.st, i));
+                seen_[pointer] = Digest(values);
                 bool written = false;
                 const int e = Insert(values, pointer, written);
                 if (written)
@@ -415,6 +422,7 @@ private:
     struct UniqueKey {
         std::string index;
         std::vector<std::size_t> columns; // into columns_
+        std::string where;                // the damaged file's condition of a partial key
     };
 
     // The unique keys of the fresh file (the record pointer aside).
@@ -423,11 +431,12 @@ private:
             return keys_;
         keysRead_ = true;
         Statement list(fresh_, "PRAGMA index_list(\"records\")");
+        Statement sql(source_, "SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?");
         while (list && sqlite3_step(list.st) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list.st, 1));
             if (!name || sqlite3_column_int(list.st, 2) == 0)
                 continue;
-            UniqueKey key{name, {}};
+            UniqueKey key{name, {}, {}};
             Statement info(fresh_, "PRAGMA index_info(" + Quote(name) + ")");
             bool known = true;
             while (info && sqlite3_step(info.st) == SQLITE_ROW) {
@@ -440,111 +449,270 @@ private:
                 else
                     key.columns.push_back(static_cast<std::size_t>(at - columns_.begin()));
             }
+            // A key that leaves blank values out is read only under its own condition.
+            if (sql) {
+                sqlite3_reset(sql.st);
+                sqlite3_bind_text(sql.st, 1, name, -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(sql.st) == SQLITE_ROW && sqlite3_column_text(sql.st, 0)) {
+                    const std::string text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(sql.st, 0));
+                    const auto where = text.find(") WHERE ");
+                    if (where != std::string::npos)
+                        key.where = "(" + text.substr(where + 8) + ")";
+                }
+            }
             if (known && !key.columns.empty())
                 keys_.push_back(std::move(key));
         }
         return keys_;
     }
 
-    // A record that repeats the unique key of one already kept. The damaged file's own key
-    // says which of the two holds the key; the other is kept too, with a free value in the
-    // key's last field, and reported. SQLITE_DONE when the record is written.
-    int MakeRoom(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
-                 const std::vector<std::string>* folded, const std::vector<bool>* lost) {
-        for (const UniqueKey& key : UniqueKeys()) {
+    // A record's fields, copied out of the statement that read them, to be written last.
+    struct SetAside {
+        std::int64_t pointer = 0;           // as the damaged file gives it
+        std::vector<sqlite3_value*> values; // owned
+        std::vector<std::string> folded;    // empty: the shadows as read
+        std::vector<bool> lost;             // empty: every field read
+        bool newPointer = false;            // another record keeps its pointer
+        SetAside() = default;
+        ~SetAside() {
+            for (auto* v : values)
+                sqlite3_value_free(v);
+        }
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+    };
+
+    void Keep(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+              const std::vector<std::string>* folded, const std::vector<bool>* lost,
+              bool newPointer) {
+        auto r = std::make_unique<SetAside>();
+        r->pointer = pointer;
+        for (auto* v : values)
+            r->values.push_back(v ? sqlite3_value_dup(v) : nullptr);
+        if (folded)
+            r->folded = *folded;
+        if (lost)
+            r->lost = *lost;
+        r->newPointer = newPointer;
+        setAside_.push_back(std::move(r));
+    }
+
+    // Takes record `at` out of the fresh file and sets it aside. 0, or SQLite's code.
+    int TakeOut(std::int64_t at, bool newPointer) {
+        Statement row(fresh_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
+        Statement remove(fresh_, "DELETE FROM \"records\" WHERE \"_pointer\" = ?");
+        if (!row || !remove)
+            return sqlite3_errcode(fresh_.db);
+        sqlite3_bind_int64(row.st, 1, at);
+        if (sqlite3_step(row.st) != SQLITE_ROW)
+            return sqlite3_errcode(fresh_.db);
+        std::vector<sqlite3_value*> values;
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+            values.push_back(sqlite3_column_value(row.st, i));
+        Keep(values, at, nullptr, nullptr, newPointer);
+        sqlite3_bind_int64(remove.st, 1, at);
+        const int rc = sqlite3_step(remove.st);
+        return rc == SQLITE_DONE ? 0 : rc;
+    }
+
+    // The kept record that already holds a unique key these values make, and that key
+    // (none: `key` stays null); keys in `skip` are passed over.
+    std::int64_t Holder(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+                        const std::vector<std::string>* folded, const std::vector<bool>* lost,
+                        const std::vector<const UniqueKey*>& skip, const UniqueKey*& key) {
+        key = nullptr;
+        for (const UniqueKey& k : UniqueKeys()) {
+            if (std::find(skip.begin(), skip.end(), &k) != skip.end())
+                continue;
             std::string where;
-            for (std::size_t c : key.columns)
+            for (std::size_t c : k.columns)
                 where += (where.empty() ? "" : " AND ") + Quote(columns_[c].name) + " IS ?";
             Statement other(fresh_, "SELECT \"_pointer\" FROM \"records\" WHERE " + where);
             if (!other)
                 continue;
-            for (std::size_t k = 0; k < key.columns.size(); ++k)
-                Bind(other.st, static_cast<int>(k) + 1, key.columns[k], values, pointer, folded,
+            for (std::size_t i = 0; i < k.columns.size(); ++i)
+                Bind(other.st, static_cast<int>(i) + 1, k.columns[i], values, pointer, folded,
                      lost);
-            if (sqlite3_step(other.st) != SQLITE_ROW)
-                continue;
-            const std::int64_t holder = sqlite3_column_int64(other.st, 0);
-            // The field that is changed: the key's last, or the field a shadow folds.
-            std::size_t field = key.columns.back();
-            for (auto [shadow, source] : shadows_)
-                if (shadow == field)
-                    field = source;
-            const bool newcomerHolds = Listed(key, values, pointer, folded, lost, pointer) &&
-                                       !Listed(key, values, pointer, folded, lost, holder);
-            const std::int64_t moved = newcomerHolds ? holder : pointer;
-            std::string given;
-            if (newcomerHolds) {
-                if (!SetField(holder, field, pointer, given))
-                    return SQLITE_CONSTRAINT_UNIQUE;
-                const int rc = sqlite3_step(insert_);
-                sqlite3_reset(insert_);
-                if (rc != SQLITE_DONE)
-                    return rc;
-            } else {
-                // Written at once under a free value.
-                std::string text;
-                if (columns_[field].text && values[field] && !(lost && (*lost)[field]))
-                    if (const auto* t = sqlite3_value_text(values[field]))
-                        text = reinterpret_cast<const char*>(t);
-                BindFree(insert_, field, pointer, text, given);
-                const int rc = sqlite3_step(insert_);
-                sqlite3_reset(insert_);
-                if (rc != SQLITE_DONE)
-                    return rc;
+            if (sqlite3_step(other.st) == SQLITE_ROW) {
+                key = &k;
+                return sqlite3_column_int64(other.st, 0);
             }
-            out_.notes.push_back("Record " + std::to_string(moved) + ": it repeated the " +
-                                 key.index + " key of record " +
-                                 std::to_string(moved == pointer ? holder : pointer) + ", so " +
-                                 columns_[field].name + " is now " + given);
-            return SQLITE_DONE;
+        }
+        return 0;
+    }
+
+    // The pointers the damaged file's own key lists under the key these values make; none
+    // when the key cannot be read.
+    std::vector<std::int64_t> KeyLists(const UniqueKey& key,
+                                       const std::vector<sqlite3_value*>& values,
+                                       std::int64_t pointer, const std::vector<std::string>* folded,
+                                       const std::vector<bool>* lost) const {
+        std::string where;
+        for (std::size_t c : key.columns)
+            where += (where.empty() ? "" : " AND ") + Quote(columns_[c].name) + " = ?";
+        if (!key.where.empty())
+            where += " AND " + key.where;
+        Statement s(source_, "SELECT \"_pointer\" FROM \"records\" INDEXED BY " +
+                                 Quote(key.index) + " WHERE " + where);
+        if (!s)
+            return {};
+        for (std::size_t i = 0; i < key.columns.size(); ++i)
+            Bind(s.st, static_cast<int>(i) + 1, key.columns[i], values, pointer, folded, lost);
+        std::vector<std::int64_t> listed;
+        int rc;
+        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
+            listed.push_back(sqlite3_column_int64(s.st, 0));
+        return rc == SQLITE_DONE ? listed : std::vector<std::int64_t>{};
+    }
+
+    static bool Lists(const std::vector<std::int64_t>& listed, std::int64_t pointer) {
+        return std::find(listed.begin(), listed.end(), pointer) != listed.end();
+    }
+
+    // A record that repeats the unique key of one already kept. The damaged file's own key
+    // says which of the two holds the key; the other is set aside, to be written last with a
+    // free value, so that the value lies past every record's. SQLITE_DONE when the newcomer is
+    // written or set aside.
+    int MakeRoom(const std::vector<sqlite3_value*>& values, std::int64_t pointer,
+                 const std::vector<std::string>* folded, const std::vector<bool>* lost) {
+        for (std::size_t round = 0; round <= UniqueKeys().size(); ++round) {
+            const UniqueKey* key = nullptr;
+            const std::int64_t holder = Holder(values, pointer, folded, lost, {}, key);
+            if (!key)
+                return SQLITE_CONSTRAINT_UNIQUE;
+            const auto listed = KeyLists(*key, values, pointer, folded, lost);
+            if (!Lists(listed, pointer) || Lists(listed, holder)) {
+                Keep(values, pointer, folded, lost, false);
+                return SQLITE_DONE;
+            }
+            if (int e = TakeOut(holder, false))
+                return e;
+            const int rc = sqlite3_step(insert_);
+            sqlite3_reset(insert_);
+            if (rc != SQLITE_CONSTRAINT_UNIQUE)
+                return rc;
         }
         return SQLITE_CONSTRAINT_UNIQUE;
     }
 
-    // Whether the damaged file's own key lists record `at` under the key these values make.
-    bool Listed(const UniqueKey& key, const std::vector<sqlite3_value*>& values,
-                std::int64_t pointer, const std::vector<std::string>* folded,
-                const std::vector<bool>* lost, std::int64_t at) const {
-        std::string where = "\"_pointer\" = ?";
-        for (std::size_t c : key.columns)
-            where += " AND " + Quote(columns_[c].name) + " = ?";
-        Statement s(source_,
-                    "SELECT 1 FROM \"records\" INDEXED BY " + Quote(key.index) + " WHERE " + where);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.st, 1, at);
-        for (std::size_t k = 0; k < key.columns.size(); ++k)
-            Bind(s.st, static_cast<int>(k) + 2, key.columns[k], values, pointer, folded, lost);
-        return sqlite3_step(s.st) == SQLITE_ROW;
+    // A second record under a pointer already taken. The one the damaged file's unique keys
+    // list under the pointer keeps it; the other is set aside for a free pointer.
+    int TakeTwin(const std::vector<sqlite3_value*>& values, std::int64_t pointer) {
+        bool newcomerHolds = false;
+        for (const UniqueKey& key : UniqueKeys()) {
+            if (!Lists(KeyLists(key, values, pointer, nullptr, nullptr), pointer))
+                continue;
+            Statement kept(fresh_, "SELECT " + list_ + " FROM \"records\" WHERE \"_pointer\" = ?");
+            if (!kept)
+                break;
+            sqlite3_bind_int64(kept.st, 1, pointer);
+            if (sqlite3_step(kept.st) != SQLITE_ROW)
+                break;
+            std::vector<sqlite3_value*> old;
+            for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+                old.push_back(sqlite3_column_value(kept.st, i));
+            newcomerHolds = !Lists(KeyLists(key, old, pointer, nullptr, nullptr), pointer);
+            break;
+        }
+        if (!newcomerHolds) {
+            Keep(values, pointer, nullptr, nullptr, true);
+            ++out_.kept;
+            return 0;
+        }
+        if (int e = TakeOut(pointer, true))
+            return e;
+        bool written = false;
+        const int e = Insert(values, pointer, written);
+        if (written)
+            ++out_.kept;
+        return e;
     }
 
-    // Gives record `at` a free value in `field` (and its shadow).
-    bool SetField(std::int64_t at, std::size_t field, std::int64_t pointer, std::string& given) {
-        std::string set = Quote(columns_[field].name) + " = ?" + std::to_string(field + 1);
-        for (auto [shadow, source] : shadows_)
-            if (source == field)
-                set += ", " + Quote(columns_[shadow].name) + " = ?" + std::to_string(shadow + 1);
-        Statement update(fresh_, "UPDATE \"records\" SET " + set + " WHERE \"_pointer\" = ?" +
-                                     std::to_string(columns_.size() + 1));
-        Statement old(fresh_, "SELECT coalesce(" + Quote(columns_[field].name) +
-                                  ", '') FROM \"records\" WHERE \"_pointer\" = ?");
-        if (!update || !old)
-            return false;
-        sqlite3_bind_int64(old.st, 1, at);
-        std::string text;
-        if (sqlite3_step(old.st) == SQLITE_ROW)
-            text = reinterpret_cast<const char*>(sqlite3_column_text(old.st, 0));
-        BindFree(update.st, field, at, text, given);
-        sqlite3_bind_int64(update.st, static_cast<int>(columns_.size()) + 1, at);
-        (void)pointer;
-        return sqlite3_step(update.st) == SQLITE_DONE && sqlite3_changes(fresh_.db) == 1;
+    // A pointer past every one the damaged file gave and every one written.
+    std::int64_t FreePointer() {
+        if (nextPointer_ == 0)
+            nextPointer_ = std::max({sequence_, highest_,
+                                     ReadNumber(fresh_, "SELECT max(\"_pointer\") FROM \"records\"",
+                                                0)});
+        return ++nextPointer_;
+    }
+
+    // The records set aside, under their own pointer or a free one, with a free value in each
+    // unique key they repeat. Written when every other record is in, so that no record met
+    // later can repeat a value given here. 0, or SQLite's code of a failure to write.
+    int WriteSetAside() {
+        for (const auto& r : setAside_) {
+            const auto* folded = r->folded.empty() ? nullptr : &r->folded;
+            const auto* lost = r->lost.empty() ? nullptr : &r->lost;
+            const std::int64_t at = r->newPointer ? FreePointer() : r->pointer;
+            if (r->newPointer)
+                out_.notes.push_back("Record " + std::to_string(r->pointer) +
+                                     ": another record had the same record pointer, so that one "
+                                     "is now record " +
+                                     std::to_string(at));
+            sqlite3_reset(insert_);
+            sqlite3_clear_bindings(insert_);
+            for (std::size_t i = 0; i < r->values.size(); ++i)
+                Bind(insert_, static_cast<int>(i) + 1, i, r->values, at, folded, lost);
+            std::vector<const UniqueKey*> given;
+            for (;;) {
+                const int rc = sqlite3_step(insert_);
+                sqlite3_reset(insert_);
+                if (rc == SQLITE_DONE)
+                    break;
+                const UniqueKey* key = nullptr;
+                const std::int64_t holder =
+                    rc == SQLITE_CONSTRAINT_UNIQUE ? Holder(r->values, at, folded, lost, given, key)
+                                                   : 0;
+                if (!key) {
+                    if ((rc & 0xff) != SQLITE_CONSTRAINT)
+                        return rc;
+                    --(lost ? out_.partial : out_.kept);
+                    out_.notes.push_back("Record " + std::to_string(at) +
+                                         ": left out, it repeats a unique key of another record");
+                    break;
+                }
+                given.push_back(key);
+                // The field that is changed: the key's last, or the field a shadow folds.
+                std::size_t field = key->columns.back();
+                for (auto [shadow, source] : shadows_)
+                    if (shadow == field)
+                        field = source;
+                std::string text, value;
+                if (columns_[field].text && r->values[field] && !(lost && (*lost)[field]))
+                    if (const auto* t = sqlite3_value_text(r->values[field]))
+                        text = reinterpret_cast<const char*>(t);
+                BindFree(insert_, field, at, text, value);
+                out_.notes.push_back("Record " + std::to_string(at) + ": it repeated the " +
+                                     key->index + " key of record " + std::to_string(holder) +
+                                     ", so " + columns_[field].name + " is now " + value);
+            }
+        }
+        setAside_.clear();
+        return 0;
+    }
+
+    // The highest value of a number field the damaged file still shows, by its table or by
+    // any of its unique keys (which can outlast lost records); 0 when none reads.
+    std::int64_t HighestInDamaged(std::size_t field) {
+        const std::string name = Quote(columns_[field].name);
+        std::int64_t top = ReadNumber(source_, "SELECT max(" + name + ") FROM \"records\"", 0);
+        for (const UniqueKey& key : UniqueKeys())
+            if (std::find(key.columns.begin(), key.columns.end(), field) != key.columns.end())
+                top = std::max(top, ReadNumber(source_,
+                                               "SELECT max(" + name + ") FROM \"records\" INDEXED BY " +
+                                                   Quote(key.index) +
+                                                   (key.where.empty() ? "" : " WHERE " + key.where),
+                                               0));
+        return top;
     }
 
     // Binds a free value for `field` of record `at` (and its shadow) at their places in `st`:
     // a text gets the record's pointer after it, a number goes past the highest either file
-    // holds, so no record met later repeats it.
+    // holds.
     void BindFree(sqlite3_stmt* st, std::size_t field, std::int64_t at, std::string text,
-                  std::string& given) const {
+                  std::string& given) {
         const std::string name = Quote(columns_[field].name);
         if (columns_[field].text) {
             text += (text.empty() ? "(" : " (") + std::to_string(at) + ")";
@@ -557,12 +725,42 @@ private:
                     sqlite3_bind_text(st, static_cast<int>(shadow) + 1, fold.data(),
                                       static_cast<int>(fold.size()), SQLITE_TRANSIENT);
         } else {
-            std::int64_t top = ReadNumber(fresh_, "SELECT max(" + name + ") FROM \"records\"", 0);
-            top =
-                std::max(top, ReadNumber(source_, "SELECT max(" + name + ") FROM \"records\"", 0));
-            given = std::to_string(top + 1);
-            sqlite3_bind_int64(st, static_cast<int>(field) + 1, top + 1);
+            auto [next, first] = nextFree_.try_emplace(field, 0);
+            if (first)
+                next->second = std::max(
+                    ReadNumber(fresh_, "SELECT max(" + name + ") FROM \"records\"", 0),
+                    HighestInDamaged(field));
+            ++next->second;
+            given = std::to_string(next->second);
+            sqlite3_bind_int64(st, static_cast<int>(field) + 1, next->second);
         }
+    }
+
+    // A digest of a record's fields, to tell a record met again from another one under the
+    // same pointer.
+    static std::uint64_t Digest(const std::vector<sqlite3_value*>& values) {
+        std::uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](const void* data, std::size_t size) {
+            const auto* b = static_cast<const unsigned char*>(data);
+            for (std::size_t i = 0; i < size; ++i)
+                h = (h ^ b[i]) * 1099511628211ull;
+        };
+        for (auto* v : values) {
+            const int type = v ? sqlite3_value_type(v) : SQLITE_NULL;
+            mix(&type, sizeof type);
+            if (type == SQLITE_INTEGER) {
+                const std::int64_t n = sqlite3_value_int64(v);
+                mix(&n, sizeof n);
+            } else if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_value_double(v);
+                mix(&d, sizeof d);
+            } else if (type == SQLITE_TEXT) {
+                mix(sqlite3_value_text(v), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            } else if (type == SQLITE_BLOB) {
+                mix(sqlite3_value_blob(v), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+            }
+        }
+        return h;
     }
 
     const Connection& source_;
@@ -574,9 +772,13 @@ private:
     Outcome& out_;
     std::int64_t sequence_ = 0;
     std::int64_t highest_ = 0;    // the highest pointer met that the file could have given
-    std::set<std::int64_t> seen_; // pointers dealt with, so none is taken twice
+    // Pointers dealt with, each with its record's digest, so none is taken twice.
+    std::unordered_map<std::int64_t, std::uint64_t> seen_;
     std::vector<UniqueKey> keys_;
     bool keysRead_ = false;
+    std::vector<std::unique_ptr<SetAside>> setAside_;
+    std::map<std::size_t, std::int64_t> nextFree_; // the last free value given, by field
+    std::int64_t nextPointer_ = 0;                 // the last free pointer given
 };
 
 // rename() that never replaces a file.
