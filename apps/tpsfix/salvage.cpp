@@ -1022,6 +1022,9 @@ Outcome Repair(const fs::path& damaged, const fs::path& example) {
         Connection fresh;
         if (OpenConnection(fresh, names->fresh) != SQLITE_OK)
             return discard("cannot open the copy of the example file: " + fresh.Message());
+        // Each insert keeps the pages it changes aside until it ends, in case a repeated key
+        // undoes it: in memory, that is a copy and not two writes to a temporary file a page.
+        fresh.Exec("PRAGMA temp_store = MEMORY");
         const auto layout = RecordColumns(fresh);
         if (layout.empty() || layout.front().name != "_pointer")
             return discard("the example file " + example.string() + " has no record layout");
