@@ -620,8 +620,7 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
         {"met after the intact record", 250, plain, false},
         {"met before the intact record, zero left out of the key", 200, optional, false},
         {"met after the intact record, zero left out of the key", 250, optional, false},
-        {"met before the intact record, zero left out, the last page garbage", 200, optional,
-         true},
+        {"met before the intact record, zero left out, the last page garbage", 200, optional, true},
         {"met before the intact record, the last page garbage", 200, plain, true},
     };
     for (const Case& c : cases) {
