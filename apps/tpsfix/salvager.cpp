@@ -167,6 +167,8 @@ private:
             out_.notes.push_back("Record " + std::to_string(pointer) +
                                  ": its record pointer is past the highest the file gave (" +
                                  std::to_string(sequence_) + ")");
+        if (const auto blank = Blank(values); !blank.empty())
+            return TakePartial(values, blank, pointer);
         bool written = false;
         const int e = Insert(values, pointer, written);
         if (written)
@@ -239,6 +241,8 @@ private:
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(whole.st, i));
                 seen_[pointer] = Digest(values);
+                if (const auto blank = Blank(values); !blank.empty())
+                    return TakePartial(values, blank, pointer);
                 bool written = false;
                 const int e = Insert(values, pointer, written);
                 if (written)
@@ -249,7 +253,6 @@ private:
         std::vector<std::unique_ptr<Statement>> reads;
         std::vector<sqlite3_value*> values;
         std::vector<bool> lost(columns_.size(), false);
-        std::string lostNames;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             reads.push_back(std::make_unique<Statement>(
                 source_,
@@ -264,9 +267,32 @@ private:
             }
             values.push_back(nullptr);
             lost[i] = true;
-            if (columns_[i].name.rfind("_", 0) != 0)
-                lostNames += (lostNames.empty() ? "" : ", ") + columns_[i].name;
         }
+        const auto blank = Blank(values);
+        for (std::size_t i = 0; i < blank.size(); ++i)
+            lost[i] = lost[i] || blank[i];
+        return TakePartial(values, lost, pointer);
+    }
+
+    // The fields of a record that read as nothing where the layout wants a value (a damaged
+    // type byte gives that): empty when there are none.
+    std::vector<bool> Blank(const std::vector<sqlite3_value*>& values) const {
+        std::vector<bool> blank;
+        for (std::size_t i = 1; i < values.size(); ++i)
+            if (columns_[i].notNull && values[i] && sqlite3_value_type(values[i]) == SQLITE_NULL) {
+                blank.resize(values.size(), false);
+                blank[i] = true;
+            }
+        return blank;
+    }
+
+    // A record kept without the fields in `lost`, which start blank, and reported.
+    int TakePartial(const std::vector<sqlite3_value*>& values, const std::vector<bool>& lost,
+                    std::int64_t pointer) {
+        std::string lostNames;
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (lost[i] && columns_[i].name.rfind("_", 0) != 0)
+                lostNames += (lostNames.empty() ? "" : ", ") + columns_[i].name;
         // The shadows are made again from the fields as they are kept.
         std::vector<std::string> folded(columns_.size());
         for (auto [shadow, field] : shadows_) {

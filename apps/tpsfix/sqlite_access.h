@@ -54,6 +54,7 @@ inline std::string Quote(const std::string& name) {
 struct ColumnInfo {
     std::string name;
     bool text = false;
+    bool notNull = false; // the layout wants a value in every record
 };
 
 // The columns of `records`; empty when the layout cannot be read.
@@ -66,7 +67,8 @@ inline std::vector<ColumnInfo> RecordColumns(const Connection& c) {
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2));
-        columns.push_back({name ? name : "", type && std::strstr(type, "TEXT") != nullptr});
+        columns.push_back({name ? name : "", type && std::strstr(type, "TEXT") != nullptr,
+                           sqlite3_column_int(s.st, 3) != 0});
     }
     return rc == SQLITE_DONE ? columns : std::vector<ColumnInfo>{};
 }

@@ -603,6 +603,23 @@ std::size_t IntegerField(const std::string& path, std::int64_t pointer, int colu
     return 0;
 }
 
+// Where the serial type of field `column` of record `pointer` sits in the file (the types
+// before it must take one byte each).
+std::size_t TypeByte(const std::string& path, std::int64_t pointer, int column) {
+    for (int page : Pages(path, "leaf"))
+        for (const Cell& c : CellsOnLeaf(path, page))
+            if (c.pointer == pointer) {
+                const std::string file = Bytes(path);
+                const auto* base = reinterpret_cast<const unsigned char*>(file.data());
+                const unsigned char* p = base + c.rowid;
+                Varint(p);
+                Varint(p); // the header's size
+                return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(column);
+            }
+    ADD_FAILURE() << "no record " << pointer;
+    return 0;
+}
+
 // A damaged record that repeats another's unique key: both are kept, the intact one with its
 // key, the damaged one with a free value past the highest the file holds (so no record met
 // later is pushed on), reported by its pointer. The file's own key decides which is intact,
@@ -613,15 +630,19 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
         std::int64_t damaged; // record whose ID is changed to record 210's
         unsigned idKey;
         bool lastLeafGarbled; // the table cannot be read whole
+        bool versionNothing;  // the damaged record's version reads as nothing (NULL)
     };
     const unsigned plain = rt::Unique | rt::Primary, optional = plain | rt::Optional;
     const Case cases[] = {
-        {"met before the intact record", 200, plain, false},
-        {"met after the intact record", 250, plain, false},
-        {"met before the intact record, zero left out of the key", 200, optional, false},
-        {"met after the intact record, zero left out of the key", 250, optional, false},
-        {"met before the intact record, zero left out, the last page garbage", 200, optional, true},
-        {"met before the intact record, the last page garbage", 200, plain, true},
+        {"met before the intact record", 200, plain, false, false},
+        {"met after the intact record", 250, plain, false, false},
+        {"met before the intact record, zero left out of the key", 200, optional, false, false},
+        {"met after the intact record, zero left out of the key", 250, optional, false, false},
+        {"met before the intact record, zero left out, the last page garbage", 200, optional, true,
+         false},
+        {"met before the intact record, the last page garbage", 200, plain, true, false},
+        {"met before the intact record, its version read as nothing", 200, optional, false, true},
+        {"met after the intact record, its version read as nothing", 250, optional, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -633,6 +654,11 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
         const int id = std::stoi(fixture::SqlValue(
             path_, "SELECT cid FROM pragma_table_info('records') WHERE name = 'ID'"));
         Poke(path_, IntegerField(path_, c.damaged, id), std::string("\x00\xd2", 2)); // 210
+        if (c.versionNothing) {
+            const std::size_t type = TypeByte(path_, c.damaged, 1);
+            ASSERT_EQ(Bytes(path_)[type], '\x09'); // the constant 1
+            Poke(path_, type, std::string(1, '\0'));
+        }
         if (c.lastLeafGarbled) {
             const int last = Pages(path_, "leaf").back();
             for (auto p : PointersOnLeaf(path_, last))
@@ -643,7 +669,8 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
         ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
         const auto after = Rows(path_);
         EXPECT_EQ(after.size(), before.size());
-        EXPECT_EQ(o.kept, static_cast<std::int64_t>(after.size()));
+        EXPECT_EQ(o.kept + o.partial, static_cast<std::int64_t>(after.size()));
+        EXPECT_EQ(o.partial, c.versionNothing ? 1 : 0) << tpsfix::Report(path_, o);
         for (const auto& [pointer, row] : before)
             if (pointer != c.damaged) {
                 ASSERT_EQ(after.count(pointer), 1u) << "record " << pointer;
