@@ -10,7 +10,9 @@
 // whose fields do not is kept with the fields that read. Then every pointer up to the highest
 // given is asked for, so that no record a read by pointer gets is left behind. Every record
 // keeps its record pointer, and the numbering goes on after the highest pointer the damaged
-// file ever gave; a record repeating another's unique key gets a free value in it.
+// file ever gave. Of two records with one unique key, or one pointer, the damaged file's own
+// key says which keeps it; the other is written last with a free value past every record's
+// (or a free pointer), so that no record met later is pushed on.
 #pragma once
 
 #include <cstdint>

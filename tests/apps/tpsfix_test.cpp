@@ -36,7 +36,8 @@ struct Rec {
     bool operator==(const Rec&) const = default;
 };
 
-rt::FileDecl Decl(const std::string& path) {
+// `idKey`: the flags of the unique key on ID; the song file's leaves zero IDs out of it.
+rt::FileDecl Decl(const std::string& path, unsigned idKey = rt::Unique | rt::Primary) {
     return rt::Declare<Rec>("Songs", "SNG")
         .Name(path)
         .Version(2)
@@ -45,7 +46,7 @@ rt::FileDecl Decl(const std::string& path) {
         .Field("ID", &Rec::ID)
         .Memo("Notes", &Rec::Notes, 10000)
         .Key("ByArtist", {"Artist", "Title"}, rt::Duplicates)
-        .Key("KeyID", {"ID"}, rt::Unique | rt::Primary)
+        .Key("KeyID", {"ID"}, idKey)
         .Build();
 }
 
@@ -194,9 +195,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    void Use(const std::string& path) {
+    void Use(const std::string& path, unsigned idKey = rt::Unique | rt::Primary) {
         path_ = path;
-        file_ = std::make_unique<rt::DataFile>(Decl(path_), &rec_);
+        file_ = std::make_unique<rt::DataFile>(Decl(path_, idKey), &rec_);
     }
 
     // `count` records; record `longNote` (when > 0) has a memo too long for its page.
@@ -602,37 +603,84 @@ std::size_t IntegerField(const std::string& path, std::int64_t pointer, int colu
     return 0;
 }
 
+// Where the serial type of field `column` of record `pointer` sits in the file (the types
+// before it must take one byte each).
+std::size_t TypeByte(const std::string& path, std::int64_t pointer, int column) {
+    for (int page : Pages(path, "leaf"))
+        for (const Cell& c : CellsOnLeaf(path, page))
+            if (c.pointer == pointer) {
+                const std::string file = Bytes(path);
+                const auto* base = reinterpret_cast<const unsigned char*>(file.data());
+                const unsigned char* p = base + c.rowid;
+                Varint(p);
+                Varint(p); // the header's size
+                return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(column);
+            }
+    ADD_FAILURE() << "no record " << pointer;
+    return 0;
+}
+
 // A damaged record that repeats another's unique key: both are kept, the intact one with its
-// key, the damaged one with a free value, reported by its pointer.
+// key, the damaged one with a free value past the highest the file holds (so no record met
+// later is pushed on), reported by its pointer. The file's own key decides which is intact,
+// whether or not it leaves zero out.
 TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
     struct Case {
         const char* what;
         std::int64_t damaged; // record whose ID is changed to record 210's
+        unsigned idKey;
+        bool lastLeafGarbled; // the table cannot be read whole
+        bool versionNothing;  // the damaged record's version reads as nothing (NULL)
     };
-    for (const Case& c :
-         {Case{"met before the intact record", 200}, Case{"met after the intact record", 250}}) {
+    const unsigned plain = rt::Unique | rt::Primary, optional = plain | rt::Optional;
+    const Case cases[] = {
+        {"met before the intact record", 200, plain, false, false},
+        {"met after the intact record", 250, plain, false, false},
+        {"met before the intact record, zero left out of the key", 200, optional, false, false},
+        {"met after the intact record, zero left out of the key", 250, optional, false, false},
+        {"met before the intact record, zero left out, the last page garbage", 200, optional, true,
+         false},
+        {"met before the intact record, the last page garbage", 200, plain, true, false},
+        {"met before the intact record, its version read as nothing", 200, optional, false, true},
+        {"met after the intact record, its version read as nothing", 250, optional, false, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string folder = dir_ + "/" + std::to_string(c.damaged);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
         fs::create_directory(folder);
-        Use(folder + "/tdpdata.tps");
+        Use(folder + "/tdpdata.tps", c.idKey);
         Fill(300);
-        const auto before = Rows(path_);
+        auto before = Rows(path_);
         const int id = std::stoi(fixture::SqlValue(
             path_, "SELECT cid FROM pragma_table_info('records') WHERE name = 'ID'"));
         Poke(path_, IntegerField(path_, c.damaged, id), std::string("\x00\xd2", 2)); // 210
+        if (c.versionNothing) {
+            const std::size_t type = TypeByte(path_, c.damaged, 1);
+            ASSERT_EQ(Bytes(path_)[type], '\x09'); // the constant 1
+            Poke(path_, type, std::string(1, '\0'));
+        }
+        if (c.lastLeafGarbled) {
+            const int last = Pages(path_, "leaf").back();
+            for (auto p : PointersOnLeaf(path_, last))
+                before.erase(p);
+            Garble(path_, last);
+        }
         const auto o = Repair();
         ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
         const auto after = Rows(path_);
         EXPECT_EQ(after.size(), before.size());
-        EXPECT_EQ(o.kept, static_cast<std::int64_t>(after.size()));
+        EXPECT_EQ(o.kept + o.partial, static_cast<std::int64_t>(after.size()));
+        EXPECT_EQ(o.partial, c.versionNothing ? 1 : 0) << tpsfix::Report(path_, o);
         for (const auto& [pointer, row] : before)
             if (pointer != c.damaged) {
+                ASSERT_EQ(after.count(pointer), 1u) << "record " << pointer;
                 EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
             }
         ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
         rec_.ID = 210;
         ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
         EXPECT_EQ(file_->Pointer(), 210);
+        // Past every ID the damaged file's key still lists, the lost records' too.
         rec_.ID = 301;
         ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
         EXPECT_EQ(file_->Pointer(), c.damaged);
@@ -643,6 +691,56 @@ TEST_F(Tpsfix, ARecordRepeatingAUniqueKeyIsKeptWithAFreeValue) {
                   std::string::npos)
             << report;
         EXPECT_EQ(report.find("left out"), std::string::npos) << report;
+    }
+}
+
+// Two records under one record pointer: both are kept. The one the file's key lists under the
+// pointer keeps it, the other takes a free pointer past the highest given and is reported.
+TEST_F(Tpsfix, TwoRecordsWithOneRecordPointerAreBothKept) {
+    struct Case {
+        const char* what;
+        int damagedCell; // the cell of the pair whose pointer is changed to the other's
+    };
+    const Case cases[] = {{"the second repeating the first's pointer", 1},
+                          {"the first repeating the second's pointer", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_ + "/" + std::to_string(&c - cases);
+        fs::create_directory(folder);
+        Use(folder + "/tdpdata.tps", rt::Unique | rt::Primary | rt::Optional);
+        Fill(300);
+        const auto before = Rows(path_);
+        const auto leaves = Pages(path_, "leaf");
+        const auto cells = CellsOnLeaf(path_, leaves[leaves.size() * 3 / 4]);
+        const std::size_t first = cells.size() / 2;
+        const Cell& damaged = cells[first + c.damagedCell];
+        const Cell& intact = cells[first + 1 - c.damagedCell];
+        ASSERT_GE(std::min(damaged.pointer, intact.pointer), 128);
+        const std::string file = Bytes(path_);
+        Poke(path_, damaged.rowid, file.substr(intact.rowid, 2));
+        const auto o = Repair();
+        ASSERT_EQ(o.status, tpsfix::Outcome::Status::Repaired) << o.error;
+        const auto after = Rows(path_);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(o.kept, static_cast<std::int64_t>(before.size()));
+        for (const auto& [pointer, row] : before)
+            if (pointer != damaged.pointer) {
+                ASSERT_EQ(after.count(pointer), 1u) << "record " << pointer;
+                EXPECT_EQ(after.at(pointer), row) << "record " << pointer;
+            }
+        ASSERT_EQ(file_->Open(), 0) << rt::ErrorText();
+        rec_.ID = static_cast<std::int32_t>(damaged.pointer);
+        ASSERT_EQ(file_->Get(file_->KeyNamed("KeyID")), 0);
+        EXPECT_EQ(rec_.Title.str(), "Title " + std::to_string(damaged.pointer));
+        EXPECT_EQ(file_->Pointer(), 301);
+        file_->Close();
+        const std::string report = tpsfix::Report(path_, o);
+        EXPECT_NE(report.find("Record " + std::to_string(intact.pointer) +
+                              ": another record had the same record pointer, so that one is now "
+                              "record 301"),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("no read found"), std::string::npos) << report;
     }
 }
 
