@@ -258,6 +258,15 @@ inline void CheckOwner(rt::Window* window, const std::string& name, const ShownO
     QWidget* root = window->Root();
     if (window->IsFrame() || !root->isWindow())
         return;
+    // Only a window with one to go over: the frame, or a window of its thread opened before it.
+    bool over = rt::FrameWindow() != nullptr;
+    for (const rt::WindowInfo& i : rt::OpenWindows()) {
+        if (i.window == window)
+            break;
+        over = over || i.thread == window->OwnerThread();
+    }
+    if (!over)
+        return;
     const auto it = shown.owners.find(root);
     if (it != shown.owners.end() && it->second == nullptr)
         faults.push_back(name + " \"" + window->Title() +
