@@ -47,7 +47,7 @@ bool AssignImportFields(CsvExchangeFile& csv, ImportMapping& map) {
     w.Button(kImportPictureButton, "&Picture", {110, 160, 46, 14});
     w.Button(kImportAssignButton, "&Assign", {174, 160, 46, 14});
     w.Button(kImportAutoButton, "A&uto", {224, 160, 46, 14});
-    w.Button(kImportUnassignButton, "&Unassign", {274, 160, 50, 14});
+    w.Button(kImportUnassignButton, "Una&ssign", {274, 160, 50, 14});
     w.Check(kImportStripCheck, "Strip &header record (field names)", strip, {6, 182, 150, 10});
     w.Button(kImportOkButton, "&OK", {174, 180, 46, 14}).Default();
     w.Button(kImportCancelButton, "&Cancel", {224, 180, 46, 14});

@@ -26,7 +26,7 @@ using filemanager::Operation;
 using filemanager::Outcome;
 
 constexpr const char* kListFormat =
-    "13L(2)|I@s2@85L|M~Database~@s50@43L|M~Records~L(1)@s10@255L|M~File~L(1)@s144@";
+    "13L(2)|I@s2@115L|M~Database~@s50@43L|M~Records~L(1)@s10@225L|M~File~L(1)@s144@";
 constexpr const char* kSection = "FileManager";
 constexpr const char* kListName = "?ListQueue";
 

@@ -150,6 +150,7 @@ void SetupWizard() {
         chosen = kYearOnlyEntry;
 
     rt::Window w("Setup Wizard", 313, 150);
+    w.Centered();
     Controls(w, chosen);
     int page = 1;
     ShowButtons(w, page);

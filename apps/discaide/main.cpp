@@ -15,16 +15,25 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <cstdio>
 
 namespace {
 
+// A box of DiscAide's own: a title and a close button, nothing to minimize or maximize.
+constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 bool AskServer(discaide::ServerSettings& s) {
-    QDialog d;
+    QDialog d(nullptr, kBoxFlags);
     d.setWindowTitle(QStringLiteral("CD Database"));
     auto* form = new QFormLayout(&d);
+    // Its natural size, fixed: room for a server's name, the buttons clear of the bottom edge.
+    form->setSizeConstraint(QLayout::SetFixedSize);
+    form->setVerticalSpacing(d.fontMetrics().height() / 2);
     auto* server = new QLineEdit(QString::fromStdString(s.server));
+    server->setMinimumWidth(d.fontMetrics().averageCharWidth() * 32);
     auto* port = new QSpinBox;
     port->setRange(1, 65535);
     port->setValue(s.port);
@@ -33,6 +42,8 @@ bool AskServer(discaide::ServerSettings& s) {
     form->addRow(QStringLiteral("&Port:"), port);
     form->addRow(QStringLiteral("&User:"), user);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addItem(new QSpacerItem(0, d.fontMetrics().height() / 2, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
@@ -55,9 +66,11 @@ int main(int argc, char** argv) {
     how.choose = discaide::ChooseMatch;
     how.report = [&](const std::string& text) {
         std::fprintf(stderr, "discaide: %s\n", text.c_str());
-        if (!how.automatic)
-            QMessageBox::warning(nullptr, QStringLiteral("CD Database"),
-                                 QString::fromStdString(text));
+        if (!how.automatic) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("CD Database"),
+                            QString::fromStdString(text), QMessageBox::Ok, nullptr, kBoxFlags);
+            box.exec();
+        }
     };
     return discaide::Lookup(how);
 }

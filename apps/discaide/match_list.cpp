@@ -10,7 +10,9 @@
 namespace discaide {
 
 int ChooseMatch(const std::vector<Match>& matches) {
-    QDialog d;
+    // A dialog: nothing to minimize; the list may be made larger.
+    QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     d.setWindowTitle(QStringLiteral("CD Database"));
     auto* layout = new QVBoxLayout(&d);
     auto* label = new QLabel(QStringLiteral("&Matches:"));

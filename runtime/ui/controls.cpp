@@ -2,6 +2,7 @@
 // bound to its variable and wired to the window's events. Lists are in
 // lists.cpp, menus and the toolbar in menus.cpp.
 #include "runtime/ui/event_filter.h"
+#include "runtime/ui/group_frame.h"
 #include "runtime/ui/picture_spin.h"
 #include "runtime/ui/push_button.h"
 #include "runtime/ui/window_impl.h"
@@ -88,6 +89,7 @@ Control Window::Check(int n, const std::string& text, Binding b, Rect r) {
 
 Control Window::Option(int n, const std::string& caption, Binding b, Rect r) {
     auto* g = new QGroupBox(Q(caption), d_->surface);
+    g->setStyle(detail::GroupFrameStyle());
     Ctl& c = d_->Add(n, ControlType::Option, r, g);
     c.binding = std::move(b);
     c.group = new QButtonGroup(g);
@@ -238,6 +240,7 @@ Control Window::Line(int n, Rect r) {
 
 Control Window::Group(int n, const std::string& caption, Rect r) {
     auto* g = new QGroupBox(Q(caption), d_->surface);
+    g->setStyle(detail::GroupFrameStyle());
     d_->Add(n, ControlType::Group, r, g);
     g->lower();
     return Control(this, n);

@@ -69,7 +69,7 @@ bool Await(QDialog* dialog) {
     dialog->ensurePolished();
     if (!dialog->testAttribute(Qt::WA_Resized))
         dialog->adjustSize();
-    Window* owner = top ? top : FrameWindow();
+    Window* owner = OwnerWindow();
     PlaceOver(dialog, owner ? owner->Root() : nullptr);
     dialog->show();
     const Long self = Thread();

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 #include <cmath>
@@ -38,9 +39,14 @@ Window& Window::Frame() {
 namespace detail {
 void JoinChildMenus(Window::Impl* frame, QMdiSubWindow* sub) {
     QMenuBar* bar = frame->main->menuBar();
-    for (const QPointer<QAction>& a : frame->joinedMenus)
-        if (a)
-            bar->removeAction(a);
+    for (const Window::Impl::Joined& j : frame->joinedMenus) {
+        if (!j.action)
+            continue;
+        if (j.in)
+            j.in->removeAction(j.action);
+        if (j.separator)
+            delete j.action.data();
+    }
     frame->joinedMenus.clear();
     if (!sub)
         return;
@@ -57,8 +63,28 @@ void JoinChildMenus(Window::Impl* frame, QMdiSubWindow* sub) {
     if (!frameMenus.isEmpty() && StripMnemonic(S(frameMenus.back()->text())) == "Help")
         before = frameMenus.back();
     for (QAction* a : own->actions()) {
-        bar->insertAction(before, a);
-        frame->joinedMenus.emplace_back(a);
+        // A menu the frame has too ("File") is one menu: the child's items come first.
+        QMenu* same = nullptr;
+        for (QAction* f : frameMenus)
+            if (a->menu() && f->menu() &&
+                StripMnemonic(S(f->text())) == StripMnemonic(S(a->text())))
+                same = f->menu();
+        if (!same) {
+            bar->insertAction(before, a);
+            frame->joinedMenus.push_back({a, bar, false});
+            continue;
+        }
+        QAction* first = same->actions().value(0);
+        for (QAction* item : a->menu()->actions()) {
+            same->insertAction(first, item);
+            frame->joinedMenus.push_back({item, same, false});
+        }
+        if (first) {
+            auto* line = new QAction(same);
+            line->setSeparator(true);
+            same->insertAction(first, line);
+            frame->joinedMenus.push_back({line, same, true});
+        }
     }
 }
 

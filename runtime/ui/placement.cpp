@@ -68,11 +68,16 @@ void PlaceOver(QWidget* window, const QWidget* owner) {
     place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - place.width())));
     place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() + 1 - place.height())));
     window->setGeometry(QRect(place.topLeft() + QPoint(margins.left(), margins.top()), size));
-    if (owner) {
-        window->winId(); // the transient parent is set on the native window
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(owner->window()->windowHandle());
-    }
+    SetOwner(window, owner);
+}
+
+void SetOwner(QWidget* window, const QWidget* owner) {
+    if (!owner)
+        return;
+    owner->window()->winId();
+    window->winId(); // the transient parent is set on the native window
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(owner->window()->windowHandle());
 }
 
 } // namespace rt

@@ -21,6 +21,10 @@ QRect ScreenRect(const QWidget* w);
 // really is. Only a thread waits (the main fiber runs the event loop).
 void AwaitPlacement(const QWidget* owner);
 
+// Makes owner's top-level window the transient parent of the top-level `window`. The window
+// manager reads it when the window is mapped, so this comes before the window is first shown.
+void SetOwner(QWidget* window, const QWidget* owner);
+
 // Moves the top-level `window` so that its frame is centred over `owner`
 // (over the screen when there is no owner) and lies within the screen's
 // available area, and makes owner's top-level window its transient parent.

@@ -152,6 +152,7 @@ void Window::Open() {
     if (d->below && d->below != this)
         d->below->SetHeld(true);
     Window* frame = FrameWindow();
+    Window* owner = frame_ ? nullptr : OwnerWindow(thread_);
     g_windows.push_back(this);
     static std::uint32_t handles = 0;
     d->handle = ++handles;
@@ -183,6 +184,9 @@ void Window::Open() {
                 flags |= Qt::WindowMinimizeButtonHint;
         }
         d->main->setWindowFlags(flags);
+        // Known to the window manager from the start, it stays above its owner and is framed
+        // as its dialog.
+        SetOwner(d->main, owner ? owner->Root() : nullptr);
         d->main->show();
     }
     SetWindowRect({0, 0, d->design.w, d->design.h});
@@ -192,8 +196,6 @@ void Window::Open() {
                          d->sub->rect().center());
         d->FitWorkspace();
     } else if (d->centered || !frame_) {
-        // A thread with no window of its own raises its boxes over the frame.
-        Window* owner = d->below ? d->below : (frame != this ? frame : nullptr);
         PlaceOver(d->main, owner ? owner->Root() : nullptr);
     }
     if (!d->resizable && !frame_)
@@ -425,6 +427,17 @@ Window* TopWindow(Long thread) {
         if ((*it)->OwnerThread() == thread)
             return *it;
     return nullptr;
+}
+
+Window* OwnerWindow(Long thread) {
+    if (thread == 0)
+        thread = Thread();
+    for (auto it = g_windows.rbegin(); it != g_windows.rend(); ++it)
+        if ((*it)->OwnerThread() == thread && (*it)->Root()->isVisible() &&
+            !(*it)->Root()->window()->isMinimized())
+            return *it;
+    // A thread with no window on screen raises its boxes over the frame.
+    return FrameWindow();
 }
 
 Window* FrameWindow() {

@@ -379,6 +379,10 @@ std::vector<WindowInfo> OpenWindows();
 Window* TopWindow(Long thread = 0);
 // The frame window, or nullptr.
 Window* FrameWindow();
+// The window a box or window a thread (0: the current one) opens goes over, and stays above:
+// its uppermost window on screen, never a hidden or minimized one; else the frame; else
+// nullptr.
+Window* OwnerWindow(Long thread = 0);
 
 // The desktop session. Asked whether it may end, the program says yes at
 // once and goes on: another program may still call the end off. When the

@@ -92,8 +92,14 @@ struct Window::Impl {
     QWidget* surface = nullptr;
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;
-    // A frame: the menus of the active child window that joined its menu bar.
-    std::vector<QPointer<QAction>> joinedMenus;
+    // A frame: the menus and items of the active child window that joined its menu bar (or
+    // one of its menus), and the separators put in for them.
+    struct Joined {
+        QPointer<QAction> action;
+        QPointer<QWidget> in;
+        bool separator = false;
+    };
+    std::vector<Joined> joinedMenus;
     Filter* filter = nullptr;
     QTimer* timer = nullptr;
     QFont font;

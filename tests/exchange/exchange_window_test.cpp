@@ -7,6 +7,7 @@
 #include "runtime/base/message.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/runtime/ui/ui_harness.h"
+#include "tests/support/window_fit.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -188,11 +189,15 @@ TEST(ExchangeWindows, AutoAssignsByHeaderAndSwitchesTheHeaderOff) {
     ASSERT_TRUE(map.Prepare(csv));
     bool ran = false;
     std::string shownAssigned;
+    windowfit::Faults faults;
     uitest::RunProgram([&] {
         rt::Start([&] {
             rt::Window* w = uitest::WaitWindow("Assign fields for Import...");
             if (!w)
                 return;
+            uitest::WaitSettled(w);
+            windowfit::CheckWindow(w, "AssignImportFields", faults);
+            windowfit::CheckMnemonics(w, "AssignImportFields", faults);
             uitest::Click(w, 11); // "&OK" with nothing assigned
             rt::Yield();
             uitest::Click(w, 8); // "A&uto"
@@ -203,6 +208,8 @@ TEST(ExchangeWindows, AutoAssignsByHeaderAndSwitchesTheHeaderOff) {
         ran = AssignImportFields(csv, map);
     });
     EXPECT_TRUE(ran);
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
     EXPECT_TRUE(map.stripHeader);
     EXPECT_EQ(shownAssigned, "Field_3");
     EXPECT_EQ(map.targets[0].assigned, "Field_3");

@@ -13,6 +13,7 @@
 #include "tests/runtime/ui/ui_harness.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/sql.h"
+#include "tests/support/window_fit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -229,7 +230,11 @@ TEST_F(FileManagerTest, BuildTakesTheHighlightedFileOrTheTaggedFilesInTurn) {
     rt::ScriptedMessages messages;
     std::vector<std::string> records;
     std::vector<std::string> filesLeft;
+    windowfit::Faults faults;
     Run([&](rt::Window& w) {
+        // Every file's name shows whole.
+        uitest::WaitSettled(&w);
+        windowfit::CheckWindow(&w, "FileManager", faults);
         // Nothing tagged: the highlighted file alone.
         w.SetChoice(kFileList, kCategoriesRow + 1);
         RunOperation(w, kBuildButton);
@@ -265,6 +270,7 @@ TEST_F(FileManagerTest, BuildTakesTheHighlightedFileOrTheTaggedFilesInTurn) {
         Press(w, kDoneButton);
     });
     EXPECT_TRUE(messages.Asked().empty());
+    EXPECT_EQ(faults, windowfit::Faults{});
     EXPECT_EQ(records, (std::vector<std::string>{"30", "?", "5", "7"}));
     EXPECT_EQ(filesLeft, (std::vector<std::string>{"3", "2", "1"}));
     for (rt::DataFile* f : {&Categories, &Media, &Labels})

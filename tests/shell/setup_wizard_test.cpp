@@ -201,3 +201,30 @@ TEST_F(SetupWizardTest, KeyFieldNameTakesTwentyCharactersButALongerStoredOneStay
 }
 
 } // namespace
+
+namespace {
+
+// Started from the frame's menu the wizard opens in the middle of the workspace, as it does
+// over the screen at the first start.
+TEST_F(SetupWizardTest, OpensCentredInTheFramesWorkspace) {
+    QPoint off(999, 999);
+    uitest::RunProgram([&] {
+        rt::Window frame("Tunedeck Pro", 600, 400);
+        frame.Frame().Resizable();
+        frame.Open();
+        const rt::Long wizard = rt::Start([] { SetupWizard(); });
+        rt::Window* w = WaitWindow("Setup Wizard");
+        ASSERT_NE(w, nullptr);
+        QWidget* area = w->Root()->parentWidget();
+        ASSERT_NE(area, nullptr);
+        off = w->Root()->geometry().center() - area->rect().center();
+        Click(w, kWizardCancel);
+        WaitFor([&] { return !rt::ThreadAlive(wizard); }, "the wizard to close");
+        frame.Post(rt::Event::CloseWindow);
+        while (frame.Accept()) {
+        }
+    });
+    EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+}
+
+} // namespace

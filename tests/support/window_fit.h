@@ -1,6 +1,9 @@
 // Offscreen checks of a window's look: every icon-only button shows an icon, every caption,
 // prompt and title fits its room, every list column is wide enough for the values it shows,
-// and a list that cannot scroll shows no half row. Each fault is one line naming the window.
+// a list that cannot scroll shows no half row, a radio button sits inside its group's frame, a
+// window shows one status bar, whole, a window of its own is the transient of the window it
+// was opened over from the moment it shows, and an Alt letter reaches one control. Each fault
+// is one line naming the window.
 #pragma once
 
 #include "runtime/ui/listformat.h"
@@ -18,13 +21,16 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -165,6 +171,108 @@ inline void CheckWidgets(QWidget* root, const std::string& where, Faults& faults
     }
 }
 
+// A radio button shows below the line its group's frame draws under the title, not across it.
+inline void CheckRadios(QWidget* root, const std::string& where, Faults& faults) {
+    for (QGroupBox* g : root->findChildren<QGroupBox*>()) {
+        if (!g->isVisibleTo(root) || g->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        // Where the style draws the frame's top line: the contents start a margin below it.
+        const QRect contents =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, g);
+        const QRect label =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+        const int line = g->mapTo(root, QPoint(0, std::max(label.bottom(), contents.top() - 3))).y();
+        const QRect box(g->mapTo(root, QPoint(0, 0)), g->size());
+        for (QRadioButton* r : root->findChildren<QRadioButton*>()) {
+            const QRect at(r->mapTo(root, QPoint(0, 0)), r->size());
+            if (!r->isVisibleTo(root) || !box.contains(at.center()))
+                continue;
+            QStyleOptionButton ro;
+            ro.initFrom(r);
+            ro.text = r->text();
+            const QRect indicator =
+                r->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &ro, r);
+            const int textTop = (r->height() - r->fontMetrics().height()) / 2;
+            const int top = at.top() + std::min(indicator.top(), textTop);
+            // The line is two pixels deep: a dark one and a light one under it.
+            if (top <= line + 1)
+                faults.push_back(where + ": the radio button \"" +
+                                 Caption(r->text()).toStdString() + "\" overlaps the frame of \"" +
+                                 Caption(g->title()).toStdString() + "\" (" +
+                                 std::to_string(line + 2 - top) + " pixels)");
+        }
+    }
+}
+
+// A window shows its status bar whole, and no second one under it.
+inline void CheckStatusBars(QWidget* root, const std::string& where, Faults& faults) {
+    std::vector<QStatusBar*> bars;
+    for (QStatusBar* b : root->findChildren<QStatusBar*>())
+        if (b->isVisibleTo(root))
+            bars.push_back(b);
+    int lowest = -1;
+    for (QStatusBar* b : bars) {
+        if (b->height() < b->minimumSizeHint().height())
+            faults.push_back(where + ": a status bar is cut" +
+                             Pixels(b->minimumSizeHint().height(), b->height()));
+        if (b->window() == root->window())
+            lowest = std::max(lowest, b->mapTo(root, QPoint(0, 0)).y());
+    }
+    for (QStatusBar* b : bars)
+        if (lowest >= 0 && b->mapTo(root, QPoint(0, 0)).y() > lowest)
+            faults.push_back(where + ": a second status bar lies under the window's own");
+}
+
+// The transient parent each top-level window had as it first showed: the window manager reads
+// it when the window is mapped, so one set later leaves the window a stranger to its owner.
+class ShownOwners : public QObject {
+public:
+    ShownOwners() { qApp->installEventFilter(this); }
+    ~ShownOwners() override { qApp->removeEventFilter(this); }
+    ShownOwners(const ShownOwners&) = delete;
+    ShownOwners& operator=(const ShownOwners&) = delete;
+    std::map<const QWidget*, QWindow*> owners;
+    std::map<std::string, QWindow*> byTitle;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow() && w->windowHandle()) {
+            owners.try_emplace(w, w->windowHandle()->transientParent());
+            byTitle.try_emplace(w->windowTitle().toStdString(),
+                                w->windowHandle()->transientParent());
+        }
+        return false;
+    }
+};
+
+// A box or window of its own (not the frame, not a child window inside it) showed as the
+// transient of a window of the program.
+inline void CheckOwner(rt::Window* window, const std::string& name, const ShownOwners& shown,
+                       Faults& faults) {
+    QWidget* root = window->Root();
+    if (window->IsFrame() || !root->isWindow())
+        return;
+    // Only a window with one to go over: the frame, or a window of its thread opened before it.
+    bool over = rt::FrameWindow() != nullptr;
+    for (const rt::WindowInfo& i : rt::OpenWindows()) {
+        if (i.window == window)
+            break;
+        over = over || i.thread == window->OwnerThread();
+    }
+    if (!over)
+        return;
+    const auto it = shown.owners.find(root);
+    if (it != shown.owners.end() && it->second == nullptr)
+        faults.push_back(name + " \"" + window->Title() +
+                         "\": shows as a window of its own, not above the window it belongs to");
+}
+
 inline void CheckWindow(rt::Window* window, const std::string& name, Faults& faults) {
     const std::string where = name + " \"" + window->Title() + "\"";
     QWidget* root = window->Root();
@@ -176,15 +284,19 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
         faults.push_back(where + ": the title is cut (" + std::to_string(title) + " pixels in " +
                          std::to_string(root->width()) + ")");
     CheckWidgets(root, where, faults);
+    CheckRadios(root, where, faults);
+    CheckStatusBars(root, where, faults);
     // The pages of a sheet other than the one in front.
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root))
             continue;
         for (int i = 0; i < tabs->count(); ++i)
-            if (i != tabs->currentIndex() && tabs->isTabVisible(i))
-                CheckWidgets(tabs->widget(i),
-                             where + " page \"" + Caption(tabs->tabText(i)).toStdString() + "\"",
-                             faults);
+            if (i != tabs->currentIndex() && tabs->isTabVisible(i)) {
+                const std::string page =
+                    where + " page \"" + Caption(tabs->tabText(i)).toStdString() + "\"";
+                CheckWidgets(tabs->widget(i), page, faults);
+                CheckRadios(tabs->widget(i), page, faults);
+            }
     }
 }
 

@@ -152,7 +152,8 @@ TEST_F(AlbumWizardWindow, CancelAfterTheDiscWasReadLeavesNothing) {
 }
 
 // Under a date picture the song list shows the songs' release year (the album's, this year) as
-// that year, and every value whole, the side "(1)" too.
+// that year, and every value whole, the side "(1)" too; the first step's radio buttons sit
+// inside their frames.
 TEST_F(AlbumWizardWindow, TheSongListShowsTheReleaseYearAndEveryValueWhole) {
     DateFormat = "d2";
     std::vector<std::string> released;
@@ -162,6 +163,8 @@ TEST_F(AlbumWizardWindow, TheSongListShowsTheReleaseYearAndEveryValueWhole) {
         rt::Window* w = AwaitWizard("Album Wizard");
         if (!w)
             return;
+        // The first step's options: their radio buttons inside the frames.
+        windowfit::CheckRadios(w->Root(), "the wizard's first step", faults);
         ThroughTheSteps(w);
         Settle();
         const rt::ListModel* m = w->Model(kAwSongs);

@@ -87,3 +87,50 @@ TEST(Menus, PopupSubmenusCountTheirItemsInLine) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> Captions(const QWidget* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions())
+        out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+}
+
+} // namespace
+
+// A child window's menu named like one of the frame's joins that menu while the child is
+// active: the bar shows one "File", whose drop-down holds the child's items above the
+// frame's; when the child goes the frame's menu is as it was.
+TEST(Menus, AChildsMenuJoinsTheFramesMenuOfTheSameName) {
+    RunProgram([&] {
+        Window frame("Frame", 400, 300);
+        frame.Frame().Resizable();
+        const int file = frame.Menu(0, "&File").Number();
+        frame.Item(-3, "Print &Setup", file);
+        frame.Item(-4, "E&xit", file);
+        frame.Menu(-22, "&Help");
+        frame.Open();
+        QMenuBar* bar = frame.MainWindow()->menuBar();
+        const std::vector<std::string> own = Captions(bar->actions().value(0)->menu());
+        const Long child = Start([&] {
+            Window w("Report Preview", 200, 100);
+            w.Resizable();
+            w.Menu(-40, "&File");
+            w.Item(-41, "&Print", -40);
+            w.Item(-42, "E&xit", -40);
+            w.Menu(-43, "&View");
+            w.Open();
+            while (w.Accept()) {
+            }
+        });
+        WaitFor([&] { return Captions(bar).size() > 2; }, "the child's menus in the bar");
+        EXPECT_EQ(Captions(bar), (std::vector<std::string>{"&File", "&View", "&Help"}));
+        EXPECT_EQ(Captions(bar->actions().value(0)->menu()),
+                  (std::vector<std::string>{"&Print", "E&xit", "-", "Print &Setup", "E&xit"}));
+        Post(Event::CloseWindow, 0, child);
+        WaitFor([&] { return !ThreadAlive(child); });
+        EXPECT_EQ(Captions(bar), (std::vector<std::string>{"&File", "&Help"}));
+        EXPECT_EQ(Captions(bar->actions().value(0)->menu()), own);
+    });
+}

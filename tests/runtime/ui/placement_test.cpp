@@ -7,6 +7,7 @@
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/positions.h"
 #include "runtime/ui/window.h"
+#include "tests/support/window_fit.h"
 #include "ui_harness.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -161,6 +163,50 @@ TEST(Placement, ABoxOfAThreadWithoutAWindowOpensOverTheFrame) {
         while (frame.Accept()) {
         }
     });
+}
+
+// A question asked from a progress window stays above that window, and a window opened over
+// a form above the form, from the moment it shows; a window of the thread that is hidden owns
+// nothing.
+TEST(Placement, ABoxIsTheTransientOfTheShownWindowThatAsksFromTheStart) {
+    for (bool hideTop : {false, true}) {
+        SCOPED_TRACE(hideTop ? "the thread's uppermost window hidden" : "all shown");
+        windowfit::ShownOwners shown;
+        QWindow* want = nullptr;
+        RunProgram([&] {
+            Window frame("Frame", 420, 300);
+            frame.Frame().Resizable();
+            frame.Open();
+            bool answered = false;
+            Start([&] {
+                Window progress("Generating Report", 162, 64);
+                progress.Dialog().Centered();
+                progress.Open();
+                want = progress.Root()->windowHandle();
+                Window hidden("Working", 100, 40);
+                if (hideTop) {
+                    hidden.Dialog();
+                    hidden.Open();
+                    hidden.Root()->hide();
+                }
+                Message("Are you sure you want to CANCEL this Report?", "Question",
+                        Icon::Question, ButtonYes | ButtonNo, ButtonNo);
+                answered = true;
+            });
+            Window* box = WaitWindow("Question");
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->Root()->windowHandle()->transientParent(), want);
+            uitest::Click(box, 2);
+            WaitFor([&] { return answered; });
+            frame.Post(Event::CloseWindow);
+            while (frame.Accept()) {
+            }
+        });
+        ASSERT_EQ(shown.byTitle.count("Question"), 1u);
+        EXPECT_EQ(shown.byTitle["Question"], want) << "not the progress window's transient when shown";
+        ASSERT_EQ(shown.byTitle.count("Generating Report"), 1u);
+        EXPECT_NE(shown.byTitle["Generating Report"], nullptr) << "the progress window owns no parent";
+    }
 }
 
 // A box is wide enough for its whole title beside the title bar's buttons,
