@@ -167,6 +167,12 @@ private:
             out_.notes.push_back("Record " + std::to_string(pointer) +
                                  ": its record pointer is past the highest the file gave (" +
                                  std::to_string(sequence_) + ")");
+        return Write(values, pointer);
+    }
+
+private:
+    // A record written under `pointer`: whole, or with its unreadable fields blank.
+    int Write(const std::vector<sqlite3_value*>& values, std::int64_t pointer) {
         if (const auto blank = Blank(values); !blank.empty())
             return TakePartial(values, blank, pointer);
         bool written = false;
@@ -176,7 +182,6 @@ private:
         return e;
     }
 
-private:
     // The first record at or after `pointer`, as the table's pages lead to it.
     Seek SeekFrom(std::int64_t pointer) const {
         Statement s(source_, "SELECT \"_pointer\" FROM \"records\" WHERE \"_pointer\" >= ? "
@@ -241,13 +246,7 @@ private:
                 for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
                     values.push_back(sqlite3_column_value(whole.st, i));
                 seen_[pointer] = Digest(values);
-                if (const auto blank = Blank(values); !blank.empty())
-                    return TakePartial(values, blank, pointer);
-                bool written = false;
-                const int e = Insert(values, pointer, written);
-                if (written)
-                    ++out_.kept;
-                return e;
+                return Write(values, pointer);
             }
         }
         std::vector<std::unique_ptr<Statement>> reads;

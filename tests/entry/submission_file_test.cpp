@@ -259,9 +259,10 @@ TEST_F(SubmissionFile, SubjectAndHeaderHoldOnlyWhatTheServersTake) {
             continue;
         }
         EXPECT_EQ(shown.size(), 1u);
-        if (!shown.empty())
+        if (!shown.empty()) {
             EXPECT_EQ(shown[0].rfind("Submission Error: " + std::string(c.refusal), 0), 0u)
                 << shown[0];
+        }
         EXPECT_FALSE(fs::exists(kSubmissionFile.data()));
         EXPECT_EQ(MailerRuns(), 0);
     }
