@@ -10,11 +10,11 @@
 #include "core/start.h"
 #include "labels/preview_pages.h"
 #include "reports/display_strings.h"
+#include "reports/progress_window.h"
 #include "reports/report_frame.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
-#include "runtime/ui/window.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -34,83 +34,47 @@ std::string PercentLine(int albums) {
     return rt::Format(rt::Value(albums), "N3") + " Records Completed";
 }
 
-enum Controls { kBar = 1, kUserLine = 2, kPercentLine = 3, kCancel = 4 };
-
-// The progress window: a slice of albums a tick; Cancel (or Esc, or its
-// close box) asks first. False when the user stopped the run with nothing
-// to show.
-bool RunWithProgress(AlbumPageRun& run) {
-    bool show = true;
-    rt::Window w("Generating Report", 162, 64);
-    w.Dialog().Centered();
-    w.Progress(kBar, {8, 8, 146, 10});
-    w.String(kUserLine, "", {8, 22, 146, 10});
-    w.String(kPercentLine, "0 Completed", {8, 33, 146, 10});
-    w.Button(kCancel, "Cancel", {58, 45, 45, 14}).Default();
-    w.Open();
-    int shown = 0;
-    bool closing = false;
-    auto cancel = [&] {
-        w.SetTimer(0);
-        if (rt::Message("Are you sure you want to CANCEL this Report?", "Question",
-                        rt::Icon::Question, rt::ButtonYes | rt::ButtonNo,
-                        rt::ButtonNo) == rt::ButtonYes) {
-            run.Slow();
-            if (run.Request().preview && !run.Pages().empty()) {
-                const int partial =
-                    rt::Message("Report Cancellation Requested!| |Preview Report generated so far?",
-                                "Question", rt::Icon::Question,
-                                rt::ButtonYes | rt::ButtonNo | rt::ButtonIgnore, rt::ButtonNo);
-                if (partial == rt::ButtonYes) {
-                    run.Stop();
-                } else if (partial == rt::ButtonNo) {
-                    run.Stop();
-                    show = false;
-                }
-            } else {
-                run.Stop();
-                show = false;
-            }
-        }
-        if (run.Done()) {
-            closing = true;
-            w.Post(rt::Event::CloseWindow);
-        } else {
-            w.SetTimer(1);
-        }
-    };
-    while (auto ev = w.Accept()) {
-        switch (ev->event) {
-        case rt::Event::OpenWindow:
-            w.SetTimer(1);
-            break;
-        case rt::Event::Timer:
-            if (run.Tick(kTickSlice)) {
-                w.SetTimer(0);
-                closing = true;
-                w.Post(rt::Event::CloseWindow);
-            }
-            if (run.Percent() != shown) {
-                shown = run.Percent();
-                w.SetProgress(kBar, shown);
-                w.SetText(kPercentLine, PercentLine(run.AlbumsPrinted()));
-            }
-            break;
-        case rt::Event::Accepted:
-            if (ev->control == kCancel && !closing)
-                cancel();
-            break;
-        case rt::Event::CloseWindow:
-            if (!closing) {
-                w.KeepOpen();
-                cancel();
-            }
-            break;
-        default:
-            break;
-        }
+// An album page run in the progress window: a slice of albums a tick. Its
+// texts are its own, not the report texts.
+class PagesRun : public ProgressRun {
+public:
+    explicit PagesRun(AlbumPageRun& run) : run_(run) {}
+    bool Tick() override { return run_.Tick(kTickSlice); }
+    bool Done() const override { return run_.Done(); }
+    int Percent() const override { return run_.Percent(); }
+    std::string PercentLine() const override { return tdp::PercentLine(run_.AlbumsPrinted()); }
+    bool ConfirmCancel() override {
+        run_.Slow();
+        if (run_.Request().preview && !run_.Pages().empty())
+            return true;
+        StopCancelled();
+        return false;
     }
-    return show;
+    void PreviewPartial() override { run_.Stop(); }
+    void StopCancelled() override {
+        run_.Stop();
+        show_ = false;
+    }
+    bool Show() const { return show_; }
+
+private:
+    AlbumPageRun& run_;
+    bool show_ = true;
+};
+
+// The progress window. False when the user stopped the run with nothing to
+// show.
+bool RunWithProgress(AlbumPageRun& run) {
+    ProgressTexts texts;
+    texts.title = "Generating Report";
+    texts.percentLine = "0 Completed";
+    texts.sureTitle = "Question";
+    texts.sureText = "Are you sure you want to CANCEL this Report?";
+    texts.partialTitle = "Question";
+    texts.partialText = "Report Cancellation Requested!| |Preview Report generated so far?";
+    PagesRun pages(run);
+    RunProgressWindow(texts, pages);
+    return pages.Show();
 }
 
 void Note(const char* text) {

@@ -4,6 +4,7 @@
 #include "core/calling.h"
 #include "core/settings.h"
 #include "reports/display_strings.h"
+#include "reports/progress_window.h"
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
 #include "runtime/data/read_scope.h"
@@ -21,14 +22,10 @@ namespace tdp {
 
 namespace {
 
-// A tick whose read runs long (criteria few songs pass) lets the windows run between its
-// statements.
 PreviewHook& Preview() {
     static PreviewHook hook;
     return hook;
 }
-
-enum Controls { kBar = 1, kUserLine = 2, kPercentLine = 3, kCancel = 4 };
 
 std::string PercentLine(int percent) {
     return rt::Format(rt::Value(percent), "N3") + ReportTexts.ProgWinPctText.str();
@@ -38,81 +35,41 @@ void Note(const std::string& text, const std::string& caption) {
     rt::Message(text, caption, rt::Icon::Exclamation, rt::ButtonOk);
 }
 
-// One tick of reading inside one read transaction, a batch of records per statement (a
-// box for the user gives the lock back). A long search for the next selected record lets
-// the windows run between its statements.
-bool TickReading(ReportRun& run) {
-    rt::ReadScope reads;
-    const rt::SlicePause pause([] { rt::Yield(); });
-    return run.Tick(kTickSlice);
-}
+// A report run in the progress window. One tick of reading runs inside one read
+// transaction, a batch of records per statement (a box for the user gives the lock back);
+// a long search for the next selected record lets the windows run between its statements.
+class ReadingRun : public ProgressRun {
+public:
+    explicit ReadingRun(ReportRun& run) : run_(run) {}
+    bool Tick() override {
+        rt::ReadScope reads;
+        const rt::SlicePause pause([] { rt::Yield(); });
+        return run_.Tick(kTickSlice);
+    }
+    bool Done() const override { return run_.Done(); }
+    int Percent() const override { return run_.Percent(); }
+    std::string PercentLine() const override { return tdp::PercentLine(run_.Percent()); }
+    bool ConfirmCancel() override { return run_.ConfirmCancel(); }
+    void PreviewPartial() override { run_.PreviewPartial(); }
+    void StopCancelled() override { run_.StopCancelled(); }
 
-// The progress window: reads while it is open; Cancel (or Esc, or its close
-// box) asks before anything stops.
+private:
+    ReportRun& run_;
+};
+
+// The progress window with the report texts: reads while it is open.
 void ReadWithProgress(ReportRun& run) {
     const DisplayStrings& t = ReportTexts;
-    rt::Window w(run.Preview() ? t.ProgWinTitlePrvw.str() : t.ProgWinTitlePrnt.str(), 162, 64);
-    w.Dialog().Centered();
-    w.Progress(kBar, {8, 8, 146, 10});
-    w.String(kUserLine, t.ProgWinUsrText.str(), {8, 22, 146, 10});
-    w.String(kPercentLine, PercentLine(0), {8, 33, 146, 10});
-    w.Button(kCancel, "Cancel", {58, 45, 45, 14}).Default();
-    w.Open();
-    int shown = -1;
-    bool closing = false;
-    auto cancel = [&] {
-        w.SetTimer(0);
-        const int sure =
-            rt::Message(t.CancelAreYouSureText.str(), t.CancelAreYouSureTitle.str(),
-                        rt::Icon::Question, rt::ButtonYes | rt::ButtonNo, rt::ButtonNo);
-        if (sure == rt::ButtonYes && run.ConfirmCancel()) {
-            const int partial = rt::Message(
-                t.CancelPrvwPartialText.str(), t.CancelPrvwPartialTitle.str(), rt::Icon::Question,
-                rt::ButtonYes | rt::ButtonNo | rt::ButtonIgnore, rt::ButtonNo);
-            if (partial == rt::ButtonYes)
-                run.PreviewPartial();
-            else if (partial == rt::ButtonNo)
-                run.StopCancelled();
-        }
-        if (run.Done()) {
-            closing = true;
-            w.Post(rt::Event::CloseWindow);
-        } else {
-            w.SetTimer(1);
-        }
-    };
-    while (auto ev = w.Accept()) {
-        switch (ev->event) {
-        case rt::Event::OpenWindow:
-            // Ticks follow each other at once while no other event waits.
-            w.SetTimer(1);
-            break;
-        case rt::Event::Timer:
-            if (TickReading(run)) {
-                w.SetTimer(0);
-                closing = true;
-                w.Post(rt::Event::CloseWindow);
-            }
-            if (run.Percent() != shown) {
-                shown = run.Percent();
-                w.SetProgress(kBar, shown);
-                w.SetText(kPercentLine, PercentLine(shown));
-            }
-            break;
-        case rt::Event::Accepted:
-            if (ev->control == kCancel && !closing)
-                cancel();
-            break;
-        case rt::Event::CloseWindow:
-            if (!closing) {
-                w.KeepOpen();
-                cancel();
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    ProgressTexts texts;
+    texts.title = run.Preview() ? t.ProgWinTitlePrvw.str() : t.ProgWinTitlePrnt.str();
+    texts.userLine = t.ProgWinUsrText.str();
+    texts.percentLine = PercentLine(0);
+    texts.sureTitle = t.CancelAreYouSureTitle.str();
+    texts.sureText = t.CancelAreYouSureText.str();
+    texts.partialTitle = t.CancelPrvwPartialTitle.str();
+    texts.partialText = t.CancelPrvwPartialText.str();
+    ReadingRun reading(run);
+    RunProgressWindow(texts, reading);
 }
 
 } // namespace

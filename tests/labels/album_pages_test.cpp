@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tdp {
 namespace {
@@ -396,6 +397,74 @@ TEST_F(AlbumReports, BinderPagesPreviewAndPrintLandscape) {
     const QString info = Tool("pdfinfo", {pdf_.filePath("pages.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+792 x 612"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n")));
+}
+
+// Cancel in a flap run's progress window asks the run's own questions, not
+// the report texts, and a partial preview shows what was printed so far.
+TEST_F(AlbumReports, CancelAsksTheRunsOwnQuestions) {
+    constexpr int kAlbums = 40;
+    for (rt::Long id = 1; id <= kAlbums; ++id)
+        AddAlbum(id, ("C" + std::to_string(100 + id)).c_str());
+    StartingFileNumber = "C101";
+    EndingFileNumber = "C140";
+    answer_ = 2; // the preview closes without printing
+    // Slow measuring keeps the run going long enough to be cancelled midway.
+    struct SlowWidth {
+        rt::print::TextWidthFunction was = rt::print::SetTextWidthFunction(
+            [](const rt::print::FontSpec& f, std::string_view t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return f.points * static_cast<double>(t.size());
+            });
+        ~SlowWidth() { rt::print::SetTextWidthFunction(std::move(was)); }
+    } slow;
+    const std::string sure = "Are you sure you want to CANCEL this Report?";
+    const std::string partial = "Report Cancellation Requested!| |Preview Report generated so far?";
+    struct Case {
+        const char* what;
+        bool byClose;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        size_t previews;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"partial preview", false, {rt::ButtonYes, rt::ButtonYes}, {sure, partial}, 1, false},
+        {"no partial preview", false, {rt::ButtonYes, rt::ButtonNo}, {sure, partial}, 0, false},
+        {"close box, then No: the run goes on", true, {rt::ButtonNo}, {sure}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        titles_.clear();
+        pages_ = 0;
+        Messages().ClearAsked();
+        for (int a : c.answers)
+            Messages().Push(a);
+        rt::Long response = 0;
+        uitest::RunProgram([&] {
+            rt::Start([&] {
+                rt::Window* w = uitest::WaitWindow("Generating Report");
+                ASSERT_TRUE(w);
+                uitest::WaitFor([&] { return w->GetProgress(1) >= 10; }, "some progress");
+                if (c.byClose)
+                    w->Post(rt::Event::CloseWindow);
+                else
+                    uitest::Click(w, 4);
+            });
+            ReportCDFlapPages();
+            response = CallResponse;
+        });
+        ASSERT_EQ(Messages().Asked().size(), c.asked.size());
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            EXPECT_EQ(Messages().Asked()[i].text, c.asked[i]);
+            EXPECT_EQ(Messages().Asked()[i].caption, "Question");
+        }
+        EXPECT_EQ(titles_.size(), c.previews);
+        if (c.previews) {
+            EXPECT_EQ(pages_ == static_cast<size_t>(kAlbums), c.whole) << pages_;
+        } else {
+            EXPECT_EQ(response, ResponseCancelled);
+        }
+    }
 }
 
 } // namespace
