@@ -201,7 +201,7 @@ TEST_F(DesignedReportTest, MissingTypeOrDesignEndsTheRun) {
 
 TEST_F(DesignedReportTest, AnUnreadableLayoutFileIsNamedAndNothingPrints) {
     // The design was chosen from r_design.tps; its layout cannot be read.
-    RegisterDesignedReports();
+    RegisterDesignerProcedures();
     const std::pair<const char*, std::string> cases[] = {
         {"not a data file", std::string(3000, 'x')},
         {"empty", ""},
