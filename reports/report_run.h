@@ -45,7 +45,7 @@ public:
     virtual rt::Value Field(std::string_view name) = 0;
     // The member's own text for a field, before the control's picture. By default a release
     // date shows a bare year as that year whatever the picture (as a day number it would be a
-    // day in 1805), and a day as its year under a number picture (ReleaseDateText).
+    // day in 1806), and a day as its year under a number picture (ReleaseDateText).
     virtual std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v);
 };
 

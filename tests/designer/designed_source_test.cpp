@@ -117,23 +117,27 @@ TEST_F(DesignedSourceTest, SparseKeysLeaveTheirBlankRecordsOut) {
 }
 
 // A release date holding a bare year prints as that year under a date picture (as a day
-// number it would be a day in 1805); a day prints through the picture, or as its year under a
+// number it would be a day in 1806); a day prints through the picture, or as its year under a
 // number picture; none prints as the picture shows 0.
 TEST_F(DesignedSourceTest, ReleaseDatesPrintABareYearAsThatYear) {
-    const auto release = [](rt::DataFile& file, const rt::Key& key, auto setId, rt::Long date) {
-        file.Clear();
-        setId();
-        ASSERT_EQ(file.Get(key), 0);
-        if (&file == &Tunedeck)
-            TUN.ReleaseDate = date;
-        else
-            ALB.ReleaseDate = date;
-        ASSERT_EQ(file.Put(), 0);
+    const auto song = [](rt::Long id, rt::Long released) {
+        Tunedeck.Clear();
+        TUN.ID = id;
+        ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+        TUN.ReleaseDate = released;
+        ASSERT_EQ(Tunedeck.Put(), 0);
     };
-    release(Tunedeck, TUN_KEYID, [] { TUN.ID = 1; }, 1997);
-    release(Tunedeck, TUN_KEYID, [] { TUN.ID = 2; }, rt::DateFromYmd(2001, 5, 3));
-    release(Album, ALB_KEYALBUMID, [] { ALB.AlbumID = 1; }, 2005);
-    release(Album, ALB_KEYALBUMID, [] { ALB.AlbumID = 2; }, rt::DateFromYmd(2013, 9, 16));
+    const auto album = [](rt::Long id, rt::Long released) {
+        Album.Clear();
+        ALB.AlbumID = id;
+        ASSERT_EQ(Album.Get(ALB_KEYALBUMID), 0);
+        ALB.ReleaseDate = released;
+        ASSERT_EQ(Album.Put(), 0);
+    };
+    song(1, 1997);
+    song(2, rt::DateFromYmd(2001, 5, 3));
+    album(1, 2005);
+    album(2, rt::DateFromYmd(2013, 9, 16));
     Design("Songs", "Released",
            {{7,
              1,
