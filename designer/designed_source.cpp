@@ -218,8 +218,4 @@ rt::Value DesignedSource::Field(std::string_view name) {
     return row_.Get(name);
 }
 
-std::optional<std::string> DesignedSource::Formatted(const rt::print::Control&, const rt::Value&) {
-    return std::nullopt;
-}
-
 } // namespace tdp

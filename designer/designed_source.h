@@ -54,7 +54,6 @@ public:
     RecordStatus Classify() override;
     void BeforeDetail(rt::print::ReportModel& model) override;
     rt::Value Field(std::string_view name) override;
-    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override;
 
     // The source was refused (its filter, its view): it reads nothing.
     bool Failed() const { return failed_; }

@@ -4,7 +4,6 @@
 #include "core/calling.h"
 #include "core/files.h"
 #include "core/procedures.h"
-#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/text_helpers.h"
@@ -63,12 +62,6 @@ public:
         if (kind_ != PlaylistReportKind::Basic && rt::EqualFolded(name, "PLA:PlaylistSeq"))
             return rt::Value(static_cast<std::int64_t>(counter_));
         return names_.Get(name);
-    }
-
-    // A release date below 3000 holds a year alone: it prints as that year; under Year Only
-    // a day prints as its year.
-    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        return IsReleaseDateField(c.field) ? ReleaseDateText(v, c.picture) : std::nullopt;
     }
 
 private:

@@ -1,7 +1,14 @@
 // One report run without its windows: records in, pages out.
 #include "reports/report_run.h"
 
+#include "core/release_dates.h"
+
 namespace tdp {
+
+std::optional<std::string> RecordSource::Formatted(const rt::print::Control& c,
+                                                   const rt::Value& v) {
+    return IsReleaseDateField(c.field) ? ReleaseDateText(v, c.picture) : std::nullopt;
+}
 
 ReportRun::ReportRun(rt::print::ReportModel& model, RecordSource& source, bool preview,
                      std::function<void(rt::print::ReportModel&)> onOpen)

@@ -43,10 +43,10 @@ public:
     // picture file from the record is given it here).
     virtual void BeforeDetail(rt::print::ReportModel&) {}
     virtual rt::Value Field(std::string_view name) = 0;
-    // The member's own text for a field, before the control's picture.
-    virtual std::optional<std::string> Formatted(const rt::print::Control&, const rt::Value&) {
-        return std::nullopt;
-    }
+    // The member's own text for a field, before the control's picture. By default a release
+    // date shows a bare year as that year whatever the picture (as a day number it would be a
+    // day in 1806), and a day as its year under a number picture (ReleaseDateText).
+    virtual std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v);
 };
 
 // What the end of a run shows.

@@ -205,13 +205,6 @@ public:
         return row_.Get(name);
     }
 
-    // A release date below 3000 holds a year alone: it prints as that year
-    // whatever the date picture (as a day number it would be a day in 1806); under
-    // Year Only a day prints as its year.
-    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        return ReleaseYear(c, v);
-    }
-
 private:
     // An empty filter also takes back one tried before.
     int Use(const std::string& filter) {

@@ -1,7 +1,6 @@
 // The table-driven record source of the list reports.
 #include "reports/view_source.h"
 
-#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/warnings.h"
 #include "reports/criteria.h"
@@ -27,10 +26,6 @@ std::string BothFilters(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty())
         return a.empty() ? b : a;
     return "(" + a + ") AND (" + b + ")";
-}
-
-std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v) {
-    return IsReleaseDateField(c.field) ? ReleaseDateText(v, c.picture) : std::nullopt;
 }
 
 ViewSource::ViewSource(ViewSpec spec) : spec_(std::move(spec)), view_(*spec_.file), row_(names_) {
@@ -149,10 +144,6 @@ rt::Value ViewSource::Field(std::string_view name) {
     if (name == kRunDateField)
         return rt::Value(static_cast<std::int64_t>(spec_.runDate));
     return row_.Get(name);
-}
-
-std::optional<std::string> ViewSource::Formatted(const rt::print::Control& c, const rt::Value& v) {
-    return ReleaseYear(c, v);
 }
 
 } // namespace tdp

@@ -71,10 +71,6 @@ public:
     bool AcceptsAny() override;
     bool PrintTest() override;
     rt::Value Field(std::string_view name) override;
-    // A release date below 3000 holds a year alone: it prints as that year whatever the
-    // date picture (as a day number it would be a day in 1806); under Year Only a day
-    // prints as its year.
-    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override;
 
     // Keeps these names from the first row on (the fields a layout prints).
     void Keep(const rt::print::ReportModel& model);
@@ -93,8 +89,5 @@ private:
     bool selectionInView_ = false; // the database tests the selection
     bool failed_ = false;
 };
-
-// The year a release date control prints when its picture cannot (ReleaseDateText).
-std::optional<std::string> ReleaseYear(const rt::print::Control& c, const rt::Value& v);
 
 } // namespace tdp

@@ -6,7 +6,6 @@
 #include "core/files.h"
 #include "core/procedures.h"
 #include "core/query_fields.h"
-#include "core/release_dates.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/warnings.h"
@@ -74,14 +73,6 @@ public:
         if (name == kRunDateField)
             return rt::Value(static_cast<std::int64_t>(runDate_));
         return names_.Get(name);
-    }
-
-    // A release date below 3000 holds a year alone: it prints as that year; under Year Only
-    // a day prints as its year.
-    std::optional<std::string> Formatted(const rt::print::Control& c, const rt::Value& v) override {
-        if (c.total == rt::print::Total::None && IsReleaseDateField(c.field))
-            return ReleaseDateText(v, c.picture);
-        return std::nullopt;
     }
 
 private:

@@ -21,10 +21,12 @@
 
 namespace tdp::designedtest {
 
-// One control of a test design: a field (name), a text ("=text") or an image ("#name").
+// One control of a test design: a field (name), a text ("=text") or an image ("#name"); a
+// field may have a display picture.
 struct C {
     std::string what;
     rt::print::Mils x = 0;
+    std::string picture{};
 };
 // A section of a test design: 5 page header, 6 page footer, 7 detail of `level`.
 struct S {
@@ -174,6 +176,7 @@ protected:
                 } else {
                     dc.kind = rt::engine::ControlKind::Field;
                     dc.fieldName = c.what;
+                    dc.picture = c.picture;
                 }
                 out.controls.push_back(dc);
             }

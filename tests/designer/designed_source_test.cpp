@@ -1,6 +1,7 @@
 // What the designed reports print: groups, sparse keys, joins, plans, playlists, covers,
 // pictures, and two runs at once (in one process and beside another one).
 #include "designed_fixture.h"
+#include "runtime/base/datetime.h"
 #include "runtime/data/read_scope.h"
 #include "runtime/print/page_painter.h"
 #include "runtime/print/pdf_writer.h"
@@ -113,6 +114,43 @@ TEST_F(DesignedSourceTest, SparseKeysLeaveTheirBlankRecordsOut) {
         SCOPED_TRACE(c.member);
         EXPECT_EQ(Lines(RunMember(Member(c.member), c.design).pages), c.lines);
     }
+}
+
+// A release date holding a bare year prints as that year under a date picture (as a day
+// number it would be a day in 1806); a day prints through the picture, or as its year under a
+// number picture; none prints as the picture shows 0.
+TEST_F(DesignedSourceTest, ReleaseDatesPrintABareYearAsThatYear) {
+    const auto song = [](rt::Long id, rt::Long released) {
+        Tunedeck.Clear();
+        TUN.ID = id;
+        ASSERT_EQ(Tunedeck.Get(TUN_KEYID), 0);
+        TUN.ReleaseDate = released;
+        ASSERT_EQ(Tunedeck.Put(), 0);
+    };
+    const auto album = [](rt::Long id, rt::Long released) {
+        Album.Clear();
+        ALB.AlbumID = id;
+        ASSERT_EQ(Album.Get(ALB_KEYALBUMID), 0);
+        ALB.ReleaseDate = released;
+        ASSERT_EQ(Album.Put(), 0);
+    };
+    song(1, 1997);
+    song(2, rt::DateFromYmd(2001, 5, 3));
+    album(1, 2005);
+    album(2, rt::DateFromYmd(2013, 9, 16));
+    Design("Songs", "Released",
+           {{7,
+             1,
+             {{"TUN:TITLE"},
+              {"TUN:RELEASEDATE", 2000, "@d2"},
+              {"ALB:RELEASEDATE", 4000, "@d2"},
+              {"TUN:RELEASEDATE", 6000, "@n4"}}}});
+    EXPECT_EQ(Lines(RunMember(Member("DesignedSongsByTitle"), "Released").pages),
+              (std::vector<std::string>{"|          |          |   0",
+                                        "Green Grass|          |          |   0",
+                                        "Jóga|          |          |   0",
+                                        "Jóga|          |09/16/2013|   0",
+                                        "Legions|05/03/2001|2005|2001", "Optimist|1997|2005|1997"}));
 }
 
 // By category the group bands are never read into: they print nothing whatever the design
