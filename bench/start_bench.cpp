@@ -145,18 +145,20 @@ int RunStartBench(const std::vector<std::string>& args) {
     const fs::path catalogue = fs::absolute("catalogue");
     fs::create_directories(catalogue);
     {
-        // The same check and copy as the other sets, for the file the start needs most.
+        // Every file of the catalogue, the song file first so that a missing catalogue is
+        // named the way the other sets name it; each file is copied once.
+        std::vector<std::string> files{"tdpdata.tps"};
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(source, error))
+            if (entry.is_regular_file() && entry.path().filename() != "tdpdata.tps")
+                files.push_back(entry.path().filename().string());
         const fs::path here = fs::current_path();
         fs::current_path(catalogue);
-        const int missing = bench::CopyCatalogue(source, {"tdpdata.tps"});
+        const int missing = bench::CopyCatalogue(source, files);
         fs::current_path(here);
         if (missing)
             return 1;
     }
-    for (const auto& entry : fs::directory_iterator(source))
-        if (entry.is_regular_file())
-            fs::copy_file(entry.path(), catalogue / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
     // The settings of the runs live in the working folder, not the user's.
     const fs::path config = fs::absolute("config");
     fs::create_directories(config);
