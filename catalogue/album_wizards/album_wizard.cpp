@@ -193,7 +193,7 @@ void ShowButtons(rt::Window& w, int step) {
 }
 
 // The list read again around the highlighted song, and the buttons that need one.
-void LoadSongs(rt::Window&, Run& r) {
+void LoadSongs(Run& r) {
     if (r.songs)
         r.songs->Load();
 }
@@ -258,10 +258,10 @@ bool TakeMedia(rt::Window& w, Run& r) {
 }
 
 // The side shown changed: the list starts again at its first song.
-void NewSide(rt::Window& w, Run& r) {
+void NewSide(Run& r) {
     r.album.Enter();
     r.songs->FromTop();
-    LoadSongs(w, r);
+    LoadSongs(r);
 }
 
 // The last saved album's value of the entry into it.
@@ -283,7 +283,7 @@ void ReadDisc(rt::Window& w, Run& r) {
         r.album.ReadCd();
     r.album.Enter();
     w.Display();
-    LoadSongs(w, r);
+    LoadSongs(r);
 }
 
 void ShowSideControls(rt::Window& w, bool shown) {
@@ -331,7 +331,7 @@ void Next(rt::Window& w, Run& r) {
     }
     r.album.Enter();
     GoToStep(w, r, r.step + 1);
-    LoadSongs(w, r);
+    LoadSongs(r);
 }
 
 void Finish(rt::Window& w, Run& r) {
@@ -353,7 +353,7 @@ void Finish(rt::Window& w, Run& r) {
         }
         GoToStep(w, r, 1);
         r.songs->FromTop();
-        LoadSongs(w, r);
+        LoadSongs(r);
         w.Select(kAwNext);
         return;
     case FinishOutcome::BlankArtist:
@@ -433,7 +433,7 @@ void RunWizard(bool cddb) {
             LoadChoices(w, r);
             r.album.Enter();
             r.songs->Opened();
-            LoadSongs(w, r);
+            LoadSongs(r);
             w.Select(kAwNext);
             if (fromPlayer)
                 w.Post(rt::Event::Accepted, kAwNext);
@@ -450,7 +450,7 @@ void RunWizard(bool cddb) {
             if (ev->control == kAwSide) {
                 w.Update(kAwSide);
                 r.album.side = static_cast<rt::Byte>(r.side);
-                NewSide(w, r);
+                NewSide(r);
             }
             break;
         case rt::Event::AlertKey:
@@ -486,7 +486,7 @@ void RunWizard(bool cddb) {
                 r.album.side = static_cast<rt::Byte>(r.album.side + 1);
                 r.side = r.album.side;
                 w.Display(kAwSide);
-                NewSide(w, r);
+                NewSide(r);
                 if (MediaIsCd())
                     ReadDisc(w, r);
                 // Then the new side's songs are edited in turn, as Alt+G would.
@@ -495,7 +495,7 @@ void RunWizard(bool cddb) {
             case kAwClipboardRegion:
                 r.album.Enter();
                 CallProcedure(kLoadSongsFromClipboard);
-                LoadSongs(w, r);
+                LoadSongs(r);
                 break;
             case kAwPrintCover:
                 StartingFileNumber = ALB.FileNumber.str();
@@ -524,7 +524,7 @@ void RunWizard(bool cddb) {
                 r.album.Enter();
                 SwapAlbumSongsArtistTitle();
                 r.album.side = side;
-                LoadSongs(w, r);
+                LoadSongs(r);
                 break;
             }
             default:

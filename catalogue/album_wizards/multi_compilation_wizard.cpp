@@ -81,15 +81,11 @@ void Controls(rt::Window& w) {
     w.Button(kMcOk, "&OK", {338, 198, 50, 14}).Icon("OK.ICO").Default();
 }
 
-void LoadSongs(rt::Window&, Run& r) {
-    r.songs->Load();
-}
-
 void LoadFromClipboard(rt::Window& w, Run& r) {
     r.songs->ReadHighlighted();
     r.album.Enter();
     CallProcedure(kLoadSongsFromClipboard);
-    LoadSongs(w, r);
+    r.songs->Load();
     w.Select(kMcSongs);
 }
 
@@ -113,7 +109,7 @@ void Replace(rt::Window& w, Run& r) {
         rt::BusyCursor busy;
         ReplaceInAlbumSongs(field, typed(find.str()), typed(replacement.str()));
     }
-    LoadSongs(w, r);
+    r.songs->Load();
     w.Select(kMcSongs);
 }
 
@@ -173,7 +169,7 @@ bool Save(rt::Window& w, Run& r) {
     if (!Prime(r))
         return false;
     r.songs->FromTop();
-    LoadSongs(w, r);
+    r.songs->Load();
     Title(w);
     w.Display();
     w.Select(kMcAlbum);
@@ -243,7 +239,7 @@ void ToolMultiCompilationWizard() {
         case rt::Event::OpenWindow:
             Title(w);
             r.songs->Opened();
-            LoadSongs(w, r);
+            r.songs->Load();
             w.Select(kMcArtist);
             break;
         case rt::Event::CloseDown:
