@@ -21,6 +21,9 @@ for arg in "$@"; do
 done
 
 if [ "$setup" = 1 ]; then ./scripts/setup.sh; fi
+# Paths inside the checkout are hashed relative to it, so a fresh clone anywhere reuses
+# what an earlier build compiled; two builds of this size need more than ccache's 5 GB.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
