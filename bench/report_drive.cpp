@@ -34,6 +34,8 @@ ReportFigures RunReport(const std::function<void()>& start, const QString& pdf,
         QPrinter& printer = rt::ProgramPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
+        // A print to a file asks for its file: the answer is the one named.
+        rt::ScriptedDialogs dialogs({rt::DialogAnswer{true, pdf.toStdString()}});
         gaps.Start();
         const auto t1 = Clock::now();
         f.printed = print(1);
