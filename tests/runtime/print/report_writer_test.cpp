@@ -119,9 +119,8 @@ TEST(ReportWriter, APictureChangedBetweenLinesShowsOnTheNextLine) {
     w.PrintDetail();
     w.Close();
     EXPECT_EQ(TextsOf(w.PagesSoFar()[0]),
-              (std::vector<std::string>{"Songs by Artist", "Björk Guðmundsdóttir", "1993",
-                                        "Björk", "001993", "Björk Guðmundsdóttir", "001993",
-                                        "Page    1"}));
+              (std::vector<std::string>{"Songs by Artist", "Björk Guðmundsdóttir", "1993", "Björk",
+                                        "001993", "Björk Guðmundsdóttir", "001993", "Page    1"}));
 }
 
 TEST(ReportWriter, NothingPrintedOpensNoPage) {
