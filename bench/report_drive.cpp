@@ -25,7 +25,7 @@ ReportFigures RunReport(const std::function<void()>& start, const QString& pdf,
                                                   const std::string&, int&,
                                                   const tdp::PrintAction& print) {
         f.toPreview = Ms(Clock::now() - t0);
-        f.previewGap = gaps.StopMs();
+        f.previewGap = gaps.StopWithEndsMs(); // the stretch up to the preview is a wait too
         f.pages = pages.size();
         if (atPreview)
             atPreview(pages);

@@ -59,6 +59,9 @@ rt::Value ReportWriter::Read(const Values& values, std::string_view field) const
 
 void ReportWriter::StartPage() {
     Page page;
+    // Room for as many items as the page before took: a list's pages are much alike.
+    if (!pages_.empty())
+        page.items.reserve(pages_.Last().items.size());
     page.paper = model_.paper;
     page.number = static_cast<int>(pages_.size()) + 1;
     pages_.push_back(std::move(page));

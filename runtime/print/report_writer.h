@@ -88,7 +88,7 @@ private:
     std::vector<rt::Value> groupValues_;
     // Per footer, the values its fields had at the last detail.
     std::vector<std::map<std::string, rt::Value, std::less<>>> footerValues_;
-    std::map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
+    std::unordered_map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
     // Each field control's picture as parsed for the last line it printed.
     struct Parsed {
         std::string text;
