@@ -39,9 +39,11 @@ using bench::Ms;
 
 const char* const kSelection = "Nina";
 
+// The generated songs with their keys built: the load puts the keys off, and the first
+// report would otherwise pay for building them, which the tool (run after it) never does.
 int Fill(long rows) {
     bench::SongText text(6103);
-    return bench::LoadSongs(rows, [&](long i) {
+    const int rc = bench::LoadSongs(rows, [&](long i) {
         TUN.Artist = text.Artist();
         TUN.Title = text.Title();
         TUN.Album = text.Words(3);
@@ -52,6 +54,7 @@ int Fill(long rows) {
         TUN.CategoryID = static_cast<rt::Long>(1 + text.Number(12));
         TUN.ID = static_cast<rt::Long>(i);
     });
+    return rc != 0 ? rc : Tunedeck.SettleKeys();
 }
 
 // The twelve categories the generated songs refer to, in a new file.

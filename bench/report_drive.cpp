@@ -25,7 +25,7 @@ ReportFigures RunReport(const std::function<void()>& start, const QString& pdf,
                                                   const std::string&, int&,
                                                   const tdp::PrintAction& print) {
         f.toPreview = Ms(Clock::now() - t0);
-        f.previewGap = gaps.StopMs();
+        f.previewGap = gaps.StopWithEndsMs(); // the stretch up to the preview is a wait too
         f.pages = pages.size();
         if (atPreview)
             atPreview(pages);
@@ -34,6 +34,8 @@ ReportFigures RunReport(const std::function<void()>& start, const QString& pdf,
         QPrinter& printer = rt::ProgramPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
+        // A print to a file asks for its file: the answer is the one named.
+        rt::ScriptedDialogs dialogs({rt::DialogAnswer{true, pdf.toStdString()}});
         gaps.Start();
         const auto t1 = Clock::now();
         f.printed = print(1);

@@ -13,7 +13,7 @@ namespace bench {
 
 struct ReportFigures {
     double toPreview = 0;  // ms from the report's start to its preview
-    double previewGap = 0; // ms, the longest gap between handled events until then
+    double previewGap = 0; // ms, the longest gap between handled events until the preview
     double pdf = 0;        // ms of the preview's Print to the PDF file
     double pdfGap = 0;     // ms, the longest gap while it printed
     std::size_t pages = 0;

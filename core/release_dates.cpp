@@ -10,7 +10,18 @@
 namespace tdp {
 
 bool IsReleaseDateField(std::string_view name) {
-    return rt::Upper(name).ends_with(":RELEASEDATE");
+    // Asked for every field a report prints: ASCII names are compared as they stand (a letter
+    // outside ASCII may still upper-case into the suffix, so those take the full mapping).
+    constexpr std::string_view kSuffix = ":RELEASEDATE";
+    if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; })) {
+        if (name.size() < kSuffix.size())
+            return false;
+        const std::string_view tail = name.substr(name.size() - kSuffix.size());
+        return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
+            return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+        });
+    }
+    return rt::Upper(name).ends_with(kSuffix);
 }
 
 bool IsReleaseDay(const rt::Value& releaseDate) {

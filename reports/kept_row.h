@@ -7,6 +7,7 @@
 #include "runtime/base/value.h"
 #include "runtime/expr/binding.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,11 +29,23 @@ public:
     void Put(std::string_view name, rt::Value value);
 
 private:
+    // A kept name: its binding as last looked up (null: unbound), or a value of the source's
+    // own, which Take leaves alone.
+    struct Slot {
+        std::string key; // the folded name
+        const rt::BoundName* bound = nullptr;
+        bool own = false;
+    };
+    // The slot of the name, or -1; the name folded into `folded_`.
+    long Find(std::string_view name);
+    void Resolve();
+
     const rt::Bindings& names_;
     std::unordered_map<std::string, std::size_t> index_;
-    std::vector<std::string> kept_; // the bound names, in the order of values_
-    std::vector<rt::Value> values_;
-    std::unordered_map<std::string, rt::Value> own_;
+    std::vector<Slot> slots_;
+    std::vector<rt::Value> values_; // in the order of slots_
+    std::size_t generation_ = 0;    // of names_ when the bindings were looked up
+    std::string folded_;
 };
 
 } // namespace tdp

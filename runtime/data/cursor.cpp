@@ -203,6 +203,7 @@ using Param = std::variant<SqlValue, Value>;
 enum class Shape {
     Rows,     // whole rows that pass the filter, in walk order
     Examine,  // the pointers and order values of rows in walk order, each with whether it passes
+    Tested,   // whole rows in walk order, each with whether it passes (a filter most pass)
     Pointers, // the pointers of the first passing rows in walk order within a range of pointers
     FromSet,  // whole rows that pass among a list of pointers, in walk order
     Prune,    // the pointers of the first passing rows in walk order among a list of them
@@ -241,15 +242,16 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
             sql += ", " + p.expr;
         sql += c.joinSelect;
     }
-    if (shape == Shape::Examine) {
-        // As WHERE takes it: NULL and anything false fail.
+    if (shape == Shape::Examine || shape == Shape::Tested) {
+        // As WHERE takes it: NULL and anything false fail. Last, after the joined columns.
         sql += ", CASE WHEN (" + c.filter + ") THEN 1 ELSE 0 END";
         addFilterParams();
     }
     sql += " FROM " + FileInternals::Table(f);
     if (joined)
         sql += " AS \"t0\"";
-    if (scan || (shape != Shape::Rows && shape != Shape::Examine))
+    const bool walksKey = shape == Shape::Rows || shape == Shape::Examine || shape == Shape::Tested;
+    if (scan || !walksKey)
         sql += " NOT INDEXED";
     if (joined)
         sql += c.joinFrom;
@@ -262,7 +264,7 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
         for (const auto& v : c.whereParams)
             out.params.emplace_back(v);
     }
-    if (!c.filter.empty() && shape != Shape::Examine) {
+    if (!c.filter.empty() && shape != Shape::Examine && shape != Shape::Tested) {
         also("(" + c.filter + ")");
         addFilterParams();
     }
@@ -414,8 +416,16 @@ public:
             }
             const auto t0 = std::chrono::steady_clock::now();
             bool ranOut = false;
-            if (const int rc = Examine(examine, ranOut))
+            // Rows found by the lean statements are read whole first.
+            if (c_.denseFilter && found_.empty()) {
+                if (const int rc = Tested(std::min(examine, limit_), ranOut))
+                    return Finish(rc);
+                c_.ahead.complete = ranOut;
+                if (ranOut || c_.ahead.count > 0)
+                    return Finish(0);
+            } else if (const int rc = Examine(examine, ranOut)) {
                 return Finish(rc);
+            }
             if (ranOut || found_.size() >= static_cast<std::size_t>(limit_) ||
                 (!found_.empty() &&
                  (clock_.Due() || Elapsed(start) * 1000 >= walkBudget.count()))) {
@@ -442,6 +452,51 @@ public:
     }
 
 private:
+    // Whether the next statements read whole rows: on once half the rows examined pass, off
+    // again below a quarter, so that a filter near either mark does not switch every time.
+    void NoteDensity(int passed, int examined) {
+        if (examined > 0)
+            c_.denseFilter = c_.denseFilter ? passed * 4 >= examined : passed * 2 >= examined;
+    }
+
+    // One statement over the next `rows` rows of the walk, whole, into the read-ahead: those
+    // that pass are kept; the walk resumes after the last one examined.
+    int Tested(int rows, bool& ranOut) {
+        WalkSql q = Statement(f_, c_, forward_, Shape::Tested, false);
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return ErrDriver;
+        }
+        StmtGuard g(st);
+        sqlite3_bind_int(st, BindAll(st, q.params), rows);
+        const int partsColumn = FileInternals::ColumnsPerRow(f_);
+        const int passColumn = sqlite3_column_count(st) - 1;
+        int examined = 0, passed = 0, rc;
+        std::vector<SqlValue> last;
+        const StatementTime time(db_->handle(), examined);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++examined;
+            if (sqlite3_column_int(st, passColumn) != 0) {
+                Keep(f_, st, c_);
+                ++c_.ahead.count;
+                ++passed;
+            }
+            last.clear();
+            for (std::size_t i = 0; i < c_.parts.size(); ++i)
+                last.push_back(Column(st, partsColumn + static_cast<int>(i)));
+            resume_ = After(std::move(last), sqlite3_column_int64(st, 0));
+            hasResume_ = true;
+        }
+        NoteDensity(passed, examined);
+        if (StatementTime::CutShort(rc))
+            return 0; // the walk goes on after the last row it got to
+        if (rc != SQLITE_DONE)
+            return DriverFailure(db_, rc, f_);
+        ranOut = examined < rows;
+        return 0;
+    }
+
     // One statement over the next `rows` rows of the walk: those that pass are noted; the
     // walk resumes after the last one examined.
     int Examine(int rows, bool& ranOut) {
@@ -454,7 +509,7 @@ private:
         StmtGuard g(st);
         sqlite3_bind_int(st, BindAll(st, q.params), rows);
         const int passColumn = 1 + static_cast<int>(c_.parts.size());
-        int examined = 0, rc;
+        int examined = 0, passed = 0, rc;
         std::vector<SqlValue> last;
         const StatementTime time(db_->handle(), examined);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -467,10 +522,14 @@ private:
             hasResume_ = true;
             if (sqlite3_column_int(st, passColumn) != 0) {
                 found_.push_back(pointer);
-                if (found_.size() >= static_cast<std::size_t>(limit_))
+                ++passed;
+                if (found_.size() >= static_cast<std::size_t>(limit_)) {
+                    NoteDensity(passed, examined);
                     return 0;
+                }
             }
         }
+        NoteDensity(passed, examined);
         if (StatementTime::CutShort(rc))
             return 0; // the walk goes on after the last row it got to
         if (rc != SQLITE_DONE)

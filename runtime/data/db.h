@@ -120,6 +120,9 @@ struct Cursor {
     ReadAhead ahead;
     int batchCap = 0;  // at most this many rows per statement (0: no cap; a lookup takes 1)
     int batchSize = 0; // what the last statement asked for: the default grows with the walk
+    // Most rows the filter examined last passed it: a filtered read takes whole rows with
+    // the test beside them in one statement, rather than pointers first and rows after.
+    bool denseFilter = false;
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);

@@ -59,6 +59,9 @@ rt::Value ReportWriter::Read(const Values& values, std::string_view field) const
 
 void ReportWriter::StartPage() {
     Page page;
+    // Room for as many items as the page before took: a list's pages are much alike.
+    if (!pages_.empty())
+        page.items.reserve(pages_.Last().items.size());
     page.paper = model_.paper;
     page.number = static_cast<int>(pages_.size()) + 1;
     pages_.push_back(std::move(page));
@@ -97,9 +100,8 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
             } else {
                 const rt::Value v = Read(values, c.field);
                 std::optional<std::string> own = formatter_ ? formatter_(c, v) : std::nullopt;
-                it.text = own                 ? std::move(*own)
-                          : c.picture.empty() ? v.ToText()
-                                              : rt::Format(v, c.picture);
+                const rt::Picture* picture = own || c.picture.empty() ? nullptr : PictureOf(c);
+                it.text = own ? std::move(*own) : picture ? rt::Format(v, *picture) : v.ToText();
                 if (c.suppressRepeats && band.kind == BandKind::Detail) {
                     auto [at, fresh] = lastShown_.try_emplace(&c, it.text);
                     if (!fresh && at->second == it.text)
@@ -136,6 +138,18 @@ void ReportWriter::Place(const Band& band, Mils top, const Values& values) {
         }
         page.items.push_back(std::move(it));
     }
+}
+
+// Parsed once, not for every line: a control's picture changes only between runs (a member
+// may still set it before a line prints, which parses it again). Null: no picture it knows.
+const rt::Picture* ReportWriter::PictureOf(const Control& c) {
+    auto [at, fresh] = pictures_.try_emplace(&c);
+    Parsed& p = at->second;
+    if (fresh || p.text != c.picture) {
+        p.text = c.picture;
+        p.picture = rt::ParsePicture(c.picture);
+    }
+    return p.picture ? &*p.picture : nullptr;
 }
 
 // A box of 100 mils with an "X" when the field is not 0, and the text beside it.

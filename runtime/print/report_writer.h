@@ -23,6 +23,7 @@
 // kPageField is answered by the writer with the page number.
 #pragma once
 
+#include "runtime/base/picture.h"
 #include "runtime/base/value.h"
 #include "runtime/print/pages.h"
 
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace rt::print {
 
@@ -86,7 +88,14 @@ private:
     std::vector<rt::Value> groupValues_;
     // Per footer, the values its fields had at the last detail.
     std::vector<std::map<std::string, rt::Value, std::less<>>> footerValues_;
-    std::map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
+    std::unordered_map<const Control*, std::shared_ptr<const FontSpec>> fonts_;
+    // Each field control's picture as parsed for the last line it printed.
+    struct Parsed {
+        std::string text;
+        std::optional<rt::Picture> picture;
+    };
+    std::unordered_map<const Control*, Parsed> pictures_;
+    const rt::Picture* PictureOf(const Control& c);
     struct Sum {
         std::int64_t count = 0;
         std::int64_t sum = 0;

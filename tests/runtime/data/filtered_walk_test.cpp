@@ -108,6 +108,10 @@ TEST_F(FilteredWalkTest, BoundedStatementsAndThePassGiveThePlainWalk) {
         "SNG:ID = 60",                               // only the first artist
         "SNG:ID = 57 OR SNG:ID = 56 OR SNG:ID = 52", // the 4th, 5th and 9th artist: batch edges
         "ENT:ListID = 2",                            // a joined field, read by the same statement
+        // Rows read whole with their test while most pass, and back to the lean statements
+        // over the stretch where none does.
+        "SNG:ID <= 20 OR SNG:ID > 45",
+        "ENT:ListID = 0", // all but three, the joined entry read with each
     };
     struct Mode {
         const char* name;
@@ -195,6 +199,39 @@ TEST_F(FilteredWalkTest, AWriteBetweenStepsShowsInTheRestOfTheWalk) {
             }
             ASSERT_EQ(Plain(filter, true), before);
         }
+}
+
+TEST_F(FilteredWalkTest, AWriteBetweenStepsOfAFilterMostRowsPassShowsInTheRestOfTheWalk) {
+    const char* filter = "SNG:Rating <> 3"; // six songs in seven
+    rt::detail::SetFilteredWalkLimits({4, true});
+    const auto before = Plain(filter, true);
+    const auto all = Plain("SNG:ID > 0", true);
+    rt::ReadScope scope;
+    rt::View v(Songs);
+    Arrange(v, true);
+    ASSERT_EQ(v.Filter(filter, names), 0);
+    ASSERT_EQ(v.Open(), 0);
+    std::vector<int> got;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(v.Next(), 0);
+        got.push_back(static_cast<int>(SNG.ID));
+    }
+    ASSERT_EQ(got, std::vector<int>(before.begin(), before.begin() + 10));
+    // The next song that passes stops passing; a later one that failed comes to pass.
+    const auto at = std::find(all.begin(), all.end(), got.back());
+    const auto later = std::find_if(at + 3, all.end(), [](int id) { return (id - 1) % 7 == 3; });
+    ASSERT_NE(later, all.end());
+    for (auto [id, rating] : {std::pair{before[10], 3}, {*later, 0}}) {
+        SNG.ID = id;
+        ASSERT_EQ(Songs.Get(Songs.KeyNamed("KeyID")), 0);
+        SNG.Rating = static_cast<rt::Byte>(rating);
+        ASSERT_EQ(Songs.Put(), 0);
+    }
+    while (v.Next() == 0)
+        got.push_back(static_cast<int>(SNG.ID));
+    EXPECT_EQ(got, Plain(filter, true));
+    EXPECT_EQ(std::count(got.begin(), got.end(), before[10]), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), *later), 1);
 }
 
 TEST_F(FilteredWalkTest, RowsThatStopPassingJustBeforeTheyAreReadLeaveTheWalkGoingOn) {

@@ -105,6 +105,24 @@ TEST(ReportWriter, FlowsDetailsDownTheBodyAndBreaksPages) {
     EXPECT_EQ(second->font->face, "Arial");
 }
 
+// A member may set a control's picture before a line prints; that line shows it.
+TEST(ReportWriter, APictureChangedBetweenLinesShowsOnTheNextLine) {
+    auto m = ListModel();
+    ReportWriter w(m, [](std::string_view f) {
+        return f == "Year" ? rt::Value(1993) : rt::Value("Björk Guðmundsdóttir");
+    });
+    w.PrintDetail();
+    m.bands[1].controls[0].picture = "s5";
+    m.bands[1].controls[1].picture = "n06";
+    w.PrintDetail();
+    m.bands[1].controls[0].picture.clear();
+    w.PrintDetail();
+    w.Close();
+    EXPECT_EQ(TextsOf(w.PagesSoFar()[0]),
+              (std::vector<std::string>{"Songs by Artist", "Björk Guðmundsdóttir", "1993", "Björk",
+                                        "001993", "Björk Guðmundsdóttir", "001993", "Page    1"}));
+}
+
 TEST(ReportWriter, NothingPrintedOpensNoPage) {
     const auto m = ListModel();
     const Pages pages = RunList(m, {});
