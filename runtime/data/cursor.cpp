@@ -79,6 +79,34 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
         params.insert(params.end(), values.begin(), values.end());
         return;
     }
+    // The order's own parts run one way and only the pointer the other (a key read
+    // backwards, ties by pointer): a range on the order's values, which the index serves
+    // from the anchor on, less the rows of the anchor's values that come before it. Spelt
+    // out term by term the condition would make SQLite gather and sort half the file.
+    const std::size_t own = parts.size() - 1;
+    bool ownSame = c.withRowid && own > 0;
+    for (std::size_t i = 0; ownSame && i < own; ++i)
+        ownSame = parts[i].desc == parts[0].desc;
+    if (ownSame) {
+        const bool greater = forward != parts[0].desc;
+        std::string lhs, rhs, equal;
+        for (std::size_t i = 0; i < own; ++i) {
+            lhs += (i ? ", " : "") + parts[i].expr;
+            rhs += i ? ", ?" : "?";
+            equal += (i ? " AND " : "") + parts[i].expr + " = ?";
+        }
+        const std::string range = std::string(greater ? " >= " : " <= ");
+        sql += "(" + (own == 1 ? parts[0].expr + range + "?" : "(" + lhs + ")" + range + "(" + rhs + ")");
+        const bool pointerGreater = forward != parts[own].desc;
+        std::string before = pointerGreater ? " <" : " >";
+        if (!inclusive)
+            before += "=";
+        sql += " AND NOT (" + equal + " AND " + parts[own].expr + before + " ?))";
+        params.insert(params.end(), values.begin(), values.begin() + static_cast<long>(own));
+        params.insert(params.end(), values.begin(), values.begin() + static_cast<long>(own));
+        params.push_back(values[own]);
+        return;
+    }
     sql += "(";
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i)
@@ -180,14 +208,22 @@ void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
         KeepFile(*child, st, col, out);
 }
 
-// Rows per statement: one outside a read scope (nothing read ahead could be trusted), the
-// scope's size when it names one, else a few that double as the walk goes on.
+// The token rows read now are kept under: the scope's or the write transaction's, else a
+// loose one (db.h).
+ReadToken WalkToken(Db* db) {
+    ReadToken t = EnterRead(db);
+    return t.generation == 0 ? LooseRead(db) : t;
+}
+
+// Rows per statement: one when nothing read ahead could be trusted, the scope's size when
+// it names one, else a few that double as the walk goes on. Outside a scope they start at
+// two, so that a lookup of one record reads little more than it did.
 int BatchSize(Cursor& c, const ReadToken& token) {
-    if (token.generation == 0)
+    if (token.generation == 0 && !token.loose)
         return 1;
     int n = ScopeBatchRows();
     if (n <= 0)
-        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : 16;
+        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : token.loose ? 2 : 16;
     if (c.batchCap > 0)
         n = std::min(n, c.batchCap);
     return std::max(n, 1);
@@ -598,7 +634,7 @@ private:
             SetError(ErrNotOpen, 0, {}, f_.Label());
             return ErrNotOpen;
         }
-        token_ = EnterRead(db_);
+        token_ = WalkToken(db_);
         return 0;
     }
 
@@ -665,11 +701,12 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         SetError(ErrNotOpen, 0, {}, f.Label());
         return ErrNotOpen;
     }
-    ReadToken token = EnterRead(db);
+    ReadToken token = WalkToken(db);
     auto& ahead = c.ahead;
     if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
-        ahead.token.generation == token.generation &&
-        (StillValid(ahead.token) || KeptThroughPut(f, c))) {
+        (ahead.token.loose ? LooseStillValid(ahead.token, token)
+                           : ahead.token.generation == token.generation &&
+                                 (StillValid(ahead.token) || KeptThroughPut(f, c)))) {
         if (ahead.next < ahead.count) {
             Serve(f, c);
             ClearError();

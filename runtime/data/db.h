@@ -7,6 +7,7 @@
 #include "runtime/data/datafile.h"
 #include "runtime/data/stored_layout.h"
 
+#include <array>
 #include <chrono>
 #include <sqlite3.h>
 #include <string>
@@ -49,9 +50,21 @@ struct ReadToken {
     std::uint64_t generation = 0;
     std::int64_t changes = 0;
     bool inWrite = false; // the connection is in a write transaction
+    // Outside every scope and transaction (generation 0): the change counters of the
+    // connection's files when the rows were read, which no lock holds (LooseRead).
+    bool loose = false;
+    int files = 0;
+    std::array<std::uint32_t, 4> counters{};
 };
 ReadToken EnterRead(Db* db);
 bool StillValid(const ReadToken& t);
+// Outside every read scope and transaction: a token for rows read ahead without holding the
+// file's lock, which stay true while no connection of any program has committed to the
+// connection's files since (LooseStillValid). Not loose when the files cannot tell (a file
+// in WAL mode, more files than the token holds).
+ReadToken LooseRead(Db* db);
+// Whether rows read under loose token `kept` still hold, `now` being LooseRead's token now.
+bool LooseStillValid(const ReadToken& kept, const ReadToken& now);
 int ScopeBatchRows(); // the innermost scope's batch size, 0 for the default
 // Every write ends the read transactions of the thread's scopes first.
 void BeforeWrite();

@@ -124,6 +124,43 @@ bool StillValid(const ReadToken& t) {
     return false;
 }
 
+ReadToken LooseRead(layout::Db* db) {
+    ReadToken t;
+    if (!db || State().depth > 0 || !sqlite3_get_autocommit(db->handle()))
+        return t;
+    // Each file's header holds a change counter that every commit moves in rollback-journal
+    // mode (the data layer keeps no other), whoever commits. It is read here without a
+    // lock: a commit half written reads as not made yet, and so does the file as the rows
+    // were read from it; once the commit is whole the counter differs.
+    sqlite3* h = db->handle();
+    const char* name = nullptr;
+    for (int i = 0; (name = sqlite3_db_name(h, i)) != nullptr; ++i) {
+        if (i == 1)
+            continue; // temp: nothing a walk reads
+        sqlite3_file* file = nullptr;
+        if (t.files == static_cast<int>(t.counters.size()) ||
+            sqlite3_file_control(h, name, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            !file || !file->pMethods)
+            return {};
+        unsigned char header[10]; // offsets 18 to 27: write and read versions, change counter
+        if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK ||
+            header[0] != 1 || header[1] != 1)
+            return {};
+        t.counters[static_cast<std::size_t>(t.files++)] =
+            (std::uint32_t{header[6]} << 24) | (std::uint32_t{header[7]} << 16) |
+            (std::uint32_t{header[8]} << 8) | std::uint32_t{header[9]};
+    }
+    t.db = db;
+    t.loose = true;
+    t.changes = sqlite3_total_changes64(h);
+    return t;
+}
+
+bool LooseStillValid(const ReadToken& kept, const ReadToken& now) {
+    return kept.loose && now.loose && kept.db == now.db && kept.changes == now.changes &&
+           kept.files == now.files && kept.counters == now.counters;
+}
+
 int ScopeBatchRows() {
     return State().batchRows;
 }

@@ -8,6 +8,8 @@
 #include "runtime/data/slices.h"
 #include "runtime/expr/sql.h"
 
+#include <algorithm>
+
 namespace rt {
 
 using detail::Cursor;
@@ -487,8 +489,17 @@ int View::Order(std::string_view text) {
     d_->order = std::move(c);
     d_->orderFields = std::move(fields);
     d_->badOrder = false;
+    // A key's own order read backwards walks in SQL as well: SQLite reads the index from the
+    // other end, sorting on the way only the records that share every value of the key
+    // (which the pointer orders forwards), and a locate is one seek instead of a full sort.
+    const bool backwards =
+        !descending.empty() &&
+        std::find(descending.begin(), descending.end(), false) == descending.end() &&
+        detail::KeyCoversOrder(d_->primary, indexes, noCase,
+                               std::vector<bool>(descending.size(), false));
     if (!joined.empty() ||
-        (!indexes.empty() && !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
+        (!indexes.empty() && !backwards &&
+         !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
         d_->snapshot = std::make_unique<detail::OrderedSnapshot>(std::move(joined));
     else
         d_->snapshot.reset();
