@@ -701,10 +701,10 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         SetError(ErrNotOpen, 0, {}, f.Label());
         return ErrNotOpen;
     }
-    ReadToken token = WalkToken(db);
+    ReadToken token = EnterRead(db);
     auto& ahead = c.ahead;
     if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
-        (ahead.token.loose ? LooseStillValid(ahead.token, token)
+        (ahead.token.loose ? token.generation == 0 && LooseStillValid(ahead.token)
                            : ahead.token.generation == token.generation &&
                                  (StillValid(ahead.token) || KeptThroughPut(f, c)))) {
         if (ahead.next < ahead.count) {
@@ -729,6 +729,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         c.batchSize = std::max(static_cast<int>(ahead.next), 1);
     ahead.Drop();
 
+    if (token.generation == 0)
+        token = LooseRead(db);
     const int limit = BatchSize(c, token);
     c.batchSize = limit;
     ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());

@@ -50,21 +50,30 @@ struct ReadToken {
     std::uint64_t generation = 0;
     std::int64_t changes = 0;
     bool inWrite = false; // the connection is in a write transaction
-    // Outside every scope and transaction (generation 0): the change counters of the
-    // connection's files when the rows were read, which no lock holds (LooseRead).
+    // Outside every scope and transaction (generation 0): rows read without holding a lock,
+    // kept while the files are as they were (LooseRead): this connection's change count,
+    // the process's commit count and the files' change counters, looked at last at `looked`.
     bool loose = false;
+    std::uint64_t commits = 0;
     int files = 0;
     std::array<std::uint32_t, 4> counters{};
+    std::chrono::steady_clock::time_point looked{};
 };
 ReadToken EnterRead(Db* db);
 bool StillValid(const ReadToken& t);
-// Outside every read scope and transaction: a token for rows read ahead without holding the
-// file's lock, which stay true while no connection of any program has committed to the
-// connection's files since (LooseStillValid). Not loose when the files cannot tell (a file
-// in WAL mode, more files than the token holds).
+// Outside every read scope and transaction: a token for rows read ahead now without holding
+// the files' lock. Not loose when the files cannot tell their commits (a file in WAL mode,
+// more files than a token holds).
 ReadToken LooseRead(Db* db);
-// Whether rows read under loose token `kept` still hold, `now` being LooseRead's token now.
-bool LooseStillValid(const ReadToken& kept, const ReadToken& now);
+// Whether rows read under loose token `kept` still hold. A commit through any connection of
+// this process, or a write of this one, ends them at once. Another program's commit is found
+// by the files' change counters, which cost a read of each file's header: they are looked at
+// again once kLooseLook has passed since the last look, and so such a commit is seen by the
+// steps that begin that long after it, as though it had waited for a read scope's lock.
+bool LooseStillValid(ReadToken& kept);
+inline constexpr std::chrono::microseconds kLooseLook{1000};
+// Counts the commits of the process's connections (their commit hook).
+void NoteCommit();
 int ScopeBatchRows(); // the innermost scope's batch size, 0 for the default
 // Every write ends the read transactions of the thread's scopes first.
 void BeforeWrite();

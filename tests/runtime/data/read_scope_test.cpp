@@ -7,6 +7,7 @@
 #include "runtime/data/read_scope.h"
 
 #include <functional>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -272,6 +273,23 @@ TEST_F(ReadScopeTest, OutsideAScopeAWalkReadsAheadYetSeesEveryCommitAndHoldsNoLo
             seen += Step(true);
         EXPECT_EQ(seen, c.seen);
     }
+    // Another program's commit, outside the data layer: seen by the steps that begin a while
+    // after it, however many rows lie read ahead.
+    sqlite3* program = nullptr;
+    ASSERT_EQ(sqlite3_open((fixture::SongsName() + ".tps").c_str(), &program), SQLITE_OK);
+    Songs.Set(ByArtist());
+    ASSERT_EQ(Step(true), "A");
+    ASSERT_EQ(sqlite3_exec(program, "UPDATE records SET Rating = 9 WHERE ID = 2; "
+                                    "DELETE FROM records WHERE ID = 4",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(program);
+    std::this_thread::sleep_for(2 * rt::detail::kLooseLook);
+    ASSERT_EQ(Step(true), "B");
+    EXPECT_EQ(SNG.Rating, 9);
+    EXPECT_EQ(Step(true), "C");
+    EXPECT_EQ(Step(true), "Ca");
+
     // With nothing written a long walk reads many rows a statement.
     ASSERT_EQ(Songs.Stream(), 0);
     for (int id = 10; id < 400; ++id) {
@@ -286,7 +304,7 @@ TEST_F(ReadScopeTest, OutsideAScopeAWalkReadsAheadYetSeesEveryCommitAndHoldsNoLo
     int n = 0;
     while (Songs.Next() == 0)
         ++n;
-    EXPECT_EQ(n, 398); // the last case's eight and 390 more
+    EXPECT_EQ(n, 397); // the last case's eight, one deleted, and 390 more
     EXPECT_LT(selects.n, 20);
 }
 
