@@ -38,8 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <sqlite3.h>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>

@@ -53,7 +53,7 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
                                  c.parts.begin() + static_cast<long>(c.anchor.size()));
     std::vector<SqlValue> values = c.anchor;
     if (c.withRowid) {
-        parts.push_back({"\"_pointer\"", false});
+        parts.push_back({"\"_pointer\"", c.pointerDesc});
         values.emplace_back(c.rowid);
     }
     if (parts.empty())
@@ -77,34 +77,6 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
         sql += parts.size() == 1 ? parts[0].expr + " " + op + " ?"
                                  : "(" + lhs + ") " + op + " (" + rhs + ")";
         params.insert(params.end(), values.begin(), values.end());
-        return;
-    }
-    // The order's own parts run one way and only the pointer the other (a key read
-    // backwards, ties by pointer): a range on the order's values, which the index serves
-    // from the anchor on, less the rows of the anchor's values that come before it. Spelt
-    // out term by term the condition would make SQLite gather and sort half the file.
-    const std::size_t own = parts.size() - 1;
-    bool ownSame = c.withRowid && own > 0;
-    for (std::size_t i = 0; ownSame && i < own; ++i)
-        ownSame = parts[i].desc == parts[0].desc;
-    if (ownSame) {
-        const bool greater = forward != parts[0].desc;
-        std::string lhs, rhs, equal;
-        for (std::size_t i = 0; i < own; ++i) {
-            lhs += (i ? ", " : "") + parts[i].expr;
-            rhs += i ? ", ?" : "?";
-            equal += (i ? " AND " : "") + parts[i].expr + " = ?";
-        }
-        const std::string range = std::string(greater ? " >= " : " <= ");
-        sql += "(" + (own == 1 ? parts[0].expr + range + "?" : "(" + lhs + ")" + range + "(" + rhs + ")");
-        const bool pointerGreater = forward != parts[own].desc;
-        std::string before = pointerGreater ? " <" : " >";
-        if (!inclusive)
-            before += "=";
-        sql += " AND NOT (" + equal + " AND " + parts[own].expr + before + " ?))";
-        params.insert(params.end(), values.begin(), values.begin() + static_cast<long>(own));
-        params.insert(params.end(), values.begin(), values.begin() + static_cast<long>(own));
-        params.push_back(values[own]);
         return;
     }
     sql += "(";
@@ -320,7 +292,7 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
     sql += " ORDER BY ";
     for (const auto& p : c.parts)
         sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-    sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
+    sql += c.pointerDesc == forward ? "\"_pointer\" DESC LIMIT ?" : "\"_pointer\" LIMIT ?";
     return out;
 }
 

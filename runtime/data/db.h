@@ -133,6 +133,7 @@ struct Cursor {
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
+    bool pointerDesc = false; // the rowid part runs backwards too (a key read backwards)
     // Files joined one-to-one and read with each row by the same statement: the FROM
     // clause's tail (the file's table is "t0" then) and their columns, each file's
     // SelectList in order; a file without a match reads as a NULL pointer.

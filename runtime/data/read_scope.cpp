@@ -140,12 +140,12 @@ bool ReadCounters(sqlite3* h, ReadToken& t) {
             continue; // temp: nothing a walk reads
         sqlite3_file* file = nullptr;
         if (t.files == static_cast<int>(t.counters.size()) ||
-            sqlite3_file_control(h, name, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-            !file || !file->pMethods)
+            sqlite3_file_control(h, name, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
             return false;
         unsigned char header[10]; // offsets 18 to 27: write and read versions, change counter
-        if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK ||
-            header[0] != 1 || header[1] != 1)
+        if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK || header[0] != 1 ||
+            header[1] != 1)
             return false;
         t.counters[static_cast<std::size_t>(t.files++)] =
             (std::uint32_t{header[6]} << 24) | (std::uint32_t{header[7]} << 16) |

@@ -486,20 +486,19 @@ int View::Order(std::string_view text) {
             return ErrInvalidFile;
         }
     }
-    d_->order = std::move(c);
-    d_->orderFields = std::move(fields);
-    d_->badOrder = false;
-    // A key's own order read backwards walks in SQL as well: SQLite reads the index from the
-    // other end, sorting on the way only the records that share every value of the key
-    // (which the pointer orders forwards), and a locate is one seek instead of a full sort.
-    const bool backwards =
-        !descending.empty() &&
+    // A key's own order read backwards, the pointer last as well, walks in SQL too: SQLite
+    // reads the index from its other end, sorting nothing, and a locate is a seek.
+    c.pointerDesc =
+        joined.empty() && !descending.empty() &&
         std::find(descending.begin(), descending.end(), false) == descending.end() &&
         detail::KeyCoversOrder(d_->primary, indexes, noCase,
                                std::vector<bool>(descending.size(), false));
-    if (!joined.empty() ||
-        (!indexes.empty() && !backwards &&
-         !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
+    const bool backwards = c.pointerDesc;
+    d_->order = std::move(c);
+    d_->orderFields = std::move(fields);
+    d_->badOrder = false;
+    if (!joined.empty() || (!indexes.empty() && !backwards &&
+                            !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
         d_->snapshot = std::make_unique<detail::OrderedSnapshot>(std::move(joined));
     else
         d_->snapshot.reset();

@@ -232,10 +232,13 @@ TEST_F(XploreTest, AColumnLeadingAKeyOrdersByThatKey) {
 }
 
 // Flipped, such a column lists exactly the rows of its ascending order in reverse (songs of
-// one title by artist, Z to A), and a typed title finds the first row at or below it.
+// one title by artist, Z to A, and a song entered twice last first), and a typed title finds
+// the first row at or below it.
 TEST_F(XploreTest, AFlippedKeyColumnIsTheAscendingOrderReversed) {
-    for (auto [id, artist, title] :
-         {std::tuple{6, "Abba", "beaux"}, {7, "Mika", "BEAUX"}, {8, "Abba", "Zero"}}) {
+    for (auto [id, artist, title] : {std::tuple{6, "Abba", "beaux"},
+                                     {7, "Mika", "BEAUX"},
+                                     {8, "Abba", "Zero"},
+                                     {9, "zoë", "beaux"}}) {
         Tunedeck.Clear();
         TUN.ID = id;
         TUN.Artist = artist;
@@ -248,13 +251,13 @@ TEST_F(XploreTest, AFlippedKeyColumnIsTheAscendingOrderReversed) {
         explorer_->HeaderClick(title);
     if (explorer_->Descending())
         explorer_->HeaderClick(title);
-    const std::vector<rt::Long> ascending{3, 6, 7, 4, 1, 5, 2, 8};
+    const std::vector<rt::Long> ascending{3, 6, 7, 4, 9, 1, 5, 2, 8};
     EXPECT_EQ(All(), ascending);
     explorer_->HeaderClick(title);
     EXPECT_EQ(Headers()[title - 1], "<Title");
     EXPECT_EQ(All(), std::vector<rt::Long>(ascending.rbegin(), ascending.rend()));
     Type("bel");
-    EXPECT_EQ(Highlighted(), 4);
+    EXPECT_EQ(Highlighted(), 9);
     engine_->Scroll(tdp::BrowseScroll::Top);
     Type("x");
     EXPECT_EQ(Highlighted(), 2);

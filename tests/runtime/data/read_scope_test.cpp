@@ -7,8 +7,8 @@
 #include "runtime/data/read_scope.h"
 
 #include <functional>
-#include <thread>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -247,13 +247,15 @@ TEST_F(ReadScopeTest, OutsideAScopeAWalkReadsAheadYetSeesEveryCommitAndHoldsNoLo
         {"the next record moves past the end", 1, [&] { write(2, "Z"); }, "ACDEFGZ#33"},
         {"a record ahead is deleted", 3, [&] { write(5, nullptr); }, "ABCDFG#33"},
         {"a record ahead changes in place", 3, [&] { write(4, "Dd"); }, "ABCDdEFG#33"},
-        {"a record is added ahead", 2, [&] {
+        {"a record is added ahead", 2,
+         [&] {
              second.Clear();
              other.ID = 9;
              other.Artist = "Ca";
              other.Title = "t";
              ASSERT_EQ(second.Add(), 0);
-         }, "ABCCaDEFG#33"},
+         },
+         "ABCCaDEFG#33"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,8 +281,9 @@ TEST_F(ReadScopeTest, OutsideAScopeAWalkReadsAheadYetSeesEveryCommitAndHoldsNoLo
     ASSERT_EQ(sqlite3_open((fixture::SongsName() + ".tps").c_str(), &program), SQLITE_OK);
     Songs.Set(ByArtist());
     ASSERT_EQ(Step(true), "A");
-    ASSERT_EQ(sqlite3_exec(program, "UPDATE records SET Rating = 9 WHERE ID = 2; "
-                                    "DELETE FROM records WHERE ID = 4",
+    ASSERT_EQ(sqlite3_exec(program,
+                           "UPDATE records SET Rating = 9 WHERE ID = 2; "
+                           "DELETE FROM records WHERE ID = 4",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(program);

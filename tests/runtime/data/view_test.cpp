@@ -296,9 +296,9 @@ private:
     sqlite3* db_;
 };
 
-TEST_F(ViewTest, AKeyOrderReadBackwardsKeepsItsTiesAndReadsOnlyTheRowsItShows) {
+TEST_F(ViewTest, AKeyOrderReadBackwardsIsTheKeyOrderReversedAndReadsOnlyTheRowsItShows) {
     // Entries by song and list, both descending: the song key read backwards. Records that
-    // share both values (ties of the whole key) still come by pointer, as in any order.
+    // share both values (ties of the whole key) come by pointer backwards too.
     const std::pair<int, int> more[] = {{2, 1}, {3, 1}, {2, 1}, {1, 5}, {3, 0}, {2, 2}};
     for (auto [song, list] : more) {
         ENT.SongID = song;
@@ -321,11 +321,19 @@ TEST_F(ViewTest, AKeyOrderReadBackwardsKeepsItsTiesAndReadsOnlyTheRowsItShows) {
             return a.song > b.song;
         if (a.list != b.list)
             return a.list > b.list;
-        return a.pointer < b.pointer;
+        return a.pointer > b.pointer;
     });
     std::vector<std::string> order;
     for (const Row& r : rows)
         order.push_back("p" + std::to_string(r.pointer));
+
+    rt::View ascending(Entries);
+    ASSERT_EQ(ascending.Order("+ENT:SongID,+ENT:ListID"), 0);
+    ASSERT_EQ(ascending.Open(), 0);
+    std::vector<std::string> up;
+    while (ascending.Next() == 0)
+        up.push_back(ENT.Note.str());
+    EXPECT_EQ(up, std::vector<std::string>(order.rbegin(), order.rend()));
 
     rt::View v(Entries);
     ASSERT_EQ(v.Order("-ENT:SongID,-ENT:ListID"), 0);
@@ -346,8 +354,8 @@ TEST_F(ViewTest, AKeyOrderReadBackwardsKeepsItsTiesAndReadsOnlyTheRowsItShows) {
         SCOPED_TRACE("at " + order[i]);
         ASSERT_EQ(Entries.GetPointer(rows[i].pointer), 0);
         ASSERT_EQ(v.SetAtRecord(), 0);
-        EXPECT_EQ(walk(true), std::vector<std::string>(order.begin() + static_cast<long>(i),
-                                                       order.end()));
+        EXPECT_EQ(walk(true),
+                  std::vector<std::string>(order.begin() + static_cast<long>(i), order.end()));
         ASSERT_EQ(Entries.GetPointer(rows[i].pointer), 0);
         ASSERT_EQ(v.SetAtRecord(), 0);
         std::vector<std::string> before(order.begin(), order.begin() + static_cast<long>(i) + 1);
@@ -360,8 +368,8 @@ TEST_F(ViewTest, AKeyOrderReadBackwardsKeepsItsTiesAndReadsOnlyTheRowsItShows) {
     ASSERT_EQ(v.SetAt(1), 0);
     auto from = walk(true);
     ASSERT_FALSE(from.empty());
-    EXPECT_EQ(from, std::vector<std::string>(order.end() - static_cast<long>(from.size()),
-                                             order.end()));
+    EXPECT_EQ(from,
+              std::vector<std::string>(order.end() - static_cast<long>(from.size()), order.end()));
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.song <= 2; }),
               static_cast<long>(from.size()));
     Entries.Clear();
