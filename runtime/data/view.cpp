@@ -488,11 +488,10 @@ int View::Order(std::string_view text) {
     }
     // A key's own order read backwards, the pointer last as well, walks in SQL too: SQLite
     // reads the index from its other end, sorting nothing, and a locate is a seek.
-    c.pointerDesc =
-        joined.empty() && !descending.empty() &&
-        std::find(descending.begin(), descending.end(), false) == descending.end() &&
-        detail::KeyCoversOrder(d_->primary, indexes, noCase,
-                               std::vector<bool>(descending.size(), false));
+    c.pointerDesc = joined.empty() && !descending.empty() &&
+                    std::find(descending.begin(), descending.end(), false) == descending.end() &&
+                    detail::KeyCoversOrder(d_->primary, indexes, noCase,
+                                           std::vector<bool>(descending.size(), false));
     const bool backwards = c.pointerDesc;
     d_->order = std::move(c);
     d_->orderFields = std::move(fields);
