@@ -13,8 +13,9 @@
 // EndReads() gives the lock back inside a scope; the next read takes it again.
 //
 // Outside every scope a walk reads ahead too, each statement its own short read, and holds
-// no lock between steps: it serves those rows only while no commit of any connection has
-// changed the files since they were read (db.h, LooseRead).
+// no lock between steps: it serves those rows only while nothing has been committed to the
+// files since they were read. A commit of this process ends them at once, another program's
+// within a millisecond (db.h, LooseStillValid).
 #pragma once
 
 namespace rt {
