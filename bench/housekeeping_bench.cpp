@@ -5,9 +5,11 @@
 //    linking the songs, in one transaction) on a fresh copy, as a ratio;
 //  - rebuild_keys: every key of the song file rebuilt by the data layer, against the sqlite3
 //    tool's REINDEX of the same file, as a ratio;
-//  - walk: a member that reads every song and writes nothing, against a plain walk of the
-//    same view, as a ratio of records a second; and the longest gap between two events the
-//    program handled meanwhile;
+//  - walk: a plain walk of a view in id order against a straight scan (one statement over
+//    the same rows in the same order, every column read, a bare sqlite3_step loop), as a
+//    ratio; a member that reads every song and writes nothing, against the plain walk, as a
+//    ratio of records a second; and the longest gap between two events the program handled
+//    meanwhile;
 //  - pack: the File Manager's Pack of the song file, from the button to the end of its run,
 //    against the sqlite3 tool's VACUUM of a copy of the same file, as a ratio; and the longest
 //    gap between two events the program handled meanwhile;
@@ -36,9 +38,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -187,6 +191,50 @@ void RebuildKeys(const fs::path& songs) {
     std::printf("rebuild_keys_ratio: %.2f x\n", ours / theirs);
 }
 
+// The straight scan's records a second: the rows a view in id order walks, in its order, by
+// one statement over the song file, each column taken as a walk takes it.
+double StraightScan() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2("tdpdata.tps", &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 0;
+    }
+    std::string sql = "SELECT \"_pointer\", \"_version\"";
+    std::vector<bool> text;
+    for (const auto& f : Tunedeck.Decl().fields) {
+        sql += ", \"" + f.name + "\"";
+        text.push_back(f.IsText());
+    }
+    sql += " FROM records WHERE \"ID\" <> 0 ORDER BY \"ID\", \"_pointer\"";
+    sqlite3_stmt* st = nullptr;
+    double rate = 0;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        long n = 0;
+        std::size_t bytes = 0;
+        const auto t0 = Clock::now();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            bytes += static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+            bytes += static_cast<std::size_t>(sqlite3_column_int64(st, 1));
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const int col = static_cast<int>(i) + 2;
+                if (text[i]) {
+                    (void)sqlite3_column_text(st, col);
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+                } else {
+                    bytes += static_cast<std::size_t>(sqlite3_column_int64(st, col));
+                }
+            }
+            ++n;
+        }
+        rate = n / Seconds(Clock::now() - t0);
+        if (bytes == 0)
+            rate = 0; // read nothing: no figure
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rate;
+}
+
 void Walk(const fs::path& songs, long rows) {
     if (!FreshCatalogue(songs) || Tunedeck.Open() != 0)
         return;
@@ -203,6 +251,9 @@ void Walk(const fs::path& songs, long rows) {
         plain = n / Seconds(Clock::now() - t0);
     }
     Tunedeck.Close();
+    double scan = 0;
+    for (int round = 0; round < 2; ++round)
+        scan = StraightScan();
 
     tdp::ProgressMember m;
     m.name = "Walk";
@@ -222,6 +273,9 @@ void Walk(const fs::path& songs, long rows) {
     });
     const double member = rows / seconds;
     std::printf("plain_walk: %.0f records/s\n", plain);
+    std::printf("straight_scan: %.0f records/s\n", scan);
+    if (plain > 0)
+        std::printf("plain_walk_ratio: %.2f x (straight scan over plain walk)\n", scan / plain);
     std::printf("member_walk: %.0f records/s\n", member);
     std::printf("member_walk_ratio: %.2f x\n", member / plain);
     std::printf("member_walk_longest_gap: %.1f ms\n", longest);

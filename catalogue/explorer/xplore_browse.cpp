@@ -23,12 +23,14 @@ bool TextPicture(const std::string& picture) {
     return picture.size() > 1 && (picture[1] == 's' || picture[1] == 'S');
 }
 
-// An ascending order on a field that leads a key holding every record goes on with the
-// key's other fields: the list then walks that key as it is stored instead of sorting the
-// whole file, and rows of one value come in the key's order.
+// An order on a field that leads a key holding every record goes on with the key's other
+// fields: the list then walks that key as it is stored (read backwards when the order is
+// reversed) instead of sorting the whole file, and rows of one value come in the key's
+// order, or its reverse.
 std::string KeyWalkOrder(const rt::DataFile* file, const std::string& order) {
-    if (!file || order.size() < 2 || order[0] != '+')
+    if (!file || order.size() < 2 || (order[0] != '+' && order[0] != '-'))
         return order;
+    const char sign = order[0];
     const auto& d = file->Decl();
     const int field = d.FieldIndex(order.substr(1));
     if (field < 0)
@@ -39,7 +41,7 @@ std::string KeyWalkOrder(const rt::DataFile* file, const std::string& order) {
             continue;
         std::string out;
         for (int component : key.components)
-            out += (out.empty() ? "+" : ",+") + d.BoundName(component);
+            out += (out.empty() ? "" : ",") + std::string(1, sign) + d.BoundName(component);
         return out;
     }
     return order;

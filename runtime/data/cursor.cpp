@@ -53,7 +53,7 @@ void KeysetCondition(const Cursor& c, bool forward, std::string& sql,
                                  c.parts.begin() + static_cast<long>(c.anchor.size()));
     std::vector<SqlValue> values = c.anchor;
     if (c.withRowid) {
-        parts.push_back({"\"_pointer\"", false});
+        parts.push_back({"\"_pointer\"", c.pointerDesc});
         values.emplace_back(c.rowid);
     }
     if (parts.empty())
@@ -180,14 +180,22 @@ void Keep(const DataFile& f, sqlite3_stmt* st, Cursor& c) {
         KeepFile(*child, st, col, out);
 }
 
-// Rows per statement: one outside a read scope (nothing read ahead could be trusted), the
-// scope's size when it names one, else a few that double as the walk goes on.
+// The token rows read now are kept under: the scope's or the write transaction's, else a
+// loose one (db.h).
+ReadToken WalkToken(Db* db) {
+    ReadToken t = EnterRead(db);
+    return t.generation == 0 ? LooseRead(db) : t;
+}
+
+// Rows per statement: one when nothing read ahead could be trusted, the scope's size when
+// it names one, else a few that double as the walk goes on. Outside a scope they start at
+// two, so that a lookup of one record reads little more than it did.
 int BatchSize(Cursor& c, const ReadToken& token) {
-    if (token.generation == 0)
+    if (token.generation == 0 && !token.loose)
         return 1;
     int n = ScopeBatchRows();
     if (n <= 0)
-        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : 16;
+        n = c.batchSize > 0 ? std::min(c.batchSize * 2, 1024) : token.loose ? 2 : 16;
     if (c.batchCap > 0)
         n = std::min(n, c.batchCap);
     return std::max(n, 1);
@@ -286,7 +294,7 @@ WalkSql Statement(const DataFile& f, const Cursor& c, bool forward, Shape shape,
     sql += " ORDER BY ";
     for (const auto& p : c.parts)
         sql += p.expr + ((p.desc == forward) ? " DESC, " : ", ");
-    sql += forward ? "\"_pointer\" LIMIT ?" : "\"_pointer\" DESC LIMIT ?";
+    sql += c.pointerDesc == forward ? "\"_pointer\" DESC LIMIT ?" : "\"_pointer\" LIMIT ?";
     return out;
 }
 
@@ -657,7 +665,7 @@ private:
             SetError(ErrNotOpen, 0, {}, f_.Label());
             return ErrNotOpen;
         }
-        token_ = EnterRead(db_);
+        token_ = WalkToken(db_);
         return 0;
     }
 
@@ -727,8 +735,9 @@ int Step(DataFile& f, Cursor& c, bool forward) {
     ReadToken token = EnterRead(db);
     auto& ahead = c.ahead;
     if (ahead.count > 0 && ahead.forward == forward && ahead.token.db == db &&
-        ahead.token.generation == token.generation &&
-        (StillValid(ahead.token) || KeptThroughPut(f, c))) {
+        (ahead.token.loose ? token.generation == 0 && LooseStillValid(ahead.token)
+                           : ahead.token.generation == token.generation &&
+                                 (StillValid(ahead.token) || KeptThroughPut(f, c)))) {
         if (ahead.next < ahead.count) {
             Serve(f, c);
             ClearError();
@@ -751,6 +760,8 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         c.batchSize = std::max(static_cast<int>(ahead.next), 1);
     ahead.Drop();
 
+    if (token.generation == 0)
+        token = LooseRead(db);
     const int limit = BatchSize(c, token);
     c.batchSize = limit;
     ahead.width = FileInternals::ColumnsPerRow(f) + static_cast<int>(c.parts.size());

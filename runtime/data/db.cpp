@@ -33,11 +33,13 @@ std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly
     }
     sqlite3_extended_result_codes(h, 1);
     std::unique_ptr<Db> db(new Db(h));
-    // Rows read ahead inside a write transaction hold only until it ends.
+    // Rows read ahead inside a write transaction hold only until it ends; rows read ahead
+    // outside any transaction, on any connection, until something commits.
     sqlite3_commit_hook(
         h,
         [](void* self) {
             ++static_cast<Db*>(self)->transactionsEnded_;
+            rt::detail::NoteCommit();
             return 0;
         },
         db.get());

@@ -7,6 +7,7 @@
 #include "runtime/data/datafile.h"
 #include "runtime/data/stored_layout.h"
 
+#include <array>
 #include <chrono>
 #include <sqlite3.h>
 #include <string>
@@ -49,9 +50,30 @@ struct ReadToken {
     std::uint64_t generation = 0;
     std::int64_t changes = 0;
     bool inWrite = false; // the connection is in a write transaction
+    // Outside every scope and transaction (generation 0): rows read without holding a lock,
+    // kept while the files are as they were (LooseRead): this connection's change count,
+    // the process's commit count and the files' change counters, looked at last at `looked`.
+    bool loose = false;
+    std::uint64_t commits = 0;
+    int files = 0;
+    std::array<std::uint32_t, 4> counters{};
+    std::chrono::steady_clock::time_point looked{};
 };
 ReadToken EnterRead(Db* db);
 bool StillValid(const ReadToken& t);
+// Outside every read scope and transaction: a token for rows read ahead now without holding
+// the files' lock. Not loose when the files cannot tell their commits (a file in WAL mode,
+// more files than a token holds).
+ReadToken LooseRead(Db* db);
+// Whether rows read under loose token `kept` still hold. A commit through any connection of
+// this process, or a write of this one, ends them at once. Another program's commit is found
+// by the files' change counters, which cost a read of each file's header: they are looked at
+// again once kLooseLook has passed since the last look, and so such a commit is seen by the
+// steps that begin that long after it, as though it had waited for a read scope's lock.
+bool LooseStillValid(ReadToken& kept);
+inline constexpr std::chrono::microseconds kLooseLook{1000};
+// Counts the commits of the process's connections (their commit hook).
+void NoteCommit();
 int ScopeBatchRows(); // the innermost scope's batch size, 0 for the default
 // Every write ends the read transactions of the thread's scopes first.
 void BeforeWrite();
@@ -111,6 +133,7 @@ struct Cursor {
     bool withRowid = false;       // anchor includes the rowid (after a read, a position)
     std::int64_t rowid = 0;
     bool inclusive = false;
+    bool pointerDesc = false; // the rowid part runs backwards too (a key read backwards)
     // Files joined one-to-one and read with each row by the same statement: the FROM
     // clause's tail (the file's table is "t0" then) and their columns, each file's
     // SelectList in order; a file without a match reads as a NULL pointer.

@@ -47,7 +47,8 @@ SqlValue AsKeyValue(const SqlValue& v, const FieldDesc& f, bool noCase) {
 bool KeyCoversOrder(const DataFile& f, const std::vector<int>& fields,
                     const std::vector<bool>& noCase, const std::vector<bool>& descending) {
     // Rowid follows the order as its last part, ascending: an index read backwards cannot
-    // give a descending part with an ascending pointer after it.
+    // give a descending part with an ascending pointer after it. (A view walks a key wholly
+    // backwards, its pointer too, in SQL all the same.)
     if (std::find(descending.begin(), descending.end(), true) != descending.end())
         return false;
     for (const auto& k : f.Decl().keys) {

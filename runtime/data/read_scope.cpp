@@ -124,6 +124,73 @@ bool StillValid(const ReadToken& t) {
     return false;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> commits{0};
+
+// The change counter in the header of each file of the connection, into `t`. Every commit
+// moves it in rollback-journal mode (the data layer keeps no other), whoever commits; read
+// without a lock, a commit half written reads as not made yet, as it was for the rows read
+// before it, and once the commit is whole the counter differs. False when a file cannot tell.
+bool ReadCounters(sqlite3* h, ReadToken& t) {
+    t.files = 0;
+    const char* name = nullptr;
+    for (int i = 0; (name = sqlite3_db_name(h, i)) != nullptr; ++i) {
+        if (i == 1)
+            continue; // temp: nothing a walk reads
+        sqlite3_file* file = nullptr;
+        if (t.files == static_cast<int>(t.counters.size()) ||
+            sqlite3_file_control(h, name, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
+            return false;
+        unsigned char header[10]; // offsets 18 to 27: write and read versions, change counter
+        if (file->pMethods->xRead(file, header, sizeof header, 18) != SQLITE_OK || header[0] != 1 ||
+            header[1] != 1)
+            return false;
+        t.counters[static_cast<std::size_t>(t.files++)] =
+            (std::uint32_t{header[6]} << 24) | (std::uint32_t{header[7]} << 16) |
+            (std::uint32_t{header[8]} << 8) | std::uint32_t{header[9]};
+    }
+    return true;
+}
+
+} // namespace
+
+void NoteCommit() {
+    commits.fetch_add(1, std::memory_order_relaxed);
+}
+
+ReadToken LooseRead(layout::Db* db) {
+    ReadToken t;
+    if (!db || State().depth > 0 || !sqlite3_get_autocommit(db->handle()))
+        return t;
+    // Taken before the rows are read: a commit meanwhile ends them, never the reverse.
+    t.commits = commits.load(std::memory_order_relaxed);
+    t.changes = sqlite3_total_changes64(db->handle());
+    t.looked = std::chrono::steady_clock::now();
+    if (!ReadCounters(db->handle(), t))
+        return {};
+    t.db = db;
+    t.loose = true;
+    return t;
+}
+
+bool LooseStillValid(ReadToken& kept) {
+    if (!kept.loose || State().depth > 0 || !sqlite3_get_autocommit(kept.db->handle()) ||
+        commits.load(std::memory_order_relaxed) != kept.commits ||
+        sqlite3_total_changes64(kept.db->handle()) != kept.changes)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - kept.looked < kLooseLook)
+        return true;
+    ReadToken again = kept;
+    if (!ReadCounters(kept.db->handle(), again) || again.files != kept.files ||
+        again.counters != kept.counters)
+        return false;
+    kept.looked = now;
+    return true;
+}
+
 int ScopeBatchRows() {
     return State().batchRows;
 }

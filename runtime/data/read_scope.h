@@ -11,6 +11,11 @@
 // reads after it see it. A scope must never stay open while the user is waited for (a
 // message box, a modal window): other programs cannot commit while it holds the lock.
 // EndReads() gives the lock back inside a scope; the next read takes it again.
+//
+// Outside every scope a walk reads ahead too, each statement its own short read, and holds
+// no lock between steps: it serves those rows only while nothing has been committed to the
+// files since they were read. A commit of this process ends them at once, another program's
+// within a millisecond (db.h, LooseStillValid).
 #pragma once
 
 namespace rt {

@@ -8,6 +8,8 @@
 #include "runtime/data/slices.h"
 #include "runtime/expr/sql.h"
 
+#include <algorithm>
+
 namespace rt {
 
 using detail::Cursor;
@@ -484,11 +486,18 @@ int View::Order(std::string_view text) {
             return ErrInvalidFile;
         }
     }
+    // A key's own order read backwards, the pointer last as well, walks in SQL too: SQLite
+    // reads the index from its other end, sorting nothing, and a locate is a seek.
+    c.pointerDesc = joined.empty() && !descending.empty() &&
+                    std::find(descending.begin(), descending.end(), false) == descending.end() &&
+                    detail::KeyCoversOrder(d_->primary, indexes, noCase,
+                                           std::vector<bool>(descending.size(), false));
+    const bool backwards = c.pointerDesc;
     d_->order = std::move(c);
     d_->orderFields = std::move(fields);
     d_->badOrder = false;
-    if (!joined.empty() ||
-        (!indexes.empty() && !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
+    if (!joined.empty() || (!indexes.empty() && !backwards &&
+                            !detail::KeyCoversOrder(d_->primary, indexes, noCase, descending)))
         d_->snapshot = std::make_unique<detail::OrderedSnapshot>(std::move(joined));
     else
         d_->snapshot.reset();

@@ -1,6 +1,9 @@
-// Views: one file walked in a key order or an order of its fields (one no key covers walks
-// through a sorted snapshot, ordered_snapshot.h), with optional outer
-// joins to other files through their keys and an optional filter over bound names.
+// Views: one file walked in a key order or an order of its fields (one that no key covers,
+// forwards or backwards, walks through a sorted snapshot, ordered_snapshot.h), with optional
+// outer joins to other files through their keys and an optional filter over bound names.
+// Records equal in every part of the order come by pointer, ascending; in a key's order
+// read backwards (every part descending) descending, so that it is exactly the key's order
+// reversed.
 //
 // A view walks with its own cursors, so it never disturbs the files' own Set/Next state,
 // and like the files it walks by keyset: writing the record it stands on (even its key)

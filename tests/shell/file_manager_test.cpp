@@ -373,7 +373,7 @@ TEST_F(FileManagerTest, PackRunsBesideTheWindowsAndShowsItsFile) {
 // Release reads every record of its file: on a large file the windows stay live meanwhile,
 // and Cancel ends the walk without a count.
 TEST_F(FileManagerTest, ReleaseKeepsTheWindowsLiveAndStopsAtCancel) {
-    FillSongs(20000);
+    FillSongs(200000); // enough for a walk that reads ahead to still take a while
     rt::ScriptedMessages messages;
     bench::GapProbe probe;
     double gapMs = 0;
@@ -395,7 +395,7 @@ TEST_F(FileManagerTest, ReleaseKeepsTheWindowsLiveAndStopsAtCancel) {
         RunOperation(w, kReleaseButton);
         gapMs = probe.StopMs();
         runMs = clock.elapsed();
-        EXPECT_EQ(Cell(w, kSongsRow, 2), "20000");
+        EXPECT_EQ(Cell(w, kSongsRow, 2), "200000");
         Press(w, kDoneButton);
     });
     EXPECT_TRUE(messages.Asked().empty()) << messages.Asked()[0].text;

@@ -161,7 +161,8 @@ TEST_F(XploreTest, FirstOpenOrdersByArtistAndHeaderClicksOrderAndFlip) {
     explorer_->HeaderClick(1);
     EXPECT_EQ(Headers().front(), "<Artist");
     EXPECT_EQ(explorer_->Columns().OrderExpression(1), "-UPPER(TUN:Artist)");
-    EXPECT_EQ(All(), (std::vector<rt::Long>{4, 1, 3, 5, 2}));
+    // The artist key read backwards: Björk's two songs by title, Z to A.
+    EXPECT_EQ(All(), (std::vector<rt::Long>{4, 1, 5, 3, 2}));
     explorer_->HeaderClick(1);
     EXPECT_EQ(Headers().front(), ">Artist");
 
@@ -214,7 +215,7 @@ TEST_F(XploreTest, EveryColumnKindOrdersAndLocatesThroughItsPicture) {
 }
 
 // A column that leads a key of the song file orders by the whole key: songs of one title by
-// artist, not in the order they were added; flipped, by the title alone again.
+// artist, not in the order they were added; flipped, by the same key read backwards.
 TEST_F(XploreTest, AColumnLeadingAKeyOrdersByThatKey) {
     Tunedeck.Clear();
     TUN.ID = 6;
@@ -228,6 +229,38 @@ TEST_F(XploreTest, AColumnLeadingAKeyOrdersByThatKey) {
     EXPECT_EQ(Highlighted(), 1);
     explorer_->HeaderClick(Place("Title"));
     EXPECT_EQ(All(), (std::vector<rt::Long>{2, 5, 1, 4, 6, 3}));
+}
+
+// Flipped, such a column lists exactly the rows of its ascending order in reverse (songs of
+// one title by artist, Z to A, and a song entered twice last first), and a typed title finds
+// the first row at or below it.
+TEST_F(XploreTest, AFlippedKeyColumnIsTheAscendingOrderReversed) {
+    for (auto [id, artist, title] : {std::tuple{6, "Abba", "beaux"},
+                                     {7, "Mika", "BEAUX"},
+                                     {8, "Abba", "Zero"},
+                                     {9, "zoë", "beaux"}}) {
+        Tunedeck.Clear();
+        TUN.ID = id;
+        TUN.Artist = artist;
+        TUN.Title = title;
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    Start();
+    const int title = Place("Title");
+    if (explorer_->OrderedPlace() != title)
+        explorer_->HeaderClick(title);
+    if (explorer_->Descending())
+        explorer_->HeaderClick(title);
+    const std::vector<rt::Long> ascending{3, 6, 7, 4, 9, 1, 5, 2, 8};
+    EXPECT_EQ(All(), ascending);
+    explorer_->HeaderClick(title);
+    EXPECT_EQ(Headers()[title - 1], "<Title");
+    EXPECT_EQ(All(), std::vector<rt::Long>(ascending.rbegin(), ascending.rend()));
+    Type("bel");
+    EXPECT_EQ(Highlighted(), 9);
+    engine_->Scroll(tdp::BrowseScroll::Top);
+    Type("x");
+    EXPECT_EQ(Highlighted(), 2);
 }
 
 TEST_F(XploreTest, ForcedRefreshAndThumbFollowTheOrderedColumn) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -220,6 +221,95 @@ public:
 private:
     sqlite3* db_;
 };
+
+TEST_F(ReadScopeTest, OutsideAScopeAWalkReadsAheadYetSeesEveryCommitAndHoldsNoLock) {
+    // Another connection writes between steps while rows lie read ahead: the next step must
+    // read the file as it is now, and each write must get its lock at once.
+    fixture::SongRec other;
+    rt::DataFile second(fixture::SongDecl(), &other);
+    auto write = [&](int id, const char* artist) {
+        other.ID = id;
+        ASSERT_EQ(second.Get(second.KeyNamed("KeyID")), 0);
+        if (artist) {
+            other.Artist = artist;
+            ASSERT_EQ(second.Put(), 0);
+        } else {
+            ASSERT_EQ(second.Delete(), 0);
+        }
+    };
+    struct Case {
+        const char* name;
+        int stepsFirst;
+        std::function<void()> between;
+        std::string seen;
+    };
+    const std::vector<Case> cases = {
+        {"the next record moves past the end", 1, [&] { write(2, "Z"); }, "ACDEFGZ#33"},
+        {"a record ahead is deleted", 3, [&] { write(5, nullptr); }, "ABCDFG#33"},
+        {"a record ahead changes in place", 3, [&] { write(4, "Dd"); }, "ABCDdEFG#33"},
+        {"a record is added ahead", 2,
+         [&] {
+             second.Clear();
+             other.ID = 9;
+             other.Artist = "Ca";
+             other.Title = "t";
+             ASSERT_EQ(second.Add(), 0);
+         },
+         "ABCCaDEFG#33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Songs.Close(), 0);
+        second.Close();
+        TearDown();
+        SetUp();
+        second.Send("Recover=1"); // a lock the walk held would fail the write after 1 s
+        ASSERT_EQ(second.Open(), 0);
+        ASSERT_FALSE(rt::ReadScope::Active());
+        Songs.Set(ByArtist());
+        std::string seen;
+        for (int i = 0; i < c.stepsFirst; ++i)
+            seen += Step(true);
+        c.between();
+        for (int i = 0; i < 10 && seen.find('#') == std::string::npos; ++i)
+            seen += Step(true);
+        EXPECT_EQ(seen, c.seen);
+    }
+    // Another program's commit, outside the data layer: seen by the steps that begin a while
+    // after it, however many rows lie read ahead.
+    sqlite3* program = nullptr;
+    ASSERT_EQ(sqlite3_open((fixture::SongsName() + ".tps").c_str(), &program), SQLITE_OK);
+    Songs.Set(ByArtist());
+    ASSERT_EQ(Step(true), "A");
+    ASSERT_EQ(sqlite3_exec(program,
+                           "UPDATE records SET Rating = 9 WHERE ID = 2; "
+                           "DELETE FROM records WHERE ID = 4",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(program);
+    std::this_thread::sleep_for(2 * rt::detail::kLooseLook);
+    ASSERT_EQ(Step(true), "B");
+    EXPECT_EQ(SNG.Rating, 9);
+    EXPECT_EQ(Step(true), "C");
+    EXPECT_EQ(Step(true), "Ca");
+
+    // With nothing written a long walk reads many rows a statement.
+    ASSERT_EQ(Songs.Stream(), 0);
+    for (int id = 10; id < 400; ++id) {
+        Songs.Clear();
+        SNG.Artist = "H" + std::to_string(id);
+        SNG.ID = id;
+        ASSERT_EQ(Songs.Add(), 0);
+    }
+    ASSERT_EQ(Songs.Flush(), 0);
+    SelectCount selects(Songs);
+    Songs.Set(ByArtist());
+    int n = 0;
+    while (Songs.Next() == 0)
+        ++n;
+    EXPECT_EQ(n, 397); // the last case's eight, one deleted, and 390 more
+    EXPECT_LT(selects.n, 20);
+}
 
 TEST_F(ReadScopeTest, AWalkInsideABatchKeepsItsRowsAcrossWritesOfTheRecordItStandsOn) {
     // Each case walks the file, writes each record it reads back through the rule, and must

@@ -2,9 +2,11 @@
 #include "fixture.h"
 #include "runtime/data/asciifile.h"
 #include "runtime/data/db.h"
+#include "runtime/data/internal.h"
 #include "runtime/data/read_scope.h"
 #include "runtime/data/view.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -271,6 +273,135 @@ TEST_F(ViewTest, SetAtPlacesTheWalkByTheOrderValuesInTheBuffer) {
         EXPECT_EQ(Rows(v, c.forward), c.rows);
         EXPECT_EQ(rt::ErrorCode(), rt::ErrNoRecord);
     }
+}
+
+// Counts the rows the SELECT statements of a file's connection give while it lives.
+class SelectedRows {
+public:
+    explicit SelectedRows(rt::DataFile& f) : db_(rt::detail::FileInternals::Conn(f)->handle()) {
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_ROW,
+            [](unsigned, void* self, void*, void*) {
+                ++static_cast<SelectedRows*>(self)->n;
+                return 0;
+            },
+            this);
+    }
+    ~SelectedRows() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    SelectedRows(const SelectedRows&) = delete;
+    SelectedRows& operator=(const SelectedRows&) = delete;
+    int n = 0;
+
+private:
+    sqlite3* db_;
+};
+
+TEST_F(ViewTest, AKeyOrderReadBackwardsIsTheKeyOrderReversedAndReadsOnlyTheRowsItShows) {
+    // Entries by song and list, both descending: the song key read backwards. Records that
+    // share both values (ties of the whole key) come by pointer backwards too.
+    const std::pair<int, int> more[] = {{2, 1}, {3, 1}, {2, 1}, {1, 5}, {3, 0}, {2, 2}};
+    for (auto [song, list] : more) {
+        ENT.SongID = song;
+        ENT.ListID = list;
+        ASSERT_EQ(Entries.Add(), 0);
+    }
+    struct Row {
+        long long song, list;
+        std::int64_t pointer;
+    };
+    std::vector<Row> rows;
+    Entries.Set();
+    while (Entries.Next() == 0) {
+        ENT.Note = "p" + std::to_string(Entries.Pointer());
+        ASSERT_EQ(Entries.Put(), 0);
+        rows.push_back({ENT.SongID.Scaled(), ENT.ListID, Entries.Pointer()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.song != b.song)
+            return a.song > b.song;
+        if (a.list != b.list)
+            return a.list > b.list;
+        return a.pointer > b.pointer;
+    });
+    std::vector<std::string> order;
+    for (const Row& r : rows)
+        order.push_back("p" + std::to_string(r.pointer));
+
+    rt::View ascending(Entries);
+    ASSERT_EQ(ascending.Order("+ENT:SongID,+ENT:ListID"), 0);
+    ASSERT_EQ(ascending.Open(), 0);
+    std::vector<std::string> up;
+    while (ascending.Next() == 0)
+        up.push_back(ENT.Note.str());
+    EXPECT_EQ(up, std::vector<std::string>(order.rbegin(), order.rend()));
+
+    rt::View v(Entries);
+    ASSERT_EQ(v.Order("-ENT:SongID,-ENT:ListID"), 0);
+    ASSERT_EQ(v.Open(), 0);
+    auto walk = [&](bool forward) {
+        std::vector<std::string> out;
+        while ((forward ? v.Next() : v.Previous()) == 0)
+            out.push_back(ENT.Note.str());
+        return out;
+    };
+    EXPECT_EQ(walk(true), order);
+    v.Reset();
+    auto back = walk(false);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, order);
+    // Placed exactly on each record, ties included: the rest of the order from it either way.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("at " + order[i]);
+        ASSERT_EQ(Entries.GetPointer(rows[i].pointer), 0);
+        ASSERT_EQ(v.SetAtRecord(), 0);
+        EXPECT_EQ(walk(true),
+                  std::vector<std::string>(order.begin() + static_cast<long>(i), order.end()));
+        ASSERT_EQ(Entries.GetPointer(rows[i].pointer), 0);
+        ASSERT_EQ(v.SetAtRecord(), 0);
+        std::vector<std::string> before(order.begin(), order.begin() + static_cast<long>(i) + 1);
+        std::reverse(before.begin(), before.end());
+        EXPECT_EQ(walk(false), before);
+    }
+    // Placed by the song alone: from its first record on, or back from its last one.
+    Entries.Clear();
+    ENT.SongID = 2;
+    ASSERT_EQ(v.SetAt(1), 0);
+    auto from = walk(true);
+    ASSERT_FALSE(from.empty());
+    EXPECT_EQ(from,
+              std::vector<std::string>(order.end() - static_cast<long>(from.size()), order.end()));
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.song <= 2; }),
+              static_cast<long>(from.size()));
+    Entries.Clear();
+    ENT.SongID = 2;
+    ASSERT_EQ(v.SetAt(1), 0);
+    auto upTo = walk(false);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.song >= 2; }),
+              static_cast<long>(upTo.size()));
+    ASSERT_FALSE(upTo.empty());
+    EXPECT_EQ(upTo.back(), order.front());
+
+    // Over many records a locate and a page read a page's worth, not every record.
+    ASSERT_EQ(Entries.Stream(), 0);
+    for (int song = 10; song < 2010; ++song) {
+        ENT.SongID = song;
+        ENT.ListID = song % 7;
+        ENT.Note = "";
+        ASSERT_EQ(Entries.Add(), 0);
+    }
+    ASSERT_EQ(Entries.Flush(), 0);
+    rt::View big(Entries);
+    ASSERT_EQ(big.Order("-ENT:SongID,-ENT:ListID"), 0);
+    ASSERT_EQ(big.Open(), 0);
+    SelectedRows selected(Entries);
+    Entries.Clear();
+    ENT.SongID = 1000;
+    ASSERT_EQ(big.SetAt(1), 0);
+    for (long long song = 1000; song > 990; --song) {
+        ASSERT_EQ(big.Next(), 0);
+        EXPECT_EQ(ENT.SongID.Scaled(), song);
+    }
+    EXPECT_LT(selected.n, 100);
 }
 
 TEST_F(ViewTest, EveryCallOnAClosedFileFailsWith37) {
