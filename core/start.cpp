@@ -3,7 +3,9 @@
 
 #include "core/files.h"
 #include "core/warnings.h"
+#include "runtime/data/long_work.h"
 #include "runtime/repwiz/wizard.h"
+#include "runtime/ui/thread.h"
 #include "runtime/upgrader/upgrader.h"
 
 #include <map>
@@ -149,10 +151,12 @@ rt::Long& FileUseCount(const rt::DataFile& file) {
     return UseCounts()[&file];
 }
 
-void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
-                  bool suppressCreation, bool shared) {
-    const int mode = shared ? static_cast<int>(rt::OpenShared) : openMode;
-    int error = file.Open(mode);
+namespace {
+
+// The rest of an open whose first attempt gave `error`: a lock, a missing file, an older
+// layout or damaged keys are dealt with; what cannot be repaired stops the program.
+void FinishOpen(rt::DataFile& file, int mode, bool creationAllowed, bool suppressCreation,
+                int error) {
     if (error == rt::ErrLocked) {
         // Frees a file left locked by an interrupted transaction of another station.
         file.Send("Recover=10");
@@ -203,6 +207,20 @@ void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
     StopProgram("Disk Error");
 }
 
+} // namespace
+
+void OpenDataFile(rt::DataFile& file, rt::Byte openMode, bool creationAllowed,
+                  bool suppressCreation, bool shared) {
+    const int mode = shared ? static_cast<int>(rt::OpenShared) : openMode;
+    FinishOpen(file, mode, creationAllowed, suppressCreation, file.Open(mode));
+}
+
+void OpenDataFileBeside(rt::DataFile& file) {
+    rt::LongWork work;
+    work.carry = [](const std::function<void()>& heavy) { rt::RunBeside(heavy); };
+    FinishOpen(file, rt::OpenShared, true, false, file.Open(rt::OpenShared, work));
+}
+
 int OpenOtherDataFile(rt::DataFile& file) {
     const int mode = rt::OpenShared;
     int error = file.Open(mode);
@@ -228,13 +246,13 @@ int OpenOtherDataFile(rt::DataFile& file) {
     return Opened(error) ? 0 : error;
 }
 
-void FileUse::Open() {
+void FileUse::Open(bool beside) {
     if (opened_)
         return;
     opened_ = true;
     for (rt::DataFile* f : files_) {
         if (FileUseCount(*f) == 0)
-            OpenDataFile(*f);
+            beside ? OpenDataFileBeside(*f) : OpenDataFile(*f);
         ++FileUseCount(*f);
         ++counted_;
     }

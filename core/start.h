@@ -76,6 +76,11 @@ rt::Long& FileUseCount(const rt::DataFile& file);
 void OpenDataFile(rt::DataFile& file, rt::Byte openMode = rt::OpenShared,
                   bool creationAllowed = true, bool suppressCreation = false, bool shared = true);
 
+// OpenDataFile with the part of its open that reads the file (on a large file the record
+// count takes tens of milliseconds) carried out on a thread of the system: the windows and
+// the other threads run meanwhile.
+void OpenDataFileBeside(rt::DataFile& file);
+
 // Opens a data file that another catalogue keeps (what a range import reads): a lock and an
 // older structure are dealt with as OpenDataFile deals with them; anything else comes back
 // as the file error, with nothing shown, created or rebuilt, and the program goes on. A file
@@ -95,7 +100,8 @@ public:
     FileUse& operator=(const FileUse&) = delete;
 
     void Add(rt::DataFile& file) { files_.push_back(&file); }
-    void Open();
+    // `beside`: each file opens with OpenDataFileBeside.
+    void Open(bool beside = false);
     void Release();
     bool opened() const { return opened_; }
 

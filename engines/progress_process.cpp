@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -40,27 +39,7 @@ constexpr auto kRangeWorkHigh = std::chrono::milliseconds(6);
 // screen run: the run's window and every other window stay live through the disk's syncs.
 // The commit is waited for to its end whatever happens meanwhile (it cannot be broken off).
 void CommitBeside(const std::function<void()>& commit) {
-    if (rt::Thread() == 0) {
-        commit();
-        return;
-    }
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        commit();
-        done = true;
-    });
-    struct Join {
-        std::thread& worker;
-        ~Join() {
-            if (worker.joinable())
-                worker.join();
-        }
-    } join{worker};
-    while (!done) {
-        rt::Yield();
-        if (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    rt::RunBeside(commit);
 }
 
 // What another fiber that wants the committing connection does meanwhile.

@@ -379,7 +379,7 @@ void RunCommand(rt::Window& w, int number) {
 
 // The song, album and media files; a new catalogue starts with the standard media formats.
 void OpenFiles(FileUse& files) {
-    files.Open();
+    files.Open(true);
     if (Media.Records() == 0) {
         for (std::string_view name : kDefaultMedia) {
             Media.Clear();
@@ -404,9 +404,10 @@ void OfferAlbumsFromSongs(std::string_view storedVersion) {
     }
 }
 
-// The window where the user left it, the version, the logos, the settings and the album
-// offer; then other threads find the frame. True when this frame published its menu numbers.
-bool OpenFrame(rt::Window& w) {
+// The window where the user left it, the version, the logos and the settings; then, while
+// the frame is drawn, the data files, and the album offer; then other threads find the
+// frame. True when this frame published its menu numbers.
+bool OpenFrame(rt::Window& w, FileUse& files) {
     BuildFrame(w);
     w.Open();
     rt::RestoreWindowPosition(w, PositionFileName.str(), "Main");
@@ -432,6 +433,11 @@ bool OpenFrame(rt::Window& w) {
         w.SetImage(FramePicture, std::string(rt::RTrim(logo)));
 
     LoadSettings();
+
+    // The song, album and media files open only now, beside the frame: on a large catalogue
+    // their opening (each counts its records) would hold its first pixels for tens of
+    // milliseconds. Nothing on the frame depends on them; its commands wait meanwhile.
+    OpenFiles(files);
     OfferAlbumsFromSongs(storedVersion.str());
 
     bool published = false;
@@ -499,9 +505,8 @@ void Main() {
 
     // The song, album and media files stay open for the whole run.
     FileUse files{&Album, &Media, &Tunedeck};
-    OpenFiles(files);
     rt::Window w("Tunedeck Pro", 520, 330);
-    const bool published = OpenFrame(w);
+    const bool published = OpenFrame(w, files);
     FrameLoop(w);
     CloseFrame(w, files, published);
 }

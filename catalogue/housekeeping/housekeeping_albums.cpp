@@ -7,6 +7,7 @@
 #include "runtime/base/message.h"
 #include "runtime/base/picture.h"
 #include "runtime/base/text.h"
+#include "runtime/data/read_scope.h"
 
 namespace tdp {
 
@@ -39,8 +40,15 @@ struct CopyState {
 // Adds an album made from the song in TUN and links the song to it. False when the add
 // failed: the song is then left as it was, never linked to an album that does not exist.
 bool MakeAlbum() {
-    Album.Set(ALB_KEYALBUMID);
-    const rt::Long highest = Album.Previous() == 0 ? ALB.AlbumID : 0;
+    rt::Long highest = 0;
+    {
+        // Only the last album is wanted: a walk's batch read ahead behind it would be thrown
+        // away, once per album made.
+        const rt::ReadScope single(1);
+        Album.Set(ALB_KEYALBUMID);
+        if (Album.Previous() == 0)
+            highest = ALB.AlbumID;
+    }
     const rt::Long id = highest == 0 ? 2 : highest + 1;
 
     Album.Clear();

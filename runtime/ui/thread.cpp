@@ -11,11 +11,14 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 // AddressSanitizer keeps its own idea of which stack the program runs on.
 // Every fiber switch tells it where control goes; otherwise it takes the
@@ -503,6 +506,30 @@ void Yield() {
     Suspend(t);
     if (S().halted)
         throw HaltUnwind{};
+}
+
+void RunBeside(const std::function<void()>& work) {
+    if (!S().current) {
+        work();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    struct Join {
+        std::thread& worker;
+        ~Join() {
+            if (worker.joinable())
+                worker.join();
+        }
+    } join{worker};
+    while (!done) {
+        Yield();
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Halt(std::string stopText, int code) {

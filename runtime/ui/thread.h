@@ -68,6 +68,12 @@ void Post(const EventRecord& record, Long thread = 0);
 // Lets every other thread and the screen run once before going on.
 void Yield();
 
+// Runs `work` on a thread of the system and returns once it has ended, whatever happens
+// meanwhile (it cannot be broken off); the current thread yields until then, so the other
+// threads and the screen run. `work` must touch nothing the threads share. On the main fiber
+// it simply runs.
+void RunBeside(const std::function<void()>& work);
+
 // Ends the program at once: shows the stop text (when there is one) through
 // the message service, then unwinds every thread without running close
 // routines; Run returns `code`.

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -136,6 +137,33 @@ TEST_F(FrameTest, FirstRunInAnEmptyFolderPreparesTheCatalogue) {
     // A second start keeps the formats the user has: nothing is added twice.
     RunAndClose();
     EXPECT_EQ(MediaFormats().size(), 12u);
+}
+
+// The frame reaches the screen before the song file opens: on a large catalogue that opening
+// (its record count) would hold the first pixels. The files are open once the frame runs.
+TEST_F(FrameTest, TheFrameIsDrawnBeforeTheSongFileOpens) {
+    RunAndClose(); // the files exist from here on
+    struct FirstPaint : QObject {
+        bool seen = false;
+        bool songsOpen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (!seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+                seen = true;
+                songsOpen = Tunedeck.IsOpen();
+            }
+            return false;
+        }
+    } probe;
+    bool openInLoop = false;
+    qApp->installEventFilter(&probe);
+    RunTdpi([&] {
+        openInLoop = Tunedeck.IsOpen() && Album.IsOpen() && Media.IsOpen();
+        rt::Post(rt::Event::CloseWindow, 0, FrameThread);
+    });
+    qApp->removeEventFilter(&probe);
+    EXPECT_TRUE(probe.seen);
+    EXPECT_FALSE(probe.songsOpen);
+    EXPECT_TRUE(openInLoop);
 }
 
 TEST_F(FrameTest, SongsWithoutAlbumsAreOfferedUntilTheUserSaysYes) {

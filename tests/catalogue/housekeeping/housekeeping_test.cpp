@@ -173,6 +173,22 @@ TEST_F(Housekeeping, CreateAlbumsRelinksSongsOfDeletedAlbumsAndLeavesLinkedOnesA
     EXPECT_EQ(Albums().size(), 2u);
 }
 
+// Each new album takes the number after the highest one, whatever the order the albums were
+// added in, also after the albums this run made.
+TEST_F(Housekeeping, CreateAlbumsNumbersNewAlbumsAfterTheHighest) {
+    AddAlbum(5, "Ann", "Early");
+    AddAlbum(40, "Bob", "Latest");
+    AddAlbum(12, "Cy", "Middle");
+    AddSongs({{1, "Dee", "One"}, {2, "Eve", "Two"}, {3, "Fay", "Three"}});
+    Messages().Push(1);
+    EXPECT_EQ(Call("CreateAlbumsFromSongs"), ResponseCompleted);
+    const auto songs = Songs();
+    EXPECT_EQ(songs[0].AlbumID, 41);
+    EXPECT_EQ(songs[1].AlbumID, 42);
+    EXPECT_EQ(songs[2].AlbumID, 43);
+    EXPECT_EQ(Albums().size(), 6u);
+}
+
 TEST_F(Housekeeping, CreateAlbumsNeverLinksASongToAnAlbumThatCouldNotBeAdded) {
     AddSongs({{1, "Broken", "Refused"}, {2, "Fine", "Taken"}});
     EXPECT_EQ(ExecSql("tdpalbum.tps", "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN "

@@ -6,10 +6,13 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace rt;
@@ -93,6 +96,33 @@ TEST(Threads, YieldInterleavesLongLoops) {
         WaitFor([&] { return !ThreadAlive(other); });
     });
     EXPECT_EQ(trace, "ababab");
+}
+
+// Work run beside the threads: they and the screen go on while it runs (the work below
+// ends only once another thread and a timer of the screen have run), and the caller
+// resumes only after it has ended. On the main fiber it simply runs.
+TEST(Threads, RunBesideKeepsTheOtherThreadsAndTheScreenRunning) {
+    std::atomic<bool> otherRan{false}, timerFired{false}, sawBoth{false}, ended{false};
+    bool endedWhenBack = false;
+    RunProgram([&] {
+        Start([&] { otherRan = true; });
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        RunBeside([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!(otherRan && timerFired) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawBoth = otherRan && timerFired;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = true;
+        });
+        endedWhenBack = ended;
+    });
+    EXPECT_TRUE(sawBoth);
+    EXPECT_TRUE(endedWhenBack);
+
+    bool ran = false;
+    RunBeside([&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
 
 // Halt ends the program at once: the stop text is shown, other threads are
