@@ -2,7 +2,8 @@
 // button shows an icon, each caption and prompt fits its control, each list column is wide
 // enough for the values it shows, a list that cannot scroll shows no half row, radio buttons
 // sit inside their group's frame, one status bar shows, whole, a window of its own shows as
-// the transient of the window below it and each Alt letter reaches one control.
+// the transient of the window below it, one that cannot be resized shows fixed in size, and
+// each Alt letter reaches one control.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "bench/user_catalogue.h"
 #include "core/files.h"
@@ -50,6 +51,7 @@ void Check(rt::Window* window, const std::string& name, const windowfit::ShownOw
                                               "\"Delete\"") == std::string::npos)
             faults.push_back(f);
     windowfit::CheckOwner(window, name, shown, faults);
+    windowfit::CheckShownFixed(window, name, shown, faults);
 }
 
 class EveryWindow : public fixture::CatalogueDir {

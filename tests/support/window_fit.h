@@ -2,8 +2,8 @@
 // prompt and title fits its room, every list column is wide enough for the values it shows,
 // a list that cannot scroll shows no half row, a radio button sits inside its group's frame, a
 // window shows one status bar, whole, a window of its own is the transient of the window it
-// was opened over from the moment it shows, and an Alt letter reaches one control. Each fault
-// is one line naming the window.
+// was opened over from the moment it shows, one that cannot be resized shows fixed in size, and
+// an Alt letter reaches one control. Each fault is one line naming the window.
 #pragma once
 
 #include "runtime/ui/listformat.h"
@@ -238,14 +238,26 @@ public:
     ShownOwners& operator=(const ShownOwners&) = delete;
     std::map<const QWidget*, QWindow*> owners;
     std::map<std::string, QWindow*> byTitle;
+    // Whether the window's smallest size was its largest as it first showed: the window manager
+    // decides then whether to frame it with a resize handle and a maximize button.
+    std::map<const QWidget*, bool> fixed;
+    std::map<std::string, bool> fixedByTitle;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && w && w->isWindow() && w->windowHandle()) {
-            owners.try_emplace(w, w->windowHandle()->transientParent());
+            // A window gone leaves its address to the next one made.
+            if (owners.try_emplace(w, w->windowHandle()->transientParent()).second)
+                connect(w, &QObject::destroyed, this, [this, w] {
+                    owners.erase(w);
+                    fixed.erase(w);
+                });
             byTitle.try_emplace(w->windowTitle().toStdString(),
                                 w->windowHandle()->transientParent());
+            const bool same = w->minimumSize() == w->maximumSize();
+            fixed.try_emplace(w, same);
+            fixedByTitle.try_emplace(w->windowTitle().toStdString(), same);
         }
         return false;
     }
@@ -271,6 +283,19 @@ inline void CheckOwner(rt::Window* window, const std::string& name, const ShownO
     if (it != shown.owners.end() && it->second == nullptr)
         faults.push_back(name + " \"" + window->Title() +
                          "\": shows as a window of its own, not above the window it belongs to");
+}
+
+// A window of its own that cannot be resized was fixed in size as it first showed: fixed later,
+// the window manager still frames it with a resize handle and a maximize button.
+inline void CheckShownFixed(rt::Window* window, const std::string& name, const ShownOwners& shown,
+                            Faults& faults) {
+    QWidget* root = window->Root();
+    if (window->IsFrame() || window->IsResizable() || !root->isWindow())
+        return;
+    const auto it = shown.fixed.find(root);
+    if (it != shown.fixed.end() && !it->second)
+        faults.push_back(name + " \"" + window->Title() +
+                         "\": showed resizable, fixed in size only after it was framed");
 }
 
 inline void CheckWindow(rt::Window* window, const std::string& name, Faults& faults) {
