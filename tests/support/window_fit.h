@@ -120,6 +120,21 @@ inline void CheckDropList(QComboBox* combo, const std::string& where, Faults& fa
                          "\" is cut" + Pixels(needed, field.width()));
 }
 
+// Whether the list shows a cell's text cut; `needed` is the width its column would need.
+inline bool CellCut(const QTreeView* view, const rt::ListModel* model, int row, int column,
+                    int& needed) {
+    const QHeaderView* header = view->header();
+    const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
+    const QString text = model->CellText(row, column);
+    // The list elides by the text's exact width, which a rounded advance may hide.
+    needed = offset +
+             static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) +
+             2 * rt::ListModel::kTextMargin;
+    const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
+    return needed > header->sectionSize(column) ||
+           view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text;
+}
+
 inline void CheckList(QTreeView* view, const std::string& where, Faults& faults) {
     const auto* model = qobject_cast<const rt::ListModel*>(view->model());
     if (!model)
@@ -129,19 +144,11 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
         const rt::ListColumn& f = model->Format().columns[static_cast<std::size_t>(column)];
         if (header->isSectionHidden(column) || rt::WidestShownValue(f.picture.value_or("")).empty())
             continue;
-        const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QString text = model->CellText(row, column);
-            // The list elides by the text's exact width, which a rounded advance may hide.
-            const int needed =
-                offset +
-                static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) +
-                2 * rt::ListModel::kTextMargin;
-            const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
-            if (needed > header->sectionSize(column) ||
-                view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text) {
+            int needed = 0;
+            if (CellCut(view, model, row, column, needed)) {
                 faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
-                                 text.toStdString() + "\"" +
+                                 model->CellText(row, column).toStdString() + "\"" +
                                  Pixels(needed, header->sectionSize(column)));
                 break;
             }
@@ -154,6 +161,28 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
         if (last.isValid() && last.bottom() >= view->viewport()->height())
             faults.push_back(where + ": the bottom row is cut");
     }
+}
+
+// A list of the program's own texts (field names, choices) shows every one whole, its columns
+// side by side within the list, nothing to scroll sideways for.
+inline void CheckWholeTexts(QTreeView* view, const std::string& where, Faults& faults) {
+    const auto* model = qobject_cast<const rt::ListModel*>(view->model());
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column)
+        for (int row = 0; row < model->rowCount(); ++row) {
+            int needed = 0;
+            if (!view->header()->isSectionHidden(column) && CellCut(view, model, row, column, needed)) {
+                faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
+                                 model->CellText(row, column).toStdString() + "\"" +
+                                 Pixels(needed, view->header()->sectionSize(column)));
+                break;
+            }
+        }
+    if (view->horizontalScrollBar()->maximum() > 0)
+        faults.push_back(where + ": the columns run " +
+                         std::to_string(view->horizontalScrollBar()->maximum()) +
+                         " pixels past the list");
 }
 
 inline void CheckWidgets(QWidget* root, const std::string& where, Faults& faults) {
