@@ -81,7 +81,7 @@ void Controls(rt::Window& w, bool compilation) {
         w.Entry(kQaArtist, TUN.Artist, "@s50", {76, y, 200, 10}).In(general);
         y += 16;
     }
-    w.Prompt(kQaAlbumPrompt, compilation ? "&Compilation Name:" : "A&lbum:", {12, y, 62, 10})
+    w.Prompt(kQaAlbumPrompt, compilation ? "Compilation &Name:" : "A&lbum:", {12, y, 62, 10})
         .In(general);
     w.Entry(kQaAlbum, TUN.Album, "@s50", {76, y, 200, 10}).In(general);
     y += 16;

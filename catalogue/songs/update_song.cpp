@@ -52,7 +52,7 @@ void Controls(rt::Window& w) {
         .Icon("VCRUP.ICO")
         .Tip("Swap artist and title")
         .In(general);
-    w.Prompt(kSongAlbumPrompt, "&Album:", {12, 54, 54, 10}).In(general);
+    w.Prompt(kSongAlbumPrompt, "A&lbum:", {12, 54, 54, 10}).In(general);
     w.Entry(kSongAlbum, TUN.Album, "@s50", {68, 54, 190, 10}).Tip("Album").In(general);
     w.Prompt(kSongMediaPrompt, "&Media:", {12, 68, 54, 10}).In(general);
     w.DropCombo(kSongMedia, rt::Bind(TUN.Media), {68, 67, 100, 12}).Tip("Media").In(general);
