@@ -275,13 +275,19 @@ TEST(Placement, FixedWindowsOfTheirOwnShowFixedInSize) {
 // A box is wide enough for its whole title beside the title bar's buttons,
 // however short its text.
 TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
-    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty"}) {
+    uitest::App();
+    const QString program = QApplication::applicationName();
+    // A box without a caption is titled with the program's name.
+    QApplication::setApplicationName(QStringLiteral("Tunedeck Pro Report Designer"));
+    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty", ""}) {
         SCOPED_TRACE(caption);
         int width = 0;
+        QString shown;
         RunProgram([&] {
             Start([&] {
                 Window* box = WaitWindow(caption);
                 width = box->Root()->width();
+                shown = box->Root()->windowHandle()->title();
                 uitest::Click(box, 1);
             });
             Message("x", caption, Icon::Stop);
@@ -289,9 +295,11 @@ TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
         QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
         title.setBold(true);
         const QFontMetrics fm(title);
+        const QString bar = *caption ? QString::fromUtf8(caption) : QApplication::applicationDisplayName();
         // The title and at least the close, maximize and minimize buttons.
-        EXPECT_GE(width, fm.horizontalAdvance(QString::fromUtf8(caption)) + 3 * fm.height());
+        EXPECT_GE(width, fm.horizontalAdvance(bar) + 3 * fm.height()) << shown.toStdString();
     }
+    QApplication::setApplicationName(program);
 }
 
 // A window closed while maximized keeps its normal place beside the flag,
