@@ -119,7 +119,7 @@ void Controls(rt::Window& w, bool compilation) {
     w.Button(kQaChange, "&Change", {52, 138, 40, 14}).In(songs);
     w.Button(kQaDelete, "&Delete", {94, 138, 40, 14}).In(songs);
     w.Button(kQaReadCd, "&Read Compact Disc Information", {136, 138, 100, 14}).In(songs);
-    w.Button(kQaEditAll, "Edit All Son&gs", {238, 138, 54, 14}).In(songs);
+    w.Button(kQaEditAll, "&Edit All Songs", {238, 138, 54, 14}).In(songs);
 
     w.Check(kQaAutoAdd, "Add Information to Album Database", (*Building())->autoAdd,
             {8, 170, 150, 10})

@@ -69,7 +69,7 @@ void Controls(rt::Window& w) {
     w.DropCombo(kSongCategory, rt::Bind(CAT.Category), {68, 124, 130, 12})
         .Tip("Category")
         .In(general);
-    w.Prompt(kSongTrackPrompt, "Track &Number:", {12, 140, 54, 10}).In(general);
+    w.Prompt(kSongTrackPrompt, "Trac&k Number:", {12, 140, 54, 10}).In(general);
     w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12})
         .Picture("@n3")
         .Tip("Track")

@@ -26,6 +26,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -356,33 +358,57 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
 
 // Alt and a letter reaches one control: a letter two captions share only moves the focus
 // between them. Disabled controls count, as they are enabled later; a prompt counts only when
-// it leads to a control.
+// it leads to a control. A sheet's tabs are always there: each page is judged with them and
+// with the controls outside the sheet, turned to in turn as the program would and back.
 inline void CheckMnemonics(rt::Window* window, const std::string& name, Faults& faults) {
     QWidget* root = window->Root();
-    std::map<int, std::vector<QString>> byKey;
-    auto note = [&byKey](const QString& text) {
-        const QKeySequence key = QKeySequence::mnemonic(text);
-        if (!key.isEmpty())
-            byKey[key[0].key()].push_back(Caption(text));
+    std::set<std::string> told;
+    auto judge = [&](const std::string& where) {
+        std::map<int, std::vector<QString>> byKey;
+        auto note = [&byKey](const QString& text) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                byKey[key[0].key()].push_back(Caption(text));
+        };
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(root))
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                note(b->text());
+            else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+                note(l->text());
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                note(g->title());
+            else if (auto* t = qobject_cast<QTabWidget*>(w); t && t->tabBar()->isVisibleTo(root))
+                for (int i = 0; i < t->count(); ++i)
+                    if (t->isTabVisible(i))
+                        note(t->tabText(i));
+        }
+        for (const auto& [key, captions] : byKey) {
+            if (captions.size() < 2)
+                continue;
+            std::string list;
+            for (const QString& c : captions)
+                list += (list.empty() ? "\"" : ", \"") + c.toStdString() + "\"";
+            const std::string letter = QKeySequence(key).toString().toStdString();
+            if (told.insert(letter + list).second)
+                faults.push_back(name + " \"" + window->Title() + "\"" + where + ": Alt+" + letter +
+                                 " is shared by " + list);
+        }
     };
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root))
+    judge("");
+    for (int n : window->ControlNumbers()) {
+        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
+        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
             continue;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            note(b->text());
-        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
-            note(l->text());
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            note(g->title());
-    }
-    for (const auto& [key, captions] : byKey) {
-        if (captions.size() < 2)
-            continue;
-        std::string list;
-        for (const QString& c : captions)
-            list += (list.empty() ? "\"" : ", \"") + c.toStdString() + "\"";
-        faults.push_back(name + " \"" + window->Title() + "\": Alt+" +
-                         QKeySequence(key).toString().toStdString() + " is shared by " + list);
+        const int front = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == front || !t->isTabVisible(i))
+                continue;
+            window->SetChoice(n, i + 1);
+            judge(" page \"" + Caption(t->tabText(i)).toStdString() + "\"");
+        }
+        window->SetChoice(n, front + 1);
     }
 }
 
