@@ -115,10 +115,10 @@ void Controls(rt::Window& w, bool compilation) {
         .Icon("vsmovEnd.ico")
         .Tip("Move record to the bottom")
         .In(songs);
-    w.Button(kQaAdd, "&Add", {10, 138, 40, 14}).In(songs);
-    w.Button(kQaChange, "&Change", {52, 138, 40, 14}).In(songs);
-    w.Button(kQaDelete, "&Delete", {94, 138, 40, 14}).In(songs);
-    w.Button(kQaReadCd, "&Read Compact Disc Information", {136, 138, 100, 14}).In(songs);
+    w.Button(kQaAdd, "&Add", {10, 138, 38, 14}).In(songs);
+    w.Button(kQaChange, "&Change", {50, 138, 38, 14}).In(songs);
+    w.Button(kQaDelete, "&Delete", {90, 138, 38, 14}).In(songs);
+    w.Button(kQaReadCd, "&Read Compact Disc Information", {130, 138, 106, 14}).In(songs);
     w.Button(kQaEditAll, "&Edit All Songs", {238, 138, 54, 14}).In(songs);
 
     w.Check(kQaAutoAdd, "Add Information to Album Database", (*Building())->autoAdd,

@@ -339,10 +339,35 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
     if (title + kTitleBarReserve > root->width())
         faults.push_back(where + ": the title is cut (" + std::to_string(title) + " pixels in " +
                          std::to_string(root->width()) + ")");
-    CheckWidgets(root, where, faults);
-    CheckRadios(root, where, faults);
-    CheckStatusBars(root, where, faults);
-    // The pages of a sheet other than the one in front.
+    Faults found;
+    CheckWidgets(root, where, found);
+    CheckRadios(root, where, found);
+    CheckStatusBars(root, where, found);
+    std::set<std::string> told(found.begin(), found.end());
+    faults.insert(faults.end(), found.begin(), found.end());
+    // The other pages of a sheet of the window's own, turned to in turn as the program would
+    // and back: what they show that the front did not.
+    for (int n : window->ControlNumbers()) {
+        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
+        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
+            continue;
+        const int front = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == front || !t->isTabVisible(i))
+                continue;
+            window->SetChoice(n, i + 1);
+            Faults more;
+            CheckWidgets(root, where, more);
+            CheckRadios(root, where, more);
+            for (std::string& f : more)
+                if (told.insert(f).second)
+                    faults.push_back(f.insert(where.size(), " page \"" +
+                                                                Caption(t->tabText(i)).toStdString() +
+                                                                "\""));
+        }
+        window->SetChoice(n, front + 1);
+    }
+    // The pages of a sheet of plain widgets other than the one in front.
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root))
             continue;
