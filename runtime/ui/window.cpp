@@ -189,8 +189,8 @@ void Window::Open() {
         SetOwner(d->main, owner ? owner->Root() : nullptr);
         if (!IsResizable()) {
             // The window manager frames a window as it maps it: fixed in size by then, it gets no
-            // resize handle and no maximize button, where fixing it later leaves both drawn.
-            // The size is made good once its bars are laid out.
+            // resize handle and cannot be maximized, where fixing it later leaves the handle
+            // drawn. The size is made good once its bars are laid out.
             SetWindowRect({0, 0, d->design.w, d->design.h});
             d->main->setFixedSize(d->main->size());
         }

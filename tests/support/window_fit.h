@@ -270,7 +270,7 @@ public:
     std::map<const QWidget*, QWindow*> owners;
     std::map<std::string, QWindow*> byTitle;
     // Whether the window's smallest size was its largest as it first showed: the window manager
-    // decides then whether to frame it with a resize handle and a maximize button.
+    // decides then whether to frame it with a resize handle and let it be maximized.
     std::map<const QWidget*, bool> fixed;
     std::map<std::string, bool> fixedByTitle;
 
@@ -317,7 +317,7 @@ inline void CheckOwner(rt::Window* window, const std::string& name, const ShownO
 }
 
 // A window of its own that cannot be resized was fixed in size as it first showed: fixed later,
-// the window manager still frames it with a resize handle and a maximize button.
+// the window manager still frames it with a resize handle.
 inline void CheckShownFixed(rt::Window* window, const std::string& name, const ShownOwners& shown,
                             Faults& faults) {
     QWidget* root = window->Root();

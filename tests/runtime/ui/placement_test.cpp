@@ -210,7 +210,7 @@ TEST(Placement, ABoxIsTheTransientOfTheShownWindowThatAsksFromTheStart) {
 }
 
 // The window manager frames a window as it maps it: only a window fixed in size by then goes
-// without a resize handle and a maximize button. A box and a fixed window of its own are fixed
+// without a resize handle and cannot be maximized. A box and a fixed window of its own are fixed
 // from the first show, at the size they keep (a menu bar's room included); a resizable one is not.
 TEST(Placement, FixedWindowsOfTheirOwnShowFixedInSize) {
     struct Case {
