@@ -81,7 +81,7 @@ void Controls(rt::Window& w, bool compilation) {
         w.Entry(kQaArtist, TUN.Artist, "@s50", {76, y, 200, 10}).In(general);
         y += 16;
     }
-    w.Prompt(kQaAlbumPrompt, compilation ? "&Compilation Name:" : "A&lbum:", {12, y, 62, 10})
+    w.Prompt(kQaAlbumPrompt, compilation ? "Compilation &Name:" : "A&lbum:", {12, y, 62, 10})
         .In(general);
     w.Entry(kQaAlbum, TUN.Album, "@s50", {76, y, 200, 10}).In(general);
     y += 16;
@@ -115,11 +115,11 @@ void Controls(rt::Window& w, bool compilation) {
         .Icon("vsmovEnd.ico")
         .Tip("Move record to the bottom")
         .In(songs);
-    w.Button(kQaAdd, "&Add", {10, 138, 40, 14}).In(songs);
-    w.Button(kQaChange, "&Change", {52, 138, 40, 14}).In(songs);
-    w.Button(kQaDelete, "&Delete", {94, 138, 40, 14}).In(songs);
-    w.Button(kQaReadCd, "&Read Compact Disc Information", {136, 138, 100, 14}).In(songs);
-    w.Button(kQaEditAll, "Edit All Son&gs", {238, 138, 54, 14}).In(songs);
+    w.Button(kQaAdd, "&Add", {10, 138, 38, 14}).In(songs);
+    w.Button(kQaChange, "&Change", {50, 138, 38, 14}).In(songs);
+    w.Button(kQaDelete, "&Delete", {90, 138, 38, 14}).In(songs);
+    w.Button(kQaReadCd, "&Read Compact Disc Information", {130, 138, 106, 14}).In(songs);
+    w.Button(kQaEditAll, "&Edit All Songs", {238, 138, 54, 14}).In(songs);
 
     w.Check(kQaAutoAdd, "Add Information to Album Database", (*Building())->autoAdd,
             {8, 170, 150, 10})

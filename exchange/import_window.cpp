@@ -29,29 +29,31 @@ enum : int {
 
 constexpr const char* kFieldFormat =
     "44L(2)|M~Import Field~@s50@40L(2)|M~Picture~@s30@100L(2)|M~Value~@s100@";
+// Wide enough for the longest song field's name beside the file's field assigned to it, with
+// room for the scroll bar.
 constexpr const char* kTargetFormat =
-    "84L(2)|M~Target Field~@s50@8C(2)|M~=~@s1@50L(2)|M~Import Field~@s50@";
+    "100L(2)|M~Target Field~@s50@8C(2)|M~=~@s1@58L(2)|M~Import Field~@s50@";
 
 } // namespace
 
 bool AssignImportFields(CsvExchangeFile& csv, ImportMapping& map) {
     rt::Long strip = map.stripHeader ? 1 : 0;
-    rt::Window w("Assign fields for Import...", 330, 200);
+    rt::Window w("Assign fields for Import...", 360, 200);
     w.SetFont("MS Sans Serif", 8);
     w.Centered();
     w.List(kImportFieldList, {6, 6, 150, 150}, kFieldFormat);
-    w.List(kImportTargetList, {174, 6, 150, 150}, kTargetFormat);
+    w.List(kImportTargetList, {174, 6, 180, 150}, kTargetFormat);
     w.Button(kImportNextButton, "&Next", {6, 160, 40, 14});
     w.Prompt(kImportRecPrompt, "Rec#", {50, 163, 20, 10});
     w.String(kImportRecNumber, "1", {70, 163, 30, 10});
     w.Button(kImportPictureButton, "&Picture", {110, 160, 46, 14});
-    w.Button(kImportAssignButton, "&Assign", {174, 160, 46, 14});
-    w.Button(kImportAutoButton, "A&uto", {224, 160, 46, 14});
-    w.Button(kImportUnassignButton, "Una&ssign", {274, 160, 50, 14});
+    w.Button(kImportAssignButton, "&Assign", {204, 160, 46, 14});
+    w.Button(kImportAutoButton, "A&uto", {254, 160, 46, 14});
+    w.Button(kImportUnassignButton, "Una&ssign", {304, 160, 50, 14});
     w.Check(kImportStripCheck, "Strip &header record (field names)", strip, {6, 182, 150, 10});
-    w.Button(kImportOkButton, "&OK", {174, 180, 46, 14}).Default();
-    w.Button(kImportCancelButton, "&Cancel", {224, 180, 46, 14});
-    w.Button(kImportHelpButton, "Help", {274, 180, 50, 14});
+    w.Button(kImportOkButton, "&OK", {204, 180, 46, 14}).Default();
+    w.Button(kImportCancelButton, "&Cancel", {254, 180, 46, 14});
+    w.Button(kImportHelpButton, "Help", {304, 180, 50, 14});
 
     auto fieldRows = std::make_shared<rt::QueueRows>();
     auto targetRows = std::make_shared<rt::QueueRows>();

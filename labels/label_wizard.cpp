@@ -61,7 +61,7 @@ void Controls(rt::Window& w) {
     w.Prompt(kLabFirstText + 4, "Step 2:  Select information using either an", {96, 84, 250, 10})
         .In(t);
     w.Prompt(kLabFirstText + 5, "Album Title or File Number", {96, 94, 250, 10}).In(t);
-    w.Button(kLabSelectAlbum, "&Select Album", {110, 110, 70, 14}).In(t);
+    w.Button(kLabSelectAlbum, "Select &Album", {110, 110, 70, 14}).In(t);
     w.Button(kLabSelectFileNumber, "&Select File Number", {186, 110, 80, 14}).In(t);
     w.Prompt(kLabFirstText + 6, "Enter the basic information for this label:", {10, 12, 250, 10})
         .In(kLabTabGeneral);

@@ -59,7 +59,7 @@ void Controls(rt::Window& w) {
     w.Entry(kMcAlbum, ALB.Album, "@s50", {62, 22, 200, 10});
     w.Prompt(kMcFileNumberPrompt, "&File Number:", {8, 36, 50, 10});
     w.Entry(kMcFileNumber, ALB.FileNumber, "@s20", {62, 36, 100, 10});
-    w.Button(kMcLoad, "&Load from clipboard", {290, 34, 90, 14}).Icon("NOTEPAGE.ICO");
+    w.Button(kMcLoad, "Load from &clipboard", {290, 34, 90, 14}).Icon("NOTEPAGE.ICO");
     w.List(kMcSongs, {8, 54, 380, 120})
         .Immediate()
         .Alert(rt::key::Insert)

@@ -129,7 +129,7 @@ const BrowseDesign& Design() {
                      {kBrowseDelete, {137, 174, 40, 14}, ""},
                      {kBrowseClose, {328, 174, 42, 14}, "close.ico"}};
         d.ownButtons = {{kProperties,
-                         "View &Properties",
+                         "View P&roperties",
                          {300, 150, 70, 14},
                          "",
                          "Re-format Columns of BrowseBox"},

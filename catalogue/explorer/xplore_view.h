@@ -97,7 +97,7 @@ struct XploreWindow {
     const BrowseMember* member = nullptr;
     BrowseDesign design;
     BrowseHooks hooks;        // the view's own buttons and popup; called before the explorer's
-    int propertiesButton = 0; // the "View &Properties" button
+    int propertiesButton = 0; // the "View Properties" button
 };
 
 // Runs an explorer view to its end (the procedure body of both views).

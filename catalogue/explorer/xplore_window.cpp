@@ -1,5 +1,5 @@
 // The explorer window around the page-loaded browse: the kept list settings applied to the
-// list, header clicks and the header popup, "View &Properties" and Alt+F12, and the keys
+// list, header clicks and the header popup, "View Properties" and Alt+F12, and the keys
 // written back at close.
 #include "catalogue/explorer/xplore_view.h"
 #include "core/procedures.h"

@@ -52,7 +52,7 @@ void Controls(rt::Window& w) {
         .Icon("VCRUP.ICO")
         .Tip("Swap artist and title")
         .In(general);
-    w.Prompt(kSongAlbumPrompt, "&Album:", {12, 54, 54, 10}).In(general);
+    w.Prompt(kSongAlbumPrompt, "A&lbum:", {12, 54, 54, 10}).In(general);
     w.Entry(kSongAlbum, TUN.Album, "@s50", {68, 54, 190, 10}).Tip("Album").In(general);
     w.Prompt(kSongMediaPrompt, "&Media:", {12, 68, 54, 10}).In(general);
     w.DropCombo(kSongMedia, rt::Bind(TUN.Media), {68, 67, 100, 12}).Tip("Media").In(general);
@@ -69,7 +69,7 @@ void Controls(rt::Window& w) {
     w.DropCombo(kSongCategory, rt::Bind(CAT.Category), {68, 124, 130, 12})
         .Tip("Category")
         .In(general);
-    w.Prompt(kSongTrackPrompt, "Track &Number:", {12, 140, 54, 10}).In(general);
+    w.Prompt(kSongTrackPrompt, "Trac&k Number:", {12, 140, 54, 10}).In(general);
     w.Spin(kSongTrack, TUN.TrackNumber, 0, 255, {68, 139, 40, 12})
         .Picture("@n3")
         .Tip("Track")

@@ -118,7 +118,7 @@ constexpr std::pair<Long, const char*> kTexts[] = {
     {208, "Cl&ose"},
     {209, "Remove the Selected Query"},
     {210, "Remove Query"},
-    {211, "&Delete"},
+    {211, "De&lete"},
     {212, "Add a New Query"},
     {213, "Add Query"},
     {214, "&Add"},

@@ -91,8 +91,12 @@ int ShowMessageBox(const MessageRequest& request) {
     const int textH = std::max(probe.UnitsY(textRect.height()) + 2, hasIcon ? 22 : 10);
     const int buttonW = 50, buttonH = 14, gap = 6;
     const int rowW = int(buttons.size()) * buttonW + int(buttons.size() - 1) * gap;
+    // Without a caption the title bar shows the program's name.
+    const std::string title = request.caption.empty()
+                                  ? QApplication::applicationDisplayName().toStdString()
+                                  : request.caption;
     const int width =
-        std::max({iconW + textW + 14, rowW + 14, probe.UnitsX(TitleWidth(request.caption)) + 1});
+        std::max({iconW + textW + 14, rowW + 14, probe.UnitsX(TitleWidth(title)) + 1});
     const int height = 7 + textH + 8 + buttonH + 7;
 
     Window w(request.caption, width, height);

@@ -187,6 +187,13 @@ void Window::Open() {
         // Known to the window manager from the start, it stays above its owner and is framed
         // as its dialog.
         SetOwner(d->main, owner ? owner->Root() : nullptr);
+        if (!IsResizable()) {
+            // The window manager frames a window as it maps it: fixed in size by then, it gets no
+            // resize handle and cannot be maximized, where fixing it later leaves the handle
+            // drawn. The size is made good once its bars are laid out.
+            SetWindowRect({0, 0, d->design.w, d->design.h});
+            d->main->setFixedSize(d->main->size());
+        }
         d->main->show();
     }
     SetWindowRect({0, 0, d->design.w, d->design.h});

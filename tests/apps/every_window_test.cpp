@@ -2,7 +2,8 @@
 // button shows an icon, each caption and prompt fits its control, each list column is wide
 // enough for the values it shows, a list that cannot scroll shows no half row, radio buttons
 // sit inside their group's frame, one status bar shows, whole, a window of its own shows as
-// the transient of the window below it and each Alt letter reaches one control.
+// the transient of the window below it, one that cannot be resized shows fixed in size, and
+// each Alt letter reaches one control.
 #include "apps/tdpi/tdpi_procedures.h"
 #include "bench/user_catalogue.h"
 #include "core/files.h"
@@ -28,28 +29,12 @@ namespace {
 
 using windowfit::Faults;
 
-// Alt letters two captions of a window share today, each to be given a letter of its own; any
-// other shared letter fails the test.
-const std::set<std::string> kKnownClashes = {
-    "AddCompilation \"Add Compilation\": Alt+C is shared by \"Compilation Name:\", \"Category:\"",
-    "LabelWizard \"Add Label Wizard\": Alt+S is shared by \"Select Album\", \"Select File Number\"",
-    "ToolMultiCompilationWizard \"Compilations from Clipboard  (New)\": Alt+L is shared by "
-    "\"Album:\", \"Load from clipboard\"",
-    "UpdateSong \"\": Alt+A is shared by \"Artist:\", \"Album:\"",
-    "XploreSongs \"Songs - 48 entries\": Alt+P is shared by \"View Properties\", \"Print\"",
-};
-
 void Check(rt::Window* window, const std::string& name, const windowfit::ShownOwners& shown,
            Faults& faults) {
     windowfit::CheckWindow(window, name, faults);
-    Faults letters;
-    windowfit::CheckMnemonics(window, name, letters);
-    for (const std::string& f : letters)
-        // The query wizard each filtered report opens shares Alt+D between its two Delete buttons.
-        if (!kKnownClashes.count(f) && f.find("\"Query Wizard\": Alt+D is shared by \"Delete\", "
-                                              "\"Delete\"") == std::string::npos)
-            faults.push_back(f);
+    windowfit::CheckMnemonics(window, name, faults);
     windowfit::CheckOwner(window, name, shown, faults);
+    windowfit::CheckShownFixed(window, name, shown, faults);
 }
 
 class EveryWindow : public fixture::CatalogueDir {

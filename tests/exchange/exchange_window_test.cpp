@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -198,6 +199,9 @@ TEST(ExchangeWindows, AutoAssignsByHeaderAndSwitchesTheHeaderOff) {
             uitest::WaitSettled(w);
             windowfit::CheckWindow(w, "AssignImportFields", faults);
             windowfit::CheckMnemonics(w, "AssignImportFields", faults);
+            // The song fields it assigns to, each named whole beside the field assigned.
+            if (auto* targets = qobject_cast<QTreeView*>(w->Widget(2)))
+                windowfit::CheckWholeTexts(targets, "AssignImportFields targets", faults);
             uitest::Click(w, 11); // "&OK" with nothing assigned
             rt::Yield();
             uitest::Click(w, 8); // "A&uto"

@@ -2,8 +2,8 @@
 // prompt and title fits its room, every list column is wide enough for the values it shows,
 // a list that cannot scroll shows no half row, a radio button sits inside its group's frame, a
 // window shows one status bar, whole, a window of its own is the transient of the window it
-// was opened over from the moment it shows, and an Alt letter reaches one control. Each fault
-// is one line naming the window.
+// was opened over from the moment it shows, one that cannot be resized shows fixed in size, and
+// an Alt letter reaches one control. Each fault is one line naming the window.
 #pragma once
 
 #include "runtime/ui/listformat.h"
@@ -26,6 +26,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,21 @@ inline void CheckDropList(QComboBox* combo, const std::string& where, Faults& fa
                          "\" is cut" + Pixels(needed, field.width()));
 }
 
+// Whether the list shows a cell's text cut; `needed` is the width its column would need.
+inline bool CellCut(const QTreeView* view, const rt::ListModel* model, int row, int column,
+                    int& needed) {
+    const QHeaderView* header = view->header();
+    const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
+    const QString text = model->CellText(row, column);
+    // The list elides by the text's exact width, which a rounded advance may hide.
+    needed = offset +
+             static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) +
+             2 * rt::ListModel::kTextMargin;
+    const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
+    return needed > header->sectionSize(column) ||
+           view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text;
+}
+
 inline void CheckList(QTreeView* view, const std::string& where, Faults& faults) {
     const auto* model = qobject_cast<const rt::ListModel*>(view->model());
     if (!model)
@@ -129,19 +146,11 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
         const rt::ListColumn& f = model->Format().columns[static_cast<std::size_t>(column)];
         if (header->isSectionHidden(column) || rt::WidestShownValue(f.picture.value_or("")).empty())
             continue;
-        const int offset = model->data(model->index(0, column), rt::ListModel::OffsetRole).toInt();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QString text = model->CellText(row, column);
-            // The list elides by the text's exact width, which a rounded advance may hide.
-            const int needed =
-                offset +
-                static_cast<int>(std::ceil(QFontMetricsF(view->font()).horizontalAdvance(text))) +
-                2 * rt::ListModel::kTextMargin;
-            const int room = header->sectionSize(column) - offset - 2 * rt::ListModel::kTextMargin;
-            if (needed > header->sectionSize(column) ||
-                view->fontMetrics().elidedText(text, Qt::ElideRight, room) != text) {
+            int needed = 0;
+            if (CellCut(view, model, row, column, needed)) {
                 faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
-                                 text.toStdString() + "\"" +
+                                 model->CellText(row, column).toStdString() + "\"" +
                                  Pixels(needed, header->sectionSize(column)));
                 break;
             }
@@ -154,6 +163,28 @@ inline void CheckList(QTreeView* view, const std::string& where, Faults& faults)
         if (last.isValid() && last.bottom() >= view->viewport()->height())
             faults.push_back(where + ": the bottom row is cut");
     }
+}
+
+// A list of the program's own texts (field names, choices) shows every one whole, its columns
+// side by side within the list, nothing to scroll sideways for.
+inline void CheckWholeTexts(QTreeView* view, const std::string& where, Faults& faults) {
+    const auto* model = qobject_cast<const rt::ListModel*>(view->model());
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column)
+        for (int row = 0; row < model->rowCount(); ++row) {
+            int needed = 0;
+            if (!view->header()->isSectionHidden(column) && CellCut(view, model, row, column, needed)) {
+                faults.push_back(where + ": column " + std::to_string(column + 1) + " cuts \"" +
+                                 model->CellText(row, column).toStdString() + "\"" +
+                                 Pixels(needed, view->header()->sectionSize(column)));
+                break;
+            }
+        }
+    if (view->horizontalScrollBar()->maximum() > 0)
+        faults.push_back(where + ": the columns run " +
+                         std::to_string(view->horizontalScrollBar()->maximum()) +
+                         " pixels past the list");
 }
 
 inline void CheckWidgets(QWidget* root, const std::string& where, Faults& faults) {
@@ -238,14 +269,26 @@ public:
     ShownOwners& operator=(const ShownOwners&) = delete;
     std::map<const QWidget*, QWindow*> owners;
     std::map<std::string, QWindow*> byTitle;
+    // Whether the window's smallest size was its largest as it first showed: the window manager
+    // decides then whether to frame it with a resize handle and let it be maximized.
+    std::map<const QWidget*, bool> fixed;
+    std::map<std::string, bool> fixedByTitle;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && w && w->isWindow() && w->windowHandle()) {
-            owners.try_emplace(w, w->windowHandle()->transientParent());
+            // A window gone leaves its address to the next one made.
+            if (owners.try_emplace(w, w->windowHandle()->transientParent()).second)
+                connect(w, &QObject::destroyed, this, [this, w] {
+                    owners.erase(w);
+                    fixed.erase(w);
+                });
             byTitle.try_emplace(w->windowTitle().toStdString(),
                                 w->windowHandle()->transientParent());
+            const bool same = w->minimumSize() == w->maximumSize();
+            fixed.try_emplace(w, same);
+            fixedByTitle.try_emplace(w->windowTitle().toStdString(), same);
         }
         return false;
     }
@@ -273,6 +316,19 @@ inline void CheckOwner(rt::Window* window, const std::string& name, const ShownO
                          "\": shows as a window of its own, not above the window it belongs to");
 }
 
+// A window of its own that cannot be resized was fixed in size as it first showed: fixed later,
+// the window manager still frames it with a resize handle.
+inline void CheckShownFixed(rt::Window* window, const std::string& name, const ShownOwners& shown,
+                            Faults& faults) {
+    QWidget* root = window->Root();
+    if (window->IsFrame() || window->IsResizable() || !root->isWindow())
+        return;
+    const auto it = shown.fixed.find(root);
+    if (it != shown.fixed.end() && !it->second)
+        faults.push_back(name + " \"" + window->Title() +
+                         "\": showed resizable, fixed in size only after it was framed");
+}
+
 inline void CheckWindow(rt::Window* window, const std::string& name, Faults& faults) {
     const std::string where = name + " \"" + window->Title() + "\"";
     QWidget* root = window->Root();
@@ -283,10 +339,35 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
     if (title + kTitleBarReserve > root->width())
         faults.push_back(where + ": the title is cut (" + std::to_string(title) + " pixels in " +
                          std::to_string(root->width()) + ")");
-    CheckWidgets(root, where, faults);
-    CheckRadios(root, where, faults);
-    CheckStatusBars(root, where, faults);
-    // The pages of a sheet other than the one in front.
+    Faults found;
+    CheckWidgets(root, where, found);
+    CheckRadios(root, where, found);
+    CheckStatusBars(root, where, found);
+    std::set<std::string> told(found.begin(), found.end());
+    faults.insert(faults.end(), found.begin(), found.end());
+    // The other pages of a sheet of the window's own, turned to in turn as the program would
+    // and back: what they show that the front did not.
+    for (int n : window->ControlNumbers()) {
+        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
+        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
+            continue;
+        const int front = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == front || !t->isTabVisible(i))
+                continue;
+            window->SetChoice(n, i + 1);
+            Faults more;
+            CheckWidgets(root, where, more);
+            CheckRadios(root, where, more);
+            for (std::string& f : more)
+                if (told.insert(f).second)
+                    faults.push_back(f.insert(where.size(), " page \"" +
+                                                                Caption(t->tabText(i)).toStdString() +
+                                                                "\""));
+        }
+        window->SetChoice(n, front + 1);
+    }
+    // The pages of a sheet of plain widgets other than the one in front.
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root))
             continue;
@@ -302,33 +383,57 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
 
 // Alt and a letter reaches one control: a letter two captions share only moves the focus
 // between them. Disabled controls count, as they are enabled later; a prompt counts only when
-// it leads to a control.
+// it leads to a control. A sheet's tabs are always there: each page is judged with them and
+// with the controls outside the sheet, turned to in turn as the program would and back.
 inline void CheckMnemonics(rt::Window* window, const std::string& name, Faults& faults) {
     QWidget* root = window->Root();
-    std::map<int, std::vector<QString>> byKey;
-    auto note = [&byKey](const QString& text) {
-        const QKeySequence key = QKeySequence::mnemonic(text);
-        if (!key.isEmpty())
-            byKey[key[0].key()].push_back(Caption(text));
+    std::set<std::string> told;
+    auto judge = [&](const std::string& where) {
+        std::map<int, std::vector<QString>> byKey;
+        auto note = [&byKey](const QString& text) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                byKey[key[0].key()].push_back(Caption(text));
+        };
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(root))
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                note(b->text());
+            else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+                note(l->text());
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                note(g->title());
+            else if (auto* t = qobject_cast<QTabWidget*>(w); t && t->tabBar()->isVisibleTo(root))
+                for (int i = 0; i < t->count(); ++i)
+                    if (t->isTabVisible(i))
+                        note(t->tabText(i));
+        }
+        for (const auto& [key, captions] : byKey) {
+            if (captions.size() < 2)
+                continue;
+            std::string list;
+            for (const QString& c : captions)
+                list += (list.empty() ? "\"" : ", \"") + c.toStdString() + "\"";
+            const std::string letter = QKeySequence(key).toString().toStdString();
+            if (told.insert(letter + list).second)
+                faults.push_back(name + " \"" + window->Title() + "\"" + where + ": Alt+" + letter +
+                                 " is shared by " + list);
+        }
     };
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root))
+    judge("");
+    for (int n : window->ControlNumbers()) {
+        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
+        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
             continue;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            note(b->text());
-        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
-            note(l->text());
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            note(g->title());
-    }
-    for (const auto& [key, captions] : byKey) {
-        if (captions.size() < 2)
-            continue;
-        std::string list;
-        for (const QString& c : captions)
-            list += (list.empty() ? "\"" : ", \"") + c.toStdString() + "\"";
-        faults.push_back(name + " \"" + window->Title() + "\": Alt+" +
-                         QKeySequence(key).toString().toStdString() + " is shared by " + list);
+        const int front = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == front || !t->isTabVisible(i))
+                continue;
+            window->SetChoice(n, i + 1);
+            judge(" page \"" + Caption(t->tabText(i)).toStdString() + "\"");
+        }
+        window->SetChoice(n, front + 1);
     }
 }
 

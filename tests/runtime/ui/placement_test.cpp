@@ -209,16 +209,85 @@ TEST(Placement, ABoxIsTheTransientOfTheShownWindowThatAsksFromTheStart) {
     }
 }
 
+// The window manager frames a window as it maps it: only a window fixed in size by then goes
+// without a resize handle and cannot be maximized. A box and a fixed window of its own are fixed
+// from the first show, at the size they keep (a menu bar's room included); a resizable one is not.
+TEST(Placement, FixedWindowsOfTheirOwnShowFixedInSize) {
+    struct Case {
+        const char* title;
+        bool dialog, menu, resizable;
+    };
+    const Case cases[] = {
+        {"Fixed Dialog", true, false, false},
+        {"Fixed With Menu", false, true, false},
+        {"Resizable Dialog", true, false, true},
+    };
+    uitest::App();
+    windowfit::ShownOwners shown;
+    std::map<std::string, QSize> kept, design;
+    std::map<std::string, Qt::WindowFlags> flags;
+    RunProgram([&] {
+        for (const Case& c : cases) {
+            Window w(c.title, 160, 60);
+            if (c.dialog)
+                w.Dialog();
+            if (c.menu) {
+                w.Menu(1, "&File");
+                w.Menu(2, "E&xit", 1);
+            }
+            w.Resizable(c.resizable);
+            w.Open();
+            Yield();
+            kept[c.title] = w.Root()->size();
+            design[c.title] = QSize(w.PixelsX(160), w.PixelsY(60));
+            flags[c.title] = w.Root()->windowFlags();
+            if (!c.resizable) {
+                EXPECT_EQ(w.Root()->minimumSize(), w.Root()->maximumSize()) << c.title;
+                EXPECT_EQ(w.MainWindow()->centralWidget()->size(), design[c.title]) << c.title;
+            }
+            w.Close();
+        }
+        bool answered = false;
+        Start([&] {
+            Message("The help file is not installed.", "Help", Icon::Information, ButtonOk, ButtonOk);
+            answered = true;
+        });
+        Window* box = WaitWindow("Help");
+        ASSERT_NE(box, nullptr);
+        kept["Help"] = box->Root()->size();
+        flags["Help"] = box->Root()->windowFlags();
+        EXPECT_EQ(box->Root()->minimumSize(), box->Root()->maximumSize());
+        uitest::Click(box, 1);
+        WaitFor([&] { return answered; });
+    });
+    for (const char* title : {"Fixed Dialog", "Fixed With Menu", "Help"}) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(shown.fixedByTitle.count(title), 1u);
+        EXPECT_TRUE(shown.fixedByTitle[title]) << "resizable as it first showed";
+        EXPECT_FALSE(flags[title] & Qt::WindowMaximizeButtonHint);
+    }
+    EXPECT_FALSE(flags["Help"] & Qt::WindowMinimizeButtonHint) << "a box minimizes";
+    EXPECT_FALSE(flags["Fixed Dialog"] & Qt::WindowMinimizeButtonHint) << "a dialog minimizes";
+    ASSERT_EQ(shown.fixedByTitle.count("Resizable Dialog"), 1u);
+    EXPECT_FALSE(shown.fixedByTitle["Resizable Dialog"]);
+}
+
 // A box is wide enough for its whole title beside the title bar's buttons,
 // however short its text.
 TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
-    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty"}) {
+    uitest::App();
+    const QString program = QApplication::applicationName();
+    // A box without a caption is titled with the program's name.
+    QApplication::setApplicationName(QStringLiteral("Tunedeck Pro Report Designer"));
+    for (const char* caption : {"Disk Error", "File Creation Error!", "Album Database Empty", ""}) {
         SCOPED_TRACE(caption);
         int width = 0;
+        QString shown;
         RunProgram([&] {
             Start([&] {
                 Window* box = WaitWindow(caption);
                 width = box->Root()->width();
+                shown = box->Root()->windowHandle()->title();
                 uitest::Click(box, 1);
             });
             Message("x", caption, Icon::Stop);
@@ -226,9 +295,11 @@ TEST(Placement, MessageBoxesAreWideEnoughForTheirTitle) {
         QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
         title.setBold(true);
         const QFontMetrics fm(title);
+        const QString bar = *caption ? QString::fromUtf8(caption) : QApplication::applicationDisplayName();
         // The title and at least the close, maximize and minimize buttons.
-        EXPECT_GE(width, fm.horizontalAdvance(QString::fromUtf8(caption)) + 3 * fm.height());
+        EXPECT_GE(width, fm.horizontalAdvance(bar) + 3 * fm.height()) << shown.toStdString();
     }
+    QApplication::setApplicationName(program);
 }
 
 // A window closed while maximized keeps its normal place beside the flag,
