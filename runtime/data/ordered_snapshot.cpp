@@ -195,7 +195,8 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     lastPos_ = kNowhere;
     select_ = "SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) +
               " WHERE \"_pointer\" IN (";
-    const int rc = KeyLeads(f, c) ? PickEndsByKey(f, c) : PickEndsInPass(f, c);
+    const int key = LeadingKey(f, c);
+    const int rc = key >= 0 ? PickEndsByKey(f, c, key) : PickEndsInPass(f, c);
     if (rc != 0)
         return rc;
     stamp_ = stamp;
@@ -385,24 +386,39 @@ int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
     return 0;
 }
 
-// Whether the order's first part is the first field of a key that holds every record, with
-// nothing filtered by a column (a translated filter names its columns quoted): SQLite then
-// reads the ends along that key, either way, instead of testing rows a key cannot skip.
-bool OrderedSnapshot::KeyLeads(const DataFile& f, const Cursor& c) const {
+// The key whose order SQLite can read the ends along, or -1: with nothing filtered by a
+// column (a translated filter names its columns quoted), either the first field of a key that
+// holds every record leads the order, or a key that leaves blank records out (optional) holds
+// the order's first parts exactly, each the same way: its index then gives those rows in walk
+// order without a sort, and the blank records, whose values are all alike, are found apart.
+int OrderedSnapshot::LeadingKey(const DataFile& f, const Cursor& c) const {
     if (!joined_.empty() || c.parts.empty() || !c.where.empty() ||
         c.filter.find('"') != std::string::npos)
-        return false;
-    for (const auto& k : f.Decl().keys)
+        return -1;
+    const auto& keys = f.Decl().keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& k = keys[i];
         if (!k.optional() && !k.components.empty() &&
             c.parts[0].expr == FileInternals::SortColumn(f, k.components[0], k.noCase()))
-            return true;
-    return false;
+            return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& k = keys[i];
+        bool holds = k.optional() && !k.components.empty() && k.components.size() <= parts_;
+        for (std::size_t p = 0; holds && p < k.components.size(); ++p)
+            holds = c.parts[p].expr == FileInternals::SortColumn(f, k.components[p], k.noCase()) &&
+                    c.parts[p].desc == c.parts[0].desc;
+        if (holds)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-// The ends read along the key, each a statement that stops after its rows. How many rows
-// lie between them stays unknown: the last rows are placed at the end of a walk of
-// unknown length, which a walk that reaches them never needs to know.
-int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
+// The ends read along the key, each a statement that stops after its rows (two for a key that
+// leaves blank records out: those it holds and the blank ones, merged). How many rows lie
+// between the ends stays unknown: the last rows are placed at the end of a walk of unknown
+// length, which a walk that reaches them never needs to know.
+int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
     Db* db = FileInternals::Conn(f);
     std::string select = "SELECT \"_pointer\"", forward, backward;
     std::vector<bool> fold;
@@ -412,13 +428,39 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
         backward += p.expr + (p.desc ? ", " : " DESC, ");
         fold.push_back(EndsWith(p.expr, kFoldSuffix));
     }
-    select += " FROM " + FileInternals::Table(f);
-    if (!c.filter.empty())
-        select += " WHERE " + c.filter;
-    select += " ORDER BY ";
+    select += " FROM " + FileInternals::Table(f) + " WHERE ";
+    const std::string filter = c.filter.empty() ? "" : "(" + c.filter + ") AND ";
+    // The key's own rows: its condition written as the index's, so that SQLite reads the
+    // index. The blank rows: every component blank, tested on the columns an order reads as
+    // well, so that some other key finds them without reading the whole file.
+    std::vector<std::string> parts;
+    const std::string held = FileInternals::OptionalCondition(f, keyIndex);
+    if (held.empty()) {
+        parts.push_back(c.filter.empty() ? "1" : "(" + c.filter + ")");
+    } else {
+        parts.push_back(filter + held);
+        std::string blank = filter + "NOT " + held;
+        const auto& k = f.Decl().keys[keyIndex];
+        for (int comp : k.components)
+            blank += " AND " + FileInternals::SortColumn(f, comp, k.noCase()) +
+                     (f.Decl().fields[comp].IsText() ? " = ''" : " = 0");
+        parts.push_back(blank);
+    }
+    struct Row {
+        std::string key;
+        std::int64_t rowid;
+    };
+    // A row before another that way: its key, then its pointer.
+    auto before = [](const Row& a, const Row& b, bool way) {
+        const int cmp = CompareOrderKeys(a.key, b.key);
+        const bool less = cmp != 0 ? cmp < 0 : a.rowid < b.rowid;
+        const bool same = cmp == 0 && a.rowid == b.rowid;
+        return way ? less : !less && !same;
+    };
     const std::string limit = " LIMIT " + std::to_string(endRows_);
-    auto read = [&](const std::string& order, std::vector<std::uint32_t>& into) -> int {
-        sqlite3_stmt* st = db->Prepare(select + order + limit);
+    auto read = [&](const std::string& where, bool way, std::vector<Row>& into) -> int {
+        const std::string order = way ? forward + "\"_pointer\"" : backward + "\"_pointer\" DESC";
+        sqlite3_stmt* st = db->Prepare(select + where + " ORDER BY " + order + limit);
         if (!st) {
             SetError(ErrDriver, db->Code(), db->Message(), f.Label());
             return ErrDriver;
@@ -428,36 +470,52 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
         for (const auto& v : c.filterParams)
             BindValue(st, n++, v);
         int rc;
-        std::string key;
+        std::vector<Row> rows;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            key.clear();
+            Row r{{}, sqlite3_column_int64(st, 0)};
             for (std::size_t i = 0; i < parts_; ++i) {
                 SqlValue v = Column(st, static_cast<int>(i + 1));
                 if (fold[i])
                     if (auto* t = std::get_if<std::string>(&v))
                         *t = Fold(*t);
-                AppendOrderValue(v, desc_[i], key);
+                AppendOrderValue(v, desc_[i], r.key);
             }
-            into.push_back(Keep(sqlite3_column_int64(st, 0), key));
+            rows.push_back(std::move(r));
         }
-        if (rc == SQLITE_DONE)
-            return 0;
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
+        if (rc != SQLITE_DONE) {
+            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+            SetError(code, db->Code(), db->Message(), f.Label());
+            return code;
+        }
+        // Both reads come in the same order: merged, the first rows of the two are the first.
+        std::vector<Row> merged;
+        merged.reserve(std::min(endRows_, into.size() + rows.size()));
+        std::merge(std::make_move_iterator(into.begin()), std::make_move_iterator(into.end()),
+                   std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+                   std::back_inserter(merged),
+                   [&](const Row& a, const Row& b) { return before(a, b, way); });
+        if (merged.size() > endRows_)
+            merged.resize(endRows_);
+        into.swap(merged);
+        return 0;
     };
-    if (int rc = read(forward + "\"_pointer\"", head_))
-        return rc;
-    if (int rc = read(backward + "\"_pointer\" DESC", tail_))
-        return rc;
-    std::reverse(tail_.begin(), tail_.end()); // walk order
-    if (head_.size() < endRows_) {            // every row is among the first
+    std::vector<Row> first, last;
+    for (const auto& where : parts) {
+        if (int rc = read(where, true, first))
+            return rc;
+        if (int rc = read(where, false, last))
+            return rc;
+    }
+    for (const Row& r : first)
+        head_.push_back(Keep(r.rowid, r.key));
+    if (head_.size() < endRows_) { // every row is among the first
         order_.swap(head_);
-        tail_.clear();
         total_ = order_.size();
         sorted_ = true;
         return 0;
     }
+    for (auto r = last.rbegin(); r != last.rend(); ++r) // walk order
+        tail_.push_back(Keep(r->rowid, r->key));
     total_ = std::numeric_limits<std::size_t>::max() / 2;
     return 0;
 }

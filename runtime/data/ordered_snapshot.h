@@ -108,8 +108,8 @@ private:
     void Forget();
     int ScanAll(DataFile& f, const Cursor& c);
     int PickEndsInPass(DataFile& f, const Cursor& c);
-    bool KeyLeads(const DataFile& f, const Cursor& c) const;
-    int PickEndsByKey(DataFile& f, const Cursor& c);
+    int LeadingKey(const DataFile& f, const Cursor& c) const;
+    int PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex);
     int SortEverything(DataFile& f, const Cursor& c);
     bool Less(const Entry& a, const Entry& b) const;
     void SortAll();
