@@ -191,6 +191,7 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     std::vector<std::uint32_t>().swap(order_);
     head_.clear();
     tail_.clear();
+    keyLed_ = false;
     std::vector<Entry>().swap(entries_);
     lastPos_ = kNowhere;
     select_ = "SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) +
@@ -414,53 +415,74 @@ int OrderedSnapshot::LeadingKey(const DataFile& f, const Cursor& c) const {
     return -1;
 }
 
-// The ends read along the key, each a statement that stops after its rows (two for a key that
-// leaves blank records out: those it holds and the blank ones, merged). How many rows lie
-// between the ends stays unknown: the last rows are placed at the end of a walk of unknown
-// length, which a walk that reaches them never needs to know.
-int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
-    Db* db = FileInternals::Conn(f);
-    std::string select = "SELECT \"_pointer\"", forward, backward;
-    std::vector<bool> fold;
+// The statements that read the walk along a key: the key's own rows, with its condition
+// written as the index's so that SQLite reads the index, and for a key that leaves blank
+// records out the blank ones, every component tested blank on the columns an order reads as
+// well, so that some other key finds them without reading the whole file.
+void OrderedSnapshot::PrepareKeyReads(const DataFile& f, const Cursor& c, int keyIndex) {
+    keySelect_ = "SELECT \"_pointer\"";
+    keyForward_.clear();
+    keyBackward_.clear();
+    keyFold_.clear();
+    extendable_ = true;
     for (const auto& p : c.parts) {
-        select += ", " + p.expr;
-        forward += p.expr + (p.desc ? " DESC, " : ", ");
-        backward += p.expr + (p.desc ? ", " : " DESC, ");
-        fold.push_back(EndsWith(p.expr, kFoldSuffix));
+        keySelect_ += ", " + p.expr;
+        keyForward_ += p.expr + (p.desc ? " DESC, " : ", ");
+        keyBackward_ += p.expr + (p.desc ? ", " : " DESC, ");
+        keyFold_.push_back(EndsWith(p.expr, kFoldSuffix));
+        extendable_ = extendable_ && !p.desc;
     }
-    select += " FROM " + FileInternals::Table(f) + " WHERE ";
+    // Reading on from a row needs the index to give the whole order, pointer last.
+    const auto& k = f.Decl().keys[keyIndex];
+    extendable_ = extendable_ && k.components.size() == parts_;
+    for (std::size_t i = 0; extendable_ && i < parts_; ++i)
+        extendable_ = c.parts[i].expr == FileInternals::SortColumn(f, k.components[i], k.noCase());
+    keySelect_ += " FROM " + FileInternals::Table(f) + " WHERE ";
+    keyForward_ += "\"_pointer\"";
+    keyBackward_ += "\"_pointer\" DESC";
+    keyRanges_.clear();
     const std::string filter = c.filter.empty() ? "" : "(" + c.filter + ") AND ";
-    // The key's own rows: its condition written as the index's, so that SQLite reads the
-    // index. The blank rows: every component blank, tested on the columns an order reads as
-    // well, so that some other key finds them without reading the whole file.
-    std::vector<std::string> parts;
     const std::string held = FileInternals::OptionalCondition(f, keyIndex);
     if (held.empty()) {
-        parts.push_back(c.filter.empty() ? "1" : "(" + c.filter + ")");
-    } else {
-        parts.push_back(filter + held);
-        std::string blank = filter + "NOT " + held;
-        const auto& k = f.Decl().keys[keyIndex];
-        for (int comp : k.components)
-            blank += " AND " + FileInternals::SortColumn(f, comp, k.noCase()) +
-                     (f.Decl().fields[comp].IsText() ? " = ''" : " = 0");
-        parts.push_back(blank);
+        keyRanges_.push_back(c.filter.empty() ? "1" : "(" + c.filter + ")");
+        return;
     }
-    struct Row {
-        std::string key;
-        std::int64_t rowid;
-    };
-    // A row before another that way: its key, then its pointer.
-    auto before = [](const Row& a, const Row& b, bool way) {
+    keyRanges_.push_back(filter + held);
+    std::string blank = filter + "NOT " + held;
+    for (int comp : k.components)
+        blank += " AND " + FileInternals::SortColumn(f, comp, k.noCase()) +
+                 (f.Decl().fields[comp].IsText() ? " = ''" : " = 0");
+    keyRanges_.push_back(blank);
+}
+
+// Up to `most` rows of the walk that way, each range's statement merged with the others, from
+// its end or from just past row `from` (extendable_ then: one row-value comparison that the
+// index reads as a range), in the order of that way.
+int OrderedSnapshot::ReadAlongKey(DataFile& f, const Cursor& c, bool forward, std::size_t most,
+                                  std::ptrdiff_t from, std::vector<KeyRow>& out) {
+    Db* db = FileInternals::Conn(f);
+    std::string past, marks;
+    std::vector<SqlValue> values;
+    if (from >= 0) {
+        values = OrderValues(keys_[static_cast<std::size_t>(from)], desc_);
+        std::string cols;
+        for (const auto& p : c.parts) {
+            cols += p.expr + ", ";
+            marks += "?, ";
+        }
+        past = " AND (" + cols + "\"_pointer\") " + (forward ? ">" : "<") + " (" + marks + "?)";
+        values.emplace_back(rowids_[static_cast<std::size_t>(from)]);
+    }
+    auto before = [forward](const KeyRow& a, const KeyRow& b) {
         const int cmp = CompareOrderKeys(a.key, b.key);
         const bool less = cmp != 0 ? cmp < 0 : a.rowid < b.rowid;
-        const bool same = cmp == 0 && a.rowid == b.rowid;
-        return way ? less : !less && !same;
+        return forward ? less : !less && (cmp != 0 || a.rowid != b.rowid);
     };
-    const std::string limit = " LIMIT " + std::to_string(endRows_);
-    auto read = [&](const std::string& where, bool way, std::vector<Row>& into) -> int {
-        const std::string order = way ? forward + "\"_pointer\"" : backward + "\"_pointer\" DESC";
-        sqlite3_stmt* st = db->Prepare(select + where + " ORDER BY " + order + limit);
+    out.clear();
+    for (const auto& where : keyRanges_) {
+        sqlite3_stmt* st =
+            db->Prepare(keySelect_ + where + past + " ORDER BY " +
+                        (forward ? keyForward_ : keyBackward_) + " LIMIT " + std::to_string(most));
         if (!st) {
             SetError(ErrDriver, db->Code(), db->Message(), f.Label());
             return ErrDriver;
@@ -469,13 +491,15 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
         int n = 1;
         for (const auto& v : c.filterParams)
             BindValue(st, n++, v);
+        for (const auto& v : values)
+            Bind(st, n++, v);
         int rc;
-        std::vector<Row> rows;
+        std::vector<KeyRow> rows;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            Row r{{}, sqlite3_column_int64(st, 0)};
+            KeyRow r{{}, sqlite3_column_int64(st, 0)};
             for (std::size_t i = 0; i < parts_; ++i) {
                 SqlValue v = Column(st, static_cast<int>(i + 1));
-                if (fold[i])
+                if (keyFold_[i])
                     if (auto* t = std::get_if<std::string>(&v))
                         *t = Fold(*t);
                 AppendOrderValue(v, desc_[i], r.key);
@@ -487,26 +511,30 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
             SetError(code, db->Code(), db->Message(), f.Label());
             return code;
         }
-        // Both reads come in the same order: merged, the first rows of the two are the first.
-        std::vector<Row> merged;
-        merged.reserve(std::min(endRows_, into.size() + rows.size()));
-        std::merge(std::make_move_iterator(into.begin()), std::make_move_iterator(into.end()),
+        // Each statement comes in the same order: merged, the first rows of all are the first.
+        std::vector<KeyRow> merged;
+        merged.reserve(std::min(most, out.size() + rows.size()));
+        std::merge(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()),
                    std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
-                   std::back_inserter(merged),
-                   [&](const Row& a, const Row& b) { return before(a, b, way); });
-        if (merged.size() > endRows_)
-            merged.resize(endRows_);
-        into.swap(merged);
-        return 0;
-    };
-    std::vector<Row> first, last;
-    for (const auto& where : parts) {
-        if (int rc = read(where, true, first))
-            return rc;
-        if (int rc = read(where, false, last))
-            return rc;
+                   std::back_inserter(merged), before);
+        if (merged.size() > most)
+            merged.resize(most);
+        out.swap(merged);
     }
-    for (const Row& r : first)
+    return 0;
+}
+
+// The ends read along the key. How many rows lie between them stays unknown: the last rows
+// are placed at the end of a walk of unknown length, which a walk that reaches them never
+// needs to know.
+int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
+    PrepareKeyReads(f, c, keyIndex);
+    std::vector<KeyRow> first, last;
+    if (int rc = ReadAlongKey(f, c, true, endRows_, -1, first))
+        return rc;
+    if (int rc = ReadAlongKey(f, c, false, endRows_, -1, last))
+        return rc;
+    for (const KeyRow& r : first)
         head_.push_back(Keep(r.rowid, r.key));
     if (head_.size() < endRows_) { // every row is among the first
         order_.swap(head_);
@@ -517,6 +545,54 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
     for (auto r = last.rbegin(); r != last.rend(); ++r) // walk order
         tail_.push_back(Keep(r->rowid, r->key));
     total_ = std::numeric_limits<std::size_t>::max() / 2;
+    keyLed_ = true;
+    return 0;
+}
+
+// A walk that goes on past the rows read along the key reads the next ones the same way,
+// more each time, rather than every row of the file: a report in such an order never sorts
+// the file. Once the two ends meet every row is known, in order.
+int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) {
+    std::vector<std::uint32_t>& end = forward ? head_ : tail_;
+    const std::size_t most = std::clamp<std::size_t>(end.size(), endRows_, kMostPerRead);
+    std::vector<KeyRow> rows;
+    const auto from = static_cast<std::ptrdiff_t>(forward ? end.back() : end.front());
+    if (int rc = ReadAlongKey(f, c, forward, most, from, rows))
+        return rc;
+    const bool ended = rows.size() < most;
+    if (forward) {
+        for (const KeyRow& r : rows)
+            head_.push_back(Keep(r.rowid, r.key));
+    } else {
+        std::vector<std::uint32_t> front;
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+            front.push_back(Keep(r->rowid, r->key));
+        tail_.insert(tail_.begin(), front.begin(), front.end());
+    }
+    // The ends meet: the first rows run into the last ones, or either reached its end.
+    auto after = [this](std::uint32_t a, std::uint32_t b) { // a after b in walk order
+        const int cmp = CompareOrderKeys(keys_[a], keys_[b]);
+        return cmp != 0 ? cmp > 0 : rowids_[a] > rowids_[b];
+    };
+    std::vector<std::uint32_t> all;
+    if (ended) {
+        all = forward ? head_ : tail_;
+    } else if (!head_.empty() && !tail_.empty() && !after(tail_.front(), head_.back())) {
+        all = head_;
+        for (std::uint32_t row : tail_)
+            if (after(row, head_.back()))
+                all.push_back(row);
+    } else {
+        return 0;
+    }
+    order_.swap(all);
+    std::vector<std::uint32_t>().swap(head_);
+    std::vector<std::uint32_t>().swap(tail_);
+    total_ = order_.size();
+    sorted_ = true;
+    keyLed_ = false;
+    lastPos_ = kNowhere; // the last rows' places are known now
+    ++layout_;
     return 0;
 }
 
@@ -580,6 +656,7 @@ int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
 int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
     if (sorted_)
         return 0;
+    keyLed_ = false;
     if (!scanned_)
         if (int rc = ScanAll(f, c)) {
             built_ = false;
@@ -831,6 +908,19 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
     }
     while (at >= 0 && at < static_cast<std::ptrdiff_t>(total_)) {
         if (RowAt(static_cast<std::size_t>(at)) < 0) {
+            // Just past the rows read along a key, the walk reads on along it.
+            const auto u = static_cast<std::size_t>(at);
+            if (keyLed_ && extendable_ &&
+                (forward ? u == head_.size() : u + 1 == total_ - tail_.size())) {
+                if (int rc = ExtendAlongKey(f, c, forward)) {
+                    built_ = false;
+                    return rc;
+                }
+                if (!Target(c, forward, at))
+                    if (int rc = SortEverything(f, c))
+                        return rc;
+                continue;
+            }
             // A record gone walked off the rows picked out at the ends. Positions of the last
             // rows change once every row is counted: from the cursor again.
             if (int rc = SortEverything(f, c))

@@ -109,7 +109,16 @@ private:
     int ScanAll(DataFile& f, const Cursor& c);
     int PickEndsInPass(DataFile& f, const Cursor& c);
     int LeadingKey(const DataFile& f, const Cursor& c) const;
+    // A row read along a key: its order key and pointer.
+    struct KeyRow {
+        std::string key;
+        std::int64_t rowid;
+    };
+    void PrepareKeyReads(const DataFile& f, const Cursor& c, int keyIndex);
+    int ReadAlongKey(DataFile& f, const Cursor& c, bool forward, std::size_t most,
+                     std::ptrdiff_t from, std::vector<KeyRow>& out);
     int PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex);
+    int ExtendAlongKey(DataFile& f, const Cursor& c, bool forward);
     int SortEverything(DataFile& f, const Cursor& c);
     bool Less(const Entry& a, const Entry& b) const;
     void SortAll();
@@ -157,6 +166,14 @@ private:
     int layout_ = 0;      // counts the changes of rows and positions, for the batch
     ReadToken syncToken_; // the read under which the change marks were last compared
     bool sorted_ = false;
+    // The ends were read along a key and the walk reads on along it (extendable_: the key's
+    // fields are the order's, every one ascending); the statements that do it.
+    static constexpr std::size_t kMostPerRead = 4096;
+    bool keyLed_ = false;
+    bool extendable_ = false;
+    std::string keySelect_, keyForward_, keyBackward_;
+    std::vector<std::string> keyRanges_;
+    std::vector<bool> keyFold_;
     std::vector<Entry> entries_; // unsorted: what the full sort starts from
     Stamp stamp_;
     bool built_ = false;

@@ -297,7 +297,8 @@ TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
 
 // The ends of orders that a key leaving blank records out holds (read along its index, the
 // blank records apart), one it holds in part, and one it cannot give: each the plain sort's
-// first and last rows, ties in record order and the blank records in their place.
+// first and last rows, ties in record order and the blank records in their place, and the
+// whole walk either way on from them.
 TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) {
     // Added after the eight of SetUp (blank categories, artists A0..A7): ties of category and
     // artist, a category below the blank one, artists only in case apart, and records blank
@@ -309,10 +310,9 @@ TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) 
         int category;
     };
     const Extra extra[] = {
-        {"b", "t1", "cd", 2},   {"", "", "", 0},         {"B", "t2", "CD", 2},
-        {"a", "t3", "", -1},    {"", "t4", "mp3", 0},    {"b", "t5", "cd", 2},
-        {"", "", "", 0},        {"Z", "", "", 1},        {"", "", "Tape", -1},
-        {"a0", "t6", "cd", 0},  {"", "", "", 0},         {"c", "t7", "CD", 1},
+        {"b", "t1", "cd", 2}, {"", "", "", 0},       {"B", "t2", "CD", 2}, {"a", "t3", "", -1},
+        {"", "t4", "mp3", 0}, {"b", "t5", "cd", 2},  {"", "", "", 0},      {"Z", "", "", 1},
+        {"", "", "Tape", -1}, {"a0", "t6", "cd", 0}, {"", "", "", 0},      {"c", "t7", "CD", 1},
     };
     for (std::size_t i = 0; i < std::size(extra); ++i) {
         Songs.Clear();
@@ -331,12 +331,12 @@ TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) 
         std::vector<rt::detail::SqlValue> values;
     };
     const char* const orders[] = {
-        "+SNG:CategoryID,+SNG:Artist",              // the category key, exactly
-        "-SNG:CategoryID,-SNG:Artist",              // the same, backwards
-        "+SNG:CategoryID,+SNG:Artist,-SNG:Title",   // the key and a part after it
-        "+SNG:Media,+SNG:Title",                    // the media key
-        "+SNG:Media",                               // its first field only: no key gives it
-        "+SNG:CategoryID,-SNG:Artist",              // the key's fields, not its way
+        "+SNG:CategoryID,+SNG:Artist",            // the category key, exactly
+        "-SNG:CategoryID,-SNG:Artist",            // the same, backwards
+        "+SNG:CategoryID,+SNG:Artist,-SNG:Title", // the key and a part after it
+        "+SNG:Media,+SNG:Title",                  // the media key
+        "+SNG:Media",                             // its first field only: no key gives it
+        "+SNG:CategoryID,-SNG:Artist",            // the key's fields, not its way
     };
     for (const char* order : orders) {
         rt::detail::Cursor c;
@@ -348,8 +348,8 @@ TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) 
             rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
             const int field = d.FieldIndex(item.substr(1));
             fields.push_back({field, item[0] == '-'});
-            c.parts.push_back({rt::detail::FileInternals::SortColumn(Songs, field, true),
-                               item[0] == '-'});
+            c.parts.push_back(
+                {rt::detail::FileInternals::SortColumn(Songs, field, true), item[0] == '-'});
         }
         std::vector<Rec> recs;
         for (int id = 1; id <= 8 + static_cast<int>(std::size(extra)); ++id) {
@@ -364,14 +364,14 @@ TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) 
         std::stable_sort(recs.begin(), recs.end(), [&](const Rec& a, const Rec& b) {
             for (std::size_t i = 0; i < fields.size(); ++i)
                 if (a.values[i] != b.values[i])
-                    return fields[i].second ? b.values[i] < a.values[i]
-                                            : a.values[i] < b.values[i];
+                    return fields[i].second ? b.values[i] < a.values[i] : a.values[i] < b.values[i];
             return a.pointer < b.pointer;
         });
         std::vector<int> want;
         for (const Rec& r : recs)
             want.push_back(r.id);
-        for (const std::size_t ends : {std::size_t{1}, std::size_t{4}, std::size_t{40}}) {
+        for (const std::size_t ends :
+             {std::size_t{1}, std::size_t{4}, std::size_t{5}, std::size_t{40}}) {
             auto walk = [&](rt::detail::OrderedSnapshot& snap, bool forward, std::size_t most) {
                 std::vector<int> out;
                 rt::detail::Cursor w = c;
@@ -388,6 +388,11 @@ TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) 
             EXPECT_EQ(back, std::vector<int>(want.end() - n, want.end()))
                 << order << ", " << ends << " at each end";
             EXPECT_EQ(walk(snap, true, 100), want) << order << ", " << ends << " at each end";
+            // Read on from either end alone, past the rows picked out there.
+            rt::detail::OrderedSnapshot fromEnd({}, ends);
+            back = walk(fromEnd, false, 100);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, want) << order << ", " << ends << " at each end";
         }
     }
 }
