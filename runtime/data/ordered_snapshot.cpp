@@ -554,7 +554,28 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
 // the file. Once the two ends meet every row is known, in order.
 int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) {
     std::vector<std::uint32_t>& end = forward ? head_ : tail_;
-    const std::size_t most = std::clamp<std::size_t>(end.size(), endRows_, kMostPerRead);
+    // As few rows a read as the ends took, so that no read holds the windows long.
+    const std::size_t most = endRows_;
+    if (rowids_.size() <= 2 * endRows_) {
+        // Room for every record at once: growing would move all rows read so far in one go.
+        Db* db = FileInternals::Conn(f);
+        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
+        if (!top) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard tg(top);
+        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW) {
+            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+            SetError(code, db->Code(), db->Message(), f.Label());
+            return code;
+        }
+        const auto room = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(sqlite3_column_int64(top, 0), 0, std::int64_t{1} << 26));
+        rowids_.reserve(room);
+        keys_.reserve(room);
+        end.reserve(room);
+    }
     std::vector<KeyRow> rows;
     const auto from = static_cast<std::ptrdiff_t>(forward ? end.back() : end.front());
     if (int rc = ReadAlongKey(f, c, forward, most, from, rows))

@@ -168,7 +168,6 @@ private:
     bool sorted_ = false;
     // The ends were read along a key and the walk reads on along it (extendable_: the key's
     // fields are the order's, every one ascending); the statements that do it.
-    static constexpr std::size_t kMostPerRead = 4096;
     bool keyLed_ = false;
     bool extendable_ = false;
     std::string keySelect_, keyForward_, keyBackward_;
