@@ -549,8 +549,8 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
     return 0;
 }
 
-// A walk that goes on past the rows read along the key reads the next ones the same way,
-// more each time, rather than every row of the file: a report in such an order never sorts
+// A walk that goes on past the rows read along the key reads the next ones the same way, a
+// read at a time, rather than every row of the file: a report in such an order never sorts
 // the file. Once the two ends meet every row is known, in order.
 int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) {
     std::vector<std::uint32_t>& end = forward ? head_ : tail_;
@@ -597,11 +597,11 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
     };
     std::vector<std::uint32_t> all;
     if (ended) {
-        all = forward ? head_ : tail_;
+        all.swap(forward ? head_ : tail_);
     } else if (!head_.empty() && !tail_.empty() && !after(tail_.front(), head_.back())) {
-        all = head_;
+        all.swap(head_);
         for (std::uint32_t row : tail_)
-            if (after(row, head_.back()))
+            if (after(row, all.back()))
                 all.push_back(row);
     } else {
         return 0;
