@@ -570,8 +570,10 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
             SetError(code, db->Code(), db->Message(), f.Label());
             return code;
         }
-        const auto room = static_cast<std::size_t>(
-            std::clamp<std::int64_t>(sqlite3_column_int64(top, 0), 0, std::int64_t{1} << 26));
+        // The rows at the ends come again when the walk reaches them.
+        const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                              sqlite3_column_int64(top, 0), 0, std::int64_t{1} << 26)) +
+                          rowids_.size() + endRows_;
         rowids_.reserve(room);
         keys_.reserve(room);
         end.reserve(room);
