@@ -542,8 +542,8 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
         sorted_ = true;
         return 0;
     }
-    for (auto r = last.rbegin(); r != last.rend(); ++r) // walk order
-        tail_.push_back(Keep(r->rowid, r->key));
+    for (const KeyRow& r : last) // the last row first
+        tail_.push_back(Keep(r.rowid, r.key));
     total_ = std::numeric_limits<std::size_t>::max() / 2;
     keyLed_ = true;
     return 0;
@@ -579,19 +579,12 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
         end.reserve(room);
     }
     std::vector<KeyRow> rows;
-    const auto from = static_cast<std::ptrdiff_t>(forward ? end.back() : end.front());
+    const auto from = static_cast<std::ptrdiff_t>(end.back());
     if (int rc = ReadAlongKey(f, c, forward, most, from, rows))
         return rc;
     const bool ended = rows.size() < most;
-    if (forward) {
-        for (const KeyRow& r : rows)
-            head_.push_back(Keep(r.rowid, r.key));
-    } else {
-        std::vector<std::uint32_t> front;
-        for (auto r = rows.rbegin(); r != rows.rend(); ++r)
-            front.push_back(Keep(r->rowid, r->key));
-        tail_.insert(tail_.begin(), front.begin(), front.end());
-    }
+    for (const KeyRow& r : rows)
+        end.push_back(Keep(r.rowid, r.key));
     // The ends meet: the first rows run into the last ones, or either reached its end.
     auto after = [this](std::uint32_t a, std::uint32_t b) { // a after b in walk order
         const int cmp = CompareOrderKeys(keys_[a], keys_[b]);
@@ -599,12 +592,14 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
     };
     std::vector<std::uint32_t> all;
     if (ended) {
-        all.swap(forward ? head_ : tail_);
-    } else if (!head_.empty() && !tail_.empty() && !after(tail_.front(), head_.back())) {
+        all.swap(end);
+        if (!forward)
+            std::reverse(all.begin(), all.end());
+    } else if (!head_.empty() && !tail_.empty() && !after(tail_.back(), head_.back())) {
         all.swap(head_);
-        for (std::uint32_t row : tail_)
-            if (after(row, all.back()))
-                all.push_back(row);
+        for (auto row = tail_.rbegin(); row != tail_.rend(); ++row)
+            if (after(*row, all.back()))
+                all.push_back(*row);
     } else {
         return 0;
     }
@@ -669,7 +664,7 @@ int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
     // When the ends overlap the last rows start where the first ones stop.
     const std::size_t shared =
         first.size() + last.size() > rows ? first.size() + last.size() - rows : 0;
-    for (std::size_t i = shared; i < last.size(); ++i)
+    for (std::size_t i = last.size(); i-- > shared;) // the last row first
         tail_.push_back(Keep(last[i].rowid, last[i].key));
     return 0;
 }
@@ -757,7 +752,7 @@ std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
     if (pos < head_.size())
         return head_[pos];
     if (pos >= n - tail_.size())
-        return tail_[pos - (n - tail_.size())];
+        return tail_[n - 1 - pos];
     return -1;
 }
 

@@ -144,7 +144,7 @@ private:
     std::vector<std::int64_t> rowids_;   // per row, as read
     std::vector<std::uint32_t> order_;   // sorted: every row in walk order
     std::vector<std::uint32_t> head_;    // unsorted: the first rows in walk order
-    std::vector<std::uint32_t> tail_;    // and the last ones
+    std::vector<std::uint32_t> tail_;    // and the last ones, the last first (it grows there)
     std::size_t total_ = 0;              // rows in the walk
     bool scanned_ = false;               // keys_ holds every row, else only the ends'
     // Where the last step stopped, so the next one from there needs no search.
