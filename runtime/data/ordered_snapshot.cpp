@@ -596,10 +596,18 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
         if (!forward)
             std::reverse(all.begin(), all.end());
     } else if (!head_.empty() && !tail_.empty() && !after(tail_.back(), head_.back())) {
-        all.swap(head_);
-        for (auto row = tail_.rbegin(); row != tail_.rend(); ++row)
-            if (after(*row, all.back()))
-                all.push_back(*row);
+        // The rows both ends hold leave the last ones; the rest follow the first, joined in
+        // the larger of the two so that no end as long as the file is copied.
+        while (!tail_.empty() && !after(tail_.back(), head_.back()))
+            tail_.pop_back();
+        if (head_.size() >= tail_.size()) {
+            all.swap(head_);
+            all.insert(all.end(), tail_.rbegin(), tail_.rend());
+        } else {
+            tail_.insert(tail_.end(), head_.rbegin(), head_.rend());
+            all.swap(tail_);
+            std::reverse(all.begin(), all.end());
+        }
     } else {
         return 0;
     }
