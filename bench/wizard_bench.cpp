@@ -8,7 +8,7 @@
 //    sorted snapshot), beside the artist order's, with the memory it took at its peak;
 //  - the view alone walking every song in those two orders, both ways (no report);
 //  - the longest gap between handled events while the runs read (the view's opening
-//    included).
+//    included), and the longest of each order's first page.
 #include "bench/bench.h"
 #include "bench/catalogue_gen.h"
 #include "bench/gap_probe.h"
@@ -215,6 +215,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
         std::printf("first_page_%s: %.0f ms\n", key.c_str(), t.firstPage);
         std::printf("sql_first_rows_%s: %.0f ms\n", key.c_str(), sql);
         std::printf("first_page_ratio_%s: %.2f\n", key.c_str(), sql > 0 ? t.firstPage / sql : 0);
+        std::printf("first_page_%s_longest_gap: %.1f ms\n", key.c_str(), t.longest);
     }
 
     // The whole run to PDF in the artist order, against the report core's songs by artist.
@@ -235,6 +236,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
     const double listPdf = Pdf(list.pages, "list.pdf");
     std::printf("wizard_pages: %zu\n", wizard.pages.size());
     std::printf("wizard_whole_run: %.0f ms\n", wizard.whole + wizardPdf);
+    std::printf("wizard_whole_run_longest_gap: %.1f ms\n", wizard.longest);
     std::printf("core_songs_by_artist_pages: %zu\n", list.pages.size());
     std::printf("core_songs_by_artist_whole_run: %.0f ms\n", list.whole + listPdf);
     std::printf("whole_run_ratio: %.2f\n", (wizard.whole + wizardPdf) / (list.whole + listPdf));

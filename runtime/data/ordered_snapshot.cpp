@@ -192,11 +192,13 @@ int OrderedSnapshot::Build(DataFile& f, const Cursor& c, const Stamp& stamp) {
     std::vector<std::uint32_t>().swap(order_);
     head_.clear();
     tail_.clear();
+    keyLed_ = false;
     std::vector<Entry>().swap(entries_);
     lastPos_ = kNowhere;
     select_ = "SELECT " + FileInternals::SelectList(f) + " FROM " + FileInternals::Table(f) +
               " WHERE \"_pointer\" IN (";
-    const int rc = KeyLeads(f, c) ? PickEndsByKey(f, c) : PickEndsInPass(f, c);
+    const int key = LeadingKey(f, c);
+    const int rc = key >= 0 ? PickEndsByKey(f, c, key) : PickEndsInPass(f, c);
     if (rc != 0)
         return rc;
     stamp_ = stamp;
@@ -386,40 +388,102 @@ int OrderedSnapshot::ScanAll(DataFile& f, const Cursor& c) {
     return 0;
 }
 
-// Whether the order's first part is the first field of a key that holds every record, with
-// nothing filtered by a column (a translated filter names its columns quoted): SQLite then
-// reads the ends along that key, either way, instead of testing rows a key cannot skip.
-bool OrderedSnapshot::KeyLeads(const DataFile& f, const Cursor& c) const {
+// The key whose order SQLite can read the ends along, or -1: with nothing filtered by a
+// column (a translated filter names its columns quoted), either the first field of a key that
+// holds every record leads the order, or a key that leaves blank records out (optional) holds
+// the order's first parts exactly, each the same way: its index then gives those rows in walk
+// order without a sort, and the blank records, whose values are all alike, are found apart.
+int OrderedSnapshot::LeadingKey(const DataFile& f, const Cursor& c) const {
     if (!joined_.empty() || c.parts.empty() || !c.where.empty() ||
         c.filter.find('"') != std::string::npos)
-        return false;
-    for (const auto& k : f.Decl().keys)
+        return -1;
+    const auto& keys = f.Decl().keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& k = keys[i];
         if (!k.optional() && !k.components.empty() &&
             c.parts[0].expr == FileInternals::SortColumn(f, k.components[0], k.noCase()))
-            return true;
-    return false;
+            return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& k = keys[i];
+        bool holds = k.optional() && !k.components.empty() && k.components.size() <= parts_;
+        for (std::size_t p = 0; holds && p < k.components.size(); ++p)
+            holds = c.parts[p].expr == FileInternals::SortColumn(f, k.components[p], k.noCase()) &&
+                    c.parts[p].desc == c.parts[0].desc;
+        if (holds)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-// The ends read along the key, each a statement that stops after its rows. How many rows
-// lie between them stays unknown: the last rows are placed at the end of a walk of
-// unknown length, which a walk that reaches them never needs to know.
-int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
-    Db* db = FileInternals::Conn(f);
-    std::string select = "SELECT \"_pointer\"", forward, backward;
-    std::vector<bool> fold;
+// The statements that read the walk along a key: the key's own rows, with its condition
+// written as the index's so that SQLite reads the index, and for a key that leaves blank
+// records out the blank ones, every component tested blank on the columns an order reads as
+// well, so that some other key finds them without reading the whole file.
+void OrderedSnapshot::PrepareKeyReads(const DataFile& f, const Cursor& c, int keyIndex) {
+    keySelect_ = "SELECT \"_pointer\"";
+    keyForward_.clear();
+    keyBackward_.clear();
+    keyFold_.clear();
+    extendable_ = true;
     for (const auto& p : c.parts) {
-        select += ", " + p.expr;
-        forward += p.expr + (p.desc ? " DESC, " : ", ");
-        backward += p.expr + (p.desc ? ", " : " DESC, ");
-        fold.push_back(EndsWith(p.expr, kFoldSuffix));
+        keySelect_ += ", " + p.expr;
+        keyForward_ += p.expr + (p.desc ? " DESC, " : ", ");
+        keyBackward_ += p.expr + (p.desc ? ", " : " DESC, ");
+        keyFold_.push_back(EndsWith(p.expr, kFoldSuffix));
+        extendable_ = extendable_ && !p.desc;
     }
-    select += " FROM " + FileInternals::Table(f);
-    if (!c.filter.empty())
-        select += " WHERE " + c.filter;
-    select += " ORDER BY ";
-    const std::string limit = " LIMIT " + std::to_string(endRows_);
-    auto read = [&](const std::string& order, std::vector<std::uint32_t>& into) -> int {
-        sqlite3_stmt* st = db->Prepare(select + order + limit);
+    // Reading on from a row needs the index to give the whole order, pointer last.
+    const auto& k = f.Decl().keys[keyIndex];
+    extendable_ = extendable_ && k.components.size() == parts_;
+    for (std::size_t i = 0; extendable_ && i < parts_; ++i)
+        extendable_ = c.parts[i].expr == FileInternals::SortColumn(f, k.components[i], k.noCase());
+    keySelect_ += " FROM " + FileInternals::Table(f) + " WHERE ";
+    keyForward_ += "\"_pointer\"";
+    keyBackward_ += "\"_pointer\" DESC";
+    keyRanges_.clear();
+    const std::string filter = c.filter.empty() ? "" : "(" + c.filter + ") AND ";
+    const std::string held = FileInternals::OptionalCondition(f, keyIndex);
+    if (held.empty()) {
+        keyRanges_.push_back(c.filter.empty() ? "1" : "(" + c.filter + ")");
+        return;
+    }
+    keyRanges_.push_back(filter + held);
+    std::string blank = filter + "NOT " + held;
+    for (int comp : k.components)
+        blank += " AND " + FileInternals::SortColumn(f, comp, k.noCase()) +
+                 (f.Decl().fields[comp].IsText() ? " = ''" : " = 0");
+    keyRanges_.push_back(blank);
+}
+
+// Up to `most` rows of the walk that way, each range's statement merged with the others, from
+// its end or from just past row `from` (extendable_ then: one row-value comparison that the
+// index reads as a range), in the order of that way.
+int OrderedSnapshot::ReadAlongKey(DataFile& f, const Cursor& c, bool forward, std::size_t most,
+                                  std::ptrdiff_t from, std::vector<KeyRow>& out) {
+    Db* db = FileInternals::Conn(f);
+    std::string past, marks;
+    std::vector<SqlValue> values;
+    if (from >= 0) {
+        values = OrderValues(keys_[static_cast<std::size_t>(from)], desc_);
+        std::string cols;
+        for (const auto& p : c.parts) {
+            cols += p.expr + ", ";
+            marks += "?, ";
+        }
+        past = " AND (" + cols + "\"_pointer\") " + (forward ? ">" : "<") + " (" + marks + "?)";
+        values.emplace_back(rowids_[static_cast<std::size_t>(from)]);
+    }
+    auto before = [forward](const KeyRow& a, const KeyRow& b) {
+        const int cmp = CompareOrderKeys(a.key, b.key);
+        const bool less = cmp != 0 ? cmp < 0 : a.rowid < b.rowid;
+        return forward ? less : !less && (cmp != 0 || a.rowid != b.rowid);
+    };
+    out.clear();
+    for (const auto& where : keyRanges_) {
+        sqlite3_stmt* st =
+            db->Prepare(keySelect_ + where + past + " ORDER BY " +
+                        (forward ? keyForward_ : keyBackward_) + " LIMIT " + std::to_string(most));
         if (!st) {
             SetError(ErrDriver, db->Code(), db->Message(), f.Label());
             return ErrDriver;
@@ -428,38 +492,134 @@ int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c) {
         int n = 1;
         for (const auto& v : c.filterParams)
             BindValue(st, n++, v);
+        for (const auto& v : values)
+            Bind(st, n++, v);
         int rc;
-        std::string key;
+        std::vector<KeyRow> rows;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            key.clear();
+            KeyRow r{{}, sqlite3_column_int64(st, 0)};
             for (std::size_t i = 0; i < parts_; ++i) {
                 SqlValue v = Column(st, static_cast<int>(i + 1));
-                if (fold[i])
+                if (keyFold_[i])
                     if (auto* t = std::get_if<std::string>(&v))
                         *t = Fold(*t);
-                AppendOrderValue(v, desc_[i], key);
+                AppendOrderValue(v, desc_[i], r.key);
             }
-            into.push_back(Keep(sqlite3_column_int64(st, 0), key));
+            rows.push_back(std::move(r));
         }
-        if (rc == SQLITE_DONE)
-            return 0;
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
-    };
-    if (int rc = read(forward + "\"_pointer\"", head_))
+        if (rc != SQLITE_DONE) {
+            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+            SetError(code, db->Code(), db->Message(), f.Label());
+            return code;
+        }
+        // Each statement comes in the same order: merged, the first rows of all are the first.
+        std::vector<KeyRow> merged;
+        merged.reserve(std::min(most, out.size() + rows.size()));
+        std::merge(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()),
+                   std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+                   std::back_inserter(merged), before);
+        if (merged.size() > most)
+            merged.resize(most);
+        out.swap(merged);
+    }
+    return 0;
+}
+
+// The ends read along the key. How many rows lie between them stays unknown: the last rows
+// are placed at the end of a walk of unknown length, which a walk that reaches them never
+// needs to know.
+int OrderedSnapshot::PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex) {
+    PrepareKeyReads(f, c, keyIndex);
+    std::vector<KeyRow> first, last;
+    if (int rc = ReadAlongKey(f, c, true, endRows_, -1, first))
         return rc;
-    if (int rc = read(backward + "\"_pointer\" DESC", tail_))
+    if (int rc = ReadAlongKey(f, c, false, endRows_, -1, last))
         return rc;
-    std::reverse(tail_.begin(), tail_.end()); // walk order
-    if (head_.size() < endRows_) {            // every row is among the first
+    for (const KeyRow& r : first)
+        head_.push_back(Keep(r.rowid, r.key));
+    if (head_.size() < endRows_) { // every row is among the first
         order_.swap(head_);
-        tail_.clear();
         total_ = order_.size();
         sorted_ = true;
         return 0;
     }
+    for (const KeyRow& r : last) // the last row first
+        tail_.push_back(Keep(r.rowid, r.key));
     total_ = std::numeric_limits<std::size_t>::max() / 2;
+    keyLed_ = true;
+    return 0;
+}
+
+// A walk that goes on past the rows read along the key reads the next ones the same way, a
+// read at a time, rather than every row of the file: a report in such an order never sorts
+// the file. Once the two ends meet every row is known, in order.
+int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) {
+    std::vector<std::uint32_t>& end = forward ? head_ : tail_;
+    // As few rows a read as the ends took, so that no read holds the windows long.
+    const std::size_t most = endRows_;
+    if (rowids_.size() <= 2 * endRows_) {
+        // Room for every record at once: growing would move all rows read so far in one go.
+        Db* db = FileInternals::Conn(f);
+        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
+        if (!top) {
+            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
+            return ErrDriver;
+        }
+        StmtGuard tg(top);
+        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW) {
+            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+            SetError(code, db->Code(), db->Message(), f.Label());
+            return code;
+        }
+        // The rows at the ends come again when the walk reaches them.
+        const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                              sqlite3_column_int64(top, 0), 0, std::int64_t{1} << 26)) +
+                          rowids_.size() + endRows_;
+        rowids_.reserve(room);
+        keys_.reserve(room);
+        end.reserve(room);
+    }
+    std::vector<KeyRow> rows;
+    const auto from = static_cast<std::ptrdiff_t>(end.back());
+    if (int rc = ReadAlongKey(f, c, forward, most, from, rows))
+        return rc;
+    const bool ended = rows.size() < most;
+    for (const KeyRow& r : rows)
+        end.push_back(Keep(r.rowid, r.key));
+    // The ends meet: the first rows run into the last ones, or either reached its end.
+    auto after = [this](std::uint32_t a, std::uint32_t b) { // a after b in walk order
+        const int cmp = CompareOrderKeys(keys_[a], keys_[b]);
+        return cmp != 0 ? cmp > 0 : rowids_[a] > rowids_[b];
+    };
+    std::vector<std::uint32_t> all;
+    if (ended) {
+        all.swap(end);
+        if (!forward)
+            std::reverse(all.begin(), all.end());
+    } else if (!head_.empty() && !tail_.empty() && !after(tail_.back(), head_.back())) {
+        // The rows both ends hold leave the last ones; the rest follow the first, joined in
+        // the larger of the two so that no end as long as the file is copied.
+        while (!tail_.empty() && !after(tail_.back(), head_.back()))
+            tail_.pop_back();
+        if (head_.size() >= tail_.size()) {
+            all.swap(head_);
+            all.insert(all.end(), tail_.rbegin(), tail_.rend());
+        } else {
+            tail_.insert(tail_.end(), head_.rbegin(), head_.rend());
+            all.swap(tail_);
+            std::reverse(all.begin(), all.end());
+        }
+    } else {
+        return 0;
+    }
+    order_.swap(all);
+    std::vector<std::uint32_t>().swap(head_);
+    std::vector<std::uint32_t>().swap(tail_);
+    total_ = order_.size();
+    sorted_ = true;
+    keyLed_ = false;
+    lastPos_ = kNowhere; // the last rows' places are known now
+    ++layout_;
     return 0;
 }
 
@@ -513,7 +673,7 @@ int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
     // When the ends overlap the last rows start where the first ones stop.
     const std::size_t shared =
         first.size() + last.size() > rows ? first.size() + last.size() - rows : 0;
-    for (std::size_t i = shared; i < last.size(); ++i)
+    for (std::size_t i = last.size(); i-- > shared;) // the last row first
         tail_.push_back(Keep(last[i].rowid, last[i].key));
     return 0;
 }
@@ -523,6 +683,7 @@ int OrderedSnapshot::PickEndsInPass(DataFile& f, const Cursor& c) {
 int OrderedSnapshot::SortEverything(DataFile& f, const Cursor& c) {
     if (sorted_)
         return 0;
+    keyLed_ = false;
     if (!scanned_)
         if (int rc = ScanAll(f, c)) {
             built_ = false;
@@ -600,7 +761,7 @@ std::ptrdiff_t OrderedSnapshot::RowAt(std::size_t pos) const {
     if (pos < head_.size())
         return head_[pos];
     if (pos >= n - tail_.size())
-        return tail_[pos - (n - tail_.size())];
+        return tail_[n - 1 - pos];
     return -1;
 }
 
@@ -774,6 +935,19 @@ int OrderedSnapshot::Step(DataFile& f, Cursor& c, bool forward) {
     }
     while (at >= 0 && at < static_cast<std::ptrdiff_t>(total_)) {
         if (RowAt(static_cast<std::size_t>(at)) < 0) {
+            // Just past the rows read along a key, the walk reads on along it.
+            const auto u = static_cast<std::size_t>(at);
+            if (keyLed_ && extendable_ &&
+                (forward ? u == head_.size() : u + 1 == total_ - tail_.size())) {
+                if (int rc = ExtendAlongKey(f, c, forward)) {
+                    built_ = false;
+                    return rc;
+                }
+                if (!Target(c, forward, at))
+                    if (int rc = SortEverything(f, c))
+                        return rc;
+                continue;
+            }
             // A record gone walked off the rows picked out at the ends. Positions of the last
             // rows change once every row is counted: from the cursor again.
             if (int rc = SortEverything(f, c))

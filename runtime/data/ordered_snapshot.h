@@ -108,8 +108,17 @@ private:
     void Forget();
     int ScanAll(DataFile& f, const Cursor& c);
     int PickEndsInPass(DataFile& f, const Cursor& c);
-    bool KeyLeads(const DataFile& f, const Cursor& c) const;
-    int PickEndsByKey(DataFile& f, const Cursor& c);
+    int LeadingKey(const DataFile& f, const Cursor& c) const;
+    // A row read along a key: its order key and pointer.
+    struct KeyRow {
+        std::string key;
+        std::int64_t rowid;
+    };
+    void PrepareKeyReads(const DataFile& f, const Cursor& c, int keyIndex);
+    int ReadAlongKey(DataFile& f, const Cursor& c, bool forward, std::size_t most,
+                     std::ptrdiff_t from, std::vector<KeyRow>& out);
+    int PickEndsByKey(DataFile& f, const Cursor& c, int keyIndex);
+    int ExtendAlongKey(DataFile& f, const Cursor& c, bool forward);
     int SortEverything(DataFile& f, const Cursor& c);
     bool Less(const Entry& a, const Entry& b) const;
     void SortAll();
@@ -135,7 +144,7 @@ private:
     std::vector<std::int64_t> rowids_;   // per row, as read
     std::vector<std::uint32_t> order_;   // sorted: every row in walk order
     std::vector<std::uint32_t> head_;    // unsorted: the first rows in walk order
-    std::vector<std::uint32_t> tail_;    // and the last ones
+    std::vector<std::uint32_t> tail_;    // and the last ones, the last first (it grows there)
     std::size_t total_ = 0;              // rows in the walk
     bool scanned_ = false;               // keys_ holds every row, else only the ends'
     // Where the last step stopped, so the next one from there needs no search.
@@ -157,6 +166,13 @@ private:
     int layout_ = 0;      // counts the changes of rows and positions, for the batch
     ReadToken syncToken_; // the read under which the change marks were last compared
     bool sorted_ = false;
+    // The ends were read along a key and the walk reads on along it (extendable_: the key's
+    // fields are the order's, every one ascending); the statements that do it.
+    bool keyLed_ = false;
+    bool extendable_ = false;
+    std::string keySelect_, keyForward_, keyBackward_;
+    std::vector<std::string> keyRanges_;
+    std::vector<bool> keyFold_;
     std::vector<Entry> entries_; // unsorted: what the full sort starts from
     Stamp stamp_;
     bool built_ = false;

@@ -10,12 +10,15 @@
 #include "reports/wizard_layouts.h"
 #include "reports/wizard_reports.h"
 #include "runtime/base/message.h"
+#include "runtime/data/view.h"
+#include "runtime/expr/binding.h"
 #include "runtime/querywiz/wizard.h"
 #include "runtime/repwiz/wizard.h"
 #include "tests/core/start_fixture.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace tdp {
 namespace {
@@ -193,6 +196,69 @@ TEST_F(WizardReportsTest, EachNamedOrderReachesTheView) {
     Messages().Push(rt::ButtonNo);
     RunProcedure(&ReportWizardSongs);
     EXPECT_EQ(FirstColumn(490, 906), (std::vector<std::string>{"2", "4", "5", "6"}));
+}
+
+// The records of each named order against a plain sort of every song: texts without letter
+// case or trailing blanks, ties in the order of adding, and songs blank in every field an
+// order reads (which some keys leave out) among them.
+TEST_F(WizardReportsTest, EachNamedOrderReadsTheRecordsOfAPlainSort) {
+    const char* const artists[] = {"", "abba", "ABBA", "Björk", "björk ", "Zoë"};
+    const char* const titles[] = {"", "one", "Two", "ONE"};
+    const char* const words[] = {"", "x", "X", "club"};
+    const rt::Long numbers[] = {0, 3, 1, 3};
+    for (int i = 0; i < 48; ++i) {
+        Tunedeck.Clear();
+        TUN.ID = i + 1;
+        if (i % 8 != 0) { // every eighth song blank but for its ID
+            TUN.Artist = artists[i % 6];
+            TUN.Title = titles[i * 7 % 4];
+            TUN.Album = words[i % 3];
+            TUN.Mix = words[i * 5 % 4];
+            TUN.UserDefinedKeyField = words[(i * 3 + 1) % 4];
+            TUN.Media = words[i % 4];
+            TUN.FileNumber = titles[i % 4];
+            TUN.CategoryID = numbers[i * 11 % 4];
+            TUN.ChartNumber = static_cast<rt::Byte>(numbers[i % 3]);
+            TUN.BeatsPerMinute = 90 * numbers[i * 13 % 4];
+            TUN.Side = static_cast<rt::Byte>(i % 2);
+            TUN.TrackNumber = static_cast<rt::Byte>(i % 3);
+        }
+        ASSERT_EQ(Tunedeck.Add(), 0);
+    }
+    rt::Bindings names;
+    rt::BindFields(names, Tunedeck);
+    const auto design = SongsWizardDesign();
+    for (const auto& order : design.sortOrders) {
+        const auto fields = rt::repwiz::SortFields(order.sort);
+        struct Song {
+            std::vector<std::variant<std::int64_t, std::string>> values;
+            std::int64_t id;
+        };
+        std::vector<Song> songs;
+        Tunedeck.Set();
+        while (Tunedeck.Next() == 0) {
+            Song s{{}, TUN.ID};
+            for (const auto& f : fields) {
+                const rt::Value v = names.Get(f);
+                if (v.IsText())
+                    s.values.emplace_back(rt::FoldCase(rt::RTrim(v.ToText())));
+                else
+                    s.values.emplace_back(v.ToInt());
+            }
+            songs.push_back(std::move(s));
+        }
+        std::stable_sort(songs.begin(), songs.end(),
+                         [](const Song& a, const Song& b) { return a.values < b.values; });
+        std::vector<std::int64_t> want, got;
+        for (const Song& s : songs)
+            want.push_back(s.id);
+        const auto viewOrder = rt::repwiz::ViewOrder(order.sort, design.sortOrders);
+        ASSERT_TRUE(viewOrder.has_value()) << order.desc;
+        auto records = OpenWizardRecords(true, *viewOrder, "", rt::Today());
+        while (records->Fetch())
+            got.push_back(TUN.ID);
+        EXPECT_EQ(got, want) << order.desc;
+    }
 }
 
 TEST_F(WizardReportsTest, AQueryFiltersTheRecords) {

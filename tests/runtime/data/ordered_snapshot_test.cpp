@@ -295,6 +295,108 @@ TEST_F(OrderedSnapshotTest, TheEndsAreReadBeforeTheWholeOrderIsSorted) {
     }
 }
 
+// The ends of orders that a key leaving blank records out holds (read along its index, the
+// blank records apart), one it holds in part, and one it cannot give: each the plain sort's
+// first and last rows, ties in record order and the blank records in their place, and the
+// whole walk either way on from them.
+TEST_F(OrderedSnapshotTest, TheEndsOfEachOrderMatchAPlainSortWithTiesAndBlanks) {
+    // Added after the eight of SetUp (blank categories, artists A0..A7): ties of category and
+    // artist, a category below the blank one, artists only in case apart, and records blank
+    // in every field a key holds.
+    struct Extra {
+        const char* artist;
+        const char* title;
+        const char* media;
+        int category;
+    };
+    const Extra extra[] = {
+        {"b", "t1", "cd", 2}, {"", "", "", 0},       {"B", "t2", "CD", 2}, {"a", "t3", "", -1},
+        {"", "t4", "mp3", 0}, {"b", "t5", "cd", 2},  {"", "", "", 0},      {"Z", "", "", 1},
+        {"", "", "Tape", -1}, {"a0", "t6", "cd", 0}, {"", "", "", 0},      {"c", "t7", "CD", 1},
+    };
+    for (std::size_t i = 0; i < std::size(extra); ++i) {
+        Songs.Clear();
+        SNG.Artist = extra[i].artist;
+        SNG.Title = extra[i].title;
+        SNG.Media = extra[i].media;
+        SNG.CategoryID = extra[i].category;
+        SNG.ID = static_cast<rt::Long>(9 + i);
+        ASSERT_EQ(Songs.Add(), 0);
+    }
+    const auto& d = Songs.Decl();
+    // Every record's values and pointer, read back as stored.
+    struct Rec {
+        std::int64_t pointer;
+        int id;
+        std::vector<rt::detail::SqlValue> values;
+    };
+    const char* const orders[] = {
+        "+SNG:CategoryID,+SNG:Artist",            // the category key, exactly
+        "-SNG:CategoryID,-SNG:Artist",            // the same, backwards
+        "+SNG:CategoryID,+SNG:Artist,-SNG:Title", // the key and a part after it
+        "+SNG:Media,+SNG:Title",                  // the media key
+        "+SNG:Media",                             // its first field only: no key gives it
+        "+SNG:CategoryID,-SNG:Artist",            // the key's fields, not its way
+    };
+    for (const char* order : orders) {
+        rt::detail::Cursor c;
+        std::vector<std::pair<int, bool>> fields; // field, descending
+        std::string_view rest = order;
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            std::string_view item = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            const int field = d.FieldIndex(item.substr(1));
+            fields.push_back({field, item[0] == '-'});
+            c.parts.push_back(
+                {rt::detail::FileInternals::SortColumn(Songs, field, true), item[0] == '-'});
+        }
+        std::vector<Rec> recs;
+        for (int id = 1; id <= 8 + static_cast<int>(std::size(extra)); ++id) {
+            Songs.Clear();
+            SNG.ID = id;
+            ASSERT_EQ(Songs.Get(rt::Key{&Songs, 1}), 0);
+            Rec r{Songs.Pointer(), id, {}};
+            for (const auto& [field, desc] : fields)
+                r.values.push_back(rt::detail::SortValue(Songs, field, true));
+            recs.push_back(std::move(r));
+        }
+        std::stable_sort(recs.begin(), recs.end(), [&](const Rec& a, const Rec& b) {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (a.values[i] != b.values[i])
+                    return fields[i].second ? b.values[i] < a.values[i] : a.values[i] < b.values[i];
+            return a.pointer < b.pointer;
+        });
+        std::vector<int> want;
+        for (const Rec& r : recs)
+            want.push_back(r.id);
+        for (const std::size_t ends :
+             {std::size_t{1}, std::size_t{4}, std::size_t{5}, std::size_t{40}}) {
+            auto walk = [&](rt::detail::OrderedSnapshot& snap, bool forward, std::size_t most) {
+                std::vector<int> out;
+                rt::detail::Cursor w = c;
+                while (out.size() < most && snap.Step(Songs, w, forward) == 0)
+                    out.push_back(static_cast<int>(SNG.ID));
+                return out;
+            };
+            const std::size_t n = std::min(ends, want.size());
+            rt::detail::OrderedSnapshot snap({}, ends);
+            EXPECT_EQ(walk(snap, true, n), std::vector<int>(want.begin(), want.begin() + n))
+                << order << ", " << ends << " at each end";
+            std::vector<int> back = walk(snap, false, n);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, std::vector<int>(want.end() - n, want.end()))
+                << order << ", " << ends << " at each end";
+            EXPECT_EQ(walk(snap, true, 100), want) << order << ", " << ends << " at each end";
+            // Read on from either end alone, past the rows picked out there.
+            rt::detail::OrderedSnapshot fromEnd({}, ends);
+            back = walk(fromEnd, false, 100);
+            std::reverse(back.begin(), back.end());
+            EXPECT_EQ(back, want) << order << ", " << ends << " at each end";
+        }
+    }
+}
+
 TEST_F(OrderedSnapshotTest, OnlyOrdersNoKeyWalksUseIt) {
     const auto& d = Songs.Decl();
     auto covers = [&](std::vector<const char*> names, std::vector<bool> desc) {
