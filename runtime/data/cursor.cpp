@@ -470,18 +470,13 @@ private:
     // One statement over the next `rows` rows of the walk, whole, into the read-ahead: those
     // that pass are kept; the walk resumes after the last one examined.
     int Tested(int rows, bool& ranOut) {
-        WalkSql q = Statement(f_, c_, forward_, Shape::Tested, false);
-        sqlite3_stmt* st = db_->Prepare(q.text);
-        if (!st) {
-            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+        sqlite3_stmt* st = Batch(Shape::Tested, rows);
+        if (!st)
             return ErrDriver;
-        }
         StmtGuard g(st);
-        sqlite3_bind_int(st, BindAll(st, q.params), rows);
         const int partsColumn = FileInternals::ColumnsPerRow(f_);
         const int passColumn = sqlite3_column_count(st) - 1;
         int examined = 0, passed = 0, rc;
-        std::vector<SqlValue> last;
         const StatementTime time(db_->handle(), examined);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ++examined;
@@ -490,46 +485,27 @@ private:
                 ++c_.ahead.count;
                 ++passed;
             }
-            last.clear();
-            for (std::size_t i = 0; i < c_.parts.size(); ++i)
-                last.push_back(Column(st, partsColumn + static_cast<int>(i)));
-            resume_ = After(std::move(last), sqlite3_column_int64(st, 0));
-            hasResume_ = true;
+            ResumeAfter(st, partsColumn);
         }
         NoteDensity(passed, examined);
-        if (StatementTime::CutShort(rc))
-            return 0; // the walk goes on after the last row it got to
-        if (rc != SQLITE_DONE)
-            return DriverFailure(db_, rc, f_);
-        ranOut = examined < rows;
-        return 0;
+        return BatchEnded(rc, examined < rows, ranOut);
     }
 
     // One statement over the next `rows` rows of the walk: those that pass are noted; the
     // walk resumes after the last one examined.
     int Examine(int rows, bool& ranOut) {
-        WalkSql q = Statement(f_, c_, forward_, Shape::Examine, false);
-        sqlite3_stmt* st = db_->Prepare(q.text);
-        if (!st) {
-            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+        sqlite3_stmt* st = Batch(Shape::Examine, rows);
+        if (!st)
             return ErrDriver;
-        }
         StmtGuard g(st);
-        sqlite3_bind_int(st, BindAll(st, q.params), rows);
         const int passColumn = 1 + static_cast<int>(c_.parts.size());
         int examined = 0, passed = 0, rc;
-        std::vector<SqlValue> last;
         const StatementTime time(db_->handle(), examined);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ++examined;
-            last.clear();
-            for (std::size_t i = 0; i < c_.parts.size(); ++i)
-                last.push_back(Column(st, 1 + static_cast<int>(i)));
-            const std::int64_t pointer = sqlite3_column_int64(st, 0);
-            resume_ = After(std::move(last), pointer);
-            hasResume_ = true;
+            ResumeAfter(st, 1);
             if (sqlite3_column_int(st, passColumn) != 0) {
-                found_.push_back(pointer);
+                found_.push_back(sqlite3_column_int64(st, 0));
                 ++passed;
                 if (found_.size() >= static_cast<std::size_t>(limit_)) {
                     NoteDensity(passed, examined);
@@ -538,11 +514,41 @@ private:
             }
         }
         NoteDensity(passed, examined);
+        return BatchEnded(rc, examined < rows, ranOut);
+    }
+
+    // The batch statement of `shape` over the next `rows` rows of the walk, bound; null once
+    // the error is set.
+    sqlite3_stmt* Batch(Shape shape, int rows) {
+        WalkSql q = Statement(f_, c_, forward_, shape, false);
+        sqlite3_stmt* st = db_->Prepare(q.text);
+        if (!st) {
+            SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
+            return nullptr;
+        }
+        sqlite3_bind_int(st, BindAll(st, q.params), rows);
+        return st;
+    }
+
+    // The walk resumes after the current row: its pointer in column 0, its key parts from
+    // column `first` on.
+    void ResumeAfter(sqlite3_stmt* st, int first) {
+        std::vector<SqlValue> last;
+        last.reserve(c_.parts.size());
+        for (std::size_t i = 0; i < c_.parts.size(); ++i)
+            last.push_back(Column(st, first + static_cast<int>(i)));
+        resume_ = After(std::move(last), sqlite3_column_int64(st, 0));
+        hasResume_ = true;
+    }
+
+    // How a batch statement ended: cut short by its time (the walk goes on after the last
+    // row it got to), at its end (ran out when it gave fewer rows than asked), or failed.
+    int BatchEnded(int rc, bool gaveFewer, bool& ranOut) {
         if (StatementTime::CutShort(rc))
-            return 0; // the walk goes on after the last row it got to
+            return 0;
         if (rc != SQLITE_DONE)
             return DriverFailure(db_, rc, f_);
-        ranOut = examined < rows;
+        ranOut = gaveFewer;
         return 0;
     }
 

@@ -329,6 +329,26 @@ inline void CheckShownFixed(rt::Window* window, const std::string& name, const S
                          "\": showed resizable, fixed in size only after it was framed");
 }
 
+// Turns each sheet of the window's own to each page not in front, as the program would,
+// calls `visit` with the page's name (' page "Songs"'), then turns the sheet back.
+template <typename Visit>
+void ForOtherSheetPages(rt::Window* window, Visit&& visit) {
+    QWidget* root = window->Root();
+    for (int n : window->ControlNumbers()) {
+        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
+        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
+            continue;
+        const int front = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == front || !t->isTabVisible(i))
+                continue;
+            window->SetChoice(n, i + 1);
+            visit(" page \"" + Caption(t->tabText(i)).toStdString() + "\"");
+        }
+        window->SetChoice(n, front + 1);
+    }
+}
+
 inline void CheckWindow(rt::Window* window, const std::string& name, Faults& faults) {
     const std::string where = name + " \"" + window->Title() + "\"";
     QWidget* root = window->Root();
@@ -347,26 +367,14 @@ inline void CheckWindow(rt::Window* window, const std::string& name, Faults& fau
     faults.insert(faults.end(), found.begin(), found.end());
     // The other pages of a sheet of the window's own, turned to in turn as the program would
     // and back: what they show that the front did not.
-    for (int n : window->ControlNumbers()) {
-        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
-        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
-            continue;
-        const int front = t->currentIndex();
-        for (int i = 0; i < t->count(); ++i) {
-            if (i == front || !t->isTabVisible(i))
-                continue;
-            window->SetChoice(n, i + 1);
-            Faults more;
-            CheckWidgets(root, where, more);
-            CheckRadios(root, where, more);
-            for (std::string& f : more)
-                if (told.insert(f).second)
-                    faults.push_back(f.insert(where.size(), " page \"" +
-                                                                Caption(t->tabText(i)).toStdString() +
-                                                                "\""));
-        }
-        window->SetChoice(n, front + 1);
-    }
+    ForOtherSheetPages(window, [&](const std::string& page) {
+        Faults more;
+        CheckWidgets(root, where, more);
+        CheckRadios(root, where, more);
+        for (std::string& f : more)
+            if (told.insert(f).second)
+                faults.push_back(f.insert(where.size(), page));
+    });
     // The pages of a sheet of plain widgets other than the one in front.
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(root))
@@ -422,19 +430,7 @@ inline void CheckMnemonics(rt::Window* window, const std::string& name, Faults& 
         }
     };
     judge("");
-    for (int n : window->ControlNumbers()) {
-        auto* t = qobject_cast<QTabWidget*>(window->Widget(n));
-        if (window->Type(n) != rt::ControlType::Sheet || !t || !t->isVisibleTo(root))
-            continue;
-        const int front = t->currentIndex();
-        for (int i = 0; i < t->count(); ++i) {
-            if (i == front || !t->isTabVisible(i))
-                continue;
-            window->SetChoice(n, i + 1);
-            judge(" page \"" + Caption(t->tabText(i)).toStdString() + "\"");
-        }
-        window->SetChoice(n, front + 1);
-    }
+    ForOtherSheetPages(window, judge);
 }
 
 } // namespace windowfit
