@@ -14,6 +14,7 @@
 #include "core/text_helpers.h"
 #include "core/warnings.h"
 #include "catalogue/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_ditto.h"
 #include "catalogue/album_wizards/wizard_song_list.h"
 #include "entry/staged_tracks.h"
 #include "runtime/base/message.h"
@@ -48,10 +49,6 @@ struct Run {
 };
 
 // The entries the ditto key fills from the last saved album, with the field each takes.
-struct DittoEntry {
-    int control;
-    void (*put)(const AlbumRecord& from);
-};
 constexpr DittoEntry kDittoEntries[] = {
     {kAwArtist, [](const AlbumRecord& a) { ALB.Artist = a.Artist; }},
     {kAwAlbum, [](const AlbumRecord& a) { ALB.Album = a.Album; }},
@@ -264,17 +261,6 @@ void NewSide(Run& r) {
     LoadSongs(r);
 }
 
-// The last saved album's value of the entry into it.
-void Ditto(rt::Window& w, Run& r, int control) {
-    for (const DittoEntry& d : kDittoEntries)
-        if (d.control == control) {
-            w.Update();
-            d.put(WizardDittoStore());
-            r.album.Keep();
-            w.Display(control);
-        }
-}
-
 void ReadDisc(rt::Window& w, Run& r) {
     r.album.Keep();
     if (r.cddb)
@@ -399,10 +385,7 @@ void RunWizard(bool cddb) {
     w.Open();
     const std::string section = cddb ? "CDDBWizard" : "AlbumWizard";
     rt::RestoreWindowPosition(w, PositionFileName.str(), section);
-    for (const DittoEntry& d : kDittoEntries) {
-        w.SetAlert(d.control, rt::key::CtrlQuoteLeft);
-        w.SetAlert(d.control, rt::key::CtrlApostrophe);
-    }
+    SetDittoKeys(w, kDittoEntries);
     r.songs = std::make_unique<WizardSongList>(
         w, kAwSongs, r.album,
         WizardSongButtons{kAwAdd, kAwCopy, kAwEdit, kAwDelete, kAwEditAll, kAwMoveUp, kAwMoveDown,
@@ -454,8 +437,8 @@ void RunWizard(bool cddb) {
             }
             break;
         case rt::Event::AlertKey:
-            if (ev->keyCode == rt::key::CtrlQuoteLeft || ev->keyCode == rt::key::CtrlApostrophe) {
-                Ditto(w, r, ev->control);
+            if (IsDittoKey(ev->keyCode)) {
+                Ditto(w, r.album, kDittoEntries, WizardDittoStore(), ev->control);
             } else if (r.step == kSteps) {
                 r.songs->Action(*ev);
             }

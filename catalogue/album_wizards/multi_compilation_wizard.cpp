@@ -17,6 +17,7 @@
 #include "core/song_globals.h"
 #include "core/start.h"
 #include "catalogue/album_wizards/wizard_album.h"
+#include "catalogue/album_wizards/wizard_ditto.h"
 #include "catalogue/album_wizards/wizard_song_list.h"
 #include "runtime/base/text.h"
 #include "runtime/ui/default_events.h"
@@ -41,10 +42,6 @@ struct Run {
     std::unique_ptr<WizardSongList> songs;
 };
 
-struct DittoEntry {
-    int control;
-    void (*put)(const AlbumRecord& from);
-};
 constexpr DittoEntry kDittoEntries[] = {
     {kMcArtist, [](const AlbumRecord& a) { ALB.Artist = a.Artist; }},
     {kMcAlbum, [](const AlbumRecord& a) { ALB.Album = a.Album; }},
@@ -92,35 +89,16 @@ void LoadFromClipboard(rt::Window& w, Run& r) {
 // "Replace...": the texts exactly as typed (the dialog's closing "|" dropped) in the chosen
 // field of the album's songs from side 1 on; a failed write is shown by the replacement.
 void Replace(rt::Window& w, Run& r) {
-    rt::FixedText<20> within;
-    rt::FixedText<50> find;
-    rt::FixedText<50> replacement;
-    if (!GetReplaceCommand(within, find, replacement))
+    ReplaceRequest request;
+    if (!AskReplace(request))
         return;
-    ReplaceField field;
-    if (!ReplaceFieldNamed(within.str(), field))
-        return;
-    auto typed = [](std::string_view s) {
-        s = rt::RTrim(s);
-        return std::string(s.empty() ? s : s.substr(0, s.size() - 1));
-    };
     r.album.Enter();
     {
         rt::BusyCursor busy;
-        ReplaceInAlbumSongs(field, typed(find.str()), typed(replacement.str()));
+        ReplaceInAlbumSongs(request.field, request.find, request.replacement);
     }
     r.songs->Load();
     w.Select(kMcSongs);
-}
-
-void Ditto(rt::Window& w, Run& r, int control) {
-    for (const DittoEntry& d : kDittoEntries)
-        if (d.control == control) {
-            w.Update();
-            d.put(r.ditto);
-            r.album.Keep();
-            w.Display(control);
-        }
 }
 
 // A reserved album is entered as a compilation by "Various" until the user types otherwise.
@@ -198,10 +176,7 @@ void ToolMultiCompilationWizard() {
     Controls(w);
     w.Open();
     rt::RestoreWindowPosition(w, PositionFileName.str(), kSection);
-    for (const DittoEntry& d : kDittoEntries) {
-        w.SetAlert(d.control, rt::key::CtrlQuoteLeft);
-        w.SetAlert(d.control, rt::key::CtrlApostrophe);
-    }
+    SetDittoKeys(w, kDittoEntries);
     r.songs = std::make_unique<WizardSongList>(
         w, kMcSongs, r.album,
         WizardSongButtons{kMcAdd, kMcCopy, kMcEdit, kMcDelete, kMcEditAll, kMcMoveUp, kMcMoveDown,
@@ -256,8 +231,8 @@ void ToolMultiCompilationWizard() {
             w.Select(ev->control);
             break;
         case rt::Event::AlertKey:
-            if (ev->keyCode == rt::key::CtrlQuoteLeft || ev->keyCode == rt::key::CtrlApostrophe) {
-                Ditto(w, r, ev->control);
+            if (IsDittoKey(ev->keyCode)) {
+                Ditto(w, r.album, kDittoEntries, r.ditto, ev->control);
             } else {
                 r.songs->Action(*ev);
             }

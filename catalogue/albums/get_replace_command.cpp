@@ -56,4 +56,21 @@ int GetReplaceCommand(std::string& within, std::string& find, std::string& repla
     return result;
 }
 
+bool AskReplace(ReplaceRequest& request) {
+    rt::FixedText<20> within;
+    rt::FixedText<50> find;
+    rt::FixedText<50> replacement;
+    if (!GetReplaceCommand(within, find, replacement) ||
+        !ReplaceFieldNamed(within.str(), request.field))
+        return false;
+    // The dialog ends each text with "|" so that trailing blanks survive.
+    auto typed = [](std::string_view s) {
+        s = rt::RTrim(s);
+        return std::string(s.empty() ? s : s.substr(0, s.size() - 1));
+    };
+    request.find = typed(find.str());
+    request.replacement = typed(replacement.str());
+    return true;
+}
+
 } // namespace tdp

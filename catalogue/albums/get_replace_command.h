@@ -1,6 +1,7 @@
 // The "Replace..." dialog: which song field, what to find and what to put in its place.
 #pragma once
 
+#include "catalogue/albums/album_songs.h"
 #include "runtime/base/text.h"
 
 #include <string>
@@ -26,6 +27,16 @@ int GetReplaceCommand(rt::FixedText<A>& within, rt::FixedText<B>& find,
     }
     return result;
 }
+
+// What "Replace Text..." asked for: the field, and the texts exactly as typed (the closing
+// "|" dropped).
+struct ReplaceRequest {
+    ReplaceField field = ReplaceField::Artist;
+    std::string find, replacement;
+};
+// The dialog as the album form and the wizards ask it (fields of 20, 50 and 50); false when
+// it was cancelled or named no field the replace works on.
+bool AskReplace(ReplaceRequest& request);
 
 enum GetReplaceCommandControl {
     kReplaceWithinPrompt = 1,

@@ -46,20 +46,9 @@ bool ReadHighlighted(const BrowseEngine& songs) {
 
 // "Replace Text...": the dialog, then the replacement in the album's songs.
 void ReplaceText() {
-    rt::FixedText<20> within;
-    rt::FixedText<50> find;
-    rt::FixedText<50> replacement;
-    if (!GetReplaceCommand(within, find, replacement))
-        return;
-    ReplaceField field;
-    if (!ReplaceFieldNamed(within.str(), field))
-        return;
-    // The dialog ends each text with "|" so that trailing blanks survive.
-    auto typed = [](std::string_view s) {
-        s = rt::RTrim(s);
-        return std::string(s.empty() ? s : s.substr(0, s.size() - 1));
-    };
-    ReplaceInAlbumSongs(field, typed(find.str()), typed(replacement.str()));
+    ReplaceRequest request;
+    if (AskReplace(request))
+        ReplaceInAlbumSongs(request.field, request.find, request.replacement);
 }
 
 void Popup(ChildList& list, rt::Window& w) {
