@@ -166,6 +166,28 @@ int Convert(Db& db, const FileDecl& d) {
     return 0;
 }
 
+// The file's database as it is stored, waiting for another station's lock as long as every
+// other call on the file does; null, with the error set and in `code`, when it is missing or
+// cannot be opened.
+std::unique_ptr<Db> OpenStored(const DataFile& file, bool readOnly, int& code) {
+    const auto& d = file.Decl();
+    const std::string path = d.Path();
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        SetError(ErrNoFile, 0, {}, d.label);
+        code = ErrNoFile;
+        return nullptr;
+    }
+    int rc = 0;
+    std::string msg;
+    auto db = Db::Open(path, false, readOnly, rc, msg, file.LockWaitMs());
+    if (!db) {
+        code = ErrorOf(rc);
+        SetError(code, rc, msg, d.label);
+    }
+    return db;
+}
+
 } // namespace
 
 int ds_AddDriver(std::string_view driver, DataFile*) {
@@ -194,27 +216,16 @@ int ds_UpGradeFile(DataFile& file) {
         SetError(ErrAlreadyOpen, 0, {}, d.label);
         return ErrAlreadyOpen;
     }
-    const std::string path = d.Path();
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        SetError(ErrNoFile, 0, {}, d.label);
-        return ErrNoFile;
-    }
-    int rc = 0;
-    std::string msg;
-    // Waits for another station's lock as long as every other call on the file does.
-    auto db = Db::Open(path, false, false, rc, msg, file.LockWaitMs());
-    if (!db) {
-        int code = ErrorOf(rc);
-        SetError(code, rc, msg, d.label);
+    int code = 0;
+    auto db = OpenStored(file, false, code);
+    if (!db)
         return code;
-    }
     int check = layout::CheckLayout(*db, d, "main");
     // Keys a running load put off are its own to build; the probe also keeps a load from
     // starting while this converts.
     std::optional<layout::LoadProbe> probe;
     if (check == ErrBadKeys) {
-        probe.emplace(path);
+        probe.emplace(d.Path());
         check = layout::CheckLayout(*db, d, "main", probe->LoadRunning());
     }
     if (check == 0) {
@@ -237,20 +248,10 @@ int ds_UpGradeFile(DataFile& file) {
 
 int ds_StoredVersion(DataFile& file, int& version) {
     const auto& d = file.Decl();
-    const std::string path = d.Path();
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        SetError(ErrNoFile, 0, {}, d.label);
-        return ErrNoFile;
-    }
-    int rc = 0;
-    std::string msg;
-    auto db = Db::Open(path, false, true, rc, msg, file.LockWaitMs());
-    if (!db) {
-        const int code = ErrorOf(rc);
-        SetError(code, rc, msg, d.label);
+    int code = 0;
+    auto db = OpenStored(file, true, code);
+    if (!db)
         return code;
-    }
     // Only a file of this store has a version of ours: one with the record pointer.
     sqlite3_stmt* columns = db->Prepare("SELECT count(*) FROM pragma_table_info('records') "
                                         "WHERE name = '_pointer'");
