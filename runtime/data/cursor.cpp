@@ -336,12 +336,6 @@ Place After(std::vector<SqlValue> values, std::int64_t rowid) {
     return {Cursor::State::After, std::move(values), true, rowid, false};
 }
 
-int DriverFailure(Db* db, int rc, const DataFile& f) {
-    const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-    SetError(code, db->Code(), db->Message(), f.Label());
-    return code;
-}
-
 // While it lives, a statement on the connection stops (SQLITE_INTERRUPT) once it has run
 // for half a slice, provided it has got somewhere (`progress` above 0): a read the cache
 // does not hold yet may take far longer a row than the statement was sized for.
@@ -705,6 +699,12 @@ private:
 };
 
 } // namespace
+
+int DriverFailure(Db* db, int rc, const DataFile& f) {
+    const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
+    SetError(code, db->Code(), db->Message(), f.Label());
+    return code;
+}
 
 void SetWalkBudget(std::chrono::microseconds budget) {
     walkBudget = budget;

@@ -149,6 +149,9 @@ struct Cursor {
 };
 // Reads the next/previous record of the walk into the file's buffer: 0, 33 or an error.
 int Step(DataFile& f, Cursor& c, bool forward);
+// A statement on the file failed with `rc`: a busy file is ErrLocked, anything else
+// ErrDriver; set as the file's error and returned.
+int DriverFailure(Db* db, int rc, const DataFile& f);
 // How long a filtered walk through a key may go without a passing row before one pass in
 // stored order takes over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
 void SetWalkBudget(std::chrono::microseconds budget);

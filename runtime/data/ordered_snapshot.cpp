@@ -82,9 +82,7 @@ int OrderedSnapshot::Mark(DataFile& f, FileMark& mark) {
     }
     StmtGuard g(st);
     if (sqlite3_step(st) != SQLITE_ROW) {
-        const int code = (db->Code() & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
+        return DriverFailure(db, db->Code(), f);
     }
     mark.dataVersion = sqlite3_column_int64(st, 0);
     return 0;
@@ -173,9 +171,7 @@ int OrderedSnapshot::Load(const JoinedOrderPart& j, Lookup& out) {
         out.emplace(std::move(link), std::move(v));
     }
     if (rc != SQLITE_DONE) {
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), child.Label());
-        return code;
+        return DriverFailure(db, rc, child);
     }
     return 0;
 }
@@ -245,24 +241,19 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
     if (!cond.empty())
         sql += " WHERE " + cond;
     Db* db = FileInternals::Conn(f);
-    auto failed = [&](int rc) {
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
-    };
     std::int64_t last = 0;
     {
         sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
         if (!top)
-            return failed(SQLITE_ERROR);
+            return DriverFailure(db, SQLITE_ERROR, f);
         StmtGuard tg(top);
         if (const int rc = sqlite3_step(top); rc != SQLITE_ROW)
-            return failed(rc);
+            return DriverFailure(db, rc, f);
         last = sqlite3_column_int64(top, 0);
     }
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st)
-        return failed(SQLITE_ERROR);
+        return DriverFailure(db, SQLITE_ERROR, f);
     StmtGuard g(st);
     int n = 1;
     for (const auto& p : c.whereParams)
@@ -318,7 +309,7 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             readRow();
         if (rc != SQLITE_DONE)
-            return failed(rc);
+            return DriverFailure(db, rc, f);
         if (!sliced || from + width >= last)
             break;
         from += width;
@@ -508,9 +499,7 @@ int OrderedSnapshot::ReadAlongKey(DataFile& f, const Cursor& c, bool forward, st
             rows.push_back(std::move(r));
         }
         if (rc != SQLITE_DONE) {
-            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-            SetError(code, db->Code(), db->Message(), f.Label());
-            return code;
+            return DriverFailure(db, rc, f);
         }
         // Each statement comes in the same order: merged, the first rows of all are the first.
         std::vector<KeyRow> merged;
@@ -567,9 +556,7 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
         }
         StmtGuard tg(top);
         if (const int rc = sqlite3_step(top); rc != SQLITE_ROW) {
-            const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-            SetError(code, db->Code(), db->Message(), f.Label());
-            return code;
+            return DriverFailure(db, rc, f);
         }
         // The rows at the ends come again when the walk reaches them.
         const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -895,9 +882,7 @@ int OrderedSnapshot::ReadBatch(DataFile& f, Db* db, std::ptrdiff_t at, bool forw
     }
     if (rc != SQLITE_DONE) {
         b.records.Drop();
-        const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-        SetError(code, db->Code(), db->Message(), f.Label());
-        return code;
+        return DriverFailure(db, rc, f);
     }
     // Records gone before the change marks showed it are left out: the walk passes them.
     std::size_t kept = 0;

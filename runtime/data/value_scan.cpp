@@ -18,12 +18,6 @@ using detail::StmtGuard;
 
 namespace {
 
-int DriverError(detail::Db* db, int rc, const DataFile& f) {
-    const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
-    SetError(code, db->Code(), db->Message(), f.Label());
-    return code;
-}
-
 // The values found so far, each once; full when more than `most` (0: no limit) are.
 struct Found {
     std::vector<std::int64_t>& out;
@@ -52,7 +46,7 @@ int ScanEvaluated(DataFile& f, int field, const Expression& condition, const Bin
         db->Prepare("SELECT \"_pointer\", " + FileInternals::SelectList(f) + " FROM " +
                     FileInternals::Table(f) + " WHERE \"_pointer\" > ? ORDER BY \"_pointer\"");
     if (!st)
-        return DriverError(db, SQLITE_ERROR, f);
+        return detail::DriverFailure(db, SQLITE_ERROR, f);
     StmtGuard g(st);
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
     SliceClock clock;
@@ -78,7 +72,7 @@ int ScanEvaluated(DataFile& f, int field, const Expression& condition, const Bin
         if (!paused) {
             giveBack();
             if (rc != SQLITE_DONE)
-                return DriverError(db, rc, f);
+                return detail::DriverFailure(db, rc, f);
             return 0;
         }
         // The statement ends before the pause: other threads may write the file meanwhile.
@@ -105,10 +99,10 @@ int ReadChangeMark(DataFile& f, ChangeMark& mark) {
     sqlite3_stmt* st =
         db->Prepare("PRAGMA " + detail::Quote(FileInternals::Schema(f)) + ".data_version");
     if (!st)
-        return DriverError(db, SQLITE_ERROR, f);
+        return detail::DriverFailure(db, SQLITE_ERROR, f);
     StmtGuard g(st);
     if (const int rc = sqlite3_step(st); rc != SQLITE_ROW)
-        return DriverError(db, rc, f);
+        return detail::DriverFailure(db, rc, f);
     mark.dataVersion = sqlite3_column_int64(st, 0);
     return 0;
 }
@@ -170,14 +164,14 @@ int AnyRecordWith(DataFile& f, int field, std::int64_t value, const Expression& 
     text += " AND (" + sql.sql + ") LIMIT 1";
     sqlite3_stmt* st = db->Prepare(text);
     if (!st)
-        return DriverError(db, SQLITE_ERROR, f);
+        return detail::DriverFailure(db, SQLITE_ERROR, f);
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, value);
     for (std::size_t i = 0; i < sql.params.size(); ++i)
         detail::BindValue(st, static_cast<int>(i + 2), sql.params[i]);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return DriverError(db, rc, f);
+        return detail::DriverFailure(db, rc, f);
     met = rc == SQLITE_ROW;
     ClearError();
     return 0;
@@ -220,7 +214,7 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
         text += " AND \"_pointer\" > ? AND \"_pointer\" <= ?";
     sqlite3_stmt* st = db->Prepare(text);
     if (!st)
-        return DriverError(db, SQLITE_ERROR, f);
+        return detail::DriverFailure(db, SQLITE_ERROR, f);
     StmtGuard g(st);
     const int n = static_cast<int>(sql.params.size());
     for (int i = 0; i < n; ++i)
@@ -229,10 +223,10 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
     if (sliced) {
         sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
         if (!top)
-            return DriverError(db, SQLITE_ERROR, f);
+            return detail::DriverFailure(db, SQLITE_ERROR, f);
         StmtGuard tg(top);
         if (const int rc = sqlite3_step(top); rc != SQLITE_ROW)
-            return DriverError(db, rc, f);
+            return detail::DriverFailure(db, rc, f);
         last = sqlite3_column_int64(top, 0);
     }
     SliceClock clock;
@@ -249,7 +243,7 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
         if (found.Full())
             break;
         if (rc != SQLITE_DONE)
-            return DriverError(db, rc, f);
+            return detail::DriverFailure(db, rc, f);
         if (!sliced || from + width >= last)
             break;
         from += width;
