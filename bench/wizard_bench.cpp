@@ -1,7 +1,8 @@
 // The "wizard" set: the songs wizard report over a large catalogue (the song file of
 // "--catalogue D", default /tmp/m1, copied into the work folder first) with six columns:
-//  - in each named order, the time to the first page produced, against the sqlite3 library
-//    reading the first rows of the same order in one query over the same file (ratio);
+//  - in each named order, the time until the run has laid out its first page (the median of
+//    five runs), against the sqlite3 library reading the first rows of the same order in one
+//    query over the same file (ratio), and when the tick that laid it out ended;
 //  - the whole run to PDF in the artist order against the report core's songs by artist
 //    over the same file (ratio);
 //  - the whole run to PDF in the category order, which no key covers (the view walks a
@@ -45,22 +46,57 @@ const char* const kColumns[] = {"TUN:Artist", "TUN:Title",      "TUN:Album",
                                 "TUN:Media",  "TUN:FileNumber", "TUN:Time"};
 
 struct Timed {
-    double firstPage = 0; // ms
+    double firstPage = 0; // ms, the moment the run had laid out its first page
+    double firstTick = 0; // ms, the end of the tick that laid it out
+    double opening = 0;   // ms, the source's opening
     double whole = 0;     // ms, reading
     double longest = 0;   // ms, one tick or the view's opening
     rt::print::Pages pages;
 };
 
-// Runs a source through the run in ticks, as the progress window does; stops at the first
-// page when `firstOnly`.
+// The source as the run reads it, stamping the moment the first page is whole: the run
+// fetches the record after its last detail only once that page is laid out, so the fetch
+// that sees a second page started is that moment (mid-tick; the tick reads on after it).
+class Stamped : public tdp::RecordSource {
+public:
+    Stamped(std::unique_ptr<tdp::RecordSource> inner, const tdp::ReportRun*& run,
+            std::function<void()> stamp)
+        : inner_(std::move(inner)), run_(run), stamp_(std::move(stamp)) {}
+    long Total() override { return inner_->Total(); }
+    bool Fetch() override {
+        if (stamp_ && run_ && run_->Pages().size() >= 2)
+            std::exchange(stamp_, nullptr)();
+        return inner_->Fetch();
+    }
+    bool AcceptsAny() override { return inner_->AcceptsAny(); }
+    tdp::RecordStatus Classify() override { return inner_->Classify(); }
+    bool PrintTest() override { return inner_->PrintTest(); }
+    void BeforeDetail(rt::print::ReportModel& m) override { inner_->BeforeDetail(m); }
+    rt::Value Field(std::string_view name) override { return inner_->Field(name); }
+    std::optional<std::string> Formatted(const rt::print::Control& c,
+                                         const rt::Value& v) override {
+        return inner_->Formatted(c, v);
+    }
+
+private:
+    std::unique_ptr<tdp::RecordSource> inner_;
+    const tdp::ReportRun*& run_;
+    std::function<void()> stamp_;
+};
+
+// Runs a source through the run in ticks, as the progress window does; stops at the end of
+// the tick that laid out the first page when `firstOnly`.
 Timed Drive(rt::print::ReportModel& model,
             const std::function<std::unique_ptr<tdp::RecordSource>()>& open,
             std::function<void(rt::print::ReportModel&)> onOpen, bool firstOnly) {
     Timed t;
     const auto t0 = Clock::now();
-    auto source = open();
-    t.longest = Ms(Clock::now() - t0);
-    tdp::ReportRun run(model, *source, true, std::move(onOpen));
+    const tdp::ReportRun* running = nullptr;
+    Stamped source(open(), running, [&] { t.firstPage = Ms(Clock::now() - t0); });
+    t.opening = Ms(Clock::now() - t0);
+    t.longest = t.opening;
+    tdp::ReportRun run(model, source, true, std::move(onOpen));
+    running = &run;
     // As the progress window ticks: a long read inside a tick pauses for the events (the
     // program's pause lets the other fibers run); a gap ends at each pause and each tick.
     auto mark = Clock::now();
@@ -78,9 +114,12 @@ Timed Drive(rt::print::ReportModel& model,
         }
         t.longest = std::max(t.longest, Ms(Clock::now() - mark));
         QCoreApplication::processEvents();
-        if (t.firstPage == 0 && (run.Pages().size() >= 2 || done))
-            t.firstPage = Ms(Clock::now() - t0);
-        if (done || (firstOnly && t.firstPage > 0))
+        if (t.firstTick == 0 && (run.Pages().size() >= 2 || done)) {
+            t.firstTick = Ms(Clock::now() - t0);
+            if (t.firstPage == 0) // a run of one page: it is whole at the end
+                t.firstPage = t.firstTick;
+        }
+        if (done || (firstOnly && t.firstTick > 0))
             break;
     }
     run.Finish();
@@ -160,6 +199,11 @@ Walked WalkView(const std::string& order, bool forward) {
     return w;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The process's resident memory at its peak since the last ResetPeakMemory(), in MB.
 double PeakMemoryMb() {
     std::ifstream status("/proc/self/status");
@@ -203,18 +247,31 @@ int RunWizardBench(const std::vector<std::string>& args) {
     for (const auto& order : design.sortOrders) {
         choice.sortOrder = order.sort;
         const std::string viewOrder = rt::repwiz::ViewOrder(order.sort, design.sortOrders).value();
-        auto model = design.model;
-        const Timed t = Drive(
-            model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); }, layOut,
-            true);
-        const double sql = SqlFirstRows(order.sort, 60);
+        // Sub-millisecond figures: the median of five runs, each side.
+        constexpr int kRuns = 5;
+        std::vector<Timed> runs;
+        std::vector<double> sqls, firsts;
+        for (int r = 0; r < kRuns; ++r) {
+            auto model = design.model;
+            runs.push_back(Drive(
+                model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); },
+                layOut, true));
+            firsts.push_back(runs.back().firstPage);
+            sqls.push_back(SqlFirstRows(order.sort, 60));
+        }
+        const double first = Median(firsts), sql = Median(sqls);
+        const Timed& t = *std::max_element(runs.begin(), runs.end(), [](auto& a, auto& b) {
+            return a.longest < b.longest;
+        });
         longest = std::max(longest, t.longest);
         std::string key = order.desc;
         for (char& c : key)
             c = c == ' ' || c == '/' ? '_' : static_cast<char>(std::tolower(c));
-        std::printf("first_page_%s: %.0f ms\n", key.c_str(), t.firstPage);
-        std::printf("sql_first_rows_%s: %.0f ms\n", key.c_str(), sql);
-        std::printf("first_page_ratio_%s: %.2f\n", key.c_str(), sql > 0 ? t.firstPage / sql : 0);
+        std::printf("first_page_%s: %.2f ms (slowest %.2f)\n", key.c_str(), first,
+                    *std::max_element(firsts.begin(), firsts.end()));
+        std::printf("sql_first_rows_%s: %.2f ms\n", key.c_str(), sql);
+        std::printf("first_page_ratio_%s: %.2f\n", key.c_str(), sql > 0 ? first / sql : 0);
+        std::printf("first_page_%s_first_tick_end: %.1f ms\n", key.c_str(), t.firstTick);
         std::printf("first_page_%s_longest_gap: %.1f ms\n", key.c_str(), t.longest);
     }
 

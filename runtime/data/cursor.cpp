@@ -202,6 +202,9 @@ int BatchSize(Cursor& c, const ReadToken& token) {
 }
 
 std::chrono::microseconds walkBudget = std::chrono::milliseconds(30);
+// How long one statement of a plain walk reads on once it has a row: rows the cache does not
+// hold yet (a key order over a cold file) can take many times what the batch was sized for.
+std::chrono::microseconds batchTime = kSliceTime / 2;
 FilteredWalkLimits filteredLimits;
 
 // A bound parameter: a value of the walk's own (a condition, a key) or of a translated filter.
@@ -710,6 +713,10 @@ void SetWalkBudget(std::chrono::microseconds budget) {
     walkBudget = budget;
 }
 
+std::chrono::microseconds SetBatchTime(std::chrono::microseconds time) {
+    return std::exchange(batchTime, time);
+}
+
 void SetFilteredWalkLimits(const FilteredWalkLimits& limits) {
     filteredLimits = limits;
 }
@@ -789,16 +796,22 @@ int Step(DataFile& f, Cursor& c, bool forward) {
         }
         StmtGuard g(st);
         sqlite3_bind_int(st, BindAll(st, q.params), limit);
+        const auto start = std::chrono::steady_clock::now();
         int rc;
+        bool cut = false;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             Keep(f, st, c);
             ++ahead.count;
+            if (std::chrono::steady_clock::now() - start >= batchTime) {
+                cut = true; // the next statement goes on after the last row kept
+                break;
+            }
         }
-        if (rc != SQLITE_DONE) {
+        if (!cut && rc != SQLITE_DONE) {
             ahead.Drop();
             return DriverFailure(db, rc, f);
         }
-        ahead.complete = ahead.count < static_cast<std::size_t>(limit);
+        ahead.complete = !cut && ahead.count < static_cast<std::size_t>(limit);
     }
     if (ahead.count == 0) {
         ahead.Drop();

@@ -155,6 +155,9 @@ int DriverFailure(Db* db, int rc, const DataFile& f);
 // How long a filtered walk through a key may go without a passing row before one pass in
 // stored order takes over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
 void SetWalkBudget(std::chrono::microseconds budget);
+// How long one statement of an unfiltered walk reads on once it has a row (half a slice; 0
+// gives a statement a row, as the tests need). Returns the time it had.
+std::chrono::microseconds SetBatchTime(std::chrono::microseconds time);
 // A filtered walk's statements: how many rows each examines through the order's key (tests
 // make it small), and whether a pass in stored order may take over (tests look at the walk
 // alone without it).

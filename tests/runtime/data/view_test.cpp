@@ -349,6 +349,30 @@ TEST_F(ViewTest, AKeyOrderReadBackwardsIsTheKeyOrderReversedAndReadsOnlyTheRowsI
     auto back = walk(false);
     std::reverse(back.begin(), back.end());
     EXPECT_EQ(back, order);
+    // Statements cut short by their time (one row each here), in a read scope and out of one,
+    // turning midway: each goes on from the last row kept, nothing skipped or met twice.
+    const auto batchTime = rt::detail::SetBatchTime(std::chrono::microseconds(0));
+    for (int batch : {0, 4}) {
+        SCOPED_TRACE(batch);
+        std::optional<rt::ReadScope> scope;
+        if (batch)
+            scope.emplace(batch);
+        v.Reset();
+        EXPECT_EQ(walk(true), order);
+        v.Reset();
+        back = walk(false);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, order);
+        v.Reset();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(v.Next(), 0);
+        EXPECT_EQ(ENT.Note.str(), order[3]);
+        ASSERT_EQ(v.Previous(), 0);
+        EXPECT_EQ(ENT.Note.str(), order[2]);
+        ASSERT_EQ(v.Next(), 0);
+        EXPECT_EQ(ENT.Note.str(), order[3]);
+    }
+    rt::detail::SetBatchTime(batchTime);
     // Placed exactly on each record, ties included: the rest of the order from it either way.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("at " + order[i]);
