@@ -14,6 +14,10 @@ namespace rt::layout {
 
 std::unique_ptr<Db> Db::Open(const std::string& path, bool create, bool readOnly, int& rc,
                              std::string& message, int busyMs, bool uri) {
+    // SQLite counts its memory under a global lock on every allocation unless told not to
+    // before it starts; nothing here reads that count.
+    static const bool quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)quiet;
     sqlite3* h = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
