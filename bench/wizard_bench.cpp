@@ -49,6 +49,7 @@ struct Timed {
     double firstPage = 0; // ms, the moment the run had laid out its first page
     double firstTick = 0; // ms, the end of the tick that laid it out
     double opening = 0;   // ms, the source's opening
+    long firstRows = 0;   // the records read when the first page was whole
     double whole = 0;     // ms, reading
     double longest = 0;   // ms, one tick or the view's opening
     rt::print::Pages pages;
@@ -59,13 +60,15 @@ struct Timed {
 // that sees a second page started is that moment (mid-tick; the tick reads on after it).
 class Stamped : public tdp::RecordSource {
 public:
+    // `stamp` is given the records read by then.
     Stamped(std::unique_ptr<tdp::RecordSource> inner, const tdp::ReportRun*& run,
-            std::function<void()> stamp)
+            std::function<void(long)> stamp)
         : inner_(std::move(inner)), run_(run), stamp_(std::move(stamp)) {}
     long Total() override { return inner_->Total(); }
     bool Fetch() override {
         if (stamp_ && run_ && run_->Pages().size() >= 2)
-            std::exchange(stamp_, nullptr)();
+            std::exchange(stamp_, nullptr)(read_);
+        ++read_;
         return inner_->Fetch();
     }
     bool AcceptsAny() override { return inner_->AcceptsAny(); }
@@ -81,7 +84,8 @@ public:
 private:
     std::unique_ptr<tdp::RecordSource> inner_;
     const tdp::ReportRun*& run_;
-    std::function<void()> stamp_;
+    std::function<void(long)> stamp_;
+    long read_ = 0;
 };
 
 // Runs a source through the run in ticks, as the progress window does; stops at the end of
@@ -92,7 +96,10 @@ Timed Drive(rt::print::ReportModel& model,
     Timed t;
     const auto t0 = Clock::now();
     const tdp::ReportRun* running = nullptr;
-    Stamped source(open(), running, [&] { t.firstPage = Ms(Clock::now() - t0); });
+    Stamped source(open(), running, [&](long read) {
+        t.firstPage = Ms(Clock::now() - t0);
+        t.firstRows = read;
+    });
     t.opening = Ms(Clock::now() - t0);
     t.longest = t.opening;
     tdp::ReportRun run(model, source, true, std::move(onOpen));
@@ -116,8 +123,10 @@ Timed Drive(rt::print::ReportModel& model,
         QCoreApplication::processEvents();
         if (t.firstTick == 0 && (run.Pages().size() >= 2 || done)) {
             t.firstTick = Ms(Clock::now() - t0);
-            if (t.firstPage == 0) // a run of one page: it is whole at the end
+            if (t.firstPage == 0) { // a run of one page: it is whole at the end
                 t.firstPage = t.firstTick;
+                t.firstRows = run.RecordsRead();
+            }
         }
         if (done || (firstOnly && t.firstTick > 0))
             break;
@@ -257,7 +266,8 @@ int RunWizardBench(const std::vector<std::string>& args) {
                 model, [&] { return tdp::OpenWizardRecords(true, viewOrder, "", today); },
                 layOut, true));
             firsts.push_back(runs.back().firstPage);
-            sqls.push_back(SqlFirstRows(order.sort, 60));
+            // The same rows: as many as the run had read when its first page was whole.
+            sqls.push_back(SqlFirstRows(order.sort, static_cast<int>(runs.back().firstRows)));
         }
         const double first = Median(firsts), sql = Median(sqls);
         const Timed& t = *std::max_element(runs.begin(), runs.end(), [](auto& a, auto& b) {
@@ -269,7 +279,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
             c = c == ' ' || c == '/' ? '_' : static_cast<char>(std::tolower(c));
         std::printf("first_page_%s: %.2f ms (slowest %.2f)\n", key.c_str(), first,
                     *std::max_element(firsts.begin(), firsts.end()));
-        std::printf("sql_first_rows_%s: %.2f ms\n", key.c_str(), sql);
+        std::printf("sql_first_rows_%s: %.2f ms (%ld rows)\n", key.c_str(), sql, t.firstRows);
         std::printf("first_page_ratio_%s: %.2f\n", key.c_str(), sql > 0 ? first / sql : 0);
         std::printf("first_page_%s_first_tick_end: %.1f ms\n", key.c_str(), t.firstTick);
         std::printf("first_page_%s_longest_gap: %.1f ms\n", key.c_str(), t.longest);
