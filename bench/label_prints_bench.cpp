@@ -48,7 +48,7 @@ int MakeCatalogue() {
         ALB.AlbumID = a;
         ALB.Artist = a % 7 ? text.Artist() : "Various";
         ALB.Album = text.Title() + " " + std::to_string(a);
-        char number[16];
+        char number[24]; // "F" and any long
         std::snprintf(number, sizeof number, "F%05ld", a);
         ALB.FileNumber = number;
         if (Album.Add())
