@@ -14,6 +14,7 @@
 #include "runtime/print/text_measure.h"
 #include "runtime/ui/dialogs.h"
 #include "tests/core/start_fixture.h"
+#include "tests/reports/progress_user.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QPrinter>
@@ -442,13 +443,7 @@ TEST_F(AlbumReports, CancelAsksTheRunsOwnQuestions) {
         rt::Long response = 0;
         uitest::RunProgram([&] {
             rt::Start([&] {
-                rt::Window* w = uitest::WaitWindow("Generating Report");
-                ASSERT_TRUE(w);
-                uitest::WaitFor([&] { return w->GetProgress(1) >= 10; }, "some progress");
-                if (c.byClose)
-                    w->Post(rt::Event::CloseWindow);
-                else
-                    uitest::Click(w, 4);
+                uitest::CancelProgressOnceMoving(c.byClose);
             });
             ReportCDFlapPages();
             response = CallResponse;

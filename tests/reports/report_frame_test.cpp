@@ -8,6 +8,7 @@
 #include "runtime/base/message.h"
 #include "runtime/print/print_file.h"
 #include "runtime/ui/dialogs.h"
+#include "tests/reports/progress_user.h"
 #include "tests/runtime/ui/ui_harness.h"
 
 #include <QDir>
@@ -273,13 +274,7 @@ TEST_F(FrameTest, CancelHalfWay) {
             messages_.Push(a);
         auto job = Job(400, true, 200us);
         Run(job, [&] {
-            rt::Window* w = uitest::WaitWindow("Generating Report");
-            ASSERT_TRUE(w);
-            uitest::WaitFor([&] { return w->GetProgress(1) >= 10; }, "some progress");
-            if (c.byClose)
-                w->Post(rt::Event::CloseWindow);
-            else
-                uitest::Click(w, 4);
+            uitest::CancelProgressOnceMoving(c.byClose);
         });
         EXPECT_EQ(previewed_.calls, c.previews);
         EXPECT_EQ(messages_.Asked().size(), c.answers.size());
