@@ -554,19 +554,8 @@ private:
     // first rows of all.
     int Pass() {
         std::int64_t top = 0;
-        {
-            sqlite3_stmt* st =
-                db_->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f_));
-            if (!st) {
-                SetError(ErrDriver, db_->Code(), db_->Message(), f_.Label());
-                return ErrDriver;
-            }
-            StmtGuard g(st);
-            const int rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW)
-                return DriverFailure(db_, rc, f_);
-            top = sqlite3_column_int64(st, 0);
-        }
+        if (const int rc = HighestPointer(f_, top))
+            return rc;
         std::vector<std::int64_t>& found = found_;
         std::int64_t from = 0, width = 4096;
         while (from < top) {
@@ -707,6 +696,18 @@ int DriverFailure(Db* db, int rc, const DataFile& f) {
     const int code = (rc & 0xff) == SQLITE_BUSY ? ErrLocked : ErrDriver;
     SetError(code, db->Code(), db->Message(), f.Label());
     return code;
+}
+
+int HighestPointer(const DataFile& f, std::int64_t& top) {
+    Db* db = FileInternals::Conn(f);
+    sqlite3_stmt* st = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
+    if (!st)
+        return DriverFailure(db, SQLITE_ERROR, f);
+    StmtGuard g(st);
+    if (const int rc = sqlite3_step(st); rc != SQLITE_ROW)
+        return DriverFailure(db, rc, f);
+    top = sqlite3_column_int64(st, 0);
+    return 0;
 }
 
 void SetWalkBudget(std::chrono::microseconds budget) {

@@ -152,6 +152,8 @@ int Step(DataFile& f, Cursor& c, bool forward);
 // A statement on the file failed with `rc`: a busy file is ErrLocked, anything else
 // ErrDriver; set as the file's error and returned.
 int DriverFailure(Db* db, int rc, const DataFile& f);
+// The highest pointer in use (0 for an empty file) into `top`: 0, or the failure as above.
+int HighestPointer(const DataFile& f, std::int64_t& top);
 // How long a filtered walk through a key may go without a passing row before one pass in
 // stored order takes over (30 ms; 0 makes every filtered walk take the pass, as the tests need).
 void SetWalkBudget(std::chrono::microseconds budget);

@@ -242,15 +242,8 @@ int OrderedSnapshot::Pass(DataFile& f, const Cursor& c, const RowSink& row,
         sql += " WHERE " + cond;
     Db* db = FileInternals::Conn(f);
     std::int64_t last = 0;
-    {
-        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
-        if (!top)
-            return DriverFailure(db, SQLITE_ERROR, f);
-        StmtGuard tg(top);
-        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW)
-            return DriverFailure(db, rc, f);
-        last = sqlite3_column_int64(top, 0);
-    }
+    if (const int rc = HighestPointer(f, last))
+        return rc;
     sqlite3_stmt* st = db->Prepare(sql);
     if (!st)
         return DriverFailure(db, SQLITE_ERROR, f);
@@ -548,20 +541,13 @@ int OrderedSnapshot::ExtendAlongKey(DataFile& f, const Cursor& c, bool forward) 
     const std::size_t most = endRows_;
     if (rowids_.size() <= 2 * endRows_) {
         // Room for every record at once: growing would move all rows read so far in one go.
-        Db* db = FileInternals::Conn(f);
-        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
-        if (!top) {
-            SetError(ErrDriver, db->Code(), db->Message(), f.Label());
-            return ErrDriver;
-        }
-        StmtGuard tg(top);
-        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW) {
-            return DriverFailure(db, rc, f);
-        }
+        std::int64_t top = 0;
+        if (const int rc = HighestPointer(f, top))
+            return rc;
         // The rows at the ends come again when the walk reaches them.
-        const auto room = static_cast<std::size_t>(std::clamp<std::int64_t>(
-                              sqlite3_column_int64(top, 0), 0, std::int64_t{1} << 26)) +
-                          rowids_.size() + endRows_;
+        const auto room =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(top, 0, std::int64_t{1} << 26)) +
+            rowids_.size() + endRows_;
         rowids_.reserve(room);
         keys_.reserve(room);
         end.reserve(room);

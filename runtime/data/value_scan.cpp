@@ -220,15 +220,9 @@ int DistinctNumbers(DataFile& f, int field, const Expression& condition, const B
     for (int i = 0; i < n; ++i)
         detail::BindValue(st, i + 1, sql.params[i]);
     std::int64_t from = 0, last = 0, width = 16384;
-    if (sliced) {
-        sqlite3_stmt* top = db->Prepare("SELECT max(\"_pointer\") FROM " + FileInternals::Table(f));
-        if (!top)
-            return detail::DriverFailure(db, SQLITE_ERROR, f);
-        StmtGuard tg(top);
-        if (const int rc = sqlite3_step(top); rc != SQLITE_ROW)
-            return detail::DriverFailure(db, rc, f);
-        last = sqlite3_column_int64(top, 0);
-    }
+    if (sliced)
+        if (const int rc = detail::HighestPointer(f, last))
+            return rc;
     SliceClock clock;
     for (;;) {
         const auto t0 = std::chrono::steady_clock::now();
