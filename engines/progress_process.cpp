@@ -35,13 +35,6 @@ constexpr std::int64_t kFirstRange = 4096, kLeastRange = 512, kMostRange = 65536
 constexpr auto kRangeWorkLow = std::chrono::milliseconds(2);
 constexpr auto kRangeWorkHigh = std::chrono::milliseconds(6);
 
-// A commit carried out on a thread of the system while this fiber lets the others and the
-// screen run: the run's window and every other window stay live through the disk's syncs.
-// The commit is waited for to its end whatever happens meanwhile (it cannot be broken off).
-void CommitBeside(const std::function<void()>& commit) {
-    rt::RunBeside(commit);
-}
-
 // What another fiber that wants the committing connection does meanwhile.
 void WaitForCommitBeside() {
     if (rt::Thread() != 0)
@@ -412,8 +405,10 @@ void ProgressRun::Wrap() {
 }
 
 rt::Long ProgressRun::Run() {
-    // The run's batches and its transaction commit beside the windows.
-    const rt::CommitCarrier carrier(CommitBeside, WaitForCommitBeside);
+    // The run's batches and its transaction commit on a thread of the system while this
+    // fiber lets the others and the screen run: every window stays live through the disk's
+    // syncs, and the commit is waited for to its end.
+    const rt::CommitCarrier carrier(rt::RunBeside, WaitForCommitBeside);
     FileUse files;
     if (m_.uses.empty() && file_)
         files.Add(*file_);
