@@ -3,6 +3,7 @@
 
 #include "core/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -44,6 +45,11 @@ double Mean(int reps, const std::function<void(int)>& op) {
         total += Ms(Clock::now() - s);
     }
     return total / reps;
+}
+
+double Median(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures.empty() ? 0 : figures[figures.size() / 2];
 }
 
 void Slowest::Note(const std::string& figure, double figureMs) {

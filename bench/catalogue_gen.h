@@ -25,6 +25,9 @@ void Report(const std::string& name, double ms);
 // The mean time in ms of `reps` runs of op(r), r counting from 0.
 double Mean(int reps, const std::function<void(int)>& op);
 
+// The middle figure (the upper of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> figures);
+
 // The slowest of the figures noted; each is reported as it is noted.
 struct Slowest {
     double ms = 0;

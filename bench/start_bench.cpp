@@ -128,11 +128,6 @@ double Spawn(const std::string& kind, const fs::path& folder) {
     return out.empty() ? -1 : std::atof(out.c_str());
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int RunStartBench(const std::vector<std::string>& args) {
@@ -177,7 +172,7 @@ int RunStartBench(const std::vector<std::string>& args) {
     for (int i = 0; i < 3; ++i)
         runs += (i ? ", " : "") + std::to_string(static_cast<int>(ours[i])) + "/" +
                 std::to_string(static_cast<int>(tool[i]));
-    const double o = Median(ours), t = Median(tool);
+    const double o = bench::Median(ours), t = bench::Median(tool);
     std::printf("tdpi_first_pixels: %.0f ms\n", o);
     std::printf("tool_bare_window_first_pixels: %.0f ms\n", t);
     std::printf("first_pixels_ratio: %.2f x\n", t > 0 ? o / t : 0.0);

@@ -208,11 +208,6 @@ Walked WalkView(const std::string& order, bool forward) {
     return w;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The process's resident memory at its peak since the last ResetPeakMemory(), in MB.
 double PeakMemoryMb() {
     std::ifstream status("/proc/self/status");
@@ -269,7 +264,7 @@ int RunWizardBench(const std::vector<std::string>& args) {
             // The same rows: as many as the run had read when its first page was whole.
             sqls.push_back(SqlFirstRows(order.sort, static_cast<int>(runs.back().firstRows)));
         }
-        const double first = Median(firsts), sql = Median(sqls);
+        const double first = bench::Median(firsts), sql = bench::Median(sqls);
         const Timed& t = *std::max_element(runs.begin(), runs.end(), [](auto& a, auto& b) {
             return a.longest < b.longest;
         });
